@@ -1,0 +1,43 @@
+#include "app/application.h"
+
+#include <unistd.h>
+
+#include <climits>
+#include <filesystem>
+
+#include "core/settings_store.h"
+
+namespace duovex {
+namespace {
+
+std::string WithTrailingSeparator(std::string folder) {
+  if (folder.empty() || folder.back() != '/') folder += '/';
+  return folder;
+}
+
+}  // namespace
+
+Application::Application(std::string exe_folder, Toolkit& toolkit_in)
+    : toolkit(toolkit_in),
+      database(WithTrailingSeparator(exe_folder) + "Data/"),
+      status(toolkit_in),
+      exe_folder_(WithTrailingSeparator(std::move(exe_folder))) {}
+
+void Application::Start() {
+  SettingsStore(exe_folder_).LoadSettings(settings);
+  database.OpenDatabase();
+}
+
+void Application::Shutdown() {
+  database.CloseDatabase();
+  SettingsStore(exe_folder_).SaveSettings(settings);
+}
+
+std::string ExecutableFolder() {
+  std::error_code error;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) return WithTrailingSeparator(std::filesystem::current_path().string());
+  return WithTrailingSeparator(exe.parent_path().string());
+}
+
+}  // namespace duovex

@@ -1,0 +1,47 @@
+#pragma once
+// The program-wide state of one Duovex process: settings, the three folder lists, the
+// fingerprint database, the run's working sets and the status outputs. `main` builds one and
+// passes it by reference; tests build as many as they like, each rooted in its own folder.
+
+#include <string>
+
+#include "core/folder_list.h"
+#include "core/settings.h"
+#include "core/status.h"
+#include "core/toolkit.h"
+#include "core/working_sets.h"
+#include "db/database.h"
+
+namespace duovex {
+
+class Application {
+ public:
+  // exe_folder plays the executable's folder; a trailing separator is added when missing.
+  Application(std::string exe_folder, Toolkit& toolkit);
+
+  const std::string& exe_folder() const { return exe_folder_; }
+  std::string data_folder() const { return exe_folder_ + "Data/"; }
+
+  // Start-up: LoadSettings (creates Data/ and the garbage folder), then OpenDatabase.
+  void Start();
+  // Shut-down: CloseDatabase, then SaveSettings. The folder lists are saved by the caller
+  // (the main window saves them when it is destroyed, the command line never changes them).
+  void Shutdown();
+
+  Toolkit& toolkit;
+  Settings settings;
+  FolderList scanned;   // CheckListBox1, "Scanned Folders", tag 1
+  FolderList fresh;     // CheckListBox2, "New Folders", tag 10
+  FolderList excluded;  // CheckListBox3, "Exclude Folders", tag 100
+  Database database;
+  WorkingSets sets;
+  Status status;
+
+ private:
+  std::string exe_folder_;
+};
+
+// The folder of the running executable (from /proc/self/exe), with a trailing separator.
+std::string ExecutableFolder();
+
+}  // namespace duovex

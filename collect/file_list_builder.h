@@ -1,0 +1,14 @@
+#pragma once
+// Phase 1 of a run: collects the image files of the three folder lists into the working file
+// list with their source tags, sorted, merged and without excluded files.
+
+#include "core/folder_list.h"
+#include "core/status.h"
+#include "core/working_sets.h"
+
+namespace duovex {
+
+void MakeFileList(Status& status, WorkingSets& sets, const FolderList& scanned,
+                  const FolderList& fresh, const FolderList& excluded);
+
+}  // namespace duovex

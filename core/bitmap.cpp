@@ -1,0 +1,24 @@
+#include "core/bitmap.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace duovex {
+
+void Bitmap::Resize(int width, int height) {
+  width = std::max(width, 0);
+  height = std::max(height, 0);
+  if (width == width_ && height == height_) return;
+  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * 3 * height, 0xFF);
+  const std::size_t new_row = static_cast<std::size_t>(width) * 3;
+  const std::size_t keep = std::min(new_row, RowBytes());
+  const int rows = std::min(height, height_);
+  for (int y = 0; y < rows; ++y) {
+    std::memcpy(pixels.data() + y * new_row, Row(y), keep);
+  }
+  pixels_ = std::move(pixels);
+  width_ = width;
+  height_ = height;
+}
+
+}  // namespace duovex

@@ -1,0 +1,43 @@
+#pragma once
+// A small INI reader/writer with the update rules the settings need: section and key names
+// compared without regard to case, an existing key replaced where it stands, a missing key
+// appended at the end of its section, a missing section appended at the end of the file, and
+// everything else (unknown keys, comments) kept. Reads LF and CR LF; writes LF.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace duovex {
+
+class IniFile {
+ public:
+  // Files larger than this are treated as unreadable (all keys absent): a settings file that
+  // big is not one the program wrote, and reading it whole would cost memory for nothing.
+  static constexpr std::size_t kMaxFileSize = 16 * 1024 * 1024;
+
+  // Reads path; a missing, unreadable or oversized file reads as empty.
+  static IniFile Load(const std::string& path);
+
+  std::optional<std::string> Read(std::string_view section, std::string_view key) const;
+  void Write(std::string_view section, std::string_view key, std::string_view value);
+  void EraseSection(std::string_view section);
+
+  std::size_t LineCount() const { return lines_.size(); }
+  std::string Text() const;
+  // Writes the text to path through a temporary file and a rename; throws Error with
+  // "Unable to write to " + path when that fails.
+  void Save(const std::string& path) const;
+
+ private:
+  // Index of the header line of the first section of that name, or npos.
+  std::size_t FindSection(std::string_view section) const;
+  // End (exclusive) of the section starting at header index.
+  std::size_t SectionEnd(std::size_t header) const;
+
+  std::vector<std::string> lines_;
+};
+
+}  // namespace duovex

@@ -1,0 +1,29 @@
+#pragma once
+// The thirteen settings of the [Duovex] section, with their defaults.
+
+#include <cstdint>
+#include <string>
+
+namespace duovex {
+
+struct Settings {
+  std::int32_t Difference = 13;
+  double HWMlp = 1.1;
+  std::string DefDir;  // default: the executable folder
+  bool AllowAutoSaving = true;
+  std::int32_t AutoSaveInterval = 500;
+  bool AllowGarbage = true;
+  std::string Garbage;  // default: executable folder + "Garbage"
+  bool FileSizeIsGood = true;
+  bool ResolutionIsGood = true;
+  std::int32_t ResolutionEffectOnRating = 5;
+  std::int32_t ProcessPriority = 0;
+  bool CutFields = false;
+  std::int32_t OptionsListPosition = 0;
+
+  // The load-time corrections: Difference 0..200, AutoSaveInterval >= 10,
+  // ResolutionEffectOnRating 0..10, ProcessPriority 0..2.
+  void ApplyCorrections();
+};
+
+}  // namespace duovex

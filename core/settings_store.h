@@ -1,0 +1,52 @@
+#pragma once
+// Data/Options.ini: the [Duovex] settings and the three folder-list sections. Each operation
+// opens the file, does its work and closes it again.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/folder_list.h"
+#include "core/settings.h"
+
+namespace duovex {
+
+inline constexpr const char* kSettingsSection = "Duovex";
+inline constexpr const char* kScannedSection = "Scanned Folders";
+inline constexpr const char* kNewSection = "New Folders";
+inline constexpr const char* kExcludedSection = "Exclude Folders";
+// A folder entry whose Dir<n> key is missing. "/" is the root that the original's "C:\" names.
+inline constexpr const char* kMissingFolderEntry = "/";
+
+class SettingsStore {
+ public:
+  // exe_folder ends with a separator.
+  explicit SettingsStore(std::string exe_folder);
+
+  std::string data_folder() const { return exe_folder_ + "Data"; }
+  std::string settings_path() const { return exe_folder_ + "Data/Options.ini"; }
+  std::string default_garbage() const { return exe_folder_ + "Garbage"; }
+
+  // Creates Data/ and the garbage folder when missing; throws IoError when it cannot.
+  void LoadSettings(Settings& settings) const;
+  // Writes the thirteen keys in their save order; throws Error "Unable to write to <path>".
+  void SaveSettings(const Settings& settings) const;
+  void LoadFolderList(FolderList& list, std::string_view section) const;
+  void SaveFolderList(const FolderList& list, std::string_view section) const;
+
+ private:
+  std::string exe_folder_;
+};
+
+// Value parsing as the settings file reads it.
+// Integers: leading blanks, a sign, decimal or hex after "0x", "0X", "x", "X" or "$"; anything
+// that is not a 32-bit integer gives nullopt.
+std::optional<std::int32_t> ParseIniInteger(std::string_view text);
+// HWMlp: accepts '.' and ',' as the decimal separator.
+std::optional<double> ParseIniFloat(std::string_view text);
+// General notation, at most 15 significant digits, no trailing zeros, with the current
+// locale's decimal separator.
+std::string FormatIniFloat(double value);
+
+}  // namespace duovex

@@ -1,0 +1,49 @@
+#pragma once
+// The run's working sets, handed from phase to phase: the working file list (path + one 32-bit
+// slot, read as a source tag before the results phase and as a float rating after it), the
+// fingerprint list (entry i is the record of file i) and the pair list (indexes into the file
+// list).
+
+#include <bit>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/fingerprint_record.h"
+
+namespace duovex {
+
+// Source tags: the list through which phase 1 found a file. The larger tag wins a merge.
+inline constexpr std::int32_t kTagScanned = 1;
+inline constexpr std::int32_t kTagNew = 10;
+inline constexpr std::int32_t kTagExcluded = 100;
+
+struct WorkingFile {
+  std::string path;
+  std::uint32_t slot = 0;
+
+  std::int32_t Tag() const { return static_cast<std::int32_t>(slot); }
+  void SetTag(std::int32_t tag) { slot = static_cast<std::uint32_t>(tag); }
+  float Rating() const { return std::bit_cast<float>(slot); }
+  void SetRating(float rating) { slot = std::bit_cast<std::uint32_t>(rating); }
+};
+
+struct PairEntry {
+  std::int32_t first = 0;
+  std::int32_t second = 0;
+  bool operator==(const PairEntry&) const = default;
+};
+
+struct WorkingSets {
+  std::vector<WorkingFile> files;
+  std::vector<RecordPtr> fingerprints;  // shares the database's records
+  std::vector<PairEntry> pairs;
+
+  void Clear() {
+    files.clear();
+    fingerprints.clear();
+    pairs.clear();
+  }
+};
+
+}  // namespace duovex

@@ -1,0 +1,18 @@
+#pragma once
+// The fingerprint of a decoded image: size, optional border cutting, the 10 x 10 grid of
+// channel means and the three overall means.
+
+#include "core/bitmap.h"
+#include "core/fingerprint_record.h"
+#include "core/toolkit.h"
+
+namespace duovex {
+
+// Fills `record` (cleared first) from `bitmap`, cutting uniform borders first when
+// `cut_fields` is set (which may change the bitmap). Returns false, leaving `record`
+// unspecified, when the image has a side below 10 pixels. Lets the toolkit process pending
+// messages once per cell.
+bool ComputeFingerprint(Toolkit& toolkit, Bitmap& bitmap, bool cut_fields,
+                        FingerprintRecord& record);
+
+}  // namespace duovex

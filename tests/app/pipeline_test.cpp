@@ -1,0 +1,73 @@
+#include "app/pipeline.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <vector>
+
+#include "core/recording_toolkit.h"
+#include "tests/support/temp_folder.h"
+
+namespace duovex {
+namespace {
+
+std::vector<std::string> LogEvents(const std::string& log) {
+  // Every line is "<clock>" + event + CR LF; the test clock is "T".
+  std::vector<std::string> events;
+  std::istringstream in(log);
+  std::string line;
+  while (std::getline(in, line)) {
+    EXPECT_FALSE(line.empty());
+    EXPECT_EQ(line.back(), '\r');
+    line.pop_back();
+    EXPECT_EQ(line.rfind("T", 0), 0u);
+    events.push_back(line.substr(1));
+  }
+  return events;
+}
+
+struct Fixture {
+  test::TempFolder home;
+  RecordingToolkit toolkit;
+  Application app{home.path(), toolkit};
+  Fixture() {
+    app.status.SetClockText([] { return std::string("T"); });
+    app.Start();
+  }
+};
+
+TEST(Pipeline, EmptyRunWritesEightLogLinesAndEndsOnResults) {
+  Fixture f;
+  EXPECT_EQ(BitBtn9Click(f.app), RunOutcome::kCompleted);
+  const std::vector<std::string> expected = {
+      ": Making FileList Started", ": Making FileList Completed",
+      ": Loading Files Started",   ": Loading Files Completed",
+      ": Comparing Started",       ": Comparing Completed",
+      ": Preparing Results Started", ": Preparing Results Completed"};
+  EXPECT_EQ(LogEvents(f.toolkit.log), expected);
+  EXPECT_EQ(f.toolkit.active_page, kResultsPage);
+  EXPECT_EQ(f.toolkit.caption, "Done - Duovex");
+  EXPECT_EQ(f.toolkit.Text(Control::Label9), "No operations in progress.");
+  EXPECT_EQ(f.toolkit.gauges[Control::Gauge3].progress, 100);
+  for (Control c : {Control::TabSheet1, Control::TabSheet6, Control::TabSheet4, Control::BitBtn9}) {
+    EXPECT_TRUE(f.toolkit.IsEnabled(c)) << ControlName(c);
+  }
+  EXPECT_FALSE(f.toolkit.IsEnabled(Control::BitBtnStop));
+  EXPECT_TRUE(f.toolkit.errors.empty());
+
+  // A second run appends exactly eight more lines.
+  BitBtn9Click(f.app);
+  EXPECT_EQ(LogEvents(f.toolkit.log).size(), 16u);
+}
+
+TEST(Pipeline, LockIsSetInOrderDuringTheRunAndLiftedAfter) {
+  Fixture f;
+  BitBtn9Click(f.app);
+  const std::vector<std::string> expected = {
+      "BitBtn9=0", "TabSheet1=0", "TabSheet6=0", "TabSheet4=0", "BitBtnStop=1",
+      "BitBtnStop=0", "TabSheet1=1", "TabSheet6=1", "TabSheet4=1", "BitBtn9=1"};
+  EXPECT_EQ(f.toolkit.enable_events, expected);
+}
+
+}  // namespace
+}  // namespace duovex

@@ -1,0 +1,212 @@
+#include "core/settings_store.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <clocale>
+#include <filesystem>
+
+#include "core/error.h"
+#include "tests/support/temp_folder.h"
+
+namespace duovex {
+namespace {
+
+using test::ReadFile;
+using test::TempFolder;
+
+bool IsFolder(const std::string& path) { return std::filesystem::is_directory(path); }
+
+Settings LoadWith(const TempFolder& home, const std::string& ini_text) {
+  home.Write("Data/Options.ini", ini_text);
+  Settings s;
+  SettingsStore(home.path()).LoadSettings(s);
+  return s;
+}
+
+TEST(SettingsStore, FirstStartCreatesFoldersAndUsesDefaults) {
+  TempFolder home;
+  Settings s;
+  SettingsStore(home.path()).LoadSettings(s);
+  EXPECT_TRUE(IsFolder(home.path() + "Data"));
+  EXPECT_TRUE(IsFolder(home.path() + "Garbage"));
+  EXPECT_EQ(s.Difference, 13);
+  EXPECT_DOUBLE_EQ(s.HWMlp, 1.1);
+  EXPECT_EQ(s.DefDir, home.path());
+  EXPECT_EQ(s.Garbage, home.path() + "Garbage");
+  EXPECT_TRUE(s.AllowAutoSaving);
+  EXPECT_EQ(s.AutoSaveInterval, 500);
+  EXPECT_TRUE(s.AllowGarbage);
+  EXPECT_TRUE(s.FileSizeIsGood);
+  EXPECT_TRUE(s.ResolutionIsGood);
+  EXPECT_EQ(s.ResolutionEffectOnRating, 5);
+  EXPECT_EQ(s.ProcessPriority, 0);
+  EXPECT_FALSE(s.CutFields);
+  EXPECT_EQ(s.OptionsListPosition, 0);
+}
+
+TEST(SettingsStore, FirstSavedFileHasExactText) {
+  TempFolder home;
+  SettingsStore store(home.path());
+  Settings s;
+  store.LoadSettings(s);
+  FolderList empty;
+  store.SaveFolderList(empty, kScannedSection);
+  store.SaveFolderList(empty, kNewSection);
+  store.SaveFolderList(empty, kExcludedSection);
+  store.SaveSettings(s);
+  const std::string expected =
+      "[Scanned Folders]\nCount=0\n\n[New Folders]\nCount=0\n\n[Exclude Folders]\nCount=0\n\n"
+      "[Duovex]\nDifference=13\nAutoSaveInterval=500\nHWMlp=1.1\nDefDir=" + home.path() +
+      "\nAllowAutoSaving=1\nAllowGarbage=1\nGarbage=" + home.path() +
+      "Garbage\nFileSizeIsGood=1\nResolutionIsGood=1\nResolutionEffectOnRating=5\n"
+      "ProcessPriority=0\nCutFields=0\nOptionsListPosition=0\n";
+  EXPECT_EQ(ReadFile(store.settings_path()), expected);
+}
+
+struct ValueCase {
+  const char* line;
+  int Settings::*int_field;
+  bool Settings::*bool_field;
+  long expected;
+};
+
+TEST(SettingsStore, ValuesParseAndCorrectAsTheTableSays) {
+  const ValueCase cases[] = {
+      {.line = "Difference=250", .int_field = &Settings::Difference, .bool_field = nullptr, .expected = 200},
+      {.line = "Difference=-5", .int_field = &Settings::Difference, .bool_field = nullptr, .expected = 0},
+      {.line = "Difference=0x1F", .int_field = &Settings::Difference, .bool_field = nullptr, .expected = 31},
+      {.line = "Difference=$1f", .int_field = &Settings::Difference, .bool_field = nullptr, .expected = 31},
+      {.line = "Difference=   -0", .int_field = &Settings::Difference, .bool_field = nullptr, .expected = 0},
+      {.line = "Difference=12abc", .int_field = &Settings::Difference, .bool_field = nullptr, .expected = 13},
+      {.line = "Difference=99999999999", .int_field = &Settings::Difference, .bool_field = nullptr, .expected = 13},
+      {.line = "Difference=", .int_field = &Settings::Difference, .bool_field = nullptr, .expected = 13},
+      {.line = "AutoSaveInterval=3", .int_field = &Settings::AutoSaveInterval, .bool_field = nullptr, .expected = 10},
+      {.line = "AutoSaveInterval=50000", .int_field = &Settings::AutoSaveInterval, .bool_field = nullptr, .expected = 50000},
+      {.line = "ResolutionEffectOnRating=11", .int_field = &Settings::ResolutionEffectOnRating, .bool_field = nullptr, .expected = 10},
+      {.line = "ProcessPriority=7", .int_field = &Settings::ProcessPriority, .bool_field = nullptr, .expected = 2},
+      {.line = "OptionsListPosition=9", .int_field = &Settings::OptionsListPosition, .bool_field = nullptr, .expected = 9},
+      {.line = "CutFields=yes", .int_field = nullptr, .bool_field = &Settings::CutFields, .expected = 0},
+      {.line = "CutFields=2", .int_field = nullptr, .bool_field = &Settings::CutFields, .expected = 1},
+      {.line = "cutfields=1", .int_field = nullptr, .bool_field = &Settings::CutFields, .expected = 1},
+      {.line = "AllowGarbage=0", .int_field = nullptr, .bool_field = &Settings::AllowGarbage, .expected = 0},
+  };
+  for (const ValueCase& c : cases) {
+    TempFolder home;
+    const Settings s = LoadWith(home, std::string("[duovex]\r\n") + c.line + "\r\n");
+    if (c.int_field) {
+      EXPECT_EQ(s.*c.int_field, c.expected) << c.line;
+    }
+    if (c.bool_field) {
+      EXPECT_EQ(s.*c.bool_field, c.expected != 0) << c.line;
+    }
+  }
+}
+
+TEST(SettingsStore, HWMlpReadsBothSeparatorsAndWritesGeneralNotation) {
+  TempFolder home;
+  EXPECT_DOUBLE_EQ(LoadWith(home, "[Duovex]\nHWMlp=1,25\n").HWMlp, 1.25);
+  EXPECT_DOUBLE_EQ(LoadWith(home, "[Duovex]\nHWMlp=1.5\n").HWMlp, 1.5);
+  EXPECT_DOUBLE_EQ(LoadWith(home, "[Duovex]\nHWMlp=abc\n").HWMlp, 1.1);
+  EXPECT_DOUBLE_EQ(LoadWith(home, "[Duovex]\nHWMlp=\n").HWMlp, 1.1);
+  EXPECT_EQ(FormatIniFloat(1.1), "1.1");
+  EXPECT_EQ(FormatIniFloat(1.0), "1");
+  EXPECT_EQ(FormatIniFloat(1.23), "1.23");
+  EXPECT_EQ(FormatIniFloat(1.0 / 3.0), "0.333333333333333");
+}
+
+TEST(SettingsStore, MissingFoldersFallBackToTheExecutableFolder) {
+  TempFolder home;
+  const Settings s = LoadWith(home, "[Duovex]\nDefDir=/no/such/folder\nGarbage=/no/such/trash\n");
+  EXPECT_EQ(s.DefDir, home.path());
+  EXPECT_EQ(s.Garbage, home.path() + "Garbage");
+  EXPECT_TRUE(IsFolder(home.path() + "Garbage"));
+}
+
+TEST(SettingsStore, UnknownKeysSurviveAndKeysAreReplacedWhereTheyStand) {
+  TempFolder home;
+  home.Write("Data/Options.ini", "[Duovex]\nWindowLeft=17\nDifference=20\n[Other]\nx=1\n");
+  SettingsStore store(home.path());
+  Settings s;
+  store.LoadSettings(s);
+  s.Difference = 42;
+  store.SaveSettings(s);
+  const std::string text = ReadFile(store.settings_path());
+  EXPECT_EQ(text.rfind("[Duovex]\nWindowLeft=17\nDifference=42\nAutoSaveInterval=500\n", 0), 0u)
+      << text;
+  EXPECT_NE(text.find("[Other]\nx=1\n"), std::string::npos);
+}
+
+TEST(SettingsStore, FolderListsLoadFlagsOntoTheirOwnFolders) {
+  TempFolder home;
+  home.Write("Data/Options.ini",
+             "[New Folders]\nCount=3\nDir1=/z\nChecked1=1\nDir2=/a\nChecked2=0\nDir3=/m\n"
+             "Checked3=1\n[Scanned Folders]\nCount=2\nDir1=/p\n");
+  SettingsStore store(home.path());
+  FolderList fresh, scanned;
+  store.LoadFolderList(fresh, kNewSection);
+  store.LoadFolderList(scanned, kScannedSection);
+  ASSERT_EQ(fresh.Count(), 3);
+  EXPECT_EQ(fresh.at(0).path, "/a");
+  EXPECT_FALSE(fresh.at(0).checked);
+  EXPECT_EQ(fresh.at(1).path, "/m");
+  EXPECT_TRUE(fresh.at(1).checked);
+  EXPECT_EQ(fresh.at(2).path, "/z");
+  EXPECT_TRUE(fresh.at(2).checked);
+  // Count=2 without Dir2: a root entry, unchecked.
+  ASSERT_EQ(scanned.Count(), 2);
+  EXPECT_EQ(scanned.at(0).path, "/");
+  EXPECT_FALSE(scanned.at(0).checked);
+
+  store.SaveFolderList(fresh, kNewSection);
+  FolderList again;
+  store.LoadFolderList(again, kNewSection);
+  ASSERT_EQ(again.Count(), 3);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(again.at(i).path, fresh.at(i).path);
+    EXPECT_EQ(again.at(i).checked, fresh.at(i).checked);
+  }
+  EXPECT_NE(ReadFile(store.settings_path()).find("[New Folders]\nCount=3\nDir1=/a\nChecked1=0\n"),
+            std::string::npos);
+}
+
+TEST(SettingsStore, HostileFilesLoadDefaultsWithoutCrashing) {
+  TempFolder home;
+  std::string junk;
+  for (int i = 0; i < 5000; ++i) junk += static_cast<char>((i * 7919) % 256);
+  EXPECT_EQ(LoadWith(home, junk).Difference, 13);
+
+  const std::string long_line = "[Duovex]\nDifference=" + std::string(1 << 20, '9') + "\n";
+  EXPECT_EQ(LoadWith(home, long_line).Difference, 13);
+
+  // A Count far beyond the file must not add millions of entries.
+  home.Write("Data/Options.ini", "[New Folders]\nCount=2000000000\n");
+  FolderList list;
+  SettingsStore(home.path()).LoadFolderList(list, kNewSection);
+  EXPECT_LE(list.Count(), 2);
+}
+
+TEST(SettingsStore, ReadOnlyFileGivesUnableToWrite) {
+  TempFolder home;
+  SettingsStore store(home.path());
+  Settings s;
+  store.LoadSettings(s);
+  home.Write("Data/Options.ini", "[Duovex]\n");
+  ::chmod(store.settings_path().c_str(), 0444);
+  try {
+    store.SaveSettings(s);
+    FAIL() << "expected an error";
+  } catch (const Error& error) {
+    EXPECT_EQ(std::string(error.what()), "Unable to write to " + store.settings_path());
+  }
+}
+
+TEST(SettingsStore, DataFolderThatCannotBeCreatedStopsStartUp) {
+  TempFolder home;
+  home.Write("Data", "a file where the folder should be");
+  Settings s;
+  EXPECT_THROW(SettingsStore(home.path()).LoadSettings(s), IoError);
+}
+
+}  // namespace
+}  // namespace duovex
