@@ -1,12 +1,24 @@
 #pragma once
 // Phase 3 of a run: finds the similar pairs through the aspect window and the colour buckets.
 
+#include "core/fingerprint_record.h"
 #include "core/settings.h"
 #include "core/status.h"
 #include "core/working_sets.h"
 
 namespace duovex {
 
+// Appends to sets.pairs every pair (current file, candidate) that IsSimilarPair accepts among
+// the files that follow the current file in the aspect order inside its ratio window and lie
+// within settings.Difference in mean distance. Pairs come by aspect position of the current
+// file, then by the candidate's red mean, then by file index. Reports 101 progress steps on
+// the current gauge (maximum 100) and throws Cancelled at a chunk boundary after a stop
+// request. Requires sets.files and sets.fingerprints to be of the same length.
 void FindSimilarPairs(Status& status, WorkingSets& sets, const Settings& settings);
+
+// Whether a record can take part in the search: a positive height and width and three means in
+// 0..255, as every computed fingerprint has. Records read from a results file may break this;
+// such files are left out of the aspect table and the colour buckets and so are in no pair.
+bool IsComparableRecord(const RecordPtr& record);
 
 }  // namespace duovex

@@ -1,0 +1,67 @@
+#include "compare/aspect_order.h"
+
+#include <algorithm>
+#include <limits>
+#include <utility>
+
+namespace duovex {
+
+// The ratios and the bound are defined as 80-bit quotients rounded once to double.
+static_assert(std::numeric_limits<long double>::digits == 64,
+              "aspect ratios need x87 extended precision");
+
+double AspectRatio(const FingerprintRecord& record) {
+  return static_cast<double>(static_cast<long double>(record.Width) /
+                             static_cast<long double>(record.Height));
+}
+
+double AspectBound(double ratio, double hwmlp) {
+  const long double r = ratio;
+  const long double m = hwmlp;
+  // The additive term is the larger below r = 1, the product above it.
+  return static_cast<double>(std::max(r * m, r + m - 1.0L));
+}
+
+namespace {
+
+// One partition step over left..right; returns the final i and j. Ratios are finite (files
+// without a positive size never enter the table), so the middle element bounds both scans.
+std::pair<std::int32_t, std::int32_t> Partition(std::vector<AspectEntry>& entries,
+                                                std::int32_t left, std::int32_t right) {
+  std::int32_t i = left;
+  std::int32_t j = right;
+  // left + (right - left) / 2 is (left + right) div 2 without the overflow of the sum.
+  const double pivot = entries[left + (right - left) / 2].ratio;
+  do {
+    while (entries[i].ratio < pivot) ++i;
+    while (pivot < entries[j].ratio) --j;
+    if (i <= j) {
+      std::swap(entries[i], entries[j]);
+      ++i;
+      --j;
+    }
+  } while (i <= j);
+  return {i, j};
+}
+
+}  // namespace
+
+void SortByAspect(std::vector<AspectEntry>& entries, std::int32_t left, std::int32_t right) {
+  if (left < 0 || right < left || static_cast<std::size_t>(right) >= entries.size()) return;
+  // The two parts of a partition are disjoint, so the order in which they are sorted does not
+  // change the result. Recursing into the smaller part and looping on the larger one keeps the
+  // stack depth logarithmic even for ratio sequences that defeat a middle pivot, which a
+  // crafted results file could supply.
+  while (left < right) {
+    const auto [i, j] = Partition(entries, left, right);
+    if (j - left < right - i) {
+      if (left < j) SortByAspect(entries, left, j);
+      left = i;
+    } else {
+      if (i < right) SortByAspect(entries, i, right);
+      right = j;
+    }
+  }
+}
+
+}  // namespace duovex

@@ -1,0 +1,86 @@
+#include "compare/similarity_test.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <string>
+
+#include "core/error.h"
+
+namespace duovex {
+
+// The aspect test is defined on the x87 80-bit format; other long double formats would move
+// results at the 0.1 limit.
+static_assert(std::numeric_limits<long double>::digits == 64,
+              "the aspect test needs x87 extended precision");
+
+namespace {
+
+std::int64_t AbsDifference(std::int32_t x, std::int32_t y) {
+  return std::llabs(static_cast<std::int64_t>(x) - y);
+}
+
+void RequirePositiveSize(const FingerprintRecord& record, const std::string& path) {
+  if (record.Height <= 0 || record.Width <= 0) {
+    throw FormatError("Invalid image size " + std::to_string(record.Width) + " x " +
+                      std::to_string(record.Height) + " in the fingerprint of " + path);
+  }
+}
+
+}  // namespace
+
+std::int64_t MeanDistance(const FingerprintRecord& a, const FingerprintRecord& b) {
+  return AbsDifference(a.MeanBlue, b.MeanBlue) + AbsDifference(a.MeanGreen, b.MeanGreen) +
+         AbsDifference(a.MeanRed, b.MeanRed);
+}
+
+std::int64_t GridDistance(const FingerprintRecord& a, const FingerprintRecord& b) {
+  std::int64_t sum = 0;
+  for (int k = 0; k < kCellCount; ++k) sum += AbsDifference(a.Cells[k], b.Cells[k]);
+  return sum;
+}
+
+long double AspectDeviation(const FingerprintRecord& a, const FingerprintRecord& b) {
+  // Wa x Hb is an exact integer product; everything after it is rounded step by step in 80-bit
+  // extended precision, and the rounding decides cases at the limit. In exact arithmetic
+  // 11 x 10 against 22 x 19 gives 0.1, but 209 / 10 = 20.9 is not representable, and the
+  // rounded quotient leaves d just above 0.1L, so that pair fails; 100 x 100 against 110 x 100
+  // stays exact up to the last division, whose correctly rounded 10 / 100 is 0.1L itself and
+  // passes. Keep every step in long double (no double intermediates, no fused operations) so
+  // that the limit cases come out the same on every build.
+  const std::int64_t product = static_cast<std::int64_t>(a.Width) * b.Height;
+  long double scaled_width = static_cast<long double>(product) / static_cast<long double>(a.Height);
+  long double deviation = std::fabs(scaled_width - static_cast<long double>(b.Width));
+  return deviation / static_cast<long double>(std::min(a.Width, b.Width));
+}
+
+bool IsSimilarPair(Toolkit& toolkit, const WorkingSets& sets, const Settings& settings,
+                   std::int32_t a, std::int32_t b) {
+  toolkit.ProcessMessages();
+
+  // Two files from the already scanned folders were compared in an earlier run: a run only
+  // reports pairs in which at least one file is new.
+  if (sets.files[a].Tag() == kTagScanned && sets.files[b].Tag() == kTagScanned) return false;
+
+  const FingerprintRecord& ra = *sets.fingerprints[a];
+  const FingerprintRecord& rb = *sets.fingerprints[b];
+  const std::int64_t difference = settings.Difference;
+  const std::int64_t mean_distance = MeanDistance(ra, rb);
+
+  // Same size on disk and same dimensions: almost certainly the same file, skip the costly steps.
+  if (ra.FileSize == rb.FileSize && ra.Height == rb.Height && ra.Width == rb.Width &&
+      mean_distance <= difference) {
+    return true;
+  }
+
+  RequirePositiveSize(ra, sets.files[a].path);
+  RequirePositiveSize(rb, sets.files[b].path);
+  if (AspectDeviation(ra, rb) > kAspectTolerance) return false;
+
+  if (mean_distance > difference) return false;
+
+  return GridDistance(ra, rb) <= difference * 100;
+}
+
+}  // namespace duovex

@@ -1,0 +1,38 @@
+#pragma once
+// The pair test of the compare phase: decides whether two files of the run are similar enough
+// to be reported, from their source tags and fingerprint records.
+
+#include <cstdint>
+
+#include "core/fingerprint_record.h"
+#include "core/settings.h"
+#include "core/toolkit.h"
+#include "core/working_sets.h"
+
+namespace duovex {
+
+// |dMeanBlue| + |dMeanGreen| + |dMeanRed|. Formed in 64 bits so that a hostile record (means
+// far outside 0..255, read from a results file) cannot overflow; for real records the value
+// is the same as in 32 bits.
+std::int64_t MeanDistance(const FingerprintRecord& a, const FingerprintRecord& b);
+
+// Sum of |Cells(a)[k] - Cells(b)[k]| over all 300 cells, in 64 bits for the same reason.
+std::int64_t GridDistance(const FingerprintRecord& a, const FingerprintRecord& b);
+
+// d = |Wa * Hb / Ha - Wb| / min(Wa, Wb) in x87 extended precision: the width a would have at
+// b's height, against b's width, relative to the narrower of the two. Not symmetric.
+// Meaningful only for positive sizes (IsSimilarPair checks them first).
+long double AspectDeviation(const FingerprintRecord& a, const FingerprintRecord& b);
+
+// The largest AspectDeviation that still passes: the extended-precision value of 0.1.
+inline constexpr long double kAspectTolerance = 0.1L;
+
+// Whether files a and b (indexes into the working file list and the fingerprint list) are
+// similar. During the compare phase the file slots hold source tags. Lets the toolkit process
+// pending messages first, at every call, so that the window stays alive while candidates are
+// tested. Throws FormatError for a record with a height or width of 0 or less when the test
+// gets as far as the aspect comparison; the candidate search treats that as "not similar".
+bool IsSimilarPair(Toolkit& toolkit, const WorkingSets& sets, const Settings& settings,
+                   std::int32_t a, std::int32_t b);
+
+}  // namespace duovex
