@@ -1,0 +1,41 @@
+#include "collect/folder_list_editing.h"
+
+namespace duovex {
+
+bool LiesInsideFolder(std::string_view path, std::string_view entry) {
+  // An empty entry can only come from a hand-edited settings file. Read literally it would be a
+  // prefix of every path, so one click on it would wipe the whole list; it covers nothing.
+  if (entry.empty()) return false;
+  if (!path.starts_with(entry)) return false;
+  if (entry.back() == '/') return true;
+  return path.size() > entry.size() && path[entry.size()] == '/';
+}
+
+void AddFolder(FolderList& list, const std::string& path) {
+  if (path.empty()) return;
+  for (const FolderEntry& entry : list.entries()) {
+    if (path == entry.path) return;
+    if (entry.checked && LiesInsideFolder(path, entry.path)) return;
+  }
+  // A parent of existing entries is added all the same; its check mark removes them later.
+  list.Add(path, false);
+}
+
+void DropNestedFolders(FolderList& list, int index) {
+  if (index < 0 || index >= list.Count() || !list.at(index).checked) return;
+  const std::string outer = list.at(index).path;
+  // From the end down, so the indexes still to be visited stay valid after each deletion.
+  for (int j = list.Count() - 1; j >= 0; --j) {
+    if (j != index && LiesInsideFolder(list.at(j).path, outer)) list.Delete(j);
+  }
+}
+
+void DeleteSelectedFolder(FolderList& list) {
+  int k = list.selected();
+  if (k < 0 || k >= list.Count()) return;
+  list.Delete(k);
+  if (k > list.Count() - 1) k = list.Count() - 1;
+  list.Select(k);
+}
+
+}  // namespace duovex

@@ -1,0 +1,32 @@
+#pragma once
+// The walk of one folder entry: appends every image path of the folder (and, with the flag, of
+// its subfolders at any depth) with the given source tag.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "collect/collected_file.h"
+#include "core/status.h"
+
+namespace duovex {
+
+// The extensions a folder is searched for, in search order: a folder's matches are appended
+// extension by extension, each group in listing order.
+inline constexpr std::string_view kImageExtensions[] = {"bmp", "gif", "jpg", "jpeg", "ico"};
+
+// Index into kImageExtensions of the extension that `name` ends with (letter case ignored),
+// or -1. "x.jpeg" matches only "jpeg".
+int MatchImageExtension(std::string_view name);
+
+// Walks `path` with one directory read per folder. Hidden files (a name starting with '.') are
+// collected, hidden subfolders are not entered, "." and ".." never; symbolic links to folders
+// are followed unless they lead back to a folder already on the current walk. A folder that
+// cannot be read adds nothing and reports nothing; so does an empty or relative `path`. Names
+// containing CR or LF are left out. Pumps messages once per folder and throws Cancelled when
+// the user asked to stop.
+void ScanFolder(Status& status, std::vector<CollectedFile>& files, const std::string& path,
+                bool include_subfolders, std::int32_t tag);
+
+}  // namespace duovex
