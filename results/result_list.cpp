@@ -1,14 +1,83 @@
 #include "results/result_list.h"
 
+#include <string>
+#include <utility>
+
+#include "core/error.h"
+#include "results/pair_viewer.h"
+#include "results/path_parts.h"
+#include "results/rating.h"
+
 namespace duovex {
+namespace {
+
+void CheckConsistent(const WorkingSets& sets) {
+  if (sets.fingerprints.size() != sets.files.size()) {
+    throw Error("The fingerprint list does not match the file list");
+  }
+  for (const RecordPtr& record : sets.fingerprints) {
+    if (!record) throw Error("The fingerprint list has an empty entry");
+  }
+  const auto file_count = static_cast<std::int64_t>(sets.files.size());
+  for (const PairEntry& pair : sets.pairs) {
+    for (const std::int32_t file : {pair.first, pair.second}) {
+      if (file < 0 || file >= file_count) {
+        throw Error("List index out of bounds (" + std::to_string(file) + ")");
+      }
+    }
+  }
+}
+
+std::string ResultLine(const WorkingSets& sets, const PairEntry& pair) {
+  return std::string(FileNameOf(sets.files[pair.first].path)) + " and " +
+         std::string(FileNameOf(sets.files[pair.second].path));
+}
+
+}  // namespace
+
+void RateFiles(WorkingSets& sets, const Settings& settings) {
+  for (std::size_t i = 0; i < sets.files.size(); ++i) {
+    WorkingFile& file = sets.files[i];
+    file.SetRating(RateFile(file.path, *sets.fingerprints[i], file.slot, settings));
+  }
+}
 
 void PrepareResults(Status& status, WorkingSets& sets, const Settings& settings) {
-  // Placeholder until the results phase lands.
-  (void)sets, (void)settings;
+  Toolkit& toolkit = status.toolkit();
   status.Log(": Preparing Results Started");
-  status.SetMaximum(1);
-  status.SetProgress(1);
-  status.toolkit().TrayBalloon("Comparing completed", "No duplicates found");
+  if (sets.pairs.empty()) {
+    status.SetMaximum(1);
+    status.SetProgress(1);
+    toolkit.TrayBalloon("Comparing completed", "No duplicates found");
+    status.Log(": Preparing Results Completed");
+    return;
+  }
+  CheckConsistent(sets);
+
+  status.ShowProgressText("Preparing Results", "");
+  status.SetOperation("Preparing Results...");
+  status.SetMaximum(100);
+  toolkit.ListClear();
+
+  RateFiles(sets, settings);
+
+  const auto pair_count = static_cast<std::int64_t>(sets.pairs.size());
+  ForEachChunk(pair_count, [&](int, std::int64_t begin, std::int64_t end) {
+    for (std::int64_t k = begin; k < end; ++k) {
+      PairEntry& pair = sets.pairs[k];
+      // Strictly greater: equal ratings keep the order the candidate search produced.
+      if (sets.files[pair.second].Rating() > sets.files[pair.first].Rating()) {
+        std::swap(pair.first, pair.second);
+      }
+      toolkit.ListAdd(ResultLine(sets, pair));
+    }
+    status.AddProgress(1);
+    status.ProcessMessages();
+  });
+
+  toolkit.ListSelect(0);
+  ShowPair(toolkit, sets, settings, 0);
+  toolkit.TrayBalloon("Comparing completed", std::to_string(pair_count) + " duplicates found");
   status.Log(": Preparing Results Completed");
 }
 

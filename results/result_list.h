@@ -8,6 +8,12 @@
 
 namespace duovex {
 
+// Works on the current gauge. With no pairs only the log lines, a full 1-of-1 gauge and the
+// "No duplicates found" balloon; the value slots keep their tags. Throws Error when the
+// working sets disagree (a pair index outside the file list, a missing fingerprint).
 void PrepareResults(Status& status, WorkingSets& sets, const Settings& settings);
+
+// Step of PrepareResults: the value slot of every file becomes its rating (bit pattern).
+void RateFiles(WorkingSets& sets, const Settings& settings);
 
 }  // namespace duovex

@@ -1,0 +1,182 @@
+#include <cerrno>
+#include <charconv>
+#include <limits>
+#include <fstream>
+#include <sstream>
+#include <unordered_set>
+
+#include "core/error.h"
+#include "results/results_file.h"
+
+namespace duovex {
+namespace {
+
+// A byte reader over the file that counts lines for the error messages.
+class Scanner {
+ public:
+  Scanner(std::streambuf& in, const std::string& file_name) : in_(in), file_name_(file_name) {}
+
+  [[noreturn]] void Fail(const std::string& cause) const {
+    throw FormatError("Results file " + file_name_ + ", line " + std::to_string(line_) + ": " +
+                      cause);
+  }
+
+  // White space (and any other control byte) between numbers, line ends included.
+  std::int32_t ReadInt32() {
+    while (!AtEnd() && IsSeparator(Peek())) Advance();
+    if (AtEnd()) Fail("Unexpected end of file");
+    std::string token;
+    while (!AtEnd() && !IsSeparator(Peek())) {
+      // A number never needs more than 11 characters; longer tokens are not numbers, and
+      // are skipped without keeping them.
+      if (token.size() <= 16) token.push_back(static_cast<char>(Peek()));
+      Advance();
+    }
+    std::string_view digits = token;
+    if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
+    std::int32_t value = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (digits.empty() || error != std::errc() || end != digits.data() + digits.size() ||
+        token.size() > 16) {
+      Fail("Invalid numeric input");
+    }
+    return value;
+  }
+
+  // One line as the path; the line end (LF, or CR LF) is consumed but not kept.
+  std::string ReadLine() {
+    if (AtEnd()) Fail("Unexpected end of file");
+    const int line = line_;
+    std::string text;
+    while (!AtEnd() && Peek() != '\n') {
+      if (text.size() > kMaxResultsPathLength) Fail("Path too long");
+      text.push_back(static_cast<char>(Peek()));
+      Advance();
+    }
+    if (!AtEnd()) Advance();
+    if (!text.empty() && text.back() == '\r') text.pop_back();
+    if (text.size() > kMaxResultsPathLength) Fail("Path too long");
+    if (text.empty()) FailAt(line, "Empty path");
+    if (text.find('\0') != std::string::npos) FailAt(line, "Invalid path");
+    return text;
+  }
+
+  void SkipLine() {
+    while (!AtEnd() && Peek() != '\n') Advance();
+    if (!AtEnd()) Advance();
+  }
+
+  [[noreturn]] void FailAt(int line, const std::string& cause) {
+    line_ = line;
+    Fail(cause);
+  }
+
+ private:
+  static bool IsSeparator(int c) { return c <= ' '; }
+  bool AtEnd() const { return in_.sgetc() == std::char_traits<char>::eof(); }
+  int Peek() const { return in_.sgetc(); }  // 0..255 for a byte
+  void Advance() {
+    if (in_.sbumpc() == '\n') ++line_;
+  }
+
+  std::streambuf& in_;
+  const std::string& file_name_;
+  int line_ = 1;
+};
+
+void CheckRange(Scanner& scanner, const char* field, std::int32_t value, std::int32_t low,
+                std::int32_t high) {
+  if (value < low || value > high) {
+    scanner.Fail(std::string(field) + " outside " + std::to_string(low) + ".." +
+                 std::to_string(high) + " (" + std::to_string(value) + ")");
+  }
+}
+
+FingerprintRecord ReadRecord(Scanner& scanner) {
+  constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+  FingerprintRecord record;
+  record.Height = scanner.ReadInt32();
+  CheckRange(scanner, "Height", record.Height, 1, kMax);
+  record.Width = scanner.ReadInt32();
+  CheckRange(scanner, "Width", record.Width, 1, kMax);
+  record.FileSize = scanner.ReadInt32();
+  CheckRange(scanner, "FileSize", record.FileSize, 1, kMax);
+  for (std::int32_t* mean : {&record.MeanBlue, &record.MeanGreen, &record.MeanRed}) {
+    *mean = scanner.ReadInt32();
+    CheckRange(scanner, "Mean", *mean, 0, 255);
+  }
+  for (std::int32_t& cell : record.Cells) {
+    cell = scanner.ReadInt32();
+    CheckRange(scanner, "Cell", cell, 0, 255);
+  }
+  // The file carries no crop values: give the record those of an uncut picture, and leave
+  // CropState unset so that the loading phase computes the fingerprint anew.
+  record.CropTop = 0.0f;
+  record.CropBottom = 1.0f;
+  record.CropLeft = 0.0f;
+  record.CropRight = 1.0f;
+  record.CropState = 0;
+  return record;
+}
+
+std::int32_t ReadCount(Scanner& scanner) {
+  const std::int32_t count = scanner.ReadInt32();
+  if (count < 0) scanner.Fail("Invalid count (" + std::to_string(count) + ")");
+  return count;
+}
+
+std::int32_t ReadFileIndex(Scanner& scanner, std::int32_t file_count) {
+  const std::int32_t index = scanner.ReadInt32();
+  if (index < 0 || index >= file_count) {
+    scanner.Fail("List index out of bounds (" + std::to_string(index) + ")");
+  }
+  return index;
+}
+
+}  // namespace
+
+ResultsFileContent ParseResultsFile(std::streambuf& in, const std::string& file_name) {
+  Scanner scanner(in, file_name);
+  ResultsFileContent content;
+  // No reservation from the counts: a hostile count must not allocate memory the file does not
+  // back with content; it runs into the end of the file instead.
+  const std::int32_t file_count = ReadCount(scanner);
+  const std::int32_t pair_count = ReadCount(scanner);
+  scanner.SkipLine();
+
+  std::unordered_set<std::string> seen;
+  for (std::int32_t i = 0; i < file_count; ++i) {
+    std::string path = scanner.ReadLine();
+    // A run never lists a path twice; a repeated path would let a pair name one file twice,
+    // and deleting "the duplicate" would remove the only copy.
+    if (!seen.insert(path).second) scanner.Fail("Path listed twice: " + path);
+    content.paths.push_back(std::move(path));
+  }
+  for (std::int32_t i = 0; i < file_count; ++i) content.records.push_back(ReadRecord(scanner));
+  for (std::int32_t i = 0; i < pair_count; ++i) {
+    PairEntry pair;
+    pair.first = ReadFileIndex(scanner, file_count);
+    pair.second = ReadFileIndex(scanner, file_count);
+    if (pair.first == pair.second) {
+      scanner.Fail("File paired with itself (" + std::to_string(pair.first) + ")");
+    }
+    scanner.SkipLine();
+    content.pairs.push_back(pair);
+  }
+  return content;
+}
+
+ResultsFileContent ParseResultsFile(std::string_view bytes, const std::string& file_name) {
+  std::stringbuf buffer(std::string(bytes), std::ios::in);
+  return ParseResultsFile(buffer, file_name);
+}
+
+ResultsFileContent ReadResultsFile(const std::string& path) {
+  std::filebuf file;
+  if (!file.open(path, std::ios::in | std::ios::binary)) {
+    throw IoError(errno, path, "Cannot open");
+  }
+  return ParseResultsFile(file, path);
+}
+
+}  // namespace duovex
