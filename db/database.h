@@ -2,6 +2,8 @@
 // The fingerprint database: index list (path -> record index), record list and the last sorted
 // position, stored as Data/DBase.nmb, Data/DBase.lst and Data/DBase.idb.
 
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,30 +13,53 @@
 
 namespace duovex {
 
+class DatabaseLock;
+
+inline constexpr const char* kIndexFileName = "DBase.nmb";
+inline constexpr const char* kNamesFileName = "DBase.lst";
+inline constexpr const char* kRecordsFileName = "DBase.idb";
+
 struct TDBasePair {
   std::string FilePath;
   std::int32_t RecordIndex = 0;
+  bool operator==(const TDBasePair&) const = default;
 };
 
 class Database {
  public:
   // data_folder ends with a separator: "<executable folder>Data/".
   explicit Database(std::string data_folder);
+  // Releases the lock; saves nothing (CloseDatabase saves).
   ~Database();
   Database(const Database&) = delete;
   Database& operator=(const Database&) = delete;
 
-  void OpenDatabase();
-  void CloseDatabase();
+  // --- Files (database_files.cpp). Every write first takes the Data folder's exclusive lock,
+  // which is then held until CloseDatabase; another process holding it makes the write throw
+  // before any database file is touched. Saves replace each file atomically.
+  void OpenDatabase();   // lock, then load; a damaged or partial database resets to empty
+  void CloseDatabase();  // save, empty the lists, release the lock; nothing if not open
   void CreateEmptyDatabase();
-  void LoadDatabase();
+  void LoadDatabase();  // throws on any damage, leaving the lists untouched
   void SaveDatabase();
+  bool is_open() const { return open_; }
 
+  // --- Index (database_index.cpp).
   int FindInDatabase(std::string_view path) const;
   void SortIndexByName(int first, int last);
   RecordPtr AddToDatabase(const std::string& path, const FingerprintRecord& record);
   void AutoSaveDatabase(Status& status);
   void OptimizeDatabase(Status& status);
+
+  // Appends a record and an index entry to the unsorted tail and returns the stored record.
+  // A path with CR or LF cannot be a line of DBase.lst: its record is returned unstored, so
+  // the run can still use it while the names file never gets out of step with the index.
+  RecordPtr AppendRecord(const std::string& path, FingerprintRecord record);
+  // Puts a new record into the slot of index entry `position`, under the same entry.
+  RecordPtr ReplaceRecord(int position, FingerprintRecord record);
+  const RecordPtr& RecordOf(int position) const;
+  // Entries appended since the last sort plus one: the autosave measure of the loading phase.
+  std::int64_t TailMeasure() const;
 
   const std::string& data_folder() const { return data_folder_; }
   std::vector<TDBasePair>& index() { return index_; }
@@ -45,10 +70,18 @@ class Database {
   void set_last_sorted(std::int32_t value) { last_sorted_ = value; }
 
  private:
+  void EnsureLocked();
+  void Reset();
+
   std::string data_folder_;
   std::vector<TDBasePair> index_;
   std::vector<RecordPtr> records_;
   std::int32_t last_sorted_ = -1;
+  std::unique_ptr<DatabaseLock> lock_;
+  bool open_ = false;
 };
+
+// A path that can be a line of the names file (no CR, no LF).
+bool IsStorablePath(std::string_view path);
 
 }  // namespace duovex

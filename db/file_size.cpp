@@ -1,0 +1,22 @@
+#include "db/file_size.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+
+namespace duovex {
+
+std::int64_t QueryFileSize(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return -1;
+  if (S_ISDIR(info.st_mode)) return -1;
+  return static_cast<std::int64_t>(info.st_size);
+}
+
+bool FileMayExist(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) == 0) return !S_ISDIR(info.st_mode);
+  return errno != ENOENT && errno != ENOTDIR;
+}
+
+}  // namespace duovex

@@ -1,0 +1,19 @@
+#pragma once
+// The file-size query of the loading phase and the existence test of the optimisation.
+
+#include <cstdint>
+#include <string>
+
+namespace duovex {
+
+// The size in bytes of the file at `path` (symbolic links followed), or -1 when nothing
+// exists there, it cannot be examined, or it is a folder.
+std::int64_t QueryFileSize(const std::string& path);
+
+// False only when the path certainly names no file: nothing exists there (ENOENT, ENOTDIR) or
+// it is a folder. Any other failure (permission, I/O error, an unmounted share) counts as
+// existing, so that an optimisation never drops the fingerprint of a file it merely could not
+// see.
+bool FileMayExist(const std::string& path);
+
+}  // namespace duovex

@@ -1,0 +1,86 @@
+#include "db/staged_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "core/error.h"
+
+namespace duovex {
+namespace {
+
+constexpr std::size_t kBufferSize = 1 << 20;
+
+}  // namespace
+
+StagedFile::StagedFile(std::string final_path)
+    : final_path_(std::move(final_path)), temp_path_(final_path_ + ".new") {
+  // O_EXCL | O_NOFOLLOW after the unlink: a symbolic link left under the temporary name is
+  // never followed, so a save cannot truncate some other file.
+  if (::unlink(temp_path_.c_str()) != 0 && errno != ENOENT && errno != EISDIR) {
+    throw IoError(errno, temp_path_, "Cannot remove");
+  }
+  fd_ = ::open(temp_path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd_ < 0) throw IoError(errno, temp_path_, "Cannot create");
+  buffer_.reserve(kBufferSize);
+}
+
+StagedFile::~StagedFile() {
+  CloseQuietly();
+  if (!replaced_) ::unlink(temp_path_.c_str());
+}
+
+void StagedFile::CloseQuietly() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+void StagedFile::Write(const void* data, std::size_t size) {
+  const auto* bytes = static_cast<const std::uint8_t*>(data);
+  while (size > 0) {
+    if (buffer_.size() == kBufferSize) Flush();
+    const std::size_t take = std::min(size, kBufferSize - buffer_.size());
+    buffer_.insert(buffer_.end(), bytes, bytes + take);
+    bytes += take;
+    size -= take;
+  }
+}
+
+void StagedFile::Flush() {
+  std::size_t done = 0;
+  while (done < buffer_.size()) {
+    const ssize_t written = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      throw IoError(errno, temp_path_, "Cannot write");
+    }
+    done += static_cast<std::size_t>(written);
+  }
+  buffer_.clear();
+}
+
+void StagedFile::Finish() {
+  Flush();
+  if (::fsync(fd_) != 0) throw IoError(errno, temp_path_, "Cannot flush");
+  const int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0) throw IoError(errno, temp_path_, "Cannot close");
+}
+
+void StagedFile::Replace() {
+  if (::rename(temp_path_.c_str(), final_path_.c_str()) != 0) {
+    throw IoError(errno, final_path_, "Cannot replace");
+  }
+  replaced_ = true;
+}
+
+void SyncFolder(const std::string& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+}  // namespace duovex
