@@ -1,27 +1,64 @@
 // duovex-cli: the headless front end on the same engine as the desktop program.
 
 #include <cstdio>
-#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "cli/arguments.h"
+#include "cli/commands.h"
+#include "cli/exit_status.h"
+#include "core/error.h"
 
 namespace {
 
-const char* kUsage =
-    "Usage: duovex-cli COMMAND [OPTIONS]\n"
-    "Finds duplicate and visually similar images.\n"
-    "\n"
-    "Commands:\n"
-    "  scan          collect, fingerprint and compare the folders, print the pairs\n"
-    "  load FILE     print the pairs of a results file\n"
-    "  optimize-db   drop database entries of files that no longer exist\n"
-    "  fingerprint   print the fingerprint of image files\n";
+using duovex::cli::Command;
+using duovex::cli::CommandLine;
+
+int Dispatch(const CommandLine& line) {
+  namespace cli = duovex::cli;
+  if (line.command == Command::kVersion) {
+    std::printf("duovex-cli %s\n", DUOVEX_VERSION);
+    return cli::kExitDone;
+  }
+  if (line.command == Command::kHelp || line.help) {
+    std::fputs(cli::UsageText(line.command).c_str(), stdout);
+    return cli::kExitDone;
+  }
+  switch (line.command) {
+    case Command::kScan: return cli::RunScan(line);
+    case Command::kLoad: return cli::RunLoad(line);
+    case Command::kOptimizeDb: return cli::RunOptimizeDb(line);
+    case Command::kFingerprint: return cli::RunFingerprint(line);
+    default: return cli::kExitUsage;
+  }
+}
+
+void ReportError(const char* text) { std::fprintf(stderr, "duovex-cli: %s\n", text); }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-    std::fputs(kUsage, stdout);
-    return 0;
+  namespace cli = duovex::cli;
+  const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  CommandLine line;
+  try {
+    line = cli::ParseCommandLine(args);
+  } catch (const cli::UsageError& error) {
+    std::fprintf(stderr, "duovex-cli: %s (see duovex-cli --help)\n", error.what());
+    return cli::kExitUsage;
   }
-  std::fputs(kUsage, stderr);
-  return 2;
+  try {
+    return Dispatch(line);
+  } catch (const duovex::Cancelled&) {
+    return cli::kExitStopped;
+  } catch (const duovex::Error& error) {
+    ReportError(error.what());
+  } catch (const std::bad_alloc&) {
+    ReportError("Out of memory.");
+  } catch (const std::exception& error) {
+    // The standard library's own failures (file system queries and the like).
+    ReportError(error.what());
+  }
+  return cli::kExitError;
 }

@@ -2,6 +2,9 @@
 
 #include <unistd.h>
 
+#include <cstdio>
+#include <string>
+
 #include "core/process_priority.h"
 #include "core/status.h"
 
@@ -17,6 +20,20 @@ const char* PhaseName(Control gauge) {
     case Control::Gauge6: return "Optimizing database";
     default: return "Working";
   }
+}
+
+// "42s", "3m 05s", "2h 07m".
+std::string TimeLeftText(double seconds) {
+  const auto whole = static_cast<long long>(seconds + 0.5);
+  char text[48];
+  if (whole < 60) {
+    std::snprintf(text, sizeof text, "%llds", whole);
+  } else if (whole < 3600) {
+    std::snprintf(text, sizeof text, "%lldm %02llds", whole / 60, whole % 60);
+  } else {
+    std::snprintf(text, sizeof text, "%lldh %02lldm", whole / 3600, whole % 3600 / 60);
+  }
+  return text;
 }
 
 }  // namespace
@@ -52,16 +69,23 @@ void TerminalToolkit::DrawProgress(Control gauge, int progress, int maximum) {
   const int percent = maximum > 0 ? static_cast<int>(100LL * progress / maximum) : 0;
   const double seconds = static_cast<double>(now - phase_start_ms_) / 1000.0;
   const double rate = seconds > 0 ? progress / seconds : 0.0;
-  char text[256];
+  // Only the loading phase counts files; the compare and results phases count 100 steps, so
+  // for them a count and a rate would mean nothing to the user.
+  const bool counts_files = gauge == Control::Gauge2;
+  std::string text = PhaseName(gauge);
+  text += ": ";
+  if (counts_files) text += std::to_string(progress) + " of " + std::to_string(maximum) + ", ";
+  text += std::to_string(percent) + "%";
   if (rate > 0 && progress < maximum) {
+    char figures[64];
     const double left = (maximum - progress) / rate;
-    std::snprintf(text, sizeof text, "%s: %d of %d, %d%%, %.0f/s, %.0fs left", PhaseName(gauge),
-                  progress, maximum, percent, rate, left);
-  } else {
-    std::snprintf(text, sizeof text, "%s: %d of %d, %d%%", PhaseName(gauge), progress, maximum,
-                  percent);
+    if (counts_files) {
+      std::snprintf(figures, sizeof figures, ", %.0f files/s", rate);
+      text += figures;
+    }
+    text += ", " + TimeLeftText(left) + " left";
   }
-  std::fprintf(stream_, "\r\033[K%s", text);
+  std::fprintf(stream_, "\r\033[K%s", text.c_str());
   std::fflush(stream_);
   line_drawn_ = true;
 }
@@ -93,6 +117,7 @@ void TerminalToolkit::ListDelete(int row) {
 void TerminalToolkit::ListSelect(int row) { selected_ = (row >= 0 && row < ListCount()) ? row : -1; }
 
 void TerminalToolkit::ReportError(const std::string& text) {
+  ++reported_errors_;
   ClearProgressLine();
   std::fprintf(stream_, "duovex-cli: %s\n", text.c_str());
   std::fflush(stream_);

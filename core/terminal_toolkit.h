@@ -5,7 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,13 +43,13 @@ class TerminalToolkit : public Toolkit {
   void TrayPicture() override {}
   void TrayBalloon(const std::string&, const std::string&) override {}
   void ShowMainWindow() override {}
-  bool Confirm(const std::string&) override { return false; }
+  bool Confirm(const std::string&) override { return confirm_answer_; }
   std::optional<std::string> BrowseFolder(const std::string&) override { return std::nullopt; }
   std::optional<std::string> OpenFileBox(const std::string&, const std::string&) override {
-    return std::nullopt;
+    return file_box_answer_;
   }
   std::optional<std::string> SaveFileBox(const std::string&, const std::string&) override {
-    return std::nullopt;
+    return file_box_answer_;
   }
   void ShellOpen(const std::string&, const std::string&) override {}
   void SetProcessPriority(int priority_index) override;
@@ -58,7 +58,15 @@ class TerminalToolkit : public Toolkit {
   void PreviewFrame(Control, Rect, FrameColour) override {}
   void PreviewUnavailable(Control) override {}
 
+  // The answers that the command line's flags give in place of a user: the path both file boxes
+  // return (none: the box is cancelled) and the answer to every confirmation (false: No).
+  void SetFileBoxAnswer(std::optional<std::string> path) { file_box_answer_ = std::move(path); }
+  void SetConfirmAnswer(bool yes) { confirm_answer_ = yes; }
+
   const std::vector<std::string>& lines() const { return lines_; }
+  // How many errors the engine's commands reported: they report and return, so this is how the
+  // command line learns that one failed.
+  int reported_errors() const { return reported_errors_; }
   // Erases the progress line so that following output starts on a clean line.
   void ClearProgressLine();
 
@@ -75,6 +83,9 @@ class TerminalToolkit : public Toolkit {
   std::string operation_;
   std::vector<std::string> lines_;
   int selected_ = -1;
+  std::optional<std::string> file_box_answer_;
+  bool confirm_answer_ = false;
+  int reported_errors_ = 0;
 };
 
 }  // namespace duovex

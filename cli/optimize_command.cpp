@@ -1,0 +1,34 @@
+// duovex-cli optimize-db: the Options page's "Optimize DataBase" without the page.
+
+#include <string>
+
+#include "app/database_size.h"
+#include "cli/commands.h"
+#include "cli/exit_status.h"
+#include "cli/session.h"
+#include "cli/standard_output.h"
+#include "cli/stop_signal.h"
+#include "core/terminal_toolkit.h"
+
+namespace duovex::cli {
+
+int RunOptimizeDb(const CommandLine& line) {
+  TerminalToolkit toolkit({.show_progress = !line.quiet, .show_log = line.log});
+  Session session(line.home, toolkit);
+  Application& app = session.app();
+  // Ctrl-C must not kill the process while the optimised database is being written.
+  const StopOnInterrupt stop(app.status);
+  const std::string data_folder = app.data_folder();
+  const std::int64_t before = DatabaseSizeBytes(data_folder);
+  app.status.SetGaugeProgress(Control::Gauge6, 0);
+  app.status.SetCurrentGauge(Control::Gauge6);
+  app.database.OptimizeDatabase(app.status);
+  session.Close();
+  const std::int64_t after = DatabaseSizeBytes(data_folder);
+  toolkit.ClearProgressLine();
+  WriteStandardOutput("Database size before: " + std::to_string(before) +
+                      " bytes\nDatabase size after: " + std::to_string(after) + " bytes\n");
+  return kExitDone;
+}
+
+}  // namespace duovex::cli

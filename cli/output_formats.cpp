@@ -1,0 +1,125 @@
+#include "cli/output_formats.h"
+
+#include <charconv>
+
+#include "cli/json_writer.h"
+#include "core/error.h"
+
+namespace duovex::cli {
+namespace {
+
+void CheckPairs(const WorkingSets& sets) {
+  const auto files = static_cast<std::int64_t>(sets.files.size());
+  const auto records = static_cast<std::int64_t>(sets.fingerprints.size());
+  for (std::size_t k = 0; k < sets.pairs.size(); ++k) {
+    for (const std::int32_t index : {sets.pairs[k].first, sets.pairs[k].second}) {
+      if (index < 0 || index >= files || index >= records) {
+        throw Error("Pair " + std::to_string(k) + " names file " + std::to_string(index) +
+                    " of a run with " + std::to_string(files) + " files");
+      }
+    }
+  }
+}
+
+void AppendFloat(std::string& out, float value) {
+  char text[32];
+  const auto result = std::to_chars(text, text + sizeof text, value);
+  out.append(text, result.ptr);
+}
+
+std::string FormatLines(const std::vector<std::string>& list_lines) {
+  std::string out;
+  for (const std::string& line : list_lines) {
+    out += line;
+    out += '\n';
+  }
+  return out;
+}
+
+std::string FormatTsv(const WorkingSets& sets) {
+  std::string out;
+  for (const PairEntry& pair : sets.pairs) {
+    const WorkingFile& first = sets.files[pair.first];
+    const WorkingFile& second = sets.files[pair.second];
+    out += TsvField(first.path);
+    out += '\t';
+    out += TsvField(second.path);
+    out += '\t';
+    AppendFloat(out, first.Rating());
+    out += '\t';
+    AppendFloat(out, second.Rating());
+    out += '\n';
+  }
+  return out;
+}
+
+void AppendJsonFile(std::string& out, const WorkingSets& sets, std::int32_t index) {
+  const FingerprintRecord& record = *sets.fingerprints[index];
+  out += '{';
+  AppendJsonKey(out, "path");
+  AppendJsonString(out, sets.files[index].path);
+  out += ',';
+  AppendJsonKey(out, "width");
+  AppendJsonInteger(out, record.Width);
+  out += ',';
+  AppendJsonKey(out, "height");
+  AppendJsonInteger(out, record.Height);
+  out += ',';
+  AppendJsonKey(out, "size");
+  AppendJsonInteger(out, record.FileSize);
+  out += ',';
+  AppendJsonKey(out, "rating");
+  AppendJsonFloat(out, sets.files[index].Rating());
+  out += '}';
+}
+
+std::string FormatJson(const WorkingSets& sets) {
+  std::string out = "{";
+  AppendJsonKey(out, "files");
+  AppendJsonInteger(out, static_cast<std::int64_t>(sets.files.size()));
+  out += ',';
+  AppendJsonKey(out, "pairs");
+  out += '[';
+  for (std::size_t k = 0; k < sets.pairs.size(); ++k) {
+    if (k > 0) out += ',';
+    out += '{';
+    AppendJsonKey(out, "first");
+    AppendJsonFile(out, sets, sets.pairs[k].first);
+    out += ',';
+    AppendJsonKey(out, "second");
+    AppendJsonFile(out, sets, sets.pairs[k].second);
+    out += '}';
+  }
+  out += "]}\n";
+  return out;
+}
+
+}  // namespace
+
+std::string TsvField(const std::string& path) {
+  std::string out;
+  out.reserve(path.size());
+  for (const char c : path) {
+    switch (c) {
+      case '\t': out += "\\t"; break;
+      case '\r': out += "\\r"; break;
+      case '\n': out += "\\n"; break;
+      case '\\': out += "\\\\"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+std::string FormatResults(OutputFormat format, const WorkingSets& sets,
+                          const std::vector<std::string>& list_lines) {
+  CheckPairs(sets);
+  switch (format) {
+    case OutputFormat::kTsv: return FormatTsv(sets);
+    case OutputFormat::kJson: return FormatJson(sets);
+    case OutputFormat::kLines: break;
+  }
+  return FormatLines(list_lines);
+}
+
+}  // namespace duovex::cli

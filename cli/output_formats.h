@@ -1,0 +1,22 @@
+#pragma once
+// The result list of a run or a results load, as the command line prints it: the window's
+// lines, a tab-separated table, or one JSON object.
+
+#include <string>
+#include <vector>
+
+#include "cli/arguments.h"
+#include "core/working_sets.h"
+
+namespace duovex::cli {
+
+// `list_lines` are the result list's lines (line k describes pair k). Throws duovex::Error when
+// a pair names a file outside the working file list.
+std::string FormatResults(OutputFormat format, const WorkingSets& sets,
+                          const std::vector<std::string>& list_lines);
+
+// A path as one TSV field: TAB, CR, LF and backslash become \t, \r, \n and \\, so that a field
+// never splits a row and the path can be restored exactly.
+std::string TsvField(const std::string& path);
+
+}  // namespace duovex::cli

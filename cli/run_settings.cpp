@@ -1,0 +1,68 @@
+#include "cli/run_settings.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <limits>
+
+#include "core/error.h"
+#include "core/settings_store.h"
+
+namespace duovex::cli {
+namespace {
+
+std::int32_t Pin32(std::int64_t value) {
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(
+      value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+}
+
+void AddAll(FolderList& list, const std::vector<std::string>& folders, bool checked) {
+  for (const std::string& folder : folders) list.Add(ExistingFolder(folder), checked);
+}
+
+}  // namespace
+
+std::string ExistingFolder(const std::string& folder) {
+  std::string path = std::filesystem::absolute(folder).lexically_normal().string();
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  std::error_code error;
+  if (!std::filesystem::is_directory(path, error)) {
+    throw Error("The folder " + path + " does not exist.");
+  }
+  return path;
+}
+
+void ApplySettingOverrides(const SettingOverrides& overrides, Settings& settings) {
+  if (overrides.difference) settings.Difference = Pin32(*overrides.difference);
+  if (overrides.hwmlp) settings.HWMlp = *overrides.hwmlp;
+  if (overrides.cut_fields) settings.CutFields = *overrides.cut_fields;
+  if (overrides.resolution_effect) {
+    settings.ResolutionEffectOnRating = Pin32(*overrides.resolution_effect);
+  }
+  if (overrides.smaller_file_is_better) settings.FileSizeIsGood = false;
+  if (overrides.smaller_resolution_is_better) settings.ResolutionIsGood = false;
+  if (overrides.garbage) {
+    settings.Garbage = ExistingFolder(*overrides.garbage);
+    settings.AllowGarbage = true;
+  }
+  if (overrides.erase) settings.AllowGarbage = false;
+  settings.ApplyCorrections();
+}
+
+void SetFolderLists(const CommandLine& line, Application& app) {
+  app.scanned.Clear();
+  app.fresh.Clear();
+  app.excluded.Clear();
+  if (!line.HasFolderLists()) {
+    const SettingsStore store(app.exe_folder());
+    store.LoadFolderList(app.scanned, kScannedSection);
+    store.LoadFolderList(app.fresh, kNewSection);
+    store.LoadFolderList(app.excluded, kExcludedSection);
+    return;
+  }
+  const bool checked = !line.no_subfolders;
+  AddAll(app.scanned, line.scanned_folders, checked);
+  AddAll(app.fresh, line.new_folders, checked);
+  AddAll(app.excluded, line.excluded_folders, checked);
+}
+
+}  // namespace duovex::cli

@@ -1,0 +1,26 @@
+#pragma once
+// Turns the command line's folder and setting options into the application's folder lists and
+// settings for one run.
+
+#include <string>
+
+#include "app/application.h"
+#include "cli/arguments.h"
+
+namespace duovex::cli {
+
+// Sets the overridden settings, then applies the settings file's corrections to them, so that
+// --difference 500 runs with 200 as Options.ini's Difference=500 would. Values beyond 32 bits
+// are first pinned to the 32-bit range. Throws Error when --garbage names no existing folder.
+void ApplySettingOverrides(const SettingOverrides& overrides, Settings& settings);
+
+// With folder options: the three lists hold exactly the given folders (checked unless
+// --no-subfolders). Without: the lists stored in Data/Options.ini. Throws Error when a given
+// folder does not exist, before anything is scanned.
+void SetFolderLists(const CommandLine& line, Application& app);
+
+// An absolute, normalised folder path without a trailing separator ("/" stays "/"), the form
+// the folder lists hold. Throws Error when it names no existing folder.
+std::string ExistingFolder(const std::string& folder);
+
+}  // namespace duovex::cli
