@@ -1,0 +1,178 @@
+#include "compare/candidate_search.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/error.h"
+#include "tests/compare/compare_fixtures.h"
+
+namespace duovex {
+namespace {
+
+using test::CompareRun;
+using test::RecordSpec;
+
+struct SearchCase {
+  std::string name;
+  std::vector<RecordSpec> files;
+  double hwmlp = 1.1;
+  std::int32_t difference = 13;
+  std::vector<PairEntry> pairs;
+};
+
+const double kJustAbove1_1 = std::nextafter(1.1, 2.0);
+
+// Two files of equal ratio are placed in reverse by the partition sort, so file 1 is the
+// current file of their pair.
+const std::vector<SearchCase> kSearchCases = {
+    {.name = "HWMlpOneFindsNothing", .files = {{}, {}}, .hwmlp = 1.0, .pairs = {}},
+    {.name = "EqualRatiosPairFromTheSortsFirst", .files = {{}, {}}, .pairs = {{1, 0}}},
+    {.name = "RatioAtTheBoundIsOutside",
+     .files = {{.width = 100}, {.width = 110, .file_size = 1}}, .pairs = {}},
+    {.name = "RatioJustBelowTheBoundIsInside",
+     .files = {{.width = 100}, {.width = 110, .file_size = 1}}, .hwmlp = kJustAbove1_1,
+     .pairs = {{0, 1}}},
+    {.name = "RatioTwoAtTheBoundIsOutside",
+     .files = {{.width = 200}, {.width = 220, .file_size = 1}}, .pairs = {}},
+    {.name = "RatioTwoJustBelowTheBoundIsInside",
+     .files = {{.width = 200}, {.width = 220, .file_size = 1}}, .hwmlp = kJustAbove1_1,
+     .pairs = {{0, 1}}},
+    {.name = "MeanDistanceAtDifferenceIsTested",
+     .files = {{}, {.file_size = 1, .blue = 105, .green = 96, .red = 104}}, .pairs = {{1, 0}}},
+    {.name = "MeanDistanceOneAboveIsNot",
+     .files = {{}, {.file_size = 1, .blue = 105, .green = 96, .red = 105}}, .pairs = {}},
+    {.name = "DifferenceZeroEqualMeans", .files = {{}, {.file_size = 1}}, .difference = 0,
+     .pairs = {{1, 0}}},
+    {.name = "DifferenceZeroOneMeanApart", .files = {{}, {.file_size = 1, .red = 101}},
+     .difference = 0, .pairs = {}},
+    {.name = "MeansNearZero",
+     .files = {{.blue = 0, .green = 0, .red = 0}, {.file_size = 1, .blue = 13, .green = 0, .red = 0}},
+     .pairs = {{1, 0}}},
+    {.name = "MeansNearZeroOneTooFar",
+     .files = {{.blue = 0, .green = 0, .red = 0}, {.file_size = 1, .blue = 0, .green = 0, .red = 14}},
+     .pairs = {}},
+    {.name = "MeansNear255",
+     .files = {{.blue = 255, .green = 255, .red = 255},
+               {.file_size = 1, .blue = 255, .green = 250, .red = 247}},
+     .pairs = {{1, 0}}},
+    {.name = "BothScannedNeverPair",
+     .files = {{.tag = kTagScanned}, {.tag = kTagScanned}}, .pairs = {}},
+    {.name = "ScannedWithNewPairs", .files = {{.tag = kTagScanned}, {.tag = kTagNew}},
+     .pairs = {{1, 0}}},
+    // File 3 comes first in the aspect order; its candidates sit at positions 2, 0, 1 but are
+    // appended by red mean (100, 100, 105), then by file index. Each candidate is 10 away from
+    // the others, so they pair only with file 3.
+    {.name = "PairsByRedSlotThenFileIndex",
+     .files = {{.width = 102, .file_size = 1, .red = 105},
+               {.width = 103, .file_size = 2, .green = 105},
+               {.width = 101, .file_size = 3, .blue = 105},
+               {.width = 100, .file_size = 4}},
+     .difference = 5,
+     .pairs = {{3, 1}, {3, 2}, {3, 0}}},
+    // Records no fingerprint computation makes (they can come from a results file) take part in
+    // no pair and leave the others alone.
+    {.name = "UncomparableRecordsAreLeftOut",
+     .files = {{.file_size = 1}, {.height = 0}, {.width = 0}, {.height = -100}, {.width = -100},
+               {.blue = -1}, {.green = 256}, {.red = 1000}, {.file_size = 2}},
+     .pairs = {{8, 0}}},
+};
+
+void PrintTo(const SearchCase& row, std::ostream* out) { *out << row.name; }
+
+class SearchTest : public ::testing::TestWithParam<SearchCase> {};
+
+TEST_P(SearchTest, FindsExactlyThesePairs) {
+  const SearchCase& row = GetParam();
+  CompareRun run(row.files);
+  run.settings.HWMlp = row.hwmlp;
+  run.settings.Difference = row.difference;
+  FindSimilarPairs(run.status, run.sets, run.settings);
+  EXPECT_EQ(run.sets.pairs, row.pairs);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SearchTest, ::testing::ValuesIn(kSearchCases),
+                         [](const auto& info) { return info.param.name; });
+
+TEST(FindSimilarPairs, IdenticalFilesGiveEveryUnorderedPairOnce) {
+  constexpr int kFiles = 12;
+  CompareRun run(std::vector<RecordSpec>(kFiles, RecordSpec{}));
+  FindSimilarPairs(run.status, run.sets, run.settings);
+  ASSERT_EQ(run.sets.pairs.size(), static_cast<std::size_t>(kFiles * (kFiles - 1) / 2));
+  std::set<std::pair<int, int>> seen;
+  for (const PairEntry& pair : run.sets.pairs) {
+    EXPECT_NE(pair.first, pair.second);
+    EXPECT_TRUE(seen.insert({std::min(pair.first, pair.second), std::max(pair.first, pair.second)}).second);
+  }
+}
+
+TEST(FindSimilarPairs, AppendsToTheExistingPairList) {
+  CompareRun run({{}, {}});
+  run.sets.pairs.push_back({.first = 7, .second = 8});
+  FindSimilarPairs(run.status, run.sets, run.settings);
+  EXPECT_EQ(run.sets.pairs, (std::vector<PairEntry>{{7, 8}, {1, 0}}));
+}
+
+TEST(FindSimilarPairs, MissingRecordsAreLeftOut) {
+  CompareRun run;
+  run.Add({});
+  run.Add(nullptr, kTagNew);
+  run.Add({});
+  FindSimilarPairs(run.status, run.sets, run.settings);
+  EXPECT_EQ(run.sets.pairs, (std::vector<PairEntry>{{2, 0}}));
+}
+
+TEST(FindSimilarPairs, ListsOfDifferentLengthsAreRefused) {
+  CompareRun run({{}, {}});
+  run.sets.fingerprints.pop_back();
+  EXPECT_THROW(FindSimilarPairs(run.status, run.sets, run.settings), Error);
+}
+
+TEST(FindSimilarPairs, ReportsOneStepPerChunkAndEndsFull) {
+  CompareRun run({{}, {}, {}});
+  std::vector<std::pair<std::string, std::string>> texts;
+  run.status.SetProgressTextHook(
+      [&](const std::string& status_text, const std::string& tray_text) {
+        texts.emplace_back(status_text, tray_text);
+      });
+  FindSimilarPairs(run.status, run.sets, run.settings);
+  EXPECT_EQ(run.toolkit.Text(Control::Label9), "Comparing...");
+  ASSERT_EQ(texts.size(), 101u);
+  EXPECT_EQ(texts[0], std::make_pair(std::string("1% Comparing"), std::string("1%")));
+  EXPECT_EQ(texts[49], std::make_pair(std::string("50% Comparing"), std::string("50%")));
+  EXPECT_EQ(texts[100], std::make_pair(std::string("100% Comparing"), std::string("100%")));
+  EXPECT_EQ(run.toolkit.gauges[Control::Gauge3].progress, 100);
+  // Messages are processed inside the pair test only: once per tested candidate.
+  EXPECT_EQ(run.toolkit.process_messages_calls, 3);
+}
+
+TEST(FindSimilarPairs, StopRequestEndsTheSearchAtTheNextChunk) {
+  // 300 identical files: chunk 0 holds positions 0 and 1, which pair with the 299 and 298
+  // files after them; the request made during the first test ends the search before chunk 1.
+  CompareRun run(std::vector<RecordSpec>(300, RecordSpec{}));
+  run.toolkit.on_process_messages = [&] { run.status.RequestCancel(); };
+  EXPECT_THROW(FindSimilarPairs(run.status, run.sets, run.settings), Cancelled);
+  EXPECT_EQ(run.sets.pairs.size(), 299u + 298u);
+}
+
+TEST(FindSimilarPairs, AnErrorInOneTestSkipsOnlyThatCandidate) {
+  CompareRun clean({{}, {}, {}});
+  FindSimilarPairs(clean.status, clean.sets, clean.settings);
+  ASSERT_EQ(clean.sets.pairs.size(), 3u);
+
+  CompareRun failing({{}, {}, {}});
+  int calls = 0;
+  failing.toolkit.on_process_messages = [&] {
+    if (++calls == 1) throw FormatError("broken record");
+  };
+  FindSimilarPairs(failing.status, failing.sets, failing.settings);
+  const std::vector<PairEntry> expected(clean.sets.pairs.begin() + 1, clean.sets.pairs.end());
+  EXPECT_EQ(failing.sets.pairs, expected);
+}
+
+}  // namespace
+}  // namespace duovex
