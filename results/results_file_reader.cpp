@@ -66,6 +66,8 @@ class Scanner {
     if (!AtEnd()) Advance();
   }
 
+  int line() const { return line_; }
+
   [[noreturn]] void FailAt(int line, const std::string& cause) {
     line_ = line;
     Fail(cause);
@@ -146,10 +148,11 @@ ResultsFileContent ParseResultsFile(std::streambuf& in, const std::string& file_
 
   std::unordered_set<std::string> seen;
   for (std::int32_t i = 0; i < file_count; ++i) {
+    const int line = scanner.line();
     std::string path = scanner.ReadLine();
     // A run never lists a path twice; a repeated path would let a pair name one file twice,
     // and deleting "the duplicate" would remove the only copy.
-    if (!seen.insert(path).second) scanner.Fail("Path listed twice: " + path);
+    if (!seen.insert(path).second) scanner.FailAt(line, "Path listed twice: " + path);
     content.paths.push_back(std::move(path));
   }
   for (std::int32_t i = 0; i < file_count; ++i) content.records.push_back(ReadRecord(scanner));

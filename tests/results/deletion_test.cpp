@@ -1,0 +1,186 @@
+#include "results/deletion.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "core/recording_toolkit.h"
+#include "tests/results/results_fixtures.h"
+#include "tests/support/temp_folder.h"
+
+namespace duovex {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Files A..F in a temporary folder, the given pairs in the pair list and the result list.
+struct Results {
+  test::TempFolder folder;
+  RecordingToolkit toolkit;
+  Settings settings;
+  WorkingSets sets;
+
+  explicit Results(const std::vector<PairEntry>& pairs, bool allow_garbage = false) {
+    settings.AllowGarbage = allow_garbage;
+    settings.Garbage = folder.MakeFolder("Garbage");
+    std::vector<test::SetsFile> files;
+    for (const char* name : {"A.jpg", "B.jpg", "C.jpg", "D.jpg", "E.jpg", "F.jpg"}) {
+      files.push_back({.path = folder.Write(std::string("Pics/") + name, name),
+                       .record = test::MakeRecord(10, 10, 100)});
+    }
+    sets = test::MakeSets(files, pairs);
+    for (const PairEntry& pair : pairs) {
+      toolkit.ListAdd(std::string(1, static_cast<char>('A' + pair.first)) + " and " +
+                      std::string(1, static_cast<char>('A' + pair.second)));
+    }
+  }
+  bool Present(char file) const {
+    return fs::exists(folder.path() + "Pics/" + std::string(1, file) + ".jpg");
+  }
+};
+
+constexpr std::int32_t A = 0, B = 1, C = 2, D = 3, E = 4, F = 5;
+
+TEST(DeleteFromPair, RemovesTheFileAndItsRowsAndMovesTheSelection) {
+  struct Case {
+    const char* name;
+    std::vector<PairEntry> pairs;
+    int selected;
+    int which;
+    char removed;
+    std::vector<PairEntry> remaining;
+    int selected_after;
+  };
+  const Case cases[] = {
+      {.name = "second of (A, B): (A, B) and (B, C) go",
+       .pairs = {{A, B}, {B, C}, {A, D}}, .selected = 0, .which = 2, .removed = 'B',
+       .remaining = {{A, D}}, .selected_after = 0},
+      {.name = "first of the last row: selection falls back to the new last row",
+       .pairs = {{A, B}, {C, D}, {E, F}}, .selected = 2, .which = 1, .removed = 'E',
+       .remaining = {{A, B}, {C, D}}, .selected_after = 1},
+      {.name = "only the selected row goes",
+       .pairs = {{A, B}, {C, B}, {C, D}}, .selected = 2, .which = 2, .removed = 'D',
+       .remaining = {{A, B}, {C, B}}, .selected_after = 1},
+      {.name = "the row after the removed one takes its place",
+       .pairs = {{A, B}, {A, C}, {D, E}, {A, F}}, .selected = 2, .which = 1, .removed = 'D',
+       .remaining = {{A, B}, {A, C}, {A, F}}, .selected_after = 2},
+      {.name = "removed rows above move the selection with them",
+       .pairs = {{A, B}, {C, B}, {D, E}, {B, F}}, .selected = 1, .which = 2, .removed = 'B',
+       .remaining = {{D, E}}, .selected_after = 0},
+      {.name = "a removed row above and the selected row",
+       .pairs = {{A, B}, {C, D}, {A, E}, {F, C}}, .selected = 2, .which = 1, .removed = 'A',
+       .remaining = {{C, D}, {F, C}}, .selected_after = 1},
+  };
+  for (const Case& c : cases) {
+    Results r(c.pairs);
+    r.toolkit.ListSelect(c.selected);
+    DeleteFromPair(r.toolkit, r.sets, r.settings, c.which, true);
+
+    EXPECT_EQ(r.sets.pairs, c.remaining) << c.name;
+    EXPECT_EQ(r.toolkit.ListCount(), static_cast<int>(c.remaining.size())) << c.name;
+    EXPECT_EQ(r.toolkit.ListSelected(), c.selected_after) << c.name;
+    for (char file = 'A'; file <= 'F'; ++file) {
+      EXPECT_EQ(r.Present(file), file != c.removed) << c.name << ": " << file;
+    }
+    // The rows that stay are the rows of the pairs that stay, and the viewer shows the selection.
+    const PairEntry shown = c.remaining[c.selected_after];
+    EXPECT_EQ(r.toolkit.list_lines[c.selected_after],
+              std::string(1, static_cast<char>('A' + shown.first)) + " and " +
+                  std::string(1, static_cast<char>('A' + shown.second)))
+        << c.name;
+    EXPECT_EQ(r.toolkit.Text(Control::GroupBox5),
+              "Best File: " + std::string(1, static_cast<char>('A' + shown.first)) + ".jpg")
+        << c.name;
+    // The file keeps its entry in the working file list.
+    EXPECT_EQ(r.sets.files.size(), 6u) << c.name;
+  }
+}
+
+TEST(DeleteFromPair, LastPairClearsTheViewerOnlyWhenAskedTo) {
+  for (const bool refresh : {true, false}) {
+    Results r({{A, B}});
+    r.toolkit.texts[Control::GroupBox5] = "Best File: A.jpg";
+    r.toolkit.ListSelect(0);
+    DeleteFromPair(r.toolkit, r.sets, r.settings, 1, refresh);
+    EXPECT_TRUE(r.sets.pairs.empty());
+    EXPECT_EQ(r.toolkit.ListCount(), 0);
+    EXPECT_EQ(r.toolkit.Text(Control::GroupBox5), refresh ? "Best File: File1" : "Best File: A.jpg");
+  }
+}
+
+TEST(DeleteFromPair, NoSelectionDoesNothing) {
+  Results r({{A, B}, {C, D}});
+  DeleteFromPair(r.toolkit, r.sets, r.settings, 1, true);
+  EXPECT_EQ(r.sets.pairs.size(), 2u);
+  EXPECT_EQ(r.toolkit.ListCount(), 2);
+  for (char file = 'A'; file <= 'F'; ++file) EXPECT_TRUE(r.Present(file)) << file;
+}
+
+TEST(DeleteFromPair, GarbageSettingMovesInsteadOfErasing) {
+  Results r({{A, B}}, /*allow_garbage=*/true);
+  r.toolkit.ListSelect(0);
+  DeleteFromPair(r.toolkit, r.sets, r.settings, 2, true);
+  EXPECT_FALSE(r.Present('B'));
+  EXPECT_EQ(test::ReadFile(r.settings.Garbage + "/B.jpg"), "B.jpg");
+}
+
+TEST(DeleteFromPair, FailedMoveKeepsTheFileButDropsItsPairs) {
+  Results r({{A, B}, {C, D}}, /*allow_garbage=*/true);
+  fs::remove(r.settings.Garbage);  // the garbage folder was deleted while the program ran
+  r.toolkit.ListSelect(0);
+  DeleteFromPair(r.toolkit, r.sets, r.settings, 2, true);
+  EXPECT_TRUE(r.Present('B'));
+  EXPECT_EQ(r.sets.pairs, (std::vector<PairEntry>{{C, D}}));
+  EXPECT_EQ(r.toolkit.ListSelected(), 0);
+}
+
+TEST(AutoDelete, RemovesTheSecondFileOfEveryRemainingPair) {
+  struct Case {
+    std::vector<PairEntry> pairs;
+    std::string kept;
+    int passes;
+  };
+  const Case cases[] = {
+      {.pairs = {{A, B}, {B, C}}, .kept = "ACDEF", .passes = 2},
+      {.pairs = {{A, B}, {C, D}, {A, E}}, .kept = "ACF", .passes = 3},
+      {.pairs = {{A, B}, {C, A}, {B, D}}, .kept = "CDEF", .passes = 3},
+  };
+  for (const Case& c : cases) {
+    Results r(c.pairs);
+    r.toolkit.confirm_answers = {true};
+    r.toolkit.texts[Control::GroupBox5] = "Best File: A.jpg";
+    EXPECT_TRUE(AutoDelete(r.toolkit, r.sets, r.settings));
+
+    EXPECT_EQ(r.toolkit.confirmations_asked,
+              (std::vector<std::string>{
+                  "Are you sure want to automatically process the list of similar images?"}));
+    EXPECT_TRUE(r.sets.pairs.empty());
+    EXPECT_EQ(r.toolkit.ListCount(), 0);
+    std::string kept;
+    for (char file = 'A'; file <= 'F'; ++file) {
+      if (r.Present(file)) kept += file;
+    }
+    EXPECT_EQ(kept, c.kept);
+    EXPECT_EQ(r.toolkit.process_messages_calls, c.passes);
+    EXPECT_EQ(r.toolkit.Text(Control::GroupBox5), "Best File: File1");  // cleared, and stays so
+    EXPECT_EQ(r.toolkit.enable_events,
+              (std::vector<std::string>{"TabSheet1=0", "TabSheet6=0", "TabSheet3=0",
+                                        "TabSheet4=0", "TabSheet1=1", "TabSheet6=1",
+                                        "TabSheet3=1", "TabSheet4=1"}));
+    EXPECT_EQ(r.toolkit.active_page, kResultsPage);
+  }
+}
+
+TEST(AutoDelete, AnythingButYesChangesNothing) {
+  Results r({{A, B}, {B, C}});
+  r.toolkit.confirm_answers = {false};
+  EXPECT_FALSE(AutoDelete(r.toolkit, r.sets, r.settings));
+  EXPECT_EQ(r.sets.pairs.size(), 2u);
+  EXPECT_EQ(r.toolkit.ListCount(), 2);
+  EXPECT_TRUE(r.toolkit.enable_events.empty());
+  EXPECT_TRUE(r.toolkit.previews.empty());
+  for (char file = 'A'; file <= 'F'; ++file) EXPECT_TRUE(r.Present(file)) << file;
+}
+
+}  // namespace
+}  // namespace duovex

@@ -1,0 +1,163 @@
+#include "results/garbage.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include "results/file_move.h"
+#include "tests/support/temp_folder.h"
+
+namespace duovex {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool Exists(const std::string& path) { return fs::exists(fs::symlink_status(path)); }
+
+std::vector<std::string> Names(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+struct Garbage {
+  test::TempFolder folder;
+  std::string garbage = folder.MakeFolder("Garbage") + "/";
+  std::string pics = folder.MakeFolder("Pics") + "/";
+};
+
+TEST(MoveToGarbage, KeepsTheNameOrTakesTheNextFreeNumber) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> taken;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {.name = "cat.jpg", .taken = {}, .expected = "cat.jpg"},
+      {.name = "cat.jpg", .taken = {"cat.jpg"}, .expected = "cat_0.jpg"},
+      {.name = "cat.jpg", .taken = {"cat.jpg", "cat_0.jpg"}, .expected = "cat_1.jpg"},
+      {.name = "cat.jpg", .taken = {"cat_0.jpg"}, .expected = "cat.jpg"},
+      {.name = "a.b.gif", .taken = {"a.b.gif"}, .expected = "a.b_0.gif"},
+      {.name = "README", .taken = {"README"}, .expected = "README_0"},
+  };
+  for (const Case& c : cases) {
+    Garbage g;
+    for (const std::string& taken : c.taken) g.folder.Write("Garbage/" + taken, "taken " + taken);
+    const std::string source = g.folder.Write(std::string("Pics/") + c.name, "picture bytes");
+    MoveToGarbage(source, g.folder.path() + "Garbage");  // the setting has no trailing '/'
+
+    EXPECT_FALSE(Exists(source)) << c.expected;
+    EXPECT_EQ(test::ReadFile(g.garbage + c.expected), "picture bytes") << c.expected;
+    // Files already in the garbage folder are never overwritten.
+    for (const std::string& taken : c.taken) {
+      EXPECT_EQ(test::ReadFile(g.garbage + taken), "taken " + taken) << taken;
+    }
+  }
+}
+
+TEST(MoveToGarbage, GivesUpWhenTheFolderOrTheFileIsMissing) {
+  Garbage g;
+  const std::string source = g.folder.Write("Pics/cat.jpg", "picture bytes");
+  MoveToGarbage(source, g.folder.path() + "NoSuchFolder");
+  EXPECT_EQ(test::ReadFile(source), "picture bytes");
+  EXPECT_FALSE(Exists(g.folder.path() + "NoSuchFolder"));
+  EXPECT_EQ(Names(g.folder.path()), (std::vector<std::string>{"Garbage", "Pics"}));
+
+  MoveToGarbage(g.pics + "vanished.jpg", g.garbage);
+  EXPECT_TRUE(Names(g.garbage).empty());
+}
+
+TEST(MoveToGarbage, NoNameCanLeaveTheGarbageFolder) {
+  Garbage g;
+  g.folder.Write("Pics/cat.jpg", "picture bytes");
+  for (const std::string& path : {g.pics + "..", g.pics + ".", g.pics, std::string("/")}) {
+    MoveToGarbage(path, g.garbage);
+  }
+  EXPECT_TRUE(Names(g.garbage).empty());
+  EXPECT_EQ(Names(g.folder.path()), (std::vector<std::string>{"Garbage", "Pics"}));
+  EXPECT_EQ(Names(g.pics), (std::vector<std::string>{"cat.jpg"}));
+}
+
+std::string RandomBytes(std::size_t size, unsigned seed) {
+  std::mt19937 random(seed);
+  std::string bytes(size, '\0');
+  for (char& c : bytes) c = static_cast<char>(random());
+  return bytes;
+}
+
+TEST(CopyThenRemove, CopiesFlushesAndRemovesTheSource) {
+  const unsigned seed = 20261214;
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  Garbage g;
+  const std::string content = RandomBytes(300000, seed);  // several copy buffers
+  const std::string source = g.folder.Write("Pics/big.bmp", content);
+  ::chmod(source.c_str(), 0640);
+  ASSERT_EQ(CopyThenRemove(source, g.garbage + "big.bmp"), 0);
+  EXPECT_FALSE(Exists(source));
+  EXPECT_EQ(test::ReadFile(g.garbage + "big.bmp"), content);
+  EXPECT_EQ(fs::status(g.garbage + "big.bmp").permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+TEST(CopyThenRemove, FailsWithoutTouchingAnything) {
+  Garbage g;
+  const std::string source = g.folder.Write("Pics/cat.jpg", "picture bytes");
+  g.folder.Write("Garbage/cat.jpg", "older cat");
+  EXPECT_EQ(CopyThenRemove(source, g.garbage + "cat.jpg"), EEXIST);
+  EXPECT_EQ(test::ReadFile(source), "picture bytes");
+  EXPECT_EQ(test::ReadFile(g.garbage + "cat.jpg"), "older cat");
+
+  EXPECT_EQ(CopyThenRemove(g.pics + "vanished.jpg", g.garbage + "vanished.jpg"), ENOENT);
+  EXPECT_EQ(CopyThenRemove(source, g.folder.path() + "NoSuchFolder/cat.jpg"), ENOENT);
+  EXPECT_EQ(CopyThenRemove(g.pics, g.garbage + "Pics"), EISDIR);
+  EXPECT_EQ(Names(g.garbage), (std::vector<std::string>{"cat.jpg"}));
+  EXPECT_EQ(test::ReadFile(source), "picture bytes");
+}
+
+TEST(MoveWithoutReplacing, RefusesAnExistingTarget) {
+  Garbage g;
+  const std::string source = g.folder.Write("Pics/cat.jpg", "picture bytes");
+  g.folder.Write("Garbage/cat.jpg", "older cat");
+  EXPECT_EQ(MoveWithoutReplacing(source, g.garbage + "cat.jpg"), EEXIST);
+  EXPECT_EQ(test::ReadFile(source), "picture bytes");
+  EXPECT_EQ(test::ReadFile(g.garbage + "cat.jpg"), "older cat");
+}
+
+// A garbage folder on another file system (tmpfs in /dev/shm), when the machine has one.
+class OtherFileSystem : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/dev/shm/duovex-garbage-XXXXXX";
+    struct stat shm {}, tmp {};
+    if (::stat("/dev/shm", &shm) != 0 || ::stat(g_.folder.path().c_str(), &tmp) != 0 ||
+        shm.st_dev == tmp.st_dev || !::mkdtemp(pattern)) {
+      GTEST_SKIP() << "no second file system to move across";
+    }
+    other_ = std::string(pattern) + "/";
+  }
+  void TearDown() override {
+    if (!other_.empty()) fs::remove_all(other_);
+  }
+  Garbage g_;
+  std::string other_;
+};
+
+TEST_F(OtherFileSystem, MoveCopiesAcrossAndStillNeverReplaces) {
+  const std::string source = g_.folder.Write("Pics/cat.jpg", "picture bytes");
+  { std::ofstream(other_ + "cat.jpg") << "older cat"; }
+  MoveToGarbage(source, other_);
+  EXPECT_FALSE(Exists(source));
+  EXPECT_EQ(test::ReadFile(other_ + "cat.jpg"), "older cat");
+  EXPECT_EQ(test::ReadFile(other_ + "cat_0.jpg"), "picture bytes");
+}
+
+}  // namespace
+}  // namespace duovex

@@ -1,0 +1,191 @@
+#include "results/pair_viewer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "core/error.h"
+#include "core/recording_toolkit.h"
+#include "results/preview_geometry.h"
+#include "tests/results/results_fixtures.h"
+#include "tests/support/temp_folder.h"
+
+namespace duovex {
+namespace {
+
+using Call = RecordingToolkit::PreviewCall;
+
+TEST(PreviewRect, FitsCentresAndNeverEnlarges) {
+  struct Case {
+    int width, height;
+    Rect expected;
+  };
+  const Case cases[] = {
+      {.width = 100, .height = 50, .expected = {118, 47, 218, 97}},     // drawn at its own size
+      {.width = 1000, .height = 1000, .expected = {96, 0, 241, 145}},   // s = 0.145
+      {.width = 674, .height = 145, .expected = {0, 36, 337, 108}},     // Round(72.5) = 72
+      {.width = 337, .height = 145, .expected = {0, 0, 337, 145}},
+      {.width = 1, .height = 1, .expected = {168, 72, 169, 73}},
+      {.width = 100000, .height = 1, .expected = {0, 72, 337, 72}},     // height rounds to 0
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(PreviewRect(c.width, c.height, kPreviewBoxWidth, kPreviewBoxHeight), c.expected)
+        << c.width << "x" << c.height;
+  }
+}
+
+FingerprintRecord CutRecord(float left, float top, float right, float bottom) {
+  FingerprintRecord record = test::MakeRecord(50, 100, 1000);
+  record.CropLeft = left;
+  record.CropTop = top;
+  record.CropRight = right;
+  record.CropBottom = bottom;
+  record.CropState = kCropStateDone;
+  return record;
+}
+
+TEST(CropFrame, FollowsTheKeptFractionsOfTheDrawnPicture) {
+  const Rect drawn{118, 47, 218, 97};
+  EXPECT_EQ(CropFrame(drawn, CutRecord(0, 0, 1, 1)), drawn);  // no cut: the picture's edge
+  EXPECT_EQ(CropFrame(drawn, CutRecord(0.25f, 0.1f, 0.75f, 0.9f)), (Rect{143, 52, 193, 92}));
+  // 0.125 x 100 = 12.5 rounds to 12, 0.625 x 100 = 62.5 to 62.
+  EXPECT_EQ(CropFrame(drawn, CutRecord(0.125f, 0, 0.625f, 1)), (Rect{130, 47, 180, 97}));
+}
+
+TEST(CropFrame, NoFrameWithoutUsableCropValues) {
+  const Rect drawn{118, 47, 218, 97};
+  FingerprintRecord uncut = CutRecord(0, 0, 1, 1);
+  uncut.CropState = 0;
+  EXPECT_FALSE(CropFrame(drawn, uncut));
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  for (const FingerprintRecord& damaged :
+       {CutRecord(nan, 0, 1, 1), CutRecord(-0.5f, 0, 1, 1), CutRecord(0, 0, 2, 1),
+        CutRecord(0.6f, 0, 0.4f, 1), CutRecord(0, 0, 1, std::numeric_limits<float>::infinity())}) {
+    EXPECT_FALSE(CropFrame(drawn, damaged));
+  }
+}
+
+TEST(CropFrameColour, BlackFrom384) {
+  FingerprintRecord record;
+  record.MeanBlue = 128;
+  record.MeanGreen = 128;
+  record.MeanRed = 127;
+  EXPECT_EQ(CropFrameColour(record), FrameColour::kWhite);  // 383
+  record.MeanRed = 128;
+  EXPECT_EQ(CropFrameColour(record), FrameColour::kBlack);  // 384
+  record.MeanBlue = record.MeanGreen = record.MeanRed = std::numeric_limits<std::int32_t>::max();
+  EXPECT_EQ(CropFrameColour(record), FrameColour::kBlack);  // no overflow
+}
+
+struct Viewer {
+  test::TempFolder folder;
+  RecordingToolkit toolkit;
+  Settings settings;
+
+  std::vector<Call> CallsFor(Control image) const {
+    std::vector<Call> calls;
+    for (const Call& call : toolkit.previews) {
+      if (call.image == image) calls.push_back(call);
+    }
+    return calls;
+  }
+};
+
+TEST(ShowPair, NegativeIndexClearsBothPanels) {
+  Viewer v;
+  v.toolkit.texts[Control::Label17] = "old";
+  v.toolkit.hints[Control::Label23] = "old";
+  ShowPair(v.toolkit, WorkingSets{}, v.settings, -1);
+  EXPECT_EQ(v.toolkit.Text(Control::GroupBox5), "Best File: File1");
+  EXPECT_EQ(v.toolkit.Text(Control::GroupBox6), "File2");
+  for (Control label : {Control::Label17, Control::Label18, Control::Label19, Control::Label23,
+                        Control::Label24, Control::Label25}) {
+    EXPECT_EQ(v.toolkit.Text(label), "") << ControlName(label);
+  }
+  EXPECT_EQ(v.toolkit.hints[Control::Label17], "");
+  EXPECT_EQ(v.toolkit.hints[Control::Label23], "");
+  ASSERT_EQ(v.toolkit.previews.size(), 2u);
+  EXPECT_EQ(v.toolkit.previews[0].image, Control::Image1);
+  EXPECT_EQ(v.toolkit.previews[0].kind, Call::kClear);
+  EXPECT_EQ(v.toolkit.previews[1].image, Control::Image2);
+  EXPECT_EQ(v.toolkit.previews[1].kind, Call::kClear);
+}
+
+TEST(ShowPair, MissingFilesKeepTheirLabelsAndShowNoPreview) {
+  Viewer v;
+  const WorkingSets sets = test::MakeSets(
+      {{.path = v.folder.path() + "gone.jpg", .record = test::MakeRecord(480, 640, 1572864)},
+       {.path = v.folder.path() + "notes.txt", .record = test::MakeRecord(20, 30, 1023)}},
+      {{1, 0}});
+  v.folder.Write("notes.txt", "not a picture");
+  ShowPair(v.toolkit, sets, v.settings, 0);
+
+  EXPECT_EQ(v.toolkit.Text(Control::GroupBox5), "Best File: notes.txt");
+  EXPECT_EQ(v.toolkit.Text(Control::Label17), v.folder.path() + "notes.txt");
+  EXPECT_EQ(v.toolkit.hints[Control::Label17], v.folder.path() + "notes.txt");
+  EXPECT_EQ(v.toolkit.Text(Control::Label18), "1023 bytes");
+  EXPECT_EQ(v.toolkit.Text(Control::Label19), "30x20");
+  EXPECT_EQ(v.toolkit.Text(Control::GroupBox6), "gone.jpg");
+  EXPECT_EQ(v.toolkit.Text(Control::Label24), "1,5 MB (1572864 bytes)");
+  EXPECT_EQ(v.toolkit.Text(Control::Label25), "640x480");
+
+  // The first panel is finished before the second begins.
+  ASSERT_EQ(v.toolkit.previews.size(), 4u);
+  const Control images[] = {Control::Image1, Control::Image1, Control::Image2, Control::Image2};
+  const Call::Kind kinds[] = {Call::kClear, Call::kUnavailable, Call::kClear, Call::kUnavailable};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(v.toolkit.previews[i].image, images[i]) << i;
+    EXPECT_EQ(v.toolkit.previews[i].kind, kinds[i]) << i;
+  }
+}
+
+TEST(ShowPair, DrawsThePictureAndTheFrameOnlyForCutRecords) {
+  struct Case {
+    const char* name;
+    bool cut_fields;
+    std::uint8_t crop_state;
+    bool frame;
+  };
+  const Case cases[] = {
+      {.name = "cutting on, record cut", .cut_fields = true, .crop_state = 50, .frame = true},
+      {.name = "cutting on, record not cut", .cut_fields = true, .crop_state = 0, .frame = false},
+      {.name = "cutting off", .cut_fields = false, .crop_state = 50, .frame = false},
+  };
+  for (const Case& c : cases) {
+    Viewer v;
+    v.settings.CutFields = c.cut_fields;
+    const std::string picture = v.folder.Write("wide.bmp", test::Bmp24(100, 50, 250, 250, 250));
+    FingerprintRecord bright = CutRecord(0, 0, 1, 1);
+    bright.CropState = c.crop_state;
+    bright.MeanBlue = bright.MeanGreen = bright.MeanRed = 250;
+    const WorkingSets sets = test::MakeSets(
+        {{.path = picture, .record = bright}, {.path = picture + ".missing", .record = bright}},
+        {{0, 1}});
+    ShowPair(v.toolkit, sets, v.settings, 0);
+
+    const std::vector<Call> first = v.CallsFor(Control::Image1);
+    ASSERT_EQ(first.size(), c.frame ? 3u : 2u) << c.name;
+    EXPECT_EQ(first[0].kind, Call::kClear) << c.name;
+    EXPECT_EQ(first[1].kind, Call::kDraw) << c.name;
+    EXPECT_EQ(first[1].rect, (Rect{118, 47, 218, 97})) << c.name;
+    EXPECT_EQ(first[1].bitmap_width, 100) << c.name;
+    EXPECT_EQ(first[1].bitmap_height, 50) << c.name;
+    if (c.frame) {
+      EXPECT_EQ(first[2].kind, Call::kFrame) << c.name;
+      EXPECT_EQ(first[2].rect, (Rect{118, 47, 218, 97})) << c.name;
+      EXPECT_EQ(first[2].colour, FrameColour::kBlack) << c.name;
+    }
+  }
+}
+
+TEST(ShowPair, IndexOutsideThePairListIsAnError) {
+  Viewer v;
+  const WorkingSets sets = test::MakeSets(
+      {{.path = "/p/a.jpg", .record = test::MakeRecord(10, 10, 5)}}, {{0, 3}});
+  EXPECT_THROW(ShowPair(v.toolkit, sets, v.settings, 1), Error);
+  EXPECT_THROW(ShowPair(v.toolkit, sets, v.settings, 0), Error);  // file 3 does not exist
+}
+
+}  // namespace
+}  // namespace duovex

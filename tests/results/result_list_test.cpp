@@ -1,0 +1,116 @@
+#include "results/result_list.h"
+
+#include <gtest/gtest.h>
+
+#include "core/error.h"
+#include "core/recording_toolkit.h"
+#include "results/rating.h"
+#include "tests/results/results_fixtures.h"
+
+namespace duovex {
+namespace {
+
+struct Phase {
+  RecordingToolkit toolkit;
+  Status status{toolkit};
+  Settings settings;
+  Phase() {
+    status.SetClockText([] { return std::string("T"); });
+    status.SetCurrentGauge(Control::Gauge4);
+  }
+};
+
+const char* kStarted = "T: Preparing Results Started\r\n";
+const char* kCompleted = "T: Preparing Results Completed\r\n";
+
+TEST(PrepareResults, NoPairsKeepsTagsAndSaysSo) {
+  Phase phase;
+  WorkingSets sets = test::MakeSets({{.path = "/p/a.jpg", .record = test::MakeRecord(10, 10, 5),
+                                      .tag = kTagScanned},
+                                     {.path = "/p/b.jpg", .record = test::MakeRecord(10, 10, 5)}},
+                                    {});
+  PrepareResults(phase.status, sets, phase.settings);
+
+  EXPECT_EQ(phase.toolkit.log, std::string(kStarted) + kCompleted);
+  EXPECT_EQ(sets.files[0].Tag(), kTagScanned);
+  EXPECT_EQ(sets.files[1].Tag(), kTagNew);
+  EXPECT_EQ(phase.toolkit.gauges[Control::Gauge4].progress, 1);
+  EXPECT_EQ(phase.toolkit.gauges[Control::Gauge4].maximum, 1);
+  EXPECT_TRUE(phase.toolkit.list_lines.empty());
+  ASSERT_EQ(phase.toolkit.balloons.size(), 1u);
+  EXPECT_EQ(phase.toolkit.balloons[0].title, "Comparing completed");
+  EXPECT_EQ(phase.toolkit.balloons[0].text, "No duplicates found");
+  EXPECT_TRUE(phase.toolkit.previews.empty());
+}
+
+TEST(PrepareResults, PutsTheBetterFileFirstAndListsEveryPair) {
+  Phase phase;
+  const FingerprintRecord same = test::MakeRecord(480, 640, 100000);
+  WorkingSets sets = test::MakeSets(
+      {
+          {.path = "/p/0.jpg", .record = same},
+          {.path = "/p/1.bmp", .record = same},              // a tenth of 0.jpg
+          {.path = "/p/2.jpg", .record = same},              // equal to 0.jpg
+          {.path = "/p/3.jpg", .record = same, .tag = kTagScanned},  // 0.jpg x 1.0001
+          {.path = "/q/4.jpg", .record = test::MakeRecord(960, 1280, 100000)},
+      },
+      {{0, 1}, {1, 0}, {0, 2}, {2, 0}, {0, 3}, {4, 2}, {2, 4}});
+  PrepareResults(phase.status, sets, phase.settings);
+
+  const std::vector<PairEntry> expected_pairs = {{0, 1}, {0, 1}, {0, 2}, {2, 0},
+                                                 {3, 0}, {4, 2}, {4, 2}};
+  EXPECT_EQ(sets.pairs, expected_pairs);
+  const std::vector<std::string> expected_lines = {
+      "0.jpg and 1.bmp", "0.jpg and 1.bmp", "0.jpg and 2.jpg", "2.jpg and 0.jpg",
+      "3.jpg and 0.jpg", "4.jpg and 2.jpg", "4.jpg and 2.jpg"};
+  EXPECT_EQ(phase.toolkit.list_lines, expected_lines);
+  EXPECT_EQ(phase.toolkit.list_selected, 0);
+  EXPECT_EQ(phase.toolkit.Text(Control::GroupBox5), "Best File: 0.jpg");
+  EXPECT_EQ(phase.toolkit.Text(Control::GroupBox6), "1.bmp");
+  ASSERT_EQ(phase.toolkit.balloons.size(), 1u);
+  EXPECT_EQ(phase.toolkit.balloons[0].text, "7 duplicates found");
+  EXPECT_EQ(phase.toolkit.log, std::string(kStarted) + kCompleted);
+  EXPECT_EQ(phase.toolkit.caption, "Preparing Results - Duovex");
+  EXPECT_EQ(phase.toolkit.Text(Control::Label9), "Preparing Results...");
+
+  // The slots now hold the ratings.
+  EXPECT_EQ(sets.files[0].Rating(), RateFile("/p/0.jpg", same, kTagNew, phase.settings));
+  EXPECT_EQ(sets.files[3].Rating(), RateFile("/p/3.jpg", same, kTagScanned, phase.settings));
+}
+
+TEST(PrepareResults, StepsTheGaugeOncePerChunk) {
+  for (const int pair_count : {1, 3, 101, 1000}) {
+    Phase phase;
+    std::vector<test::SetsFile> files;
+    std::vector<PairEntry> pairs;
+    for (int i = 0; i <= pair_count; ++i) {
+      files.push_back({.path = "/p/" + std::to_string(i) + ".jpg",
+                       .record = test::MakeRecord(100, 100, 1000 + i)});
+    }
+    for (int i = 0; i < pair_count; ++i) pairs.push_back({i, i + 1});
+    WorkingSets sets = test::MakeSets(files, pairs);
+    int steps_seen = 0;
+    phase.toolkit.on_process_messages = [&] { ++steps_seen; };
+    PrepareResults(phase.status, sets, phase.settings);
+    EXPECT_EQ(steps_seen, 101) << pair_count;
+    EXPECT_EQ(phase.toolkit.gauges[Control::Gauge4].progress, 100) << pair_count;
+    EXPECT_EQ(phase.toolkit.gauges[Control::Gauge4].maximum, 100) << pair_count;
+    EXPECT_EQ(phase.toolkit.ListCount(), pair_count);
+  }
+}
+
+TEST(PrepareResults, InconsistentSetsGiveAnErrorNotACrash) {
+  Phase phase;
+  WorkingSets bad_index = test::MakeSets(
+      {{.path = "/p/a.jpg", .record = test::MakeRecord(10, 10, 5)}}, {{0, 1}});
+  EXPECT_THROW(PrepareResults(phase.status, bad_index, phase.settings), Error);
+  WorkingSets missing_record = test::MakeSets(
+      {{.path = "/p/a.jpg", .record = test::MakeRecord(10, 10, 5)},
+       {.path = "/p/b.jpg", .record = test::MakeRecord(10, 10, 5)}},
+      {{0, 1}});
+  missing_record.fingerprints.pop_back();
+  EXPECT_THROW(PrepareResults(phase.status, missing_record, phase.settings), Error);
+}
+
+}  // namespace
+}  // namespace duovex
