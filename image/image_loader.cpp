@@ -1,13 +1,35 @@
 #include "image/image_loader.h"
 
-#include "core/error.h"
+#include "image/bmp_decoder.h"
+#include "image/gif_decoder.h"
+#include "image/ico_decoder.h"
+#include "image/image_file.h"
+#include "image/image_kind.h"
+#include "image/jpeg_decoder.h"
 
 namespace duovex {
 
 void LoadImageAsBitmap(const std::string& path, Bitmap& bitmap) {
-  // Placeholder until the decoders land.
   bitmap = Bitmap();
-  throw FormatError("No decoder yet for " + path);
+  const ImageKind kind = ImageKindOf(path);
+  if (kind == ImageKind::kNone) return;
+  const std::vector<std::uint8_t> data = ReadImageFile(path);
+  switch (kind) {
+    case ImageKind::kBmp:
+      DecodeBmp(data, path, bitmap);
+      break;
+    case ImageKind::kGif:
+      DecodeGif(data, path, bitmap);
+      break;
+    case ImageKind::kJpeg:
+      DecodeJpeg(data, path, bitmap);
+      break;
+    case ImageKind::kIco:
+      DecodeIco(data, path, bitmap);
+      break;
+    case ImageKind::kNone:
+      break;
+  }
 }
 
 }  // namespace duovex

@@ -1,0 +1,24 @@
+#include "image/image_kind.h"
+
+namespace duovex {
+
+std::string ImageExtension(std::string_view path) {
+  const std::size_t last = path.find_last_of("./");
+  if (last == std::string_view::npos || path[last] != '.') return {};
+  std::string extension(path.substr(last + 1));
+  for (char& c : extension) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return extension;
+}
+
+ImageKind ImageKindOf(std::string_view path) {
+  const std::string extension = ImageExtension(path);
+  if (extension == "BMP") return ImageKind::kBmp;
+  if (extension == "GIF") return ImageKind::kGif;
+  if (extension == "JPG" || extension == "JPEG") return ImageKind::kJpeg;
+  if (extension == "ICO") return ImageKind::kIco;
+  return ImageKind::kNone;
+}
+
+}  // namespace duovex

@@ -1,0 +1,20 @@
+#pragma once
+// Size limits that every decoder checks against the declared size of an image before it
+// allocates anything for the pixels, so a forged header cannot ask for gigabytes.
+
+#include <cstdint>
+#include <string>
+
+namespace duovex {
+
+struct ImageLimits {
+  std::int64_t max_side = 65535;
+  std::int64_t max_pixels = 400'000'000;
+};
+
+// Throws FormatError naming `name` when a side is not positive, a side is above the limit or
+// the area is above the limit. Takes 64-bit sizes so that header fields need no prior cast.
+void CheckImageSize(std::int64_t width, std::int64_t height, const ImageLimits& limits,
+                    const std::string& name);
+
+}  // namespace duovex

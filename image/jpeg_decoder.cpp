@@ -1,0 +1,164 @@
+// The libjpeg glue. libjpeg reports a fatal error by calling error_exit, whose default ends
+// the process; ours jumps back to the one setjmp in RunGuarded, and the caller throws. Every
+// frame between that setjmp and the jump (RunGuarded, the step functions, libjpeg's own) holds
+// only trivially destructible locals, so the jump skips no destructor.
+//
+// A truncated file is not an error to libjpeg: its memory source warns, feeds a fake end
+// marker and the missing part of the picture decodes as flat grey. Such a file passes with
+// that grey area; a file cut inside its headers fails.
+
+#include "image/jpeg_decoder.h"
+
+#include <csetjmp>
+#include <cstdio>  // jpeglib.h needs FILE
+
+#include <jpeglib.h>
+#include <jerror.h>
+
+#include <vector>
+
+#include "core/error.h"
+
+namespace duovex {
+namespace {
+
+// Enough for the coefficient buffer of a progressive picture of about 170 megapixels at
+// full colour resolution; a larger one is refused instead of exhausting memory.
+constexpr long kMaxMemoryToUse = 1L << 30;
+// Progressive files normally have about ten scans; thousands of tiny ones are a known way to
+// make a small file take minutes to decode.
+constexpr int kMaxScans = 500;
+
+struct ErrorManager {
+  jpeg_error_mgr pub;  // first, so libjpeg's pointer to it is a pointer to the whole
+  std::jmp_buf jump;
+  bool too_many_scans;
+};
+
+[[noreturn]] void ExitByJump(j_common_ptr cinfo) {
+  std::longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1);
+}
+
+// Warnings (corrupt data, premature end) would go to standard error; we keep quiet.
+void IgnoreMessage(j_common_ptr, int) {}
+
+void LimitScans(j_common_ptr cinfo) {
+  const auto* decompressor = reinterpret_cast<j_decompress_ptr>(cinfo);
+  if (decompressor->input_scan_number > kMaxScans) {
+    reinterpret_cast<ErrorManager*>(cinfo->err)->too_many_scans = true;
+    ExitByJump(cinfo);
+  }
+}
+
+// Owns the decompressor; destroying it is safe whether or not creation got through.
+class Decompressor {
+ public:
+  Decompressor() {
+    cinfo.err = jpeg_std_error(&errors.pub);
+    errors.pub.error_exit = ExitByJump;
+    errors.pub.emit_message = IgnoreMessage;
+    progress.progress_monitor = LimitScans;
+  }
+  ~Decompressor() { jpeg_destroy_decompress(&cinfo); }
+  Decompressor(const Decompressor&) = delete;
+  Decompressor& operator=(const Decompressor&) = delete;
+
+  std::string LastError() {
+    if (errors.too_many_scans) return "too many scans";
+    char text[JMSG_LENGTH_MAX] = {};
+    errors.pub.format_message(reinterpret_cast<j_common_ptr>(&cinfo), text);
+    return text;
+  }
+
+  jpeg_decompress_struct cinfo{};
+  ErrorManager errors{};
+  jpeg_progress_mgr progress{};
+};
+
+struct Input {
+  const unsigned char* data;
+  unsigned long size;
+};
+
+void OpenStep(j_decompress_ptr cinfo, void* context) {
+  const auto* input = static_cast<const Input*>(context);
+  jpeg_create_decompress(cinfo);
+  cinfo->mem->max_memory_to_use = kMaxMemoryToUse;
+  jpeg_mem_src(cinfo, input->data, input->size);
+  jpeg_read_header(cinfo, TRUE);
+}
+
+void StartStep(j_decompress_ptr cinfo, void*) { jpeg_start_decompress(cinfo); }
+
+void ReadRowStep(j_decompress_ptr cinfo, void* context) {
+  JSAMPROW row = static_cast<JSAMPROW>(context);
+  if (jpeg_read_scanlines(cinfo, &row, 1) != 1) {
+    // Only a suspending source returns no row; ours never suspends, but never loop on it.
+    ERREXIT(cinfo, JERR_INPUT_EMPTY);
+  }
+}
+
+// The only setjmp. Returns false when libjpeg gave up inside `step`.
+bool RunGuarded(Decompressor& decompressor, void (*step)(j_decompress_ptr, void*),
+                void* context) {
+  if (setjmp(decompressor.errors.jump)) return false;
+  step(&decompressor.cinfo, context);
+  return true;
+}
+
+std::uint8_t Product(int a, int b) { return static_cast<std::uint8_t>((a * b + 127) / 255); }
+
+// CMYK to blue, green, red. Files with an Adobe marker store the inks inverted (as editors
+// and cameras write them: 255 means no ink); others store them plainly.
+void ConvertCmykRow(const std::uint8_t* cmyk, int width, bool inverted, std::uint8_t* bgr) {
+  for (int x = 0; x < width; ++x) {
+    int c = cmyk[4 * x], m = cmyk[4 * x + 1], y = cmyk[4 * x + 2], k = cmyk[4 * x + 3];
+    if (!inverted) {
+      c = 255 - c;
+      m = 255 - m;
+      y = 255 - y;
+      k = 255 - k;
+    }
+    bgr[3 * x] = Product(y, k);
+    bgr[3 * x + 1] = Product(m, k);
+    bgr[3 * x + 2] = Product(c, k);
+  }
+}
+
+}  // namespace
+
+void DecodeJpeg(std::span<const std::uint8_t> data, const std::string& name, Bitmap& bitmap,
+                const ImageLimits& limits, const JpegScaleChooser& choose_scale) {
+  Decompressor decompressor;
+  jpeg_decompress_struct& cinfo = decompressor.cinfo;
+  auto fail = [&] {
+    throw FormatError(name + ": damaged JPEG image (" + decompressor.LastError() + ")");
+  };
+  Input input{data.data(), static_cast<unsigned long>(data.size())};
+  if (!RunGuarded(decompressor, OpenStep, &input)) fail();
+  cinfo.progress = &decompressor.progress;
+  CheckImageSize(cinfo.image_width, cinfo.image_height, limits, name);
+
+  const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+  cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGR;
+  if (choose_scale) {
+    cinfo.scale_num = 1;
+    cinfo.scale_denom =
+        choose_scale(static_cast<int>(cinfo.image_width), static_cast<int>(cinfo.image_height));
+  }
+  if (!RunGuarded(decompressor, StartStep, nullptr)) fail();
+  if (cinfo.output_components != (cmyk ? 4 : 3)) {
+    throw FormatError(name + ": unexpected JPEG colour layout");
+  }
+  const int width = static_cast<int>(cinfo.output_width);
+  const int height = static_cast<int>(cinfo.output_height);
+  bitmap.Resize(width, height);
+  std::vector<std::uint8_t> cmyk_row(cmyk ? static_cast<std::size_t>(width) * 4 : 0);
+  for (int y = 0; y < height; ++y) {
+    void* row = cmyk ? cmyk_row.data() : bitmap.Row(y);
+    if (!RunGuarded(decompressor, ReadRowStep, row)) fail();
+    if (cmyk) ConvertCmykRow(cmyk_row.data(), width, cinfo.saw_Adobe_marker, bitmap.Row(y));
+  }
+}
+
+}  // namespace duovex

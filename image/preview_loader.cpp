@@ -1,0 +1,32 @@
+#include "image/preview_loader.h"
+
+#include "image/image_file.h"
+#include "image/image_kind.h"
+#include "image/image_loader.h"
+#include "image/jpeg_decoder.h"
+
+namespace duovex {
+
+int ChoosePreviewScale(int width, int height, int box_width, int box_height) {
+  for (int denominator : {8, 4, 2}) {
+    // libjpeg rounds scaled sizes up.
+    const int scaled_width = (width + denominator - 1) / denominator;
+    const int scaled_height = (height + denominator - 1) / denominator;
+    if (scaled_width >= box_width && scaled_height >= box_height) return denominator;
+  }
+  return 1;
+}
+
+void LoadPreviewBitmap(const std::string& path, int box_width, int box_height, Bitmap& bitmap) {
+  if (ImageKindOf(path) != ImageKind::kJpeg) {
+    LoadImageAsBitmap(path, bitmap);
+    return;
+  }
+  bitmap = Bitmap();
+  const std::vector<std::uint8_t> data = ReadImageFile(path);
+  DecodeJpeg(data, path, bitmap, {}, [&](int width, int height) {
+    return ChoosePreviewScale(width, height, box_width, box_height);
+  });
+}
+
+}  // namespace duovex

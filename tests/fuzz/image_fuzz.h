@@ -1,0 +1,34 @@
+#pragma once
+// Shared by the decoder fuzzers: smaller size limits than the program's, so that a forged
+// header cannot make every run fill hundreds of megabytes, and the rule that only our own
+// errors count as a clean refusal.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "core/bitmap.h"
+#include "core/error.h"
+#include "image/image_limits.h"
+
+namespace duovex::fuzz {
+
+inline constexpr ImageLimits kFuzzLimits{.max_side = 8192, .max_pixels = 4'000'000};
+
+template <typename Decoder>
+void DecodeOrRefuse(Decoder decode, const std::uint8_t* data, std::size_t size,
+                    const char* name) {
+  Bitmap bitmap;
+  try {
+    decode(std::span<const std::uint8_t>(data, size), std::string(name), bitmap, kFuzzLimits);
+  } catch (const Error&) {
+    // A refused file is a good outcome; crashes, leaks and hangs are what we look for.
+  }
+}
+
+inline std::string AsString(const std::vector<std::uint8_t>& bytes) {
+  return std::string(bytes.begin(), bytes.end());
+}
+
+}  // namespace duovex::fuzz
