@@ -9,10 +9,18 @@
 namespace duovex {
 
 // Fills `record` (cleared first) from `bitmap`, cutting uniform borders first when
-// `cut_fields` is set (which may change the bitmap). Returns false, leaving `record`
-// unspecified, when the image has a side below 10 pixels. Lets the toolkit process pending
-// messages once per cell.
+// `cut_fields` is set (which may change the bitmap). Returns false, leaving `record` and
+// `bitmap` untouched, when the image has a side below 10 pixels. Lets the toolkit process
+// pending messages once per cell.
 bool ComputeFingerprint(Toolkit& toolkit, Bitmap& bitmap, bool cut_fields,
                         FingerprintRecord& record);
+
+// The border-cutting step as ComputeFingerprint runs it (CropUniformBorders).
+using BorderCutter = void (*)(Bitmap& bitmap, FingerprintRecord& record);
+
+// ComputeFingerprint with an explicit cutting step, nullptr for none; lets tests exercise the
+// fallback taken when cutting fails.
+bool ComputeFingerprintWithCutter(Toolkit& toolkit, Bitmap& bitmap, BorderCutter cutter,
+                                  FingerprintRecord& record);
 
 }  // namespace duovex
