@@ -1,0 +1,189 @@
+#include "app/folders_page.h"
+
+#include <QComboBox>
+#include <QFileSystemModel>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStorageInfo>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include "app/application.h"
+#include "collect/folder_list_editing.h"
+#include "core/settings_store.h"
+#include "ui/folder_check_list.h"
+#include "ui/qt_toolkit.h"
+
+namespace duovex {
+namespace {
+
+constexpr const char* kListCaptions[3] = {
+    "Already scanned folders (Including subfolder if checked)",
+    "New folders (Including subfolder if checked). Warning: New folders override old ones!",
+    "Exclude folders (Including subfolder if checked)",
+};
+constexpr const char* kSections[3] = {kScannedSection, kNewSection, kExcludedSection};
+
+QLabel* NamedLabel(const char* name, const QString& text, QWidget* parent) {
+  auto* label = new QLabel(text, parent);
+  label->setObjectName(QString::fromLatin1(name));
+  label->setTextFormat(Qt::PlainText);
+  return label;
+}
+
+}  // namespace
+
+FoldersPage::FoldersPage(Application& app, QWidget* parent) : QWidget(parent), app_(app) {
+  setObjectName(QStringLiteral("TabSheet1"));
+
+  folders_ = new QFileSystemModel(this);
+  // Folders only; hidden folders (names starting with '.') are not offered.
+  folders_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
+  folders_->setReadOnly(true);
+
+  tree_ = new QTreeView(this);
+  tree_->setObjectName(QStringLiteral("DirectoryListBox1"));
+  tree_->setModel(folders_);
+  for (int column = 1; column < folders_->columnCount(); ++column) tree_->hideColumn(column);
+  tree_->setHeaderHidden(true);
+  tree_->setFixedWidth(249);
+
+  drives_ = new QComboBox(this);
+  drives_->setObjectName(QStringLiteral("DriveComboBox1"));
+  QStringList roots{QStringLiteral("/")};
+  for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
+    if (volume.isValid() && volume.isReady() && !roots.contains(volume.rootPath())) {
+      roots << volume.rootPath();
+    }
+  }
+  roots.sort();
+  drives_->addItems(roots);
+  drives_->setFixedWidth(249);
+  connect(drives_, &QComboBox::currentTextChanged, this, &FoldersPage::ShowDrive);
+
+  auto* left = new QVBoxLayout;
+  left->addWidget(NamedLabel("Label1", QStringLiteral("Choose folder:"), this));
+  left->addWidget(tree_, 1);
+  left->addWidget(drives_);
+
+  FolderList* models[3] = {&app_.scanned, &app_.fresh, &app_.excluded};
+  auto* right = new QGridLayout;
+  right->setColumnStretch(1, 1);
+  for (int i = 0; i < 3; ++i) {
+    auto* button = new QPushButton(QStringLiteral(">"), this);
+    button->setObjectName(QStringLiteral("BitBtn%1").arg(i + 1));
+    button->setFixedWidth(25);
+    auto* label = NamedLabel(QStringLiteral("Label%1").arg(i + 2).toLatin1().constData(),
+                             QString::fromLatin1(kListCaptions[i]), this);
+    label->setWordWrap(true);
+    lists_[i] = new FolderCheckList(*models[i], this);
+    lists_[i]->setObjectName(QStringLiteral("CheckListBox%1").arg(i + 1));
+    right->addWidget(label, i * 2, 1);
+    right->addWidget(button, i * 2 + 1, 0, Qt::AlignVCenter);
+    right->addWidget(lists_[i], i * 2 + 1, 1);
+    right->setRowStretch(i * 2 + 1, 1);
+  }
+
+  auto* layout = new QHBoxLayout(this);
+  layout->addLayout(left);
+  layout->addLayout(right, 1);
+
+  connect(findChild<QPushButton*>(QStringLiteral("BitBtn1")), &QPushButton::clicked, this,
+          &FoldersPage::BitBtn1Click);
+  connect(findChild<QPushButton*>(QStringLiteral("BitBtn2")), &QPushButton::clicked, this,
+          &FoldersPage::BitBtn2Click);
+  connect(findChild<QPushButton*>(QStringLiteral("BitBtn3")), &QPushButton::clicked, this,
+          &FoldersPage::BitBtn3Click);
+  connect(lists_[0], &FolderCheckList::MouseUp, this, &FoldersPage::CheckListBox1MouseUp);
+  connect(lists_[1], &FolderCheckList::MouseUp, this, &FoldersPage::CheckListBox2MouseUp);
+  connect(lists_[2], &FolderCheckList::MouseUp, this, &FoldersPage::CheckListBox3MouseUp);
+  connect(lists_[0], &FolderCheckList::DeleteKeyDown, this, &FoldersPage::CheckListBox1KeyDown);
+  connect(lists_[1], &FolderCheckList::DeleteKeyDown, this, &FoldersPage::CheckListBox2KeyDown);
+  connect(lists_[2], &FolderCheckList::DeleteKeyDown, this, &FoldersPage::CheckListBox3KeyDown);
+
+  ShowDrive(drives_->currentText());
+}
+
+FolderCheckList& FoldersPage::list(int which) const { return *lists_[which]; }
+
+void FoldersPage::LoadFolderLists() {
+  const SettingsStore store(app_.exe_folder());
+  for (int i = 0; i < 3; ++i) {
+    store.LoadFolderList(lists_[i]->model(), kSections[i]);
+    lists_[i]->Refresh();
+  }
+}
+
+void FoldersPage::SaveFolderLists() const {
+  const SettingsStore store(app_.exe_folder());
+  for (int i = 0; i < 3; ++i) store.SaveFolderList(lists_[i]->model(), kSections[i]);
+}
+
+QString FoldersPage::DriveOf(const QString& folder) const {
+  // The longest mount point that contains the folder.
+  QString best = QStringLiteral("/");
+  for (int i = 0; i < drives_->count(); ++i) {
+    const QString root = drives_->itemText(i);
+    const QString prefix = root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/');
+    if ((folder == root || folder.startsWith(prefix)) && root.size() > best.size()) best = root;
+  }
+  return best;
+}
+
+void FoldersPage::ShowDrive(const QString& root) {
+  const QModelIndex index = folders_->setRootPath(root);
+  // "/" is shown as the tree's top item; another volume shows its folders under its mount point.
+  tree_->setRootIndex(root == QLatin1String("/") ? QModelIndex() : index);
+  if (root == QLatin1String("/")) tree_->expand(index);
+  tree_->setCurrentIndex(index);
+}
+
+void FoldersPage::OpenAt(const std::string& folder) {
+  QString path = ToQt(folder);
+  while (path.size() > 1 && path.endsWith(QLatin1Char('/'))) path.chop(1);
+  const QString drive = DriveOf(path);
+  if (drives_->currentText() != drive) {
+    drives_->setCurrentText(drive);  // switches the tree's root
+  }
+  const QModelIndex index = folders_->index(path);
+  if (!index.isValid()) return;  // a missing DefDir leaves the tree at the drive's root
+  tree_->setCurrentIndex(index);
+  tree_->scrollTo(index);
+}
+
+std::string FoldersPage::SelectedFolder() const {
+  QModelIndex index = tree_->currentIndex();
+  QString path = index.isValid() ? folders_->filePath(index) : drives_->currentText();
+  if (path.isEmpty()) path = QStringLiteral("/");
+  return FromQt(path);
+}
+
+void FoldersPage::AddSelectedFolder(FolderCheckList& list) {
+  tree_->setFocus();
+  AddFolder(list.model(), SelectedFolder());
+  list.Refresh();
+}
+
+void FoldersPage::DropNested(FolderCheckList& list, int index) {
+  const int before = list.model().Count();
+  DropNestedFolders(list.model(), index);
+  if (list.model().Count() != before) list.Refresh();
+}
+
+void FoldersPage::DeleteSelected(FolderCheckList& list) {
+  DeleteSelectedFolder(list.model());
+  list.Refresh();
+}
+
+void FoldersPage::BitBtn1Click() { AddSelectedFolder(*lists_[0]); }
+void FoldersPage::BitBtn2Click() { AddSelectedFolder(*lists_[1]); }
+void FoldersPage::BitBtn3Click() { AddSelectedFolder(*lists_[2]); }
+void FoldersPage::CheckListBox1MouseUp(int index) { DropNested(*lists_[0], index); }
+void FoldersPage::CheckListBox2MouseUp(int index) { DropNested(*lists_[1], index); }
+void FoldersPage::CheckListBox3MouseUp(int index) { DropNested(*lists_[2], index); }
+void FoldersPage::CheckListBox1KeyDown() { DeleteSelected(*lists_[0]); }
+void FoldersPage::CheckListBox2KeyDown() { DeleteSelected(*lists_[1]); }
+void FoldersPage::CheckListBox3KeyDown() { DeleteSelected(*lists_[2]); }
+
+}  // namespace duovex

@@ -1,0 +1,140 @@
+#include "app/main_window.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "app/about_page.h"
+#include "app/application.h"
+#include "app/folders_page.h"
+#include "app/options_page.h"
+#include "app/process_page.h"
+#include "app/results_page.h"
+#include "ui/icons.h"
+#include "ui/qt_toolkit.h"
+#include "ui/tray_icon.h"
+
+namespace duovex {
+namespace {
+
+constexpr int kClientWidth = 713;
+constexpr int kClientHeight = 456;
+
+}  // namespace
+
+TForm1::TForm1(Application& app, QtToolkit& toolkit, bool tray_available)
+    : QWidget(nullptr), app_(app), toolkit_(toolkit) {
+  setObjectName(QStringLiteral("Form1"));
+  setWindowTitle(QStringLiteral("Duovex"));
+  setWindowIcon(ApplicationIcon());
+  // A fixed frame with a system menu and a minimise button, but no maximise button.
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                 Qt::WindowCloseButtonHint);
+
+  pages_ = new QTabWidget(this);
+  pages_->setObjectName(QStringLiteral("PageControl1"));
+  folders_ = new FoldersPage(app_, pages_);
+  options_ = new OptionsPage(app_, pages_);
+  process_ = new ProcessPage(app_, pages_);
+  results_ = new ResultsPage(app_, pages_);
+  about_ = new AboutPage(pages_);
+  // Page index = icon index.
+  pages_->addTab(folders_, PageIcon(kFoldersPage), QStringLiteral("Folders"));
+  pages_->addTab(options_, PageIcon(kOptionsPage), QStringLiteral("Options"));
+  pages_->addTab(process_, PageIcon(kProcessPage), QStringLiteral("Process"));
+  pages_->addTab(results_, PageIcon(kResultsPage), QStringLiteral("Results"));
+  pages_->addTab(about_, PageIcon(kAboutPage), QStringLiteral("About"));
+
+  balloon_ = new QLabel(pages_);
+  balloon_->setObjectName(QStringLiteral("BalloonText"));
+  balloon_->setTextFormat(Qt::PlainText);
+  pages_->setCornerWidget(balloon_, Qt::TopRightCorner);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(pages_);
+
+  tray_ = new TextTrayIcon(tray_available, this);
+  tray_->SetBalloonFallback(
+      [this](const QString& title, const QString& text) { ShowBalloonInWindow(title, text); });
+  connect(tray_, &TextTrayIcon::DoubleClicked, this, &TForm1::TextTrayIcon1DblClick);
+  connect(process_, &ProcessPage::RunFinished, this, &TForm1::OnRunFinished);
+
+  toolkit_.Attach(this, tray_);
+  FitClientArea();
+  FormCreate();
+}
+
+TForm1::~TForm1() {
+  // The engine outlives the window; it must not reach widgets that are going away.
+  toolkit_.Attach(nullptr, nullptr);
+}
+
+void TForm1::FitClientArea() {
+  // The client area is 713 x 456; when the desktop's font needs more room, grow as little as
+  // needed rather than clip a caption.
+  const QSize needed = layout()->totalMinimumSize();
+  setFixedSize(std::max(kClientWidth, needed.width()), std::max(kClientHeight, needed.height()));
+}
+
+void TForm1::FormCreate() {
+  folders_->LoadFolderLists();                      // step 1
+  options_->ShowSettings();                         // steps 2, 4-7, 9-12, 16-18
+  pages_->setCurrentIndex(kFoldersPage);            // step 3
+  folders_->OpenAt(app_.settings.DefDir);           // step 8
+  app_.status.SetProgressTextHook(                  // step 13
+      [this](const std::string& status_text, const std::string& tray_text) {
+        app_.status.ShowProgressText(status_text, tray_text);
+      });
+  tray_->SetPicture();                              // step 14
+  // Step 15: the file boxes take the results-file filter and the executable folder from their
+  // callers at every use (kResultsFileFilter, Application::exe_folder).
+}
+
+void TForm1::FormDestroy() {
+  if (destroyed_) return;
+  destroyed_ = true;
+  options_->StoreSettings();                                  // steps 1-4, 6, 7
+  app_.settings.DefDir = folders_->SelectedFolder();          // step 5
+  folders_->SaveFolderLists();                                // step 8
+}
+
+void TForm1::TextTrayIcon1DblClick() { toolkit_.ShowMainWindow(); }
+
+void TForm1::ShowBalloonInWindow(const QString& title, const QString& text) {
+  // Without a tray a balloon would go unseen; the tab bar's corner is visible on every page and
+  // no phase writes over it.
+  balloon_->setText(text);
+  balloon_->setToolTip(title);
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+  if (process_->running()) {
+    // Closing during a run stops it after the current file; the window closes once the start
+    // command has returned, so shut-down saves the database and the settings as usual.
+    app_.status.RequestCancel();
+    close_after_run_ = true;
+    event->ignore();
+    return;
+  }
+  event->accept();
+}
+
+void TForm1::OnRunFinished() {
+  if (!close_after_run_) return;
+  close_after_run_ = false;
+  close();
+}
+
+void TForm1::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() != QEvent::WindowStateChange || !isMinimized()) return;
+  // Hiding is only safe with a tray icon to bring the window back; without one the window
+  // stays an ordinary minimised window.
+  if (tray_->available()) QTimer::singleShot(0, this, [this] { hide(); });
+}
+
+}  // namespace duovex

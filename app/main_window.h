@@ -1,0 +1,69 @@
+#pragma once
+// TForm1, the main window: the five pages in PageControl1, the tray icon, and the creation and
+// destruction steps that move the settings into the controls and back.
+
+#include <QWidget>
+
+#include "app/pipeline.h"
+
+class QLabel;
+class QTabWidget;
+
+namespace duovex {
+
+class AboutPage;
+class Application;
+class FoldersPage;
+class OptionsPage;
+class ProcessPage;
+class QtToolkit;
+class ResultsPage;
+class TextTrayIcon;
+
+class TForm1 : public QWidget {
+  Q_OBJECT
+
+ public:
+  // tray_available: whether the desktop has a system tray (QSystemTrayIcon's answer in the
+  // program; tests choose). The constructor runs FormCreate.
+  TForm1(Application& app, QtToolkit& toolkit, bool tray_available);
+  ~TForm1() override;
+
+  // Copies the controls' values into the settings and saves the folder lists. main calls it
+  // after the event loop, before the database is closed; it runs once.
+  void FormDestroy();
+
+  void TextTrayIcon1DblClick();
+
+  QTabWidget& pages() const { return *pages_; }
+  FoldersPage& folders_page() const { return *folders_; }
+  OptionsPage& options_page() const { return *options_; }
+  ProcessPage& process_page() const { return *process_; }
+  ResultsPage& results_page() const { return *results_; }
+  TextTrayIcon& tray() const { return *tray_; }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+ private:
+  void FormCreate();
+  void ShowBalloonInWindow(const QString& title, const QString& text);
+  void FitClientArea();
+  void OnRunFinished();
+
+  Application& app_;
+  QtToolkit& toolkit_;
+  QTabWidget* pages_;        // PageControl1
+  FoldersPage* folders_;     // TabSheet1
+  OptionsPage* options_;     // TabSheet6
+  ProcessPage* process_;     // TabSheet3
+  ResultsPage* results_;     // TabSheet4
+  AboutPage* about_;         // TabSheet5
+  QLabel* balloon_;          // balloon text where there is no system tray
+  TextTrayIcon* tray_;       // TextTrayIcon1
+  bool close_after_run_ = false;
+  bool destroyed_ = false;
+};
+
+}  // namespace duovex

@@ -1,0 +1,93 @@
+#include "app/process_page.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/application.h"
+#include "core/status.h"
+
+namespace duovex {
+namespace {
+
+QLabel* NamedLabel(const QString& name, const QString& text, QWidget* parent) {
+  auto* label = new QLabel(text, parent);
+  label->setObjectName(name);
+  label->setTextFormat(Qt::PlainText);
+  return label;
+}
+
+}  // namespace
+
+ProcessPage::ProcessPage(Application& app, QWidget* parent) : QWidget(parent), app_(app) {
+  setObjectName(QStringLiteral("TabSheet3"));
+
+  auto* progress = new QGroupBox(QStringLiteral("Progress"), this);
+  progress->setObjectName(QStringLiteral("GroupBox3"));
+  auto* progress_layout = new QVBoxLayout(progress);
+  const char* captions[4] = {"Creating FileList", "Preloading images", "Comparing",
+                             "Preparing results"};
+  for (int i = 0; i < 4; ++i) {
+    progress_layout->addWidget(
+        NamedLabel(QStringLiteral("Label%1").arg(10 + i), QString::fromLatin1(captions[i]), progress));
+    auto* gauge = new QProgressBar(progress);
+    gauge->setObjectName(QStringLiteral("Gauge%1").arg(i + 1));
+    gauge->setRange(0, 100);
+    gauge->setValue(0);
+    progress_layout->addWidget(gauge);
+  }
+  progress_layout->addStretch(1);
+
+  auto* operations = new QGroupBox(QStringLiteral("Operations"), this);
+  operations->setObjectName(QStringLiteral("GroupBox4"));
+  auto* operations_layout = new QVBoxLayout(operations);
+  operations_layout->addWidget(
+      NamedLabel(QStringLiteral("Label8"), QStringLiteral("Current operation:"), operations));
+  operations_layout->addWidget(
+      NamedLabel(QStringLiteral("Label9"), QString::fromLatin1(kIdleOperationText), operations));
+  operations_layout->addWidget(
+      NamedLabel(QStringLiteral("Label6"), QStringLiteral("Operations log:"), operations));
+  auto* memo = new QPlainTextEdit(operations);
+  memo->setObjectName(QStringLiteral("Memo1"));
+  memo->setReadOnly(true);
+  memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+  memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  operations_layout->addWidget(memo, 1);
+
+  auto* start = new QPushButton(QStringLiteral("Start process"), this);
+  start->setObjectName(QStringLiteral("BitBtn9"));
+  auto* stop = new QPushButton(QStringLiteral("Stop"), this);
+  stop->setObjectName(QStringLiteral("BitBtnStop"));
+  stop->setEnabled(false);
+  connect(start, &QPushButton::clicked, this, [this] { BitBtn9Click(); });
+  connect(stop, &QPushButton::clicked, this, &ProcessPage::BitBtnStopClick);
+
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  buttons->addWidget(stop);
+  buttons->addWidget(start);
+
+  auto* columns = new QHBoxLayout;
+  columns->addWidget(progress, 2);
+  columns->addWidget(operations, 3);
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(columns, 1);
+  layout->addLayout(buttons);
+}
+
+RunOutcome ProcessPage::BitBtn9Click() {
+  running_ = true;
+  const RunOutcome outcome = duovex::BitBtn9Click(app_);
+  running_ = false;
+  emit RunFinished(outcome);
+  return outcome;
+}
+
+void ProcessPage::BitBtnStopClick() { app_.status.RequestCancel(); }
+
+}  // namespace duovex

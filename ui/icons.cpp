@@ -1,0 +1,189 @@
+#include "ui/icons.h"
+
+#include <QFont>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace duovex {
+namespace {
+
+constexpr QColor kBlue(40, 96, 176);
+constexpr QColor kOrange(232, 128, 32);
+
+QPixmap Canvas(int size) {
+  QPixmap pixmap(size, size);
+  pixmap.fill(Qt::transparent);
+  return pixmap;
+}
+
+// Two overlapping picture frames: the two similar images of a pair.
+void DrawPairMark(QPainter& painter, const QRectF& area) {
+  const qreal w = area.width();
+  const qreal h = area.height();
+  const QRectF back(area.left() + w * 0.05, area.top() + h * 0.08, w * 0.6, h * 0.6);
+  const QRectF front(area.left() + w * 0.35, area.top() + h * 0.32, w * 0.6, h * 0.6);
+  painter.setPen(QPen(Qt::black, qMax<qreal>(1.0, w / 24)));
+  painter.setBrush(kBlue);
+  painter.drawRect(back);
+  painter.setBrush(kOrange);
+  painter.drawRect(front);
+  // A small mountain in the front picture.
+  QPainterPath hill;
+  hill.moveTo(front.left() + front.width() * 0.1, front.bottom() - front.height() * 0.1);
+  hill.lineTo(front.left() + front.width() * 0.45, front.top() + front.height() * 0.35);
+  hill.lineTo(front.right() - front.width() * 0.1, front.bottom() - front.height() * 0.1);
+  hill.closeSubpath();
+  painter.setBrush(Qt::white);
+  painter.drawPath(hill);
+}
+
+QPixmap FolderPicture(int s) {
+  QPixmap pixmap = Canvas(s);
+  QPainter p(&pixmap);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(QColor(120, 90, 20), 1));
+  p.setBrush(QColor(240, 200, 80));
+  QPainterPath path;
+  path.moveTo(1, 3);
+  path.lineTo(s * 0.4, 3);
+  path.lineTo(s * 0.5, 5);
+  path.lineTo(s - 1, 5);
+  path.lineTo(s - 1, s - 2);
+  path.lineTo(1, s - 2);
+  path.closeSubpath();
+  p.drawPath(path);
+  return pixmap;
+}
+
+QPixmap OptionsPicture(int s) {
+  QPixmap pixmap = Canvas(s);
+  QPainter p(&pixmap);
+  p.setRenderHint(QPainter::Antialiasing);
+  // Three sliders.
+  for (int i = 0; i < 3; ++i) {
+    const qreal y = s * (0.25 + 0.25 * i);
+    p.setPen(QPen(Qt::darkGray, 1.5));
+    p.drawLine(QPointF(2, y), QPointF(s - 2, y));
+    p.setPen(QPen(Qt::black, 1));
+    p.setBrush(kBlue);
+    const qreal x = s * (0.3 + 0.2 * ((i * 2) % 3));
+    p.drawEllipse(QPointF(x, y), s * 0.13, s * 0.13);
+  }
+  return pixmap;
+}
+
+QPixmap ProcessPicture(int s) {
+  QPixmap pixmap = Canvas(s);
+  QPainter p(&pixmap);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(QColor(20, 90, 20), 1));
+  p.setBrush(QColor(60, 170, 60));
+  QPainterPath triangle;
+  triangle.moveTo(s * 0.2, s * 0.12);
+  triangle.lineTo(s * 0.88, s * 0.5);
+  triangle.lineTo(s * 0.2, s * 0.88);
+  triangle.closeSubpath();
+  p.drawPath(triangle);
+  return pixmap;
+}
+
+QPixmap ResultsPicture(int s) {
+  QPixmap pixmap = Canvas(s);
+  QPainter p(&pixmap);
+  p.setRenderHint(QPainter::Antialiasing);
+  DrawPairMark(p, QRectF(0, 0, s, s));
+  return pixmap;
+}
+
+QPixmap AboutTabPicture(int s) {
+  QPixmap pixmap = Canvas(s);
+  QPainter p(&pixmap);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(Qt::black, 1));
+  p.setBrush(kBlue);
+  p.drawEllipse(QRectF(1, 1, s - 2, s - 2));
+  QFont font;
+  font.setPixelSize(s * 3 / 4);
+  font.setBold(true);
+  p.setFont(font);
+  p.setPen(Qt::white);
+  p.drawText(QRect(0, 0, s, s), Qt::AlignCenter, QStringLiteral("i"));
+  return pixmap;
+}
+
+}  // namespace
+
+QIcon ApplicationIcon() {
+  QIcon icon;
+  for (int size : {16, 22, 32, 48, 64}) {
+    QPixmap pixmap = Canvas(size);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    DrawPairMark(painter, QRectF(0, 0, size, size));
+    painter.end();
+    icon.addPixmap(pixmap);
+  }
+  return icon;
+}
+
+QIcon PageIcon(int page_index) {
+  constexpr int kSize = 16;
+  switch (page_index) {
+    case 0: return QIcon(FolderPicture(kSize));
+    case 1: return QIcon(OptionsPicture(kSize));
+    case 2: return QIcon(ProcessPicture(kSize));
+    case 3: return QIcon(ResultsPicture(kSize));
+    case 4: return QIcon(AboutTabPicture(kSize));
+    default: return QIcon();
+  }
+}
+
+QPixmap TrayTextPixmap(const QString& text, bool framed, int size) {
+  QPixmap pixmap(size, size);
+  pixmap.fill(Qt::white);
+  QPainter painter(&pixmap);
+  QFont font(QStringLiteral("Arial"));
+  font.setPixelSize(8);
+  painter.setFont(font);
+  painter.setPen(Qt::black);
+  painter.drawText(QRect(0, 0, size, size), Qt::AlignCenter, text);
+  if (framed) {
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(0, 0, size - 1, size - 1);
+  }
+  return pixmap;
+}
+
+QPixmap AboutPicture() {
+  constexpr int kWidth = 689;
+  constexpr int kHeight = 256;
+  QPixmap pixmap(kWidth, kHeight);
+  pixmap.fill(Qt::black);
+  QPainter p(&pixmap);
+  p.setRenderHint(QPainter::Antialiasing);
+
+  QLinearGradient sky(0, 0, 0, kHeight);
+  sky.setColorAt(0, QColor(10, 24, 60));
+  sky.setColorAt(1, Qt::black);
+  p.fillRect(QRect(0, 0, kWidth, kHeight), sky);
+
+  DrawPairMark(p, QRectF(40, 28, 200, 200));
+
+  QFont title;
+  title.setPixelSize(64);
+  title.setBold(true);
+  p.setFont(title);
+  p.setPen(Qt::white);
+  p.drawText(QRect(270, 40, kWidth - 290, 90), Qt::AlignLeft | Qt::AlignVCenter,
+             QStringLiteral("Duovex"));
+  QFont subtitle;
+  subtitle.setPixelSize(18);
+  p.setFont(subtitle);
+  p.setPen(QColor(200, 210, 230));
+  p.drawText(QRect(274, 130, kWidth - 290, 60), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+             QStringLiteral("Finds duplicate and visually similar images"));
+  return pixmap;
+}
+
+}  // namespace duovex
