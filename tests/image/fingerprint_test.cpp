@@ -240,7 +240,9 @@ TEST(ComputeFingerprint, MatchesThePlainPerPixelDefinition) {
 
 TEST(ComputeFingerprint, PumpsMessagesOncePerCellAndLetsAStopThrough) {
   Bitmap bitmap = test::Painted(40, 30, test::kWhite);
-  const FingerprintRecord record = Fingerprinted(bitmap, true);
+  RecordingToolkit toolkit;
+  FingerprintRecord record;
+  ASSERT_TRUE(ComputeFingerprint(toolkit, bitmap, true, record));
   EXPECT_EQ(toolkit.process_messages_calls, 100);
 
   toolkit.process_messages_calls = 0;
