@@ -24,7 +24,6 @@ StagedFile::StagedFile(std::string final_path)
   }
   fd_ = ::open(temp_path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd_ < 0) throw IoError(errno, temp_path_, "Cannot create");
-  buffer_.reserve(kBufferSize);
 }
 
 StagedFile::~StagedFile() {
