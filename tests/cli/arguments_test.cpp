@@ -1,0 +1,99 @@
+#include "cli/arguments.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace duovex::cli {
+namespace {
+
+CommandLine Parse(std::vector<std::string> args) { return ParseCommandLine(args); }
+
+TEST(ParseCommandLineTest, ScanTakesFoldersSettingsAndOutputOptions) {
+  const CommandLine line =
+      Parse({"scan", "--home", "/srv/duovex", "--new", "/a", "--new=/b", "--scanned", "/c",
+             "--exclude", "/a/tmp", "--no-subfolders", "--difference", "-5", "--hwmlp", "1,25",
+             "--cut-fields", "--resolution-effect=11", "--smaller-file-is-better",
+             "--smaller-resolution-is-better", "--format", "json", "--save", "out.txt",
+             "--auto-delete", "--yes", "--garbage", "/trash", "--quiet", "--log"});
+  EXPECT_EQ(line.command, Command::kScan);
+  EXPECT_EQ(line.home, "/srv/duovex");
+  EXPECT_EQ(line.new_folders, (std::vector<std::string>{"/a", "/b"}));
+  EXPECT_EQ(line.scanned_folders, std::vector<std::string>{"/c"});
+  EXPECT_EQ(line.excluded_folders, std::vector<std::string>{"/a/tmp"});
+  EXPECT_TRUE(line.no_subfolders);
+  EXPECT_EQ(line.settings.difference, -5);
+  EXPECT_EQ(line.settings.hwmlp, 1.25);
+  EXPECT_EQ(line.settings.cut_fields, true);
+  EXPECT_EQ(line.settings.resolution_effect, 11);
+  EXPECT_TRUE(line.settings.smaller_file_is_better);
+  EXPECT_TRUE(line.settings.smaller_resolution_is_better);
+  EXPECT_EQ(line.format, OutputFormat::kJson);
+  EXPECT_EQ(line.save, "out.txt");
+  EXPECT_TRUE(line.auto_delete && line.yes);
+  EXPECT_EQ(line.settings.garbage, "/trash");
+  EXPECT_TRUE(line.quiet && line.log);
+}
+
+TEST(ParseCommandLineTest, DefaultsLeaveTheSettingsFileAlone) {
+  const CommandLine line = Parse({"scan"});
+  EXPECT_FALSE(line.HasFolderLists());
+  EXPECT_FALSE(line.settings.difference || line.settings.hwmlp || line.settings.cut_fields ||
+               line.settings.resolution_effect || line.settings.garbage);
+  EXPECT_EQ(line.format, OutputFormat::kLines);
+  EXPECT_TRUE(line.home.empty());
+}
+
+TEST(ParseCommandLineTest, NumbersBeyondSixtyFourBitsArePinnedNotRejected) {
+  EXPECT_EQ(Parse({"scan", "--difference", "99999999999999999999999"}).settings.difference,
+            std::numeric_limits<std::int64_t>::max());
+  EXPECT_EQ(Parse({"scan", "--difference", "-99999999999999999999999"}).settings.difference,
+            std::numeric_limits<std::int64_t>::min());
+  EXPECT_EQ(Parse({"scan", "--difference", "+7"}).settings.difference, 7);
+}
+
+TEST(ParseCommandLineTest, RejectsValuesThatAreNotNumbers) {
+  for (const char* text : {"", "1.5", "0x10", "1e3", "--1", "+-1", " 1", "ten"}) {
+    EXPECT_THROW(Parse({"scan", "--difference", text}), UsageError) << text;
+  }
+  for (const char* text : {"", "abc", "nan", "inf", "1e999", "1.1.1", "+-1", "1,1,"}) {
+    EXPECT_THROW(Parse({"scan", "--hwmlp", text}), UsageError) << text;
+  }
+  EXPECT_EQ(Parse({"scan", "--hwmlp", "1.1"}).settings.hwmlp, 1.1);
+}
+
+TEST(ParseCommandLineTest, OperandsAfterDoubleDashAreFiles) {
+  const CommandLine line = Parse({"fingerprint", "a.jpg", "--", "--odd.jpg", "-"});
+  EXPECT_EQ(line.files, (std::vector<std::string>{"a.jpg", "--odd.jpg", "-"}));
+  EXPECT_FALSE(line.settings.cut_fields);
+  EXPECT_EQ(Parse({"load", "r.RSL", "--format", "tsv"}).files, std::vector<std::string>{"r.RSL"});
+}
+
+TEST(ParseCommandLineTest, HelpAfterACommandSkipsTheOperandChecks) {
+  const CommandLine line = Parse({"load", "--help"});
+  EXPECT_EQ(line.command, Command::kLoad);
+  EXPECT_TRUE(line.help);
+  EXPECT_EQ(Parse({"--version"}).command, Command::kVersion);
+  EXPECT_EQ(Parse({"-h"}).command, Command::kHelp);
+}
+
+TEST(ParseCommandLineTest, RejectsOptionsOutsideTheirCommands) {
+  const std::vector<std::vector<std::string>> wrong = {
+      {"fingerprint", "--home", "/x", "a.jpg"},
+      {"optimize-db", "--format", "json"},
+      {"load", "r.RSL", "--new", "/a"},
+      {"scan", "--yes"},
+      {"scan", "--erase"},
+      {"scan", "--auto-delete", "--yes", "--erase", "--garbage", "/g"},
+      {"scan", "--quiet=1"},
+      {"scan", "--home="},
+      {"scan", "stray"},
+      {"--version", "scan"},
+  };
+  for (const auto& args : wrong) {
+    EXPECT_THROW(ParseCommandLine(args), UsageError) << args.front() << " " << args.at(1);
+  }
+}
+
+}  // namespace
+}  // namespace duovex::cli

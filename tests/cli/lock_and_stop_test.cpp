@@ -1,0 +1,136 @@
+// End to end: one Data folder is never written by two processes, and Ctrl-C stops a run while
+// keeping what it fingerprinted.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <regex>
+
+#include "app/application.h"
+#include "core/recording_toolkit.h"
+#include "db/database.h"
+#include "tests/cli/cli_process.h"
+#include "tests/cli/cli_tree.h"
+#include "tests/cli/test_images.h"
+
+namespace duovex::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::map<std::string, std::string> FolderContents(const std::string& folder) {
+  std::map<std::string, std::string> contents;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    contents[entry.path().filename().string()] = ReadFile(entry.path().string());
+  }
+  return contents;
+}
+
+TEST(DatabaseLockTest, ASecondProcessIsRefusedAndWritesNothing) {
+  CliTree tree;
+  ASSERT_EQ(RunCli({"scan", "--home", tree.home, "--new", tree.pictures}).exit_code, 0);
+  ASSERT_EQ(RunCli({"scan", "--home", tree.home, "--new", tree.pictures, "--save",
+                    tree.folder.path() + "results"})
+                .exit_code,
+            0);
+  const std::string data = tree.home + "/Data";
+  const auto before = FolderContents(data);
+
+  RecordingToolkit toolkit;
+  Application holder(tree.home, toolkit);
+  holder.Start();  // holds the lock until it is destroyed
+  const std::string refusal =
+      "duovex-cli: The database in " + data + " is in use by another Duovex process.\n";
+  const std::vector<std::vector<std::string>> commands = {
+      {"scan", "--home", tree.home, "--new", tree.pictures},
+      {"load", tree.folder.path() + "results.RSL", "--home", tree.home},
+      {"optimize-db", "--home", tree.home},
+  };
+  for (const auto& args : commands) {
+    const CliResult result = RunCli(args);
+    EXPECT_EQ(result.exit_code, 1) << args.front();
+    EXPECT_EQ(result.out, "") << args.front();
+    EXPECT_EQ(result.err, refusal) << args.front();
+  }
+  EXPECT_EQ(FolderContents(data), before);
+}
+
+TEST(OptimizeCommandTest, DropsMissingFilesAndPrintsBothSizes) {
+  CliTree tree;
+  ASSERT_EQ(RunCli({"scan", "--home", tree.home, "--new", tree.pictures}).exit_code, 0);
+  fs::remove(tree.Path("forest.jpg"));
+  fs::remove(tree.Path("sea.jpg"));
+  const CliResult result = RunCli({"optimize-db", "--home", tree.home});
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  std::smatch match;
+  ASSERT_TRUE(std::regex_match(result.out, match,
+                               std::regex("Database size before: (\\d+) bytes\n"
+                                          "Database size after: (\\d+) bytes\n")))
+      << result.out;
+  EXPECT_GT(std::stoll(match[1]), std::stoll(match[2]));
+
+  Database database(tree.home + "/Data/");
+  database.OpenDatabase();
+  EXPECT_EQ(database.index().size(), 7u);
+  EXPECT_EQ(database.FindInDatabase(tree.Path("sea.jpg")), -1);
+}
+
+// The count of the last "Fingerprinting: N of TOTAL" that the progress line shows, or 0.
+int FingerprintedSoFar(const std::string& err, int total) {
+  const std::regex progress("Fingerprinting: (\\d+) of " + std::to_string(total));
+  int done = 0;
+  for (auto it = std::sregex_iterator(err.begin(), err.end(), progress);
+       it != std::sregex_iterator(); ++it) {
+    done = std::stoi((*it)[1]);
+  }
+  return done;
+}
+
+TEST(InterruptTest, CtrlCStopsTheRunAndKeepsTheFilesDoneSoFar) {
+  constexpr int kFiles = 600;
+  TempFolder folder;
+  const std::string home = folder.MakeFolder("home");
+  const std::string pictures = folder.MakeFolder("pictures");
+  for (int i = 0; i < kFiles; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/img_%04d.jpg", i);
+    WriteJpeg(pictures + name, Picture(100 + i, 200, 150), 85);
+  }
+
+  // The progress line (standard error is a terminal here) says how far the run has come; the
+  // first count above zero triggers Ctrl-C while most files are still to do.
+  int shown = 0;
+  const CliResult stopped = RunCli(CliRun{
+      .args = {"scan", "--home", home, "--new", pictures},
+      .stderr_on_terminal = true,
+      .interrupt_when =
+          [&](const std::string& err) {
+            shown = FingerprintedSoFar(err, kFiles);
+            return shown > 0 && shown < kFiles;
+          },
+  });
+  EXPECT_EQ(stopped.exit_code, 130) << stopped.err;
+  EXPECT_EQ(stopped.out, "");
+  ASSERT_GT(shown, 0);
+
+  {
+    Database database(home + "/Data/");
+    database.OpenDatabase();
+    const auto stored = static_cast<int>(database.index().size());
+    EXPECT_GE(stored, shown);
+    EXPECT_LT(stored, kFiles);
+    for (const TDBasePair& entry : database.index()) {
+      EXPECT_EQ(entry.FilePath.rfind(pictures + "/img_", 0), 0u) << entry.FilePath;
+    }
+  }
+  const CliResult finished = RunCli({"scan", "--home", home, "--new", pictures, "--quiet"});
+  EXPECT_EQ(finished.exit_code, 0) << finished.err;
+  Database database(home + "/Data/");
+  database.OpenDatabase();
+  EXPECT_EQ(database.index().size(), std::size_t{kFiles});
+}
+
+}  // namespace
+}  // namespace duovex::test

@@ -1,0 +1,60 @@
+#include "cli/output_formats.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "core/error.h"
+#include "tests/cli/json_reader.h"
+
+namespace duovex::cli {
+namespace {
+
+WorkingSets TwoFilesOnePair() {
+  WorkingSets sets;
+  for (const char* path : {"/p/a\tb.jpg", "/p/c\\d.bmp"}) {
+    sets.files.push_back(WorkingFile{.path = path, .slot = 0});
+    auto record = std::make_shared<FingerprintRecord>();
+    record->Width = 40;
+    record->Height = 30;
+    record->FileSize = -1;
+    sets.fingerprints.push_back(record);
+  }
+  sets.files[0].SetRating(2.5f);
+  sets.files[1].SetRating(0.1f);
+  sets.pairs.push_back(PairEntry{.first = 0, .second = 1});
+  return sets;
+}
+
+TEST(FormatResultsTest, TsvKeepsOneRowPerPairWhateverThePathsHold) {
+  EXPECT_EQ(FormatResults(OutputFormat::kTsv, TwoFilesOnePair(), {"a\tb.jpg and c\\d.bmp"}),
+            "/p/a\\tb.jpg\t/p/c\\\\d.bmp\t2.5\t0.1\n");
+  EXPECT_EQ(TsvField("x\r\ny"), "x\\r\\ny");
+}
+
+TEST(FormatResultsTest, LinesAreTheResultListAndJsonHoldsEveryField) {
+  const WorkingSets sets = TwoFilesOnePair();
+  EXPECT_EQ(FormatResults(OutputFormat::kLines, sets, {"one", "two"}), "one\ntwo\n");
+  const test::JsonValue json =
+      test::ParseJson(FormatResults(OutputFormat::kJson, sets, {"one"}));
+  EXPECT_EQ(json["files"].Integer(), 2);
+  const test::JsonValue& first = json["pairs"].Array().at(0)["first"];
+  EXPECT_EQ(first["path"].String(), "/p/a\tb.jpg");
+  EXPECT_EQ(first["width"].Integer(), 40);
+  EXPECT_EQ(first["height"].Integer(), 30);
+  EXPECT_EQ(first["size"].Integer(), -1);
+  EXPECT_EQ(first["rating"].Float(), 2.5f);
+  EXPECT_EQ(json["pairs"].Array().at(0)["second"]["rating"].Float(), 0.1f);
+  EXPECT_EQ(FormatResults(OutputFormat::kJson, WorkingSets{}, {}), "{\"files\":0,\"pairs\":[]}\n");
+}
+
+TEST(FormatResultsTest, RefusesPairsOutsideTheFileList) {
+  for (const PairEntry bad : {PairEntry{.first = 0, .second = 2}, PairEntry{.first = -1, .second = 1}}) {
+    WorkingSets sets = TwoFilesOnePair();
+    sets.pairs.push_back(bad);
+    EXPECT_THROW(FormatResults(OutputFormat::kTsv, sets, {}), Error);
+  }
+}
+
+}  // namespace
+}  // namespace duovex::cli
