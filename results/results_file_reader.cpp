@@ -57,7 +57,10 @@ class Scanner {
     if (!text.empty() && text.back() == '\r') text.pop_back();
     if (text.size() > kMaxResultsPathLength) Fail("Path too long");
     if (text.empty()) FailAt(line, "Empty path");
-    if (text.find('\0') != std::string::npos) FailAt(line, "Invalid path");
+    // NUL cannot be in a path; a CR inside the line would not survive being written again.
+    if (text.find_first_of(std::string_view("\0\r", 2)) != std::string::npos) {
+      FailAt(line, "Invalid path");
+    }
     return text;
   }
 
