@@ -18,7 +18,9 @@ double AspectRatio(const FingerprintRecord& record) {
 double AspectBound(double ratio, double hwmlp) {
   const long double r = ratio;
   const long double m = hwmlp;
-  // The additive term is the larger below r = 1, the product above it.
+  // The additive term is the larger below r = 1, the product above it. The window ends
+  // strictly below B, so B must come out exactly as the extended computation gives it: in double
+  // arithmetic 0.1 + 1.1 - 1 would land three units higher and let in ratios that belong outside.
   return static_cast<double>(std::max(r * m, r + m - 1.0L));
 }
 

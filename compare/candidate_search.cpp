@@ -51,9 +51,12 @@ class CandidateSearch {
     return counter;
   }
   void SlotRange(std::int32_t mean, std::int32_t& low, std::int32_t& high) const {
+    // max(0, mean - Difference) .. min(255, mean + Difference), kept within -1..256 so that an
+    // uncorrected Difference far outside 0..200 (even a negative one) gives a sane, possibly
+    // empty range.
     const std::int64_t difference = settings_.Difference;
-    low = static_cast<std::int32_t>(std::max<std::int64_t>(0, mean - difference));
-    high = static_cast<std::int32_t>(std::min<std::int64_t>(kMaxMean, mean + difference));
+    low = static_cast<std::int32_t>(std::clamp<std::int64_t>(mean - difference, 0, kSlotCount));
+    high = static_cast<std::int32_t>(std::clamp<std::int64_t>(mean + difference, -1, kMaxMean));
   }
   const FingerprintRecord& Record(std::int32_t file) const { return *sets_.fingerprints[file]; }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <set>
 #include <string>
 #include <utility>
@@ -74,6 +75,13 @@ const std::vector<SearchCase> kSearchCases = {
                {.width = 100, .file_size = 4}},
      .difference = 5,
      .pairs = {{3, 1}, {3, 2}, {3, 0}}},
+    // Difference is corrected to 0..200 when the settings are read; the search must still keep
+    // to its tables when handed anything else.
+    {.name = "NegativeDifferenceFindsNothing", .files = {{}, {}},
+     .difference = std::numeric_limits<std::int32_t>::min() + 9, .pairs = {}},
+    {.name = "HugeDifferenceTakesEveryMean",
+     .files = {{.blue = 0, .green = 0, .red = 0}, {.blue = 255, .green = 255, .red = 255}},
+     .difference = std::numeric_limits<std::int32_t>::max(), .pairs = {{1, 0}}},
     // Records no fingerprint computation makes (they can come from a results file) take part in
     // no pair and leave the others alone.
     {.name = "UncomparableRecordsAreLeftOut",
