@@ -3,7 +3,9 @@
 // free, so that paths of one file can be told apart without a stat per file.
 
 #include <cstdint>
+#include <deque>
 #include <string>
+#include <vector>
 
 namespace duovex {
 
@@ -17,5 +19,11 @@ struct CollectedFile {
   bool inode_known = false;
   bool is_link = false;  // the path's own directory entry is a symbolic link
 };
+
+// Everything the walk found. A deque grows without moving what it holds, so the list views
+// below can point into it, and a large walk never pays for copying a doubled array.
+using CollectedFiles = std::deque<CollectedFile>;
+// The working file list while it is sorted and merged: entries of a CollectedFiles.
+using CollectedList = std::vector<CollectedFile*>;
 
 }  // namespace duovex

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
-#include <vector>
 
 #include "collect/collected_file.h"
 #include "collect/file_identity.h"
@@ -39,10 +38,12 @@ void MakeFileList(Status& status, WorkingSets& sets, const FolderList& scanned,
   } else {
     status.SetMaximum(GaugeMaximumFor(scanned, fresh, excluded));
 
-    std::vector<CollectedFile> files;
+    CollectedFiles files;
     // The start command hands over an empty list; anything already in it still takes part in
     // the sort and the merge, only without a known file identity.
-    for (const WorkingFile& file : sets.files) files.push_back({.path = file.path, .tag = file.Tag()});
+    for (WorkingFile& file : sets.files) {
+      files.push_back({.path = std::move(file.path), .tag = file.Tag()});
+    }
 
     // New folders first: the order only matters for the gauge, the merge decides the tags.
     const TaggedList lists[] = {{fresh, kTagNew}, {scanned, kTagScanned}, {excluded, kTagExcluded}};
@@ -58,15 +59,15 @@ void MakeFileList(Status& status, WorkingSets& sets, const FolderList& scanned,
       }
     }
 
-    if (!files.empty()) SortCollectedFiles(files);
-    MergeCollectedFiles(files);
-    KeepOnePathPerFile(files);
+    CollectedList list = SortCollectedFiles(files);
+    MergeCollectedFiles(list);
+    KeepOnePathPerFile(list);
 
     sets.files.clear();
-    sets.files.reserve(files.size());
-    for (CollectedFile& file : files) {
-      WorkingFile working{.path = std::move(file.path)};
-      working.SetTag(file.tag);
+    sets.files.reserve(list.size());
+    for (CollectedFile* file : list) {
+      WorkingFile working{.path = std::move(file->path)};
+      working.SetTag(file->tag);
       sets.files.push_back(std::move(working));
     }
   }

@@ -1,37 +1,144 @@
 #include "collect/file_list_merge.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 
-#include "core/path_order.h"
 #include "core/working_sets.h"
 
 namespace duovex {
+namespace {
 
-void SortCollectedFiles(std::vector<CollectedFile>& files) {
-  std::sort(files.begin(), files.end(), [](const CollectedFile& a, const CollectedFile& b) {
-    return LessFolded(a.path, b.path);
-  });
+unsigned char FoldAscii(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
+
+}  // namespace
+
+bool LessForFileList(std::string_view a, std::string_view b) {
+  // Collected paths share long prefixes (the folder entry, the subfolders), so equal bytes are
+  // skipped eight at a time and letters are folded only where the bytes differ. The first raw
+  // difference is remembered as the tie-break for paths that fold to the same text.
+  const std::size_t n = std::min(a.size(), b.size());
+  int tie = 0;
+  std::size_t i = 0;
+  while (i < n) {
+    if (i + 8 <= n) {
+      std::uint64_t x, y;
+      std::memcpy(&x, a.data() + i, 8);
+      std::memcpy(&y, b.data() + i, 8);
+      if (x == y) {
+        i += 8;
+        continue;
+      }
+    }
+    const auto ca = static_cast<unsigned char>(a[i]);
+    const auto cb = static_cast<unsigned char>(b[i]);
+    if (ca != cb) {
+      const unsigned char fa = FoldAscii(ca), fb = FoldAscii(cb);
+      if (fa != fb) return fa < fb;
+      if (tie == 0) tie = ca < cb ? -1 : 1;
+    }
+    ++i;
+  }
+  if (a.size() != b.size()) return a.size() < b.size();
+  return tie < 0;
 }
 
-void MergeCollectedFiles(std::vector<CollectedFile>& files) {
+namespace {
+
+// A path in the sort: eight case-folded bytes from the current depth, read once per level, so
+// that most comparisons are between two integers and never touch the path's text.
+struct SortKey {
+  std::uint64_t head;
+  const char* data;
+  std::size_t size;
+  CollectedFile* file;
+};
+
+// Groups this small are finished by direct comparison.
+constexpr std::ptrdiff_t kSmallGroup = 16;
+
+std::uint64_t FoldedHead(const SortKey& key, std::size_t depth) {
+  std::uint64_t head = 0;
+  for (std::size_t k = depth; k < depth + 8; ++k) {
+    // Past the end reads as 0, below every byte a path can hold, so a prefix sorts first.
+    const unsigned char c = k < key.size ? FoldAscii(static_cast<unsigned char>(key.data[k])) : 0;
+    head = (head << 8) | c;
+  }
+  return head;
+}
+
+bool KeyLess(const SortKey& a, const SortKey& b) {
+  return LessForFileList({a.data, a.size}, {b.data, b.size});
+}
+
+// Sorts keys whose paths fold to the same first `depth` bytes: a most-significant-digit sort
+// with eight-byte digits. Paths that fold to the same text are ordered by their bytes.
+void SortKeys(SortKey* first, SortKey* last, std::size_t depth) {
+  while (last - first > 1) {
+    if (last - first <= kSmallGroup) {
+      std::sort(first, last, KeyLess);
+      return;
+    }
+    for (SortKey* key = first; key != last; ++key) key->head = FoldedHead(*key, depth);
+    const bool one_head = std::all_of(first, last, [&](const SortKey& k) { return k.head == first->head; });
+    if (one_head) {
+      // Equal heads that reach the end of the paths mean equal folded paths of equal length.
+      if (first->size <= depth + 8) {
+        std::sort(first, last, KeyLess);
+        return;
+      }
+      depth += 8;
+      continue;
+    }
+    std::sort(first, last, [](const SortKey& a, const SortKey& b) { return a.head < b.head; });
+    for (SortKey* group = first; group != last;) {
+      SortKey* end = group + 1;
+      while (end != last && end->head == group->head) ++end;
+      if (end - group > 1) {
+        if (group->size <= depth + 8) {
+          std::sort(group, end, KeyLess);
+        } else {
+          SortKeys(group, end, depth + 8);
+        }
+      }
+      group = end;
+    }
+    return;
+  }
+}
+
+}  // namespace
+
+CollectedList SortCollectedFiles(CollectedFiles& files) {
+  std::vector<SortKey> keys;
+  keys.reserve(files.size());
+  for (CollectedFile& file : files) keys.push_back({0, file.path.data(), file.path.size(), &file});
+  SortKeys(keys.data(), keys.data() + keys.size(), 0);
+  CollectedList list;
+  list.reserve(keys.size());
+  for (const SortKey& key : keys) list.push_back(key.file);
+  return list;
+}
+
+void MergeCollectedFiles(CollectedList& list) {
   // Compacting in one forward pass gives the same list as removing run by run from the end,
   // without the quadratic cost of erasing from the middle of a vector.
   std::size_t kept = 0;
-  for (std::size_t start = 0; start < files.size();) {
+  for (std::size_t start = 0; start < list.size();) {
     std::size_t end = start + 1;
-    std::int32_t strongest = files[start].tag;
-    while (end < files.size() && files[end].path == files[start].path) {
-      strongest = std::max(strongest, files[end].tag);
+    std::int32_t strongest = list[start]->tag;
+    while (end < list.size() && list[end]->path == list[start]->path) {
+      strongest = std::max(strongest, list[end]->tag);
       ++end;
     }
     if (strongest != kTagExcluded) {
-      if (kept != start) files[kept] = std::move(files[start]);
-      files[kept].tag = strongest;
-      ++kept;
+      list[start]->tag = strongest;
+      list[kept++] = list[start];
     }
     start = end;
   }
-  files.resize(kept);
+  list.resize(kept);
 }
 
 }  // namespace duovex

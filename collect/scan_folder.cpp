@@ -33,7 +33,7 @@ struct FolderListing {
 
 struct Walk {
   Status& status;
-  std::vector<CollectedFile>& files;
+  CollectedFiles& files;
   bool include_subfolders;
   std::int32_t tag;
   std::vector<FolderId> current;  // the folders from the entry down to the one being read
@@ -164,7 +164,7 @@ int MatchImageExtension(std::string_view name) {
   return -1;
 }
 
-void ScanFolder(Status& status, std::vector<CollectedFile>& files, const std::string& path,
+void ScanFolder(Status& status, CollectedFiles& files, const std::string& path,
                 bool include_subfolders, std::int32_t tag) {
   // An empty or relative entry can only come from a hand-edited settings file. A relative one
   // would be read against whatever the working folder happens to be, and the paths it yields

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "collect/collected_file.h"
 #include "core/status.h"
@@ -26,7 +25,7 @@ int MatchImageExtension(std::string_view name);
 // cannot be read adds nothing and reports nothing; so does an empty or relative `path`. Names
 // containing CR or LF are left out. Pumps messages once per folder and throws Cancelled when
 // the user asked to stop.
-void ScanFolder(Status& status, std::vector<CollectedFile>& files, const std::string& path,
+void ScanFolder(Status& status, CollectedFiles& files, const std::string& path,
                 bool include_subfolders, std::int32_t tag);
 
 }  // namespace duovex

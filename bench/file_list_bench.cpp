@@ -1,0 +1,252 @@
+// Phase 1 against the directory reads alone: builds 100,000 empty .jpg files in 1,000 folders
+// and times MakeFileList, the bare walk and `find DIR -type f` on that same tree, then prints
+// MakeFileList's time as a multiple of find's, by the wall clock and by processor time (find's
+// work happens in a child process, so its processor time is taken from wait4).
+//
+//   build/bench/file_list_bench [--folders=N] [--files=N] [benchmark flags]
+//   build/bench/file_list_bench --tree=DIR [benchmark flags]    (an existing folder, kept)
+
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "collect/file_list_builder.h"
+#include "collect/scan_folder.h"
+#include "core/recording_toolkit.h"
+
+extern char** environ;
+
+namespace {
+
+struct TreeSize {
+  int folders = 1000;
+  int files_per_folder = 100;
+};
+
+// Removes the tree when the program ends, whatever happened.
+class BenchTree {
+ public:
+  explicit BenchTree(std::string existing) : root_(std::move(existing)), owned_(false) {}
+  explicit BenchTree(TreeSize size) {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "duovex-bench-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    root_ = pattern;
+    char name[64];
+    for (int f = 0; f < size.folders; ++f) {
+      std::snprintf(name, sizeof name, "/folder%04d", f);
+      const std::string folder = root_ + name;
+      if (::mkdir(folder.c_str(), 0755) != 0) throw std::runtime_error("mkdir " + folder);
+      for (int i = 0; i < size.files_per_folder; ++i) {
+        std::snprintf(name, sizeof name, "/image%05d.jpg", i);
+        const std::string file = folder + name;
+        const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0) throw std::runtime_error("create " + file);
+        ::close(fd);
+      }
+    }
+  }
+  BenchTree(const BenchTree&) = delete;
+  BenchTree& operator=(const BenchTree&) = delete;
+  ~BenchTree() {
+    std::error_code ignored;
+    if (owned_) std::filesystem::remove_all(root_, ignored);
+  }
+  const std::string& root() const { return root_; }
+
+ private:
+  std::string root_;
+  bool owned_ = true;
+};
+
+void RunMakeFileList(benchmark::State& state, const std::string& root) {
+  duovex::RecordingToolkit toolkit;
+  duovex::Status status(toolkit);
+  duovex::FolderList scanned, fresh, excluded;
+  fresh.Add(root, true);
+  std::size_t count = 0;
+  for (auto _ : state) {
+    auto sets = std::make_unique<duovex::WorkingSets>();
+    duovex::MakeFileList(status, *sets, scanned, fresh, excluded);
+    count = sets->files.size();
+    // Freeing the list belongs to the next run's start, not to this phase.
+    state.PauseTiming();
+    sets.reset();
+    state.ResumeTiming();
+  }
+  state.counters["files"] = static_cast<double>(count);
+}
+
+void RunScanFolder(benchmark::State& state, const std::string& root) {
+  duovex::RecordingToolkit toolkit;
+  duovex::Status status(toolkit);
+  for (auto _ : state) {
+    auto files = std::make_unique<duovex::CollectedFiles>();
+    duovex::ScanFolder(status, *files, root, true, duovex::kTagNew);
+    state.PauseTiming();
+    files.reset();
+    state.ResumeTiming();
+  }
+}
+
+// With `child_cpu` the iteration time is find's own processor time (user + system) instead of
+// the wall clock, which a busy machine inflates for both sides by chance.
+void RunFind(benchmark::State& state, const std::string& root, bool child_cpu) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  std::string program = "find", type_flag = "-type", type = "f";
+  std::string folder = root;
+  char* argv[] = {program.data(), folder.data(), type_flag.data(), type.data(), nullptr};
+  for (auto _ : state) {
+    pid_t pid;
+    if (posix_spawnp(&pid, "find", &actions, nullptr, argv, environ) != 0) {
+      state.SkipWithError("cannot start find");
+      break;
+    }
+    int wait_status = 0;
+    struct rusage usage {};
+    ::wait4(pid, &wait_status, 0, &usage);
+    if (child_cpu) {
+      state.SetIterationTime(static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                             (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6);
+    }
+    if (!WIFEXITED(wait_status) || WEXITSTATUS(wait_status) != 0) {
+      state.SkipWithError("find failed");
+      break;
+    }
+  }
+  posix_spawn_file_actions_destroy(&actions);
+}
+
+// The console output plus each benchmark's times per iteration: the median over the
+// repetitions, or the mean of a single run.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.error_occurred) continue;
+      const std::string& name = run.run_name.function_name;
+      const double n = static_cast<double>(run.iterations);
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+        median_names_.insert(name);
+      } else if (run.run_type != Run::RT_Iteration || median_names_.count(name)) {
+        continue;
+      }
+      real_[name] = run.real_accumulated_time / n;
+      cpu_[name] = run.cpu_accumulated_time / n;
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  // Wall-clock (or manual) time, and processor time, in seconds.
+  double Real(const std::string& name) const { return Get(real_, name); }
+  double Cpu(const std::string& name) const { return Get(cpu_, name); }
+
+ private:
+  static double Get(const std::map<std::string, double>& times, const std::string& name) {
+    auto it = times.find(name);
+    return it == times.end() ? 0.0 : it->second;
+  }
+  std::map<std::string, double> real_;
+  std::map<std::string, double> cpu_;
+  std::set<std::string> median_names_;
+};
+
+// Takes "--name=value" out of argv (the rest goes to the benchmark library).
+std::string TakeFlag(int& argc, char** argv, const std::string& prefix) {
+  std::string value;
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg.starts_with(prefix)) {
+      value = arg.substr(prefix.size());
+    } else {
+      argv[kept++] = argv[i];
+    }
+  }
+  argc = kept;
+  return value;
+}
+
+int IntFlag(int& argc, char** argv, const std::string& prefix, int fallback) {
+  const int value = std::atoi(TakeFlag(argc, argv, prefix).c_str());
+  return value > 0 ? value : fallback;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  TreeSize size;
+  size.folders = IntFlag(argc, argv, "--folders=", size.folders);
+  size.files_per_folder = IntFlag(argc, argv, "--files=", size.files_per_folder);
+  const std::string existing = TakeFlag(argc, argv, "--tree=");
+  benchmark::Initialize(&argc, argv);
+
+  if (existing.empty()) {
+    std::fprintf(stderr, "building %d folders of %d empty .jpg files...\n", size.folders,
+                 size.files_per_folder);
+  }
+  const BenchTree tree = existing.empty() ? BenchTree(size) : BenchTree(existing);
+  const std::string root = tree.root();
+
+  // One untimed pass so that every run sees the tree in the cache.
+  {
+    duovex::RecordingToolkit toolkit;
+    duovex::Status status(toolkit);
+    duovex::CollectedFiles files;
+    duovex::ScanFolder(status, files, root, true, duovex::kTagNew);
+  }
+  // The machine may be busy: several short repetitions and their median beat one long run.
+  constexpr double kMinSeconds = 0.5;
+  constexpr int kRepetitions = 5;
+  benchmark::RegisterBenchmark("find", RunFind, root, false)
+      ->Unit(benchmark::kMillisecond)
+      ->MinTime(kMinSeconds)
+      ->Repetitions(kRepetitions)
+      ->UseRealTime();
+  benchmark::RegisterBenchmark("find_cpu", RunFind, root, true)
+      ->Unit(benchmark::kMillisecond)
+      ->MinTime(kMinSeconds)
+      ->Repetitions(kRepetitions)
+      ->UseManualTime();
+  benchmark::RegisterBenchmark("ScanFolder", RunScanFolder, root)
+      ->Unit(benchmark::kMillisecond)
+      ->MinTime(kMinSeconds)
+      ->Repetitions(kRepetitions)
+      ->UseRealTime();
+  benchmark::RegisterBenchmark("MakeFileList", RunMakeFileList, root)
+      ->Unit(benchmark::kMillisecond)
+      ->MinTime(kMinSeconds)
+      ->Repetitions(kRepetitions)
+      ->UseRealTime();
+
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+
+  // find_cpu's manual time is find's processor time; the others' CPU column is this process's.
+  const double find_wall = reporter.Real("find");
+  const double find_cpu = reporter.Real("find_cpu");
+  if (find_wall > 0 && find_cpu > 0) {
+    std::printf("wall clock: MakeFileList / find = %.2f, ScanFolder / find = %.2f\n",
+                reporter.Real("MakeFileList") / find_wall, reporter.Real("ScanFolder") / find_wall);
+    std::printf("processor:  MakeFileList / find = %.2f, ScanFolder / find = %.2f\n",
+                reporter.Cpu("MakeFileList") / find_cpu, reporter.Cpu("ScanFolder") / find_cpu);
+  }
+  return 0;
+}

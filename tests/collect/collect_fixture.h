@@ -1,0 +1,58 @@
+#pragma once
+// A temporary tree to walk, a recording toolkit and helpers that show collected paths relative
+// to the tree's root.
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "collect/collected_file.h"
+#include "core/recording_toolkit.h"
+#include "core/status.h"
+#include "tests/support/temp_folder.h"
+
+namespace duovex::test {
+
+struct CollectFixture : ::testing::Test {
+  TempFolder tree;
+  RecordingToolkit toolkit;
+  Status status{toolkit};
+
+  CollectFixture() { status.SetClockText([] { return std::string("T"); }); }
+
+  // Absolute path of a relative one; "" stays the tree's root without its trailing separator.
+  std::string At(const std::string& relative) const {
+    std::string root = tree.path();
+    root.pop_back();
+    return relative.empty() ? root : root + "/" + relative;
+  }
+  void File(const std::string& relative) const { tree.Write(relative, ""); }
+  void Folder(const std::string& relative) const { tree.MakeFolder(relative); }
+  // A symbolic link at `relative` whose text is `target` as given; parent folders are created.
+  void Link(const std::string& target, const std::string& relative) const {
+    const std::filesystem::path link = At(relative);
+    std::filesystem::create_directories(link.parent_path());
+    std::filesystem::create_symlink(target, link);
+  }
+
+  std::string Relative(const std::string& path) const {
+    return path.starts_with(tree.path()) ? path.substr(tree.path().size()) : "!" + path;
+  }
+  std::vector<std::string> Paths(const CollectedFiles& files) const {
+    std::vector<std::string> paths;
+    for (const CollectedFile& file : files) paths.push_back(Relative(file.path));
+    return paths;
+  }
+};
+
+inline ino_t InodeOf(const std::string& path) {
+  struct stat st {};
+  ::stat(path.c_str(), &st);
+  return st.st_ino;
+}
+
+}  // namespace duovex::test
