@@ -4,7 +4,7 @@
 
 #include "core/bitmap.h"
 #include "core/error.h"
-#include "image/image_loader.h"
+#include "image/preview_loader.h"
 #include "results/file_size_text.h"
 #include "results/path_parts.h"
 #include "results/preview_geometry.h"
@@ -42,8 +42,11 @@ void ClearPanel(Toolkit& toolkit, const Panel& panel) {
 void DrawPreview(Toolkit& toolkit, const Panel& panel, const std::string& path,
                  const FingerprintRecord& record, const Settings& settings) {
   try {
+    // Large JPEG files are decoded at a reduced scale that still covers the box, which is
+    // several times faster; the fitted rectangle can then differ from the full-size one by a
+    // rounding pixel, never more.
     Bitmap bitmap;
-    LoadImageAsBitmap(path, bitmap);
+    LoadPreviewBitmap(path, kPreviewBoxWidth, kPreviewBoxHeight, bitmap);
     if (bitmap.Empty()) throw FormatError("No picture in " + path);
     const Rect drawn =
         PreviewRect(bitmap.Width(), bitmap.Height(), kPreviewBoxWidth, kPreviewBoxHeight);

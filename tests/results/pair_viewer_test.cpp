@@ -8,6 +8,7 @@
 #include "core/error.h"
 #include "core/recording_toolkit.h"
 #include "results/preview_geometry.h"
+#include "tests/image/fixtures/image_fixtures.h"
 #include "tests/results/results_fixtures.h"
 #include "tests/support/temp_folder.h"
 
@@ -177,6 +178,24 @@ TEST(ShowPair, DrawsThePictureAndTheFrameOnlyForCutRecords) {
       EXPECT_EQ(first[2].colour, FrameColour::kBlack) << c.name;
     }
   }
+}
+
+TEST(ShowPair, LargeJpegIsDecodedSmallerButLandsInTheSameRectangle) {
+  Viewer v;
+  // Full size: s = min(337 / 3000, 145 / 1000), drawn 337 x 112 at (0, 16). Decoded at a
+  // quarter (750 x 250) the fitted rectangle is the same.
+  const std::string picture = v.folder.Write("wide.jpg", test::EncodeJpeg(Bitmap(3000, 1000)));
+  const WorkingSets sets = test::MakeSets(
+      {{.path = picture, .record = test::MakeRecord(1000, 3000, 5000)},
+       {.path = picture + ".missing", .record = test::MakeRecord(1000, 3000, 5000)}},
+      {{0, 1}});
+  ShowPair(v.toolkit, sets, v.settings, 0);
+  const std::vector<Call> first = v.CallsFor(Control::Image1);
+  ASSERT_EQ(first.size(), 2u);
+  EXPECT_EQ(first[1].kind, Call::kDraw);
+  EXPECT_EQ(first[1].rect, (Rect{0, 16, 337, 128}));
+  EXPECT_EQ(first[1].bitmap_width, 750);
+  EXPECT_EQ(first[1].bitmap_height, 250);
 }
 
 TEST(ShowPair, IndexOutsideThePairListIsAnError) {
