@@ -93,10 +93,24 @@ TEST(InterruptTest, CtrlCStopsTheRunAndKeepsTheFilesDoneSoFar) {
   TempFolder folder;
   const std::string home = folder.MakeFolder("home");
   const std::string pictures = folder.MakeFolder("pictures");
+  // Big enough that fingerprinting them takes well over a second; each file brightens the
+  // cells of one picture differently, so that no two files are similar.
+  const RgbImage base = Picture(7, 400, 300);
   for (int i = 0; i < kFiles; ++i) {
+    RgbImage image = base;
+    for (int y = 0; y < image.height; ++y) {
+      for (int x = 0; x < image.width; ++x) {
+        const auto cell = static_cast<std::uint32_t>(y * 10 / image.height * 10 + x * 10 / image.width);
+        const std::uint32_t shift = (static_cast<std::uint32_t>(i + 1) * (cell + 1) * 2654435761u) >> 25;
+        for (int c = 0; c < 3; ++c) {
+          std::uint8_t& value = image.rgb[(std::size_t(y) * image.width + x) * 3 + c];
+          value = static_cast<std::uint8_t>((value + shift) & 0xFF);
+        }
+      }
+    }
     char name[32];
     std::snprintf(name, sizeof name, "/img_%04d.jpg", i);
-    WriteJpeg(pictures + name, Picture(100 + i, 200, 150), 85);
+    WriteJpeg(pictures + name, image, 85);
   }
 
   // The progress line (standard error is a terminal here) says how far the run has come; the
