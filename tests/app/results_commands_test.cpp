@@ -30,6 +30,14 @@ struct Fixture {
          {.path = home.path() + "pics/x1.jpg", .record = test::MakeRecord(480, 640, 90000, 2)}},
         {{1, 0}});
   }
+  // Loads TwoFiles() from a results file, with both picture files on disk.
+  void LoadTwoExistingFiles() {
+    WriteResults("list.RSL", TwoFiles());
+    home.Write("pics/x0.jpg", "x0");
+    home.Write("pics/x1.jpg", "x1");
+    toolkit.open_answers = {home.path() + "list.RSL"};
+    BitBtn8Click(app);
+  }
   std::string WriteResults(const std::string& name, const WorkingSets& sets) const {
     return home.Write(name, FormatResultsFile(sets));
   }
@@ -197,11 +205,7 @@ TEST(LoadResults, CancelOrMissingFileChangesNothing) {
 
 TEST(DeleteCommands, WorkOnTheLoadedPairsAndReportErrors) {
   Fixture f;
-  f.WriteResults("list.RSL", f.TwoFiles());
-  f.home.Write("pics/x0.jpg", "x0");
-  f.home.Write("pics/x1.jpg", "x1");
-  f.toolkit.open_answers = {f.home.path() + "list.RSL"};
-  BitBtn8Click(f.app);
+  f.LoadTwoExistingFiles();
 
   BitBtn6Click(f.app);  // the second (worse) file goes to the garbage folder
   EXPECT_FALSE(fs::exists(f.home.path() + "pics/x0.jpg"));
@@ -218,11 +222,7 @@ TEST(DeleteCommands, WorkOnTheLoadedPairsAndReportErrors) {
 
 TEST(DeleteCommands, AutoDeleteAsksFirst) {
   Fixture f;
-  f.WriteResults("list.RSL", f.TwoFiles());
-  f.home.Write("pics/x0.jpg", "x0");
-  f.home.Write("pics/x1.jpg", "x1");
-  f.toolkit.open_answers = {f.home.path() + "list.RSL"};
-  BitBtn8Click(f.app);
+  f.LoadTwoExistingFiles();
   f.toolkit.confirm_answers = {false, true};
   BitBtn11Click(f.app);
   EXPECT_EQ(f.app.sets.pairs.size(), 1u);
