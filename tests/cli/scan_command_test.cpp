@@ -68,6 +68,26 @@ TEST_F(ScanCommandTest, ListsEveryPairBetterFileFirst) {
   }
 }
 
+TEST_F(ScanCommandTest, ProgressGoesToATerminalUnlessQuiet) {
+  const std::vector<std::string> args = {"scan", "--home", tree.home, "--new", tree.pictures};
+  const CliResult shown = RunCli(CliRun{.args = args, .stderr_on_terminal = true,
+                                        .interrupt_when = {}});
+  EXPECT_EQ(shown.exit_code, 0) << shown.err;
+  EXPECT_NE(shown.err.find("Fingerprinting: "), std::string::npos) << shown.err;
+  EXPECT_NE(shown.err.find("Comparing: 100%"), std::string::npos) << shown.err;
+  // The line is erased at the end, so the terminal is left clean.
+  EXPECT_EQ(shown.err.substr(shown.err.size() - 4), "\r\033[K");
+  EXPECT_EQ(Lines(shown.out), kExpectedLines);
+
+  std::vector<std::string> quiet_args = args;
+  quiet_args.push_back("--quiet");
+  const CliResult quiet = RunCli(CliRun{.args = quiet_args, .stderr_on_terminal = true,
+                                        .interrupt_when = {}});
+  EXPECT_EQ(quiet.exit_code, 0) << quiet.err;
+  EXPECT_EQ(quiet.err, "");
+  EXPECT_EQ(quiet.out, shown.out);
+}
+
 TEST_F(ScanCommandTest, SecondRunOnTheDatabaseGivesTheSameOutput) {
   for (const char* cut : {"--no-cut-fields", "--cut-fields"}) {
     const CliResult first = Scan({cut});
