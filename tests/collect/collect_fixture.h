@@ -7,10 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "collect/collected_file.h"
+#include "collect/file_list_builder.h"
 #include "core/recording_toolkit.h"
 #include "core/status.h"
 #include "tests/support/temp_folder.h"
@@ -46,6 +48,29 @@ struct CollectFixture : ::testing::Test {
     std::vector<std::string> paths;
     for (const CollectedFile& file : files) paths.push_back(Relative(file.path));
     return paths;
+  }
+};
+
+// A working-file-list entry as the tests compare it.
+struct Tagged {
+  std::string path;
+  std::int32_t tag;
+  bool operator==(const Tagged&) const = default;
+};
+
+inline void PrintTo(const Tagged& t, std::ostream* out) { *out << '"' << t.path << "\":" << t.tag; }
+
+// The three folder lists and a run of phase 1 over them.
+struct FileListFixture : CollectFixture {
+  WorkingSets sets;
+  FolderList scanned, fresh, excluded;
+
+  // The working file list after MakeFileList, paths relative to the tree.
+  std::vector<Tagged> Run() {
+    MakeFileList(status, sets, scanned, fresh, excluded);
+    std::vector<Tagged> out;
+    for (const WorkingFile& file : sets.files) out.push_back({Relative(file.path), file.Tag()});
+    return out;
   }
 };
 

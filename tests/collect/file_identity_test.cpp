@@ -4,31 +4,13 @@
 
 #include <filesystem>
 
-#include "collect/file_list_builder.h"
 #include "tests/collect/collect_fixture.h"
 
 namespace duovex {
 namespace {
 
-struct Tagged {
-  std::string path;  // relative to the tree
-  std::int32_t tag;
-  bool operator==(const Tagged&) const = default;
-};
-
-void PrintTo(const Tagged& t, std::ostream* out) { *out << '"' << t.path << "\":" << t.tag; }
-
-struct FileIdentityTest : test::CollectFixture {
-  WorkingSets sets;
-  FolderList scanned, fresh, excluded;
-
-  std::vector<Tagged> Run() {
-    MakeFileList(status, sets, scanned, fresh, excluded);
-    std::vector<Tagged> out;
-    for (const WorkingFile& file : sets.files) out.push_back({Relative(file.path), file.Tag()});
-    return out;
-  }
-};
+using test::Tagged;
+using FileIdentityTest = test::FileListFixture;
 
 TEST_F(FileIdentityTest, LinkBesideItsImageLeavesTheImage) {
   File("p/a.jpg");

@@ -8,13 +8,7 @@
 namespace duovex {
 namespace {
 
-struct Tagged {
-  std::string path;  // relative to the tree
-  std::int32_t tag;
-  bool operator==(const Tagged&) const = default;
-};
-
-void PrintTo(const Tagged& t, std::ostream* out) { *out << '"' << t.path << "\":" << t.tag; }
+using test::Tagged;
 
 // A folder entry relative to the tree, with its check mark.
 struct Entry {
@@ -22,10 +16,7 @@ struct Entry {
   bool checked = false;
 };
 
-struct FileListBuilderTest : test::CollectFixture {
-  WorkingSets sets;
-  FolderList scanned, fresh, excluded;
-
+struct FileListBuilderTest : test::FileListFixture {
   FileListBuilderTest() {
     for (const char* name : {"photos/a.jpg", "photos/B.bmp", "photos/sub/c.gif",
                              "photos/sub/deep/d.JPEG", "other/e.ico"}) {
@@ -34,12 +25,6 @@ struct FileListBuilderTest : test::CollectFixture {
   }
   void Fill(FolderList& list, const std::vector<Entry>& entries) {
     for (const Entry& e : entries) list.Add(At(e.path), e.checked);
-  }
-  std::vector<Tagged> Run() {
-    MakeFileList(status, sets, scanned, fresh, excluded);
-    std::vector<Tagged> out;
-    for (const WorkingFile& file : sets.files) out.push_back({Relative(file.path), file.Tag()});
-    return out;
   }
 };
 

@@ -10,17 +10,12 @@
 
 #include "core/path_order.h"
 #include "core/working_sets.h"
+#include "tests/collect/collect_fixture.h"
 
 namespace duovex {
 namespace {
 
-struct Tagged {
-  std::string path;
-  std::int32_t tag;
-  bool operator==(const Tagged&) const = default;
-};
-
-void PrintTo(const Tagged& t, std::ostream* out) { *out << '"' << t.path << "\":" << t.tag; }
+using test::Tagged;
 
 std::vector<Tagged> SortAndMerge(const std::vector<Tagged>& input) {
   CollectedFiles files;
