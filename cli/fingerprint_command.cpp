@@ -1,7 +1,6 @@
 // duovex-cli fingerprint: the engine's fingerprint of each file, one JSON object per line, with
 // no database involved.
 
-#include <filesystem>
 #include <new>
 
 #include "cli/commands.h"
@@ -13,22 +12,16 @@
 #include "core/error.h"
 #include "core/status.h"
 #include "core/terminal_toolkit.h"
+#include "db/file_size.h"
 #include "image/fingerprint.h"
 #include "image/image_loader.h"
 
 namespace duovex::cli {
 namespace {
 
-// The FileSize field as the loading phase fills it: the low 32 bits of the file's size, -1
-// when nothing or a folder is at the path.
-std::int32_t FileSizeField(const std::string& path) {
-  std::error_code error;
-  const auto size = std::filesystem::file_size(path, error);
-  if (error) return -1;
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(size));
-}
-
-FingerprintRecord FingerprintFile(Toolkit& toolkit, const std::string& path, bool cut_fields) {
+// The loading phase's FingerprintFile, with errors that tell a user what is wrong with the file:
+// a run drops a refused image without showing why, so that one throws the bare text "BUG!".
+FingerprintRecord FingerprintImage(Toolkit& toolkit, const std::string& path, bool cut_fields) {
   Bitmap bitmap;
   LoadImageAsBitmap(path, bitmap);
   if (bitmap.Width() == 0 || bitmap.Height() == 0) {
@@ -38,7 +31,7 @@ FingerprintRecord FingerprintFile(Toolkit& toolkit, const std::string& path, boo
   if (!ComputeFingerprint(toolkit, bitmap, cut_fields, record)) {
     throw FormatError("Image smaller than 10 pixels on a side: " + path);
   }
-  record.FileSize = FileSizeField(path);
+  record.FileSize = static_cast<std::int32_t>(static_cast<std::uint32_t>(QueryFileSize(path)));
   return record;
 }
 
@@ -107,7 +100,7 @@ int RunFingerprint(const CommandLine& line) {
     if (stop.Interrupted()) return kExitStopped;
     std::string out;
     try {
-      out = RecordLine(path, FingerprintFile(toolkit, path, cut_fields), cut_fields);
+      out = RecordLine(path, FingerprintImage(toolkit, path, cut_fields), cut_fields);
     } catch (const Error& error) {
       out = ErrorLine(path, error.what());
       failed = true;
