@@ -109,6 +109,24 @@ TEST(DatabaseFiles, NamesMayEndWithLoneLineBreaksAndTheLastMayLackOne) {
   EXPECT_EQ(database.index()[2].FilePath, "/c");
 }
 
+TEST(DatabaseFiles, LineEndsAndNamesMayStraddleTheReadBlocks) {
+  DataFolder folder;
+  // The names file is read in blocks of 64 KiB: the first CR LF is split across the first
+  // boundary, the third name runs across the second.
+  const std::string first = "/" + std::string(65534, 'a');
+  const std::string second = "/b";
+  const std::string third = "/" + std::string(70000, 'c');
+  DatabaseFiles files = test::StoredDatabase({first, second, third});
+  ASSERT_EQ(files.lst.substr(65535, 2), "\r\n");
+  folder.WriteAll(files);
+  Database database(folder.data());
+  database.OpenDatabase();
+  ASSERT_EQ(database.index().size(), 3u);
+  EXPECT_EQ(database.index()[0].FilePath, first);
+  EXPECT_EQ(database.index()[1].FilePath, second);
+  EXPECT_EQ(database.index()[2].FilePath, third);
+}
+
 TEST(DatabaseFiles, DataBeyondTheCountIsIgnored) {
   DataFolder folder;
   DatabaseFiles files = test::StoredDatabase({"/a", "/b"});
