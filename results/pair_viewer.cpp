@@ -1,5 +1,7 @@
 #include "results/pair_viewer.h"
 
+#include <sys/stat.h>
+
 #include <new>
 
 #include "core/bitmap.h"
@@ -101,6 +103,19 @@ void ShowPair(Toolkit& toolkit, const WorkingSets& sets, const Settings& setting
             settings);
   FillPanel(toolkit, kSecondPanel, sets.files[pair.second].path, *sets.fingerprints[pair.second],
             settings);
+}
+
+void OpenPairFile(Toolkit& toolkit, const WorkingSets& sets, int which) {
+  const int selected = toolkit.ListSelected();
+  if (selected < 0 || static_cast<std::size_t>(selected) >= sets.pairs.size()) return;
+  const PairEntry& pair = sets.pairs[selected];
+  const std::int32_t file = which == 1 ? pair.first : pair.second;
+  if (file < 0 || static_cast<std::size_t>(file) >= sets.files.size()) return;
+  const std::string& path = sets.files[file].path;
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) return;
+  const std::string_view name = FileNameOf(path);
+  toolkit.ShellOpen(path, path.substr(0, path.size() - name.size()));
 }
 
 }  // namespace duovex

@@ -13,4 +13,9 @@ namespace duovex {
 // the stored record; the preview is the file as it is now, or "Preview not available".
 void ShowPair(Toolkit& toolkit, const WorkingSets& sets, const Settings& settings, int index);
 
+// A click on a preview: opens the first (which = 1) or second (which = 2) file of the selected
+// pair with its associated program, its folder as the working folder. Nothing happens when
+// there is no selection or the file no longer exists; nothing is ever reported.
+void OpenPairFile(Toolkit& toolkit, const WorkingSets& sets, int which);
+
 }  // namespace duovex

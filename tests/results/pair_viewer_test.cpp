@@ -206,5 +206,28 @@ TEST(ShowPair, IndexOutsideThePairListIsAnError) {
   EXPECT_THROW(ShowPair(v.toolkit, sets, v.settings, 0), Error);  // file 3 does not exist
 }
 
+TEST(OpenPairFile, OpensAnExistingFileOfTheSelectedPair) {
+  Viewer v;
+  const std::string first = v.folder.Write("pics/first.jpg", "x");
+  const std::string second = v.folder.Write("pics/second.jpg", "x");
+  const WorkingSets sets = test::MakeSets(
+      {{.path = first, .record = test::MakeRecord(10, 10, 1)},
+       {.path = second, .record = test::MakeRecord(10, 10, 1)},
+       {.path = v.folder.path() + "gone.jpg", .record = test::MakeRecord(10, 10, 1)}},
+      {{0, 1}, {2, 0}});
+  OpenPairFile(v.toolkit, sets, 1);  // no selection
+  EXPECT_TRUE(v.toolkit.shell_opens.empty());
+
+  v.toolkit.ListAdd("first.jpg and second.jpg");
+  v.toolkit.ListAdd("gone.jpg and first.jpg");
+  v.toolkit.ListSelect(0);
+  OpenPairFile(v.toolkit, sets, 2);
+  v.toolkit.ListSelect(1);
+  OpenPairFile(v.toolkit, sets, 1);  // the file no longer exists
+  const std::vector<std::pair<std::string, std::string>> expected = {
+      {second, v.folder.path() + "pics/"}};
+  EXPECT_EQ(v.toolkit.shell_opens, expected);
+}
+
 }  // namespace
 }  // namespace duovex
