@@ -114,7 +114,11 @@ void QtToolkit::ListAdd(const std::string& line) {
 void QtToolkit::ListDelete(int row) {
   auto* list = Find<QListWidget>(Control::ListBox1);
   if (!list || row < 0 || row >= list->count()) return;
+  const bool was_selected = ListSelected() == row;
   delete list->takeItem(row);
+  // The list widget hands the selection on to the next row; the engine expects a deleted
+  // selection to leave nothing selected.
+  if (was_selected) ListSelect(-1);
 }
 
 void QtToolkit::ListSelect(int row) {

@@ -1,0 +1,150 @@
+#include "app/process_page.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <functional>
+
+#include "tests/ui/window_fixture.h"
+
+namespace duovex {
+namespace {
+
+unsigned Gradient(int x, int y) { return unsigned(x * 8) << 16 | unsigned(y * 8) << 8 | 0x40; }
+unsigned GradientTwin(int x, int y) { return Gradient(x, y) + 0x010101; }
+unsigned Checks(int x, int y) { return ((x / 4 + y / 4) % 2) ? 0xffffff : 0x000080; }
+
+// A home with a few generated pictures in one scanned folder (marked, with subfolders).
+struct RunFixture {
+  test::WindowFixture fixture{{.options_ini = "[Scanned Folders]\r\nCount=1\r\n"
+                                              "Dir1=%HOME%pics\r\nChecked1=1\r\n"}};
+
+  RunFixture() {
+    fixture.WriteFile("pics/a.bmp", test::MakeBmp(32, 24, Gradient));
+    fixture.WriteFile("pics/sub/a copy.bmp", test::MakeBmp(32, 24, GradientTwin));
+    fixture.WriteFile("pics/checks.bmp", test::MakeBmp(20, 20, Checks));
+    fixture.form().show();
+  }
+
+  QPlainTextEdit* memo() { return fixture.Find<QPlainTextEdit>("Memo1"); }
+  QStringList LogEvents() {
+    QStringList events;
+    for (const QString& line : memo()->toPlainText().split('\n', Qt::SkipEmptyParts)) {
+      events << (line.startsWith('T') ? line.mid(1) : "unexpected clock: " + line);
+    }
+    return events;
+  }
+  // Runs action once, when the log first gets a line that ends with event.
+  void OnLogEvent(const QString& event, std::function<void()> action) {
+    auto done = std::make_shared<bool>(false);
+    QObject::connect(memo(), &QPlainTextEdit::textChanged, memo(), [=, this] {
+      if (*done || !memo()->toPlainText().trimmed().endsWith(event)) return;
+      *done = true;
+      action();
+    });
+  }
+  bool PageEnabled(int index) { return fixture.form().pages().isTabEnabled(index); }
+  void ClickStart() {
+    QTest::mouseClick(fixture.Find<QPushButton>("BitBtn9"), Qt::LeftButton);
+  }
+};
+
+const QStringList kEightLines = {
+    ": Making FileList Started",   ": Making FileList Completed",
+    ": Loading Files Started",     ": Loading Files Completed",
+    ": Comparing Started",         ": Comparing Completed",
+    ": Preparing Results Started", ": Preparing Results Completed"};
+
+}  // namespace
+
+class ProcessPageTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void StartsIdle() {
+    RunFixture run;
+    QCOMPARE(run.fixture.Find<QLabel>("Label9")->text(), QString("No operations in progress."));
+    QVERIFY(!run.fixture.Find<QPushButton>("BitBtnStop")->isEnabled());
+    QVERIFY(run.fixture.Find<QPushButton>("BitBtn9")->isEnabled());
+    QVERIFY(run.memo()->isReadOnly());
+  }
+
+  void RunLocksTheWindowLogsEightLinesAndEndsOnResults() {
+    RunFixture run;
+    run.fixture.form().pages().setCurrentIndex(2);
+    struct {
+      bool folders = true, options = true, results = true, about = false, start = true, stop = false;
+    } during;
+    run.OnLogEvent(": Loading Files Started", [&] {
+      during = {run.PageEnabled(0), run.PageEnabled(1), run.PageEnabled(3), run.PageEnabled(4),
+                run.fixture.Find<QPushButton>("BitBtn9")->isEnabled(),
+                run.fixture.Find<QPushButton>("BitBtnStop")->isEnabled()};
+    });
+    run.ClickStart();
+
+    QVERIFY(!during.folders && !during.options && !during.results);
+    QVERIFY(during.about);
+    QVERIFY(!during.start && during.stop);
+    QCOMPARE(run.LogEvents(), kEightLines);
+    for (int page : {0, 1, 3}) QVERIFY(run.PageEnabled(page));
+    QVERIFY(run.fixture.Find<QPushButton>("BitBtn9")->isEnabled());
+    QVERIFY(!run.fixture.Find<QPushButton>("BitBtnStop")->isEnabled());
+    for (const char* name : {"Gauge3", "Gauge4"}) {
+      auto* gauge = run.fixture.Find<QProgressBar>(name);
+      QVERIFY2(gauge->value() == gauge->maximum(), name);
+    }
+    QCOMPARE(run.fixture.form().pages().currentIndex(), 3);
+    QCOMPARE(run.fixture.form().windowTitle(), QString("Done - Duovex"));
+    QCOMPARE(run.fixture.Find<QLabel>("Label9")->text(), QString("No operations in progress."));
+    QVERIFY(run.fixture.services().errors.isEmpty());
+
+    // A second run appends eight more lines.
+    run.ClickStart();
+    QCOMPARE(run.LogEvents(), kEightLines + kEightLines);
+  }
+
+  void StopEndsTheRunAndLiftsTheLock() {
+    RunFixture run;
+    run.OnLogEvent(": Making FileList Started", [&] {
+      QTest::mouseClick(run.fixture.Find<QPushButton>("BitBtnStop"), Qt::LeftButton);
+    });
+    run.ClickStart();
+    QVERIFY(run.LogEvents().last() == ": Process Stopped");
+    QVERIFY(!run.LogEvents().contains(": Preparing Results Completed"));
+    for (int page : {0, 1, 3}) QVERIFY(run.PageEnabled(page));
+    QVERIFY(run.fixture.Find<QPushButton>("BitBtn9")->isEnabled());
+    QVERIFY(!run.fixture.Find<QPushButton>("BitBtnStop")->isEnabled());
+    QVERIFY(!run.fixture.app().status.CancelRequested());
+
+    // The next run is not affected by the earlier stop.
+    run.ClickStart();
+    QCOMPARE(run.LogEvents().mid(run.LogEvents().size() - 8), kEightLines);
+  }
+
+  void ClosingDuringARunStopsItThenCloses() {
+    RunFixture run;
+    bool open_inside_run = false;
+    run.OnLogEvent(": Making FileList Started", [&] {
+      run.fixture.form().close();
+      open_inside_run = run.fixture.form().isVisible();
+    });
+    run.ClickStart();
+    QVERIFY(open_inside_run);  // the close waits for the run
+    QCOMPARE(run.LogEvents().last(), QString(": Process Stopped"));
+    QVERIFY(!run.fixture.form().isVisible());
+    run.fixture.ShutDown();  // FormDestroy, CloseDatabase and SaveSettings still run
+    QVERIFY(!run.fixture.SavedSetting("Difference").isEmpty());
+  }
+};
+
+int RunProcessPageTest(int argc, char** argv) {
+  ProcessPageTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+}  // namespace duovex
+
+#include "process_page_test.moc"

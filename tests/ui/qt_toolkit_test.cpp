@@ -1,0 +1,141 @@
+#include "ui/qt_toolkit.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include "tests/ui/window_fixture.h"
+#include "ui/desktop_services.h"
+
+namespace duovex {
+namespace {
+
+// A window with one widget of each kind the toolkit drives, under the engine's names.
+struct Host {
+  QWidget window;
+  QTabWidget* pages = new QTabWidget(&window);
+  QWidget* folders = new QWidget;
+  QWidget* process = new QWidget;
+  QProgressBar* gauge = new QProgressBar(process);
+  QLabel* label = new QLabel(process);
+  QGroupBox* group = new QGroupBox(process);
+  QPlainTextEdit* memo = new QPlainTextEdit(process);
+  QListWidget* list = new QListWidget(process);
+  test::ScriptedServices services;
+  QtToolkit toolkit{services};
+
+  Host() {
+    pages->setObjectName("PageControl1");
+    folders->setObjectName("TabSheet1");
+    process->setObjectName("TabSheet3");
+    pages->addTab(folders, "Folders");
+    pages->addTab(process, "Process");
+    gauge->setObjectName("Gauge1");
+    label->setObjectName("Label9");
+    group->setObjectName("GroupBox5");
+    memo->setObjectName("Memo1");
+    list->setObjectName("ListBox1");
+    toolkit.Attach(&window, nullptr);
+  }
+};
+
+}  // namespace
+
+class QtToolkitTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void GaugeWithMaximumZeroStaysEmptyInsteadOfBusy() {
+    Host host;
+    host.toolkit.ShowGauge(Control::Gauge1, 5, 0);
+    // Equal minimum and maximum would turn the bar into a busy indicator.
+    QVERIFY(host.gauge->maximum() > host.gauge->minimum());
+    QCOMPARE(host.gauge->value(), 0);
+    host.toolkit.ShowGauge(Control::Gauge1, 50, 200);
+    QCOMPARE(host.gauge->maximum(), 200);
+    QCOMPARE(host.gauge->value(), 50);
+  }
+
+  void TextsAreShownAsPlainText() {
+    Host host;
+    host.toolkit.SetText(Control::Label9, "<b>/photos/<i>x</i>.jpg</b>");
+    QCOMPARE(host.label->textFormat(), Qt::PlainText);
+    QCOMPARE(host.label->text(), QString("<b>/photos/<i>x</i>.jpg</b>"));
+    host.toolkit.SetText(Control::GroupBox5, "Best File: File1");
+    QCOMPARE(host.group->title(), QString("Best File: File1"));
+    host.toolkit.SetText(Control::Label9, "F\xc3\xbc\xc3\x9f.jpg");  // UTF-8 bytes
+    QCOMPARE(host.label->text(), QString::fromUtf8("F\xc3\xbc\xc3\x9f.jpg"));
+  }
+
+  void LogLinesAreAppendedWithoutTheirLineEnds() {
+    Host host;
+    host.toolkit.AppendLog("T: Comparing Started\r\n");
+    host.toolkit.AppendLog("T: Comparing Completed\r\n");
+    QCOMPARE(host.memo->toPlainText(), QString("T: Comparing Started\nT: Comparing Completed"));
+  }
+
+  void ListSelectionFollowsDeletions() {
+    Host host;
+    for (const char* line : {"a", "b", "c", "d"}) host.toolkit.ListAdd(line);
+    QCOMPARE(host.toolkit.ListCount(), 4);
+    QCOMPARE(host.toolkit.ListSelected(), -1);
+
+    host.toolkit.ListSelect(2);
+    host.toolkit.ListDelete(0);  // a row above the selection: the selection moves up with it
+    QCOMPARE(host.toolkit.ListSelected(), 1);
+    QCOMPARE(host.list->item(1)->text(), QString("c"));
+
+    host.toolkit.ListDelete(1);  // the selected row: nothing stays selected
+    QCOMPARE(host.toolkit.ListSelected(), -1);
+    QCOMPARE(host.toolkit.ListCount(), 2);
+
+    host.toolkit.ListSelect(7);  // outside the list
+    QCOMPARE(host.toolkit.ListSelected(), -1);
+    host.toolkit.ListDelete(7);
+    QCOMPARE(host.toolkit.ListCount(), 2);
+    host.toolkit.ListClear();
+    QCOMPARE(host.toolkit.ListCount(), 0);
+  }
+
+  void DisablingAPageDisablesItsTab() {
+    Host host;
+    host.toolkit.SetEnabled(Control::TabSheet1, false);
+    QVERIFY(!host.pages->isTabEnabled(0));
+    QVERIFY(!host.folders->isEnabled());
+    host.toolkit.SetEnabled(Control::TabSheet1, true);
+    QVERIFY(host.pages->isTabEnabled(0));
+    host.toolkit.SetActivePage(1);
+    QCOMPARE(host.pages->currentIndex(), 1);
+  }
+
+  void WithoutAWindowOnlyTheErrorReportActs() {
+    test::ScriptedServices services;
+    QtToolkit toolkit(services);
+    toolkit.SetText(Control::Label9, "x");
+    toolkit.ShowGauge(Control::Gauge1, 1, 2);
+    toolkit.ListAdd("x");
+    QCOMPARE(toolkit.ListCount(), 0);
+    QCOMPARE(toolkit.ListSelected(), -1);
+    toolkit.ReportError("Unable to create /x/Data: Permission denied");
+    QCOMPARE(services.errors, QStringList{"Unable to create /x/Data: Permission denied"});
+  }
+
+  void ResultsFilterBecomesAQtFilterThatAlsoMatchesLowerCase() {
+    QCOMPARE(QtFileFilter("Results files (*.RSL)|*.RSL"), QString("Results files (*.RSL *.rsl)"));
+    QCOMPARE(QtFileFilter("Pictures|*.bmp;*.JPG"), QString("Pictures (*.bmp *.JPG *.jpg)"));
+  }
+};
+
+int RunQtToolkitTest(int argc, char** argv) {
+  QtToolkitTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+}  // namespace duovex
+
+#include "qt_toolkit_test.moc"
