@@ -59,6 +59,20 @@ struct SortKey {
 constexpr std::ptrdiff_t kSmallGroup = 16;
 
 std::uint64_t FoldedHead(const SortKey& key, std::size_t depth) {
+  if (depth + 8 <= key.size) {
+    // Eight bytes at once: fold 'A'..'Z' by setting bit 0x20 in each byte that lies in that
+    // range (bytes with the top bit set are never letters), then read them most significant
+    // first so that integer order is byte order.
+    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
+    std::uint64_t bytes;
+    std::memcpy(&bytes, key.data + depth, 8);
+    const std::uint64_t low7 = bytes & ~kHigh;
+    const std::uint64_t at_least_a = low7 + (0x80 - 'A') * kOnes;
+    const std::uint64_t above_z = low7 + (0x80 - 'Z' - 1) * kOnes;
+    const std::uint64_t upper = at_least_a & ~above_z & ~bytes & kHigh;
+    return __builtin_bswap64(bytes | (upper >> 2));
+  }
   std::uint64_t head = 0;
   for (std::size_t k = depth; k < depth + 8; ++k) {
     // Past the end reads as 0, below every byte a path can hold, so a prefix sorts first.

@@ -73,16 +73,39 @@ std::vector<Tagged> PlainMerge(const std::vector<Tagged>& input) {
   return out;
 }
 
+// Random paths over an alphabet that sits on every edge of the letter folding: both cases,
+// the bytes just outside 'A'..'Z' and 'a'..'z', and bytes with the top bit set whose low seven
+// bits spell a letter. Long shared prefixes and long lists reach the eight-byte sort digits.
+constexpr char kAlphabet[] = "aAzZbB@[`{/.\xC1\xE1\xDA";
+constexpr std::size_t kLetters = sizeof kAlphabet - 1;
+
+std::string RandomPath(std::mt19937& random) {
+  std::string path = random() % 2 ? "/photos/holiday/2004/" : "/Photos/Holiday/2004/";
+  for (std::uint32_t n = random() % 20; n > 0; --n) path += kAlphabet[random() % kLetters];
+  return path;
+}
+
+TEST(FileListMerge, QuickOrderIsThePathOrder) {
+  for (std::uint32_t seed = 1; seed <= 20; ++seed) {
+    std::mt19937 random(seed);
+    for (int i = 0; i < 500; ++i) {
+      const std::string a = RandomPath(random);
+      const std::string b = random() % 4 ? RandomPath(random) : a;
+      ASSERT_EQ(LessForFileList(a, b), LessFolded(a, b))
+          << "seed " << seed << ": \"" << a << "\" vs \"" << b << '"';
+    }
+  }
+}
+
 TEST(FileListMerge, MatchesThePlainMergeOnRandomLists) {
   const std::int32_t tags[] = {kTagScanned, kTagNew, kTagExcluded};
-  // Few letters in both cases, so case-equal and byte-equal paths collide often.
-  const std::string letters = "aAbB/";
-  for (std::uint32_t seed = 1; seed <= 200; ++seed) {
+  for (std::uint32_t seed = 1; seed <= 100; ++seed) {
     std::mt19937 random(seed);
-    std::vector<Tagged> input(random() % 60);
+    std::vector<Tagged> input(random() % 400);
     for (Tagged& t : input) {
-      t.path = "/";
-      for (std::uint32_t n = 1 + random() % 4; n > 0; --n) t.path += letters[random() % letters.size()];
+      // Repeats make byte-equal runs; the paths above make case-equal ones.
+      t.path = !input.empty() && random() % 5 == 0 ? input[random() % input.size()].path
+                                                   : RandomPath(random);
       t.tag = tags[random() % 3];
     }
     ASSERT_EQ(SortAndMerge(input), PlainMerge(input)) << "seed " << seed;
