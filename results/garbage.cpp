@@ -22,11 +22,13 @@ void MoveToGarbage(const std::string& path, const std::string& garbage_folder) {
   // folder whatever the path holds.
   const std::string_view name = FileNameOf(path);
   if (name.empty() || name == "." || name == "..") return;
+  // An empty setting would otherwise put the file into the root folder.
+  if (garbage_folder.empty()) return;
   const std::string_view extension = ExtensionOf(name);
   const std::string_view base = name.substr(0, name.size() - extension.size());
 
   std::string stem = garbage_folder;
-  if (stem.empty() || stem.back() != '/') stem += '/';
+  if (stem.back() != '/') stem += '/';
   stem += base;
 
   int error = MoveWithoutReplacing(path, stem + std::string(extension));

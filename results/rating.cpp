@@ -43,7 +43,8 @@ float ApplyFactor(float rating, long double factor, bool bigger_is_better) {
 long double RatingPower(long double base, long double exponent) {
   if (exponent == 0.0L) return 1.0L;
   if (base == 0.0L && exponent > 0.0L) return 0.0L;
-  constexpr long double kLargestWhole = static_cast<long double>(std::numeric_limits<std::int32_t>::max());
+  constexpr auto kLargestWhole =
+      static_cast<long double>(std::numeric_limits<std::int32_t>::max());
   if (std::trunc(exponent) == exponent && std::fabs(exponent) <= kLargestWhole) {
     return IntegerPower(base, static_cast<std::int64_t>(exponent));
   }

@@ -61,6 +61,37 @@ class TemporaryFile {
   bool committed_ = false;
 };
 
+// Appends the file's bytes to `out`, calling flush(out) after every line or record.
+template <typename Flush>
+void EmitResultsFile(const WorkingSets& sets, std::string& out, Flush&& flush) {
+  if (sets.fingerprints.size() != sets.files.size()) {
+    throw Error("The fingerprint list does not match the file list");
+  }
+  out += std::to_string(sets.files.size()) + " " + std::to_string(sets.pairs.size()) + "\r\n";
+  for (const WorkingFile& file : sets.files) {
+    // A line end inside a path would shift every later line of the file.
+    if (file.path.find_first_of("\r\n") != std::string::npos) {
+      throw Error("Cannot store a path with a line end in a results file: " + file.path);
+    }
+    out += file.path;
+    out += "\r\n";
+    flush(out);
+  }
+  for (const RecordPtr& record : sets.fingerprints) {
+    if (!record) throw Error("The fingerprint list has an empty entry");
+    for (const std::int32_t value : {record->Height, record->Width, record->FileSize,
+                                     record->MeanBlue, record->MeanGreen, record->MeanRed}) {
+      AppendNumber(out, value);
+    }
+    for (const std::int32_t cell : record->Cells) AppendNumber(out, cell);
+    flush(out);
+  }
+  for (const PairEntry& pair : sets.pairs) {
+    out += std::to_string(pair.first) + " " + std::to_string(pair.second) + "\r\n";
+    flush(out);
+  }
+}
+
 }  // namespace
 
 std::string ForceResultsExtension(std::string_view name) {
@@ -71,37 +102,21 @@ std::string ForceResultsExtension(std::string_view name) {
 }
 
 std::string FormatResultsFile(const WorkingSets& sets) {
-  if (sets.fingerprints.size() != sets.files.size()) {
-    throw Error("The fingerprint list does not match the file list");
-  }
-  std::string out = std::to_string(sets.files.size()) + " " + std::to_string(sets.pairs.size()) +
-                    "\r\n";
-  for (const WorkingFile& file : sets.files) {
-    // A line end inside a path would shift every later line of the file.
-    if (file.path.find_first_of("\r\n") != std::string::npos) {
-      throw Error("Cannot store a path with a line end in a results file: " + file.path);
-    }
-    out += file.path;
-    out += "\r\n";
-  }
-  for (const RecordPtr& record : sets.fingerprints) {
-    if (!record) throw Error("The fingerprint list has an empty entry");
-    for (const std::int32_t value : {record->Height, record->Width, record->FileSize,
-                                     record->MeanBlue, record->MeanGreen, record->MeanRed}) {
-      AppendNumber(out, value);
-    }
-    for (const std::int32_t cell : record->Cells) AppendNumber(out, cell);
-  }
-  for (const PairEntry& pair : sets.pairs) {
-    out += std::to_string(pair.first) + " " + std::to_string(pair.second) + "\r\n";
-  }
+  std::string out;
+  EmitResultsFile(sets, out, [](std::string&) {});
   return out;
 }
 
 void WriteResultsFile(const std::string& path, const WorkingSets& sets) {
-  const std::string bytes = FormatResultsFile(sets);
   TemporaryFile file(path);
-  file.WriteAll(bytes, path);
+  std::string buffer;
+  // Written in pieces of about a megabyte: a large run's file never has to fit in memory.
+  EmitResultsFile(sets, buffer, [&](std::string& pending) {
+    if (pending.size() < (1u << 20)) return;
+    file.WriteAll(pending, path);
+    pending.clear();
+  });
+  file.WriteAll(buffer, path);
   file.CommitAs(path);
 }
 

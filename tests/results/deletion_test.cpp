@@ -104,7 +104,8 @@ TEST(DeleteFromPair, LastPairClearsTheViewerOnlyWhenAskedTo) {
     DeleteFromPair(r.toolkit, r.sets, r.settings, 1, refresh);
     EXPECT_TRUE(r.sets.pairs.empty());
     EXPECT_EQ(r.toolkit.ListCount(), 0);
-    EXPECT_EQ(r.toolkit.Text(Control::GroupBox5), refresh ? "Best File: File1" : "Best File: A.jpg");
+    EXPECT_EQ(r.toolkit.Text(Control::GroupBox5),
+              refresh ? "Best File: File1" : "Best File: A.jpg");
   }
 }
 

@@ -81,6 +81,7 @@ TEST(MoveToGarbage, NoNameCanLeaveTheGarbageFolder) {
   for (const std::string& path : {g.pics + "..", g.pics + ".", g.pics, std::string("/")}) {
     MoveToGarbage(path, g.garbage);
   }
+  MoveToGarbage(g.pics + "cat.jpg", "");  // never the root folder
   EXPECT_TRUE(Names(g.garbage).empty());
   EXPECT_EQ(Names(g.folder.path()), (std::vector<std::string>{"Garbage", "Pics"}));
   EXPECT_EQ(Names(g.pics), (std::vector<std::string>{"cat.jpg"}));

@@ -153,7 +153,9 @@ TEST(ParseResultsFile, DamagedFilesGiveOneClearError) {
       {.name = "more files than the file holds",
        .text = "2000000000 0\r\n/a.jpg\r\n",
        .message = "line 3: Unexpected end of file"},
-      {.name = "empty path", .text = "1 0\r\n\r\n" + ValidRecord(), .message = "line 2: Empty path"},
+      {.name = "empty path",
+       .text = "1 0\r\n\r\n" + ValidRecord(),
+       .message = "line 2: Empty path"},
       {.name = "path with NUL",
        .text = std::string("1 0\r\n/a\0b\r\n", 11) + ValidRecord(),
        .message = "line 2: Invalid path"},
@@ -237,7 +239,28 @@ TEST(WriteResultsFile, WritesTheFormattedBytesAndReplacesOnlyWhenComplete) {
   }
   EXPECT_EQ(entries, 2u);
 
+  // A file of several megabytes, written in pieces, has the same bytes.
+  std::vector<test::SetsFile> many;
+  for (int i = 0; i < 3000; ++i) {
+    many.push_back({.path = "/pics/" + std::to_string(i) + ".jpg",
+                    .record = test::MakeRecord(480, 640, 100000 + i, i)});
+  }
+  const WorkingSets large = test::MakeSets(many, {{0, 1}, {2999, 5}});
+  WriteResultsFile(folder.path() + "large.RSL", large);
+  EXPECT_EQ(test::ReadFile(folder.path() + "large.RSL"), FormatResultsFile(large));
+  std::filesystem::remove(folder.path() + "large.RSL");
+
   EXPECT_THROW(WriteResultsFile(folder.path() + "missing/list.RSL", sets), IoError);
+  // A refused file leaves neither a partial file nor a damaged old one behind.
+  const WorkingSets broken =
+      test::MakeSets({{.path = "/a\nb.jpg", .record = test::MakeRecord(10, 10, 1)}}, {});
+  EXPECT_THROW(WriteResultsFile(path, broken), Error);
+  EXPECT_EQ(test::ReadFile(path), first);
+  entries = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+    ++entries;
+  }
+  EXPECT_EQ(entries, 2u);
   EXPECT_THROW(ReadResultsFile(folder.path() + "missing.RSL"), IoError);
   EXPECT_EQ(ReadResultsFile(path).paths.size(), 2u);
 }
