@@ -25,11 +25,9 @@ struct DirCloser {
 };
 using DirHandle = std::unique_ptr<DIR, DirCloser>;
 
-// One directory read, split the way the walk uses it.
-struct FolderListing {
-  std::array<std::vector<CollectedFile>, kExtensionCount> matches;  // per extension, in order
-  std::vector<std::string> subfolders;                              // names, in listing order
-};
+// The matches of one directory read, per extension in listing order. They are handed on
+// before the walk descends, so one set of buffers serves every folder.
+using ExtensionGroups = std::array<std::vector<CollectedFile>, kExtensionCount>;
 
 struct Walk {
   Status& status;
@@ -37,6 +35,7 @@ struct Walk {
   bool include_subfolders;
   std::int32_t tag;
   std::vector<FolderId> current;  // the folders from the entry down to the one being read
+  ExtensionGroups matches;
 };
 
 // What a directory entry is. The listing's type answers for most entries; a symbolic link
@@ -78,10 +77,13 @@ EntryFacts Inspect(int dir_fd, const dirent& entry) {
   }
 }
 
-bool HasLineBreak(std::string_view name) { return name.find_first_of("\r\n") != name.npos; }
+bool HasLineBreak(std::string_view name) {
+  return std::any_of(name.begin(), name.end(), [](char c) { return c == '\r' || c == '\n'; });
+}
 
-FolderListing ReadListing(const Walk& walk, DIR* dir, const std::string& base) {
-  FolderListing listing;
+// Fills walk.matches and returns the names of the subfolders to enter, in listing order.
+std::vector<std::string> ReadListing(Walk& walk, DIR* dir, const std::string& base) {
+  std::vector<std::string> subfolders;
   const int dir_fd = ::dirfd(dir);
   // A read error part-way keeps what was listed before it, like a listing that stops early.
   while (const dirent* entry = ::readdir(dir)) {
@@ -96,15 +98,15 @@ FolderListing ReadListing(const Walk& walk, DIR* dir, const std::string& base) {
     const EntryFacts facts = Inspect(dir_fd, *entry);
     if (extension >= 0) {
       // A folder whose name ends in an image extension is collected like a file.
-      listing.matches[extension].push_back({.path = base + entry->d_name,
+      walk.matches[extension].push_back({.path = base + entry->d_name,
                                             .tag = walk.tag,
                                             .inode_hint = facts.inode,
                                             .inode_known = facts.inode_known,
                                             .is_link = facts.is_link});
     }
-    if (may_enter && facts.is_folder) listing.subfolders.emplace_back(name);
+    if (may_enter && facts.is_folder) subfolders.emplace_back(name);
   }
-  return listing;
+  return subfolders;
 }
 
 void WalkFolder(Walk& walk, const std::string& path) {
@@ -131,16 +133,17 @@ void WalkFolder(Walk& walk, const std::string& path) {
     ::close(fd);
     return;
   }
-  FolderListing listing = ReadListing(walk, dir.get(), base);
+  const std::vector<std::string> subfolders = ReadListing(walk, dir.get(), base);
   // Closed before descending, so a deep tree never holds one descriptor per level.
   dir.reset();
 
-  for (std::vector<CollectedFile>& group : listing.matches) {
+  for (std::vector<CollectedFile>& group : walk.matches) {
     for (CollectedFile& file : group) walk.files.push_back(std::move(file));
+    group.clear();
   }
   if (!walk.include_subfolders) return;
   walk.current.push_back(id);
-  for (const std::string& name : listing.subfolders) WalkFolder(walk, base + name);
+  for (const std::string& name : subfolders) WalkFolder(walk, base + name);
   walk.current.pop_back();
 }
 
@@ -174,7 +177,7 @@ void ScanFolder(Status& status, CollectedFiles& files, const std::string& path,
     status.ThrowIfCancelled();
     return;
   }
-  Walk walk{status, files, include_subfolders, tag, {}};
+  Walk walk{status, files, include_subfolders, tag, {}, {}};
   WalkFolder(walk, path);
 }
 
