@@ -53,17 +53,16 @@ double ParseDecimal(std::string_view option, std::string_view text) {
   for (char& c : plain) {
     if (c == ',') c = '.';
   }
-  const bool plain_digits = !plain.empty() &&
-                            plain.find_first_not_of("0123456789.+-eE") == std::string::npos;
+  const bool plain_digits =
+      !plain.empty() && plain.find_first_not_of("0123456789.+-eE") == std::string::npos;
   std::string_view number = plain;
   if (!number.empty() && number.front() == '+') number.remove_prefix(1);
-  const bool signed_twice = !number.empty() && (number.front() == '+' || number.front() == '-') &&
-                            plain.front() == '+';
+  const bool signed_twice =
+      !number.empty() && (number.front() == '+' || number.front() == '-') && plain.front() == '+';
   double value = 0;
-  const auto [end, error] =
-      std::from_chars(number.data(), number.data() + number.size(), value);
-  if (!plain_digits || signed_twice || error != std::errc() || end != number.data() + number.size() ||
-      !std::isfinite(value)) {
+  const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+  if (!plain_digits || signed_twice || error != std::errc() ||
+      end != number.data() + number.size() || !std::isfinite(value)) {
     throw UsageError(std::string(option) + " needs a number, not '" + std::string(text) + "'");
   }
   return value;

@@ -36,8 +36,8 @@ struct SettingOverrides {
 
 struct CommandLine {
   Command command = Command::kHelp;
-  bool help = false;   // --help after a command: that command's usage
-  std::string home;    // empty: the executable's folder
+  bool help = false;  // --help after a command: that command's usage
+  std::string home;   // empty: the executable's folder
   std::vector<std::string> new_folders;
   std::vector<std::string> scanned_folders;
   std::vector<std::string> excluded_folders;

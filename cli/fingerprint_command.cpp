@@ -47,8 +47,7 @@ void AppendCrop(std::string& out, const char* key, float value) {
   AppendJsonFloat(out, value);
 }
 
-std::string RecordLine(const std::string& path, const FingerprintRecord& record,
-                       bool cut_fields) {
+std::string RecordLine(const std::string& path, const FingerprintRecord& record, bool cut_fields) {
   std::string out = "{";
   AppendJsonKey(out, "path");
   AppendJsonString(out, path);

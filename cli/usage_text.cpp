@@ -60,8 +60,7 @@ std::string UsageText(Command command) {
              "\n"
              "  --cut-fields           cut uniform borders first and print the crop values\n";
     case Command::kHelp:
-    case Command::kVersion:
-      break;
+    case Command::kVersion: break;
   }
   return "Usage: duovex-cli COMMAND [OPTIONS]\n"
          "Finds duplicate and visually similar images.\n"

@@ -27,7 +27,9 @@ bool ReadSome(int fd, std::string& into) {
 
 }  // namespace
 
-CliResult RunCli(std::vector<std::string> args) { return RunCli(CliRun{.args = std::move(args), .stderr_on_terminal = false, .interrupt_when = {}}); }
+CliResult RunCli(std::vector<std::string> args) {
+  return RunCli(CliRun{.args = std::move(args), .stderr_on_terminal = false, .interrupt_when = {}});
+}
 
 CliResult RunCli(const CliRun& run) {
   int out_pipe[2];

@@ -99,8 +99,8 @@ TEST_F(FingerprintCommandTest, PrintsTheEnginesNumbers) {
 }
 
 TEST_F(FingerprintCommandTest, MatchesWhatAScanStoresInTheDatabase) {
-  const CliResult scan = RunCli({"scan", "--home", tree.home, "--new", tree.pictures,
-                                 "--cut-fields"});
+  const CliResult scan =
+      RunCli({"scan", "--home", tree.home, "--new", tree.pictures, "--cut-fields"});
   ASSERT_EQ(scan.exit_code, 0) << scan.err;
   std::vector<std::string> args = {"fingerprint", "--cut-fields"};
   args.insert(args.end(), files.begin(), files.end());

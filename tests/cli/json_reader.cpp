@@ -83,7 +83,8 @@ class Reader {
   unsigned Hex4() {
     if (pos_ + 4 > text_.size()) Fail("short \\u escape");
     unsigned code = 0;
-    const auto [end, error] = std::from_chars(text_.data() + pos_, text_.data() + pos_ + 4, code, 16);
+    const auto [end, error] =
+        std::from_chars(text_.data() + pos_, text_.data() + pos_ + 4, code, 16);
     if (error != std::errc() || end != text_.data() + pos_ + 4) Fail("bad \\u escape");
     pos_ += 4;
     return code;

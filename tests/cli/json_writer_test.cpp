@@ -24,7 +24,9 @@ TEST(AppendJsonStringTest, EscapesWhatJsonRequiresAndKeepsEveryByte) {
       {.name = "plain", .text = "/pics/a.jpg", .json = "\"/pics/a.jpg\""},
       {.name = "quote and backslash", .text = "a\"b\\c", .json = "\"a\\\"b\\\\c\""},
       {.name = "controls", .text = "\t\n\r\x01\x1f", .json = "\"\\t\\n\\r\\u0001\\u001f\""},
-      {.name = "utf-8", .text = "caf\xc3\xa9 \xf0\x9f\x93\xb7", .json = "\"caf\xc3\xa9 \xf0\x9f\x93\xb7\""},
+      {.name = "utf-8",
+       .text = "caf\xc3\xa9 \xf0\x9f\x93\xb7",
+       .json = "\"caf\xc3\xa9 \xf0\x9f\x93\xb7\""},
       {.name = "latin-1 byte", .text = "caf\xe9.jpg", .json = "\"caf\\udce9.jpg\""},
       {.name = "truncated sequence", .text = "\xe2\x82", .json = "\"\\udce2\\udc82\""},
       {.name = "overlong slash", .text = "\xc0\xaf", .json = "\"\\udcc0\\udcaf\""},
@@ -55,9 +57,9 @@ TEST(AppendJsonFloatTest, ReadsBackAsTheSameFloat) {
 }
 
 TEST(AppendJsonFloatTest, WritesNullForWhatJsonCannotHold) {
-  for (const float value : {std::numeric_limits<float>::infinity(),
-                            -std::numeric_limits<float>::infinity(),
-                            std::numeric_limits<float>::quiet_NaN()}) {
+  for (const float value :
+       {std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+        std::numeric_limits<float>::quiet_NaN()}) {
     std::string out;
     AppendJsonFloat(out, value);
     EXPECT_EQ(out, "null");

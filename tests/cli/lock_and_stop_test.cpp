@@ -100,8 +100,10 @@ TEST(InterruptTest, CtrlCStopsTheRunAndKeepsTheFilesDoneSoFar) {
     RgbImage image = base;
     for (int y = 0; y < image.height; ++y) {
       for (int x = 0; x < image.width; ++x) {
-        const auto cell = static_cast<std::uint32_t>(y * 10 / image.height * 10 + x * 10 / image.width);
-        const std::uint32_t shift = (static_cast<std::uint32_t>(i + 1) * (cell + 1) * 2654435761u) >> 25;
+        const auto cell =
+            static_cast<std::uint32_t>(y * 10 / image.height * 10 + x * 10 / image.width);
+        const std::uint32_t shift =
+            (static_cast<std::uint32_t>(i + 1) * (cell + 1) * 2654435761u) >> 25;
         for (int c = 0; c < 3; ++c) {
           std::uint8_t& value = image.rgb[(std::size_t(y) * image.width + x) * 3 + c];
           value = static_cast<std::uint8_t>((value + shift) & 0xFF);

@@ -35,8 +35,7 @@ TEST(FormatResultsTest, TsvKeepsOneRowPerPairWhateverThePathsHold) {
 TEST(FormatResultsTest, LinesAreTheResultListAndJsonHoldsEveryField) {
   const WorkingSets sets = TwoFilesOnePair();
   EXPECT_EQ(FormatResults(OutputFormat::kLines, sets, {"one", "two"}), "one\ntwo\n");
-  const test::JsonValue json =
-      test::ParseJson(FormatResults(OutputFormat::kJson, sets, {"one"}));
+  const test::JsonValue json = test::ParseJson(FormatResults(OutputFormat::kJson, sets, {"one"}));
   EXPECT_EQ(json["files"].Integer(), 2);
   const test::JsonValue& first = json["pairs"].Array().at(0)["first"];
   EXPECT_EQ(first["path"].String(), "/p/a\tb.jpg");
@@ -49,7 +48,8 @@ TEST(FormatResultsTest, LinesAreTheResultListAndJsonHoldsEveryField) {
 }
 
 TEST(FormatResultsTest, RefusesPairsOutsideTheFileList) {
-  for (const PairEntry bad : {PairEntry{.first = 0, .second = 2}, PairEntry{.first = -1, .second = 1}}) {
+  for (const PairEntry bad :
+       {PairEntry{.first = 0, .second = 2}, PairEntry{.first = -1, .second = 1}}) {
     WorkingSets sets = TwoFilesOnePair();
     sets.pairs.push_back(bad);
     EXPECT_THROW(FormatResults(OutputFormat::kTsv, sets, {}), Error);

@@ -70,8 +70,8 @@ TEST_F(ScanCommandTest, ListsEveryPairBetterFileFirst) {
 
 TEST_F(ScanCommandTest, ProgressGoesToATerminalUnlessQuiet) {
   const std::vector<std::string> args = {"scan", "--home", tree.home, "--new", tree.pictures};
-  const CliResult shown = RunCli(CliRun{.args = args, .stderr_on_terminal = true,
-                                        .interrupt_when = {}});
+  const CliResult shown =
+      RunCli(CliRun{.args = args, .stderr_on_terminal = true, .interrupt_when = {}});
   EXPECT_EQ(shown.exit_code, 0) << shown.err;
   EXPECT_NE(shown.err.find("Fingerprinting: "), std::string::npos) << shown.err;
   EXPECT_NE(shown.err.find("Comparing: 100%"), std::string::npos) << shown.err;
@@ -81,8 +81,8 @@ TEST_F(ScanCommandTest, ProgressGoesToATerminalUnlessQuiet) {
 
   std::vector<std::string> quiet_args = args;
   quiet_args.push_back("--quiet");
-  const CliResult quiet = RunCli(CliRun{.args = quiet_args, .stderr_on_terminal = true,
-                                        .interrupt_when = {}});
+  const CliResult quiet =
+      RunCli(CliRun{.args = quiet_args, .stderr_on_terminal = true, .interrupt_when = {}});
   EXPECT_EQ(quiet.exit_code, 0) << quiet.err;
   EXPECT_EQ(quiet.err, "");
   EXPECT_EQ(quiet.out, shown.out);
@@ -117,9 +117,9 @@ TEST_F(ScanCommandTest, TsvAndJsonDescribeTheSamePairs) {
     const JsonValue& second = pairs[k]["second"];
     EXPECT_EQ(fields[0], first["path"].String());
     EXPECT_EQ(fields[1], second["path"].String());
-    EXPECT_EQ(fs::path(fields[0]).filename().string() + " and " +
-                  fs::path(fields[1]).filename().string(),
-              kExpectedLines[k]);
+    EXPECT_EQ(
+        fs::path(fields[0]).filename().string() + " and " + fs::path(fields[1]).filename().string(),
+        kExpectedLines[k]);
     EXPECT_EQ(fields[2], first["rating"].NumberText());
     EXPECT_EQ(fields[3], second["rating"].NumberText());
     EXPECT_GE(first["rating"].Float(), second["rating"].Float()) << rows[k];
@@ -185,8 +185,7 @@ TEST_F(ScanCommandTest, FolderOptionsChooseTheFiles) {
 
   const CliResult missing = Scan({"--new", tree.pictures + "/nowhere"});
   EXPECT_EQ(missing.exit_code, 1);
-  EXPECT_EQ(missing.err,
-            "duovex-cli: The folder " + tree.pictures + "/nowhere does not exist.\n");
+  EXPECT_EQ(missing.err, "duovex-cli: The folder " + tree.pictures + "/nowhere does not exist.\n");
 }
 
 TEST_F(ScanCommandTest, WithoutFolderOptionsTheStoredListsAreScanned) {
@@ -275,7 +274,9 @@ TEST(CliUsageTest, MistakesExitWithTwoAndOneLine) {
       {.name = "option of another command",
        .args = {"load", "x.RSL", "--save", "y"},
        .message = "--save does not apply to load"},
-      {.name = "load without file", .args = {"load"}, .message = "load needs exactly one results file"},
+      {.name = "load without file",
+       .args = {"load"},
+       .message = "load needs exactly one results file"},
       {.name = "fingerprint without file",
        .args = {"fingerprint", "--cut-fields"},
        .message = "fingerprint needs at least one image file"},
@@ -292,9 +293,11 @@ TEST(CliUsageTest, MistakesExitWithTwoAndOneLine) {
 }
 
 TEST(CliUsageTest, HelpAndVersionGoToStandardOutput) {
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"--help"}, {"scan", "--help"}, {"load", "--help"},
-        {"optimize-db", "--help"}, {"fingerprint", "--help"}}) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"--help"},
+                                               {"scan", "--help"},
+                                               {"load", "--help"},
+                                               {"optimize-db", "--help"},
+                                               {"fingerprint", "--help"}}) {
     const CliResult result = RunCli(args);
     EXPECT_EQ(result.exit_code, 0) << args.front();
     EXPECT_EQ(result.out.rfind("Usage: duovex-cli", 0), 0u) << result.out;

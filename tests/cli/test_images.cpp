@@ -87,7 +87,7 @@ RgbImage Picture(std::uint32_t seed, int width, int height) {
 
 void WriteJpeg(const std::string& path, const RgbImage& image, int quality) {
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "wb"),
-                                                        &std::fclose);
+                                                       &std::fclose);
   if (!file) throw std::runtime_error("cannot create " + path);
   jpeg_compress_struct info{};
   jpeg_error_mgr errors{};
@@ -102,8 +102,8 @@ void WriteJpeg(const std::string& path, const RgbImage& image, int quality) {
   jpeg_set_quality(&info, quality, TRUE);
   jpeg_start_compress(&info, TRUE);
   while (info.next_scanline < info.image_height) {
-    JSAMPROW row = const_cast<JSAMPROW>(
-        &image.rgb[std::size_t(info.next_scanline) * image.width * 3]);
+    JSAMPROW row =
+        const_cast<JSAMPROW>(&image.rgb[std::size_t(info.next_scanline) * image.width * 3]);
     jpeg_write_scanlines(&info, &row, 1);
   }
   jpeg_finish_compress(&info);
@@ -155,8 +155,8 @@ std::string IcoBytes(const RgbImage& image) {
                           pixels + mask;
   std::string out;
   PutU16(out, 0);
-  PutU16(out, 1);  // icon
-  PutU16(out, 1);  // one image
+  PutU16(out, 1);                                // icon
+  PutU16(out, 1);                                // one image
   out += static_cast<char>(image.width & 0xFF);  // 256 is written as 0
   out += static_cast<char>(image.height & 0xFF);
   out += '\0';  // no palette

@@ -20,7 +20,7 @@ RgbImage Picture(std::uint32_t seed, int width, int height);
 
 void WriteJpeg(const std::string& path, const RgbImage& image, int quality);
 void WriteGif(const std::string& path, const RgbImage& image);  // 6x6x6 colour cube
-std::string BmpBytes(const RgbImage& image);                     // 24 bits, bottom-up
-std::string IcoBytes(const RgbImage& image);                     // one 24-bit DIB entry, <= 256
+std::string BmpBytes(const RgbImage& image);                    // 24 bits, bottom-up
+std::string IcoBytes(const RgbImage& image);                    // one 24-bit DIB entry, <= 256
 
 }  // namespace duovex::test
