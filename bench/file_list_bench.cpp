@@ -14,7 +14,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -104,34 +106,66 @@ void RunScanFolder(benchmark::State& state, const std::string& root) {
   }
 }
 
-// With `child_cpu` the iteration time is find's own processor time (user + system) instead of
-// the wall clock, which a busy machine inflates for both sides by chance.
-void RunFind(benchmark::State& state, const std::string& root, bool child_cpu) {
+double Seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec * 1e-6; }
+
+// Runs `find root -type f` with its output thrown away; returns its processor time (user +
+// system) in seconds, or a negative number when it could not run.
+double RunFindOnce(const std::string& root) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   std::string program = "find", type_flag = "-type", type = "f";
   std::string folder = root;
   char* argv[] = {program.data(), folder.data(), type_flag.data(), type.data(), nullptr};
+  pid_t pid;
+  const int started = posix_spawnp(&pid, "find", &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (started != 0) return -1;
+  int wait_status = 0;
+  struct rusage usage {};
+  ::wait4(pid, &wait_status, 0, &usage);
+  if (!WIFEXITED(wait_status) || WEXITSTATUS(wait_status) != 0) return -1;
+  return Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
+}
+
+// With `child_cpu` the iteration time is find's own processor time instead of the wall clock.
+void RunFind(benchmark::State& state, const std::string& root, bool child_cpu) {
   for (auto _ : state) {
-    pid_t pid;
-    if (posix_spawnp(&pid, "find", &actions, nullptr, argv, environ) != 0) {
-      state.SkipWithError("cannot start find");
-      break;
-    }
-    int wait_status = 0;
-    struct rusage usage {};
-    ::wait4(pid, &wait_status, 0, &usage);
-    if (child_cpu) {
-      state.SetIterationTime(static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                             (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6);
-    }
-    if (!WIFEXITED(wait_status) || WEXITSTATUS(wait_status) != 0) {
+    const double cpu = RunFindOnce(root);
+    if (cpu < 0) {
       state.SkipWithError("find failed");
       break;
     }
+    if (child_cpu) state.SetIterationTime(cpu);
   }
-  posix_spawn_file_actions_destroy(&actions);
+}
+
+double ProcessCpuSeconds() {
+  timespec t;
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9;
+}
+
+// Other work on a shared machine only ever adds time, so the best of several alternating runs
+// is the steadiest figure for both sides.
+void CompareBestOf(const std::string& root, int rounds) {
+  duovex::RecordingToolkit toolkit;
+  duovex::Status status(toolkit);
+  duovex::FolderList scanned, fresh, excluded;
+  fresh.Add(root, true);
+  double best_find = 1e9, best_make = 1e9;
+  for (int round = 0; round < rounds; ++round) {
+    const double find_cpu = RunFindOnce(root);
+    if (find_cpu < 0) return;
+    best_find = std::min(best_find, find_cpu);
+    auto sets = std::make_unique<duovex::WorkingSets>();
+    const double start = ProcessCpuSeconds();
+    duovex::MakeFileList(status, *sets, scanned, fresh, excluded);
+    best_make = std::min(best_make, ProcessCpuSeconds() - start);
+  }
+  std::printf("best of %d alternating runs, processor time: find %.1f ms, MakeFileList %.1f ms, "
+              "ratio %.2f\n",
+              rounds, best_find * 1e3, best_make * 1e3, best_make / best_find);
 }
 
 // The console output plus each benchmark's times per iteration: the median over the
@@ -248,5 +282,6 @@ int main(int argc, char** argv) {
     std::printf("processor:  MakeFileList / find = %.2f, ScanFolder / find = %.2f\n",
                 reporter.Cpu("MakeFileList") / find_cpu, reporter.Cpu("ScanFolder") / find_cpu);
   }
+  CompareBestOf(root, 15);
   return 0;
 }

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "core/working_sets.h"
 
@@ -50,23 +51,21 @@ namespace {
 // that most comparisons are between two integers and never touch the path's text.
 struct SortKey {
   std::uint64_t head;
-  const char* data;
-  std::size_t size;
   CollectedFile* file;
 };
 
 // Groups this small are finished by direct comparison.
 constexpr std::ptrdiff_t kSmallGroup = 16;
 
-std::uint64_t FoldedHead(const SortKey& key, std::size_t depth) {
-  if (depth + 8 <= key.size) {
+std::uint64_t FoldedHead(const std::string& path, std::size_t depth) {
+  if (depth + 8 <= path.size()) {
     // Eight bytes at once: fold 'A'..'Z' by setting bit 0x20 in each byte that lies in that
     // range (bytes with the top bit set are never letters), then read them most significant
     // first so that integer order is byte order.
     constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
     constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
     std::uint64_t bytes;
-    std::memcpy(&bytes, key.data + depth, 8);
+    std::memcpy(&bytes, path.data() + depth, 8);
     const std::uint64_t low7 = bytes & ~kHigh;
     const std::uint64_t at_least_a = low7 + (0x80 - 'A') * kOnes;
     const std::uint64_t above_z = low7 + (0x80 - 'Z' - 1) * kOnes;
@@ -76,14 +75,14 @@ std::uint64_t FoldedHead(const SortKey& key, std::size_t depth) {
   std::uint64_t head = 0;
   for (std::size_t k = depth; k < depth + 8; ++k) {
     // Past the end reads as 0, below every byte a path can hold, so a prefix sorts first.
-    const unsigned char c = k < key.size ? FoldAscii(static_cast<unsigned char>(key.data[k])) : 0;
+    const unsigned char c = k < path.size() ? FoldAscii(static_cast<unsigned char>(path[k])) : 0;
     head = (head << 8) | c;
   }
   return head;
 }
 
 bool KeyLess(const SortKey& a, const SortKey& b) {
-  return LessForFileList({a.data, a.size}, {b.data, b.size});
+  return LessForFileList(a.file->path, b.file->path);
 }
 
 // Sorts keys whose paths fold to the same first `depth` bytes: a most-significant-digit sort
@@ -94,11 +93,11 @@ void SortKeys(SortKey* first, SortKey* last, std::size_t depth) {
       std::sort(first, last, KeyLess);
       return;
     }
-    for (SortKey* key = first; key != last; ++key) key->head = FoldedHead(*key, depth);
+    for (SortKey* key = first; key != last; ++key) key->head = FoldedHead(key->file->path, depth);
     const bool one_head = std::all_of(first, last, [&](const SortKey& k) { return k.head == first->head; });
     if (one_head) {
       // Equal heads that reach the end of the paths mean equal folded paths of equal length.
-      if (first->size <= depth + 8) {
+      if (first->file->path.size() <= depth + 8) {
         std::sort(first, last, KeyLess);
         return;
       }
@@ -110,7 +109,7 @@ void SortKeys(SortKey* first, SortKey* last, std::size_t depth) {
       SortKey* end = group + 1;
       while (end != last && end->head == group->head) ++end;
       if (end - group > 1) {
-        if (group->size <= depth + 8) {
+        if (group->file->path.size() <= depth + 8) {
           std::sort(group, end, KeyLess);
         } else {
           SortKeys(group, end, depth + 8);
@@ -127,7 +126,7 @@ void SortKeys(SortKey* first, SortKey* last, std::size_t depth) {
 CollectedList SortCollectedFiles(CollectedFiles& files) {
   std::vector<SortKey> keys;
   keys.reserve(files.size());
-  for (CollectedFile& file : files) keys.push_back({0, file.path.data(), file.path.size(), &file});
+  for (CollectedFile& file : files) keys.push_back({0, &file});
   SortKeys(keys.data(), keys.data() + keys.size(), 0);
   CollectedList list;
   list.reserve(keys.size());
