@@ -13,6 +13,7 @@ namespace duovex {
 namespace {
 
 constexpr int kNoTransparency = -1;
+constexpr std::uint64_t kMaxPixelsPerByte = 2731;
 
 struct MemoryInput {
   std::span<const std::uint8_t> data;
@@ -87,6 +88,13 @@ void DecodeGif(std::span<const std::uint8_t> data, const std::string& name, Bitm
   if (DGifGetImageDesc(gif.get()) != GIF_OK) Fail(name, gif->Error);
   const GifImageDesc& frame = gif->Image;
   CheckImageSize(frame.Width, frame.Height, limits, name);
+  // One LZW code has at most 12 bits and stands for at most 4096 pixels, so a byte of frame
+  // data holds at most 2731 pixels. A forged frame size that the rest of the file cannot
+  // possibly fill is refused before the bitmap is allocated.
+  const std::uint64_t remaining = data.size() - input.position;
+  if (static_cast<std::uint64_t>(frame.Width) * frame.Height > remaining * kMaxPixelsPerByte) {
+    throw FormatError(name + ": GIF frame data too short for the frame size");
+  }
   const ColorMapObject* map = frame.ColorMap ? frame.ColorMap : gif->SColorMap;
   if (map == nullptr || map->Colors == nullptr) {
     throw FormatError(name + ": GIF frame without a colour map");

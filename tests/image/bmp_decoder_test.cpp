@@ -106,11 +106,7 @@ std::vector<BmpCase> BmpCases() {
 TEST(BmpDecoderTest, DecodesEachVariantToKnownPixels) {
   for (const BmpCase& c : BmpCases()) {
     SCOPED_TRACE(c.name);
-    Bitmap bitmap;
-    ASSERT_NO_THROW(DecodeBmp(AsBytes(c.file), "case.bmp", bitmap));
-    EXPECT_EQ(bitmap.Width(), c.width);
-    EXPECT_EQ(bitmap.Height(), c.height);
-    EXPECT_EQ(RgbPixels(bitmap), c.pixels);
+    ExpectDecodedPixels(DecodeBmp, c.file, c.width, c.height, c.pixels);
   }
 }
 

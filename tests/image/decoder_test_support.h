@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "core/bitmap.h"
+#include "image/image_limits.h"
 
 namespace duovex::test {
 
@@ -35,6 +38,17 @@ inline Bitmap FlatPicture(int width, int height, std::uint32_t rgb) {
     }
   }
   return picture;
+}
+
+// Decodes `file` with `decode` (one of the Decode* entry points) and checks size and pixels.
+template <typename Decoder>
+void ExpectDecodedPixels(Decoder decode, const std::string& file, int width, int height,
+                         const std::vector<std::uint32_t>& pixels) {
+  Bitmap bitmap;
+  ASSERT_NO_THROW(decode(AsBytes(file), "case", bitmap, ImageLimits{}));
+  EXPECT_EQ(bitmap.Width(), width);
+  EXPECT_EQ(bitmap.Height(), height);
+  EXPECT_EQ(RgbPixels(bitmap), pixels);
 }
 
 }  // namespace duovex::test

@@ -72,11 +72,7 @@ TEST(GifDecoderTest, DecodesTheFirstFrameAtItsOwnSize) {
   };
   for (const GifCase& c : cases) {
     SCOPED_TRACE(c.name);
-    Bitmap bitmap;
-    ASSERT_NO_THROW(DecodeGif(AsBytes(EncodeGif(c.spec)), "case.gif", bitmap));
-    EXPECT_EQ(bitmap.Width(), c.width);
-    EXPECT_EQ(bitmap.Height(), c.height);
-    EXPECT_EQ(RgbPixels(bitmap), c.pixels);
+    ExpectDecodedPixels(DecodeGif, EncodeGif(c.spec), c.width, c.height, c.pixels);
   }
 }
 

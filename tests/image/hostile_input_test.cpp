@@ -153,6 +153,7 @@ std::vector<HostileCase> HostileCases() {
       {"index-past-map.gif", GifWithIndexPastMap()},
       {"frame-cut.gif", Gif(40, 40, {{1, 1, 1}, {2, 2, 2}, {3, 3, 3}, {4, 4, 4}}).substr(0, 40)},
       {"frame-too-large.gif", GifWithFrameSize(65535, 65535)},
+      {"frame-larger-than-its-data.gif", GifWithFrameSize(8000, 8000)},
       {"frame-zero-width.gif", GifWithFrameSize(0, 4)},
       // JPEG
       {"zero-byte.jpg", ""},

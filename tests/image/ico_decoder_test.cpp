@@ -65,11 +65,7 @@ TEST(IcoDecoderTest, DrawsTheIconOnWhite) {
   };
   for (const IcoCase& c : cases) {
     SCOPED_TRACE(c.name);
-    Bitmap bitmap;
-    ASSERT_NO_THROW(DecodeIco(AsBytes(c.file), "case.ico", bitmap));
-    EXPECT_EQ(bitmap.Width(), c.width);
-    EXPECT_EQ(bitmap.Height(), c.height);
-    EXPECT_EQ(RgbPixels(bitmap), c.pixels);
+    ExpectDecodedPixels(DecodeIco, c.file, c.width, c.height, c.pixels);
   }
 }
 
