@@ -97,8 +97,12 @@ std::vector<std::string> ReadListing(Walk& walk, DIR* dir, const std::string& ba
 
     const EntryFacts facts = Inspect(dir_fd, *entry);
     if (extension >= 0) {
+      // One allocation of the exact size ("base + name" would copy, then grow).
+      std::string path;
+      path.reserve(base.size() + name.size());
+      path.append(base).append(name);
       // A folder whose name ends in an image extension is collected like a file.
-      walk.matches[extension].push_back({.path = base + entry->d_name,
+      walk.matches[extension].push_back({.path = std::move(path),
                                             .tag = walk.tag,
                                             .inode_hint = facts.inode,
                                             .inode_known = facts.inode_known,
