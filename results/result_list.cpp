@@ -33,14 +33,15 @@ std::string ResultLine(const WorkingSets& sets, const PairEntry& pair) {
          std::string(FileNameOf(sets.files[pair.second].path));
 }
 
-}  // namespace
-
+// The rating replaces the source tag in the file's slot (read as a tag just before).
 void RateFiles(WorkingSets& sets, const Settings& settings) {
   for (std::size_t i = 0; i < sets.files.size(); ++i) {
     WorkingFile& file = sets.files[i];
     file.SetRating(RateFile(file.path, *sets.fingerprints[i], file.slot, settings));
   }
 }
+
+}  // namespace
 
 void PrepareResults(Status& status, WorkingSets& sets, const Settings& settings) {
   Toolkit& toolkit = status.toolkit();

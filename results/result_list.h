@@ -13,7 +13,4 @@ namespace duovex {
 // working sets disagree (a pair index outside the file list, a missing fingerprint).
 void PrepareResults(Status& status, WorkingSets& sets, const Settings& settings);
 
-// Step of PrepareResults: the value slot of every file becomes its rating (bit pattern).
-void RateFiles(WorkingSets& sets, const Settings& settings);
-
 }  // namespace duovex
