@@ -47,13 +47,16 @@ AboutPage::AboutPage(QWidget* parent) : QWidget(parent) {
   version->move(picture.width() * 3 / 4 - version->width() / 2,
                 picture.height() - version->height() - 12);
 
+  // The 689-pixel picture leaves little room in the 713-pixel window: no side margins.
   auto* panel_layout = new QVBoxLayout(panel);
+  panel_layout->setContentsMargins(0, 4, 0, 4);
   panel_layout->addStretch(1);
   panel_layout->addWidget(image, 0, Qt::AlignHCenter);
   panel_layout->addWidget(address);
   panel_layout->addStretch(1);
 
   auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(4, 4, 4, 4);
   layout->addWidget(panel);
 }
 
