@@ -1,6 +1,7 @@
 #include "collect/file_list_merge.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -70,7 +71,9 @@ std::uint64_t FoldedHead(const std::string& path, std::size_t depth) {
     const std::uint64_t at_least_a = low7 + (0x80 - 'A') * kOnes;
     const std::uint64_t above_z = low7 + (0x80 - 'Z' - 1) * kOnes;
     const std::uint64_t upper = at_least_a & ~above_z & ~bytes & kHigh;
-    return __builtin_bswap64(bytes | (upper >> 2));
+    const std::uint64_t folded = bytes | (upper >> 2);
+    if constexpr (std::endian::native == std::endian::little) return __builtin_bswap64(folded);
+    return folded;
   }
   std::uint64_t head = 0;
   for (std::size_t k = depth; k < depth + 8; ++k) {
@@ -94,7 +97,8 @@ void SortKeys(SortKey* first, SortKey* last, std::size_t depth) {
       return;
     }
     for (SortKey* key = first; key != last; ++key) key->head = FoldedHead(key->file->path, depth);
-    const bool one_head = std::all_of(first, last, [&](const SortKey& k) { return k.head == first->head; });
+    const bool one_head =
+        std::all_of(first, last, [&](const SortKey& k) { return k.head == first->head; });
     if (one_head) {
       // Equal heads that reach the end of the paths mean equal folded paths of equal length.
       if (first->file->path.size() <= depth + 8) {

@@ -88,7 +88,7 @@ std::vector<std::string> ReadListing(Walk& walk, DIR* dir, const std::string& ba
   // A read error part-way keeps what was listed before it, like a listing that stops early.
   while (const dirent* entry = ::readdir(dir)) {
     const std::string_view name = entry->d_name;
-    if (name == "." || name == "..") continue;
+    if (name.empty() || name == "." || name == "..") continue;
     // Such a path cannot be written to the line-based database and results files.
     if (HasLineBreak(name)) continue;
     const int extension = MatchImageExtension(name);
@@ -103,10 +103,10 @@ std::vector<std::string> ReadListing(Walk& walk, DIR* dir, const std::string& ba
       path.append(base).append(name);
       // A folder whose name ends in an image extension is collected like a file.
       walk.matches[extension].push_back({.path = std::move(path),
-                                            .tag = walk.tag,
-                                            .inode_hint = facts.inode,
-                                            .inode_known = facts.inode_known,
-                                            .is_link = facts.is_link});
+                                         .tag = walk.tag,
+                                         .inode_hint = facts.inode,
+                                         .inode_known = facts.inode_known,
+                                         .is_link = facts.is_link});
     }
     if (may_enter && facts.is_folder) subfolders.emplace_back(name);
   }

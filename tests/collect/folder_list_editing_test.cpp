@@ -99,7 +99,10 @@ TEST(AddFolder, RefusesWhatTheListAlreadyCovers) {
        .before = {{"/photos/2004", true}, {"/music", false}},
        .added = "/Photos",
        .after = {{"/music", false}, {"/Photos", false}, {"/photos/2004", true}}},
-      {.name = "an empty path", .before = {{"/photos", false}}, .added = "", .after = {{"/photos", false}}},
+      {.name = "an empty path",
+       .before = {{"/photos", false}},
+       .added = "",
+       .after = {{"/photos", false}}},
   };
   for (const Case& c : cases) {
     FolderList list = MakeList(c.before);
