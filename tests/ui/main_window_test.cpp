@@ -3,9 +3,15 @@
 #include <QLabel>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include "app/debug_window.h"
+#include "app/desktop_program.h"
 #include "app/folders_page.h"
 #include "app/options_page.h"
 #include "tests/ui/window_fixture.h"
@@ -154,6 +160,64 @@ class MainWindowTest : public QObject {
     QVERIFY(fixture.form().tray().text().isEmpty());
     QVERIFY(!fixture.form().tray().framed());
     QCOMPARE(fixture.form().tray().hint(), QString("Duovex"));
+  }
+
+  void StartUpErrorEndsWithoutWritingAnything() {
+    // A file where the Data folder should be: the settings cannot be loaded.
+    QTemporaryDir home;
+    QFile data(home.filePath("Data"));
+    QVERIFY(data.open(QIODevice::WriteOnly) && data.write("keep") == 4);
+    data.close();
+    test::ScriptedServices services;
+    QCOMPARE(RunDesktopProgram((home.path() + "/").toStdString(), services, false), 1);
+    QCOMPARE(services.errors.size(), 1);
+    QVERIFY2(services.errors[0].contains(home.path()), qPrintable(services.errors[0]));
+    QVERIFY(data.open(QIODevice::ReadOnly));
+    QCOMPARE(data.readAll(), QByteArray("keep"));
+  }
+
+  void DatabaseInUseEndsWithoutWritingAnything() {
+    test::WindowFixture running({.options_ini = "[Duovex]\r\nDifference=42\r\n"});
+    const QString before = running.SavedFile();
+    test::ScriptedServices services;
+    QCOMPARE(RunDesktopProgram(running.home().toStdString(), services, false), 1);
+    QCOMPARE(services.errors.size(), 1);
+    QCOMPARE(running.SavedFile(), before);
+  }
+
+  void ProgramRunsStartUpWindowsAndShutDownInOrder() {
+    QTemporaryDir home;
+    QDir(home.path()).mkpath("Photos");
+    QFile ini(home.filePath("Data/Options.ini"));
+    QDir(home.path()).mkpath("Data");
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write(QString("[Duovex]\r\nHWMlp=1.234\r\nDefDir=%1/Photos\r\n").arg(home.path()).toUtf8());
+    ini.close();
+
+    QString title;
+    bool debug_hidden = false;
+    QTimer::singleShot(0, [&] {
+      for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->objectName() == "Form2") debug_hidden = !widget->isVisible();
+        if (auto* form = qobject_cast<TForm1*>(widget)) {
+          title = form->windowTitle();
+          form->close();
+        }
+      }
+    });
+    test::ScriptedServices services;
+    QCOMPARE(RunDesktopProgram((home.path() + "/").toStdString(), services, false), 0);
+    QVERIFY(services.errors.isEmpty());
+    QCOMPARE(title, QString("Duovex"));
+    QVERIFY(debug_hidden);
+    // FormDestroy ran before SaveSettings: the field's value and the tree's folder were saved.
+    QVERIFY(ini.open(QIODevice::ReadOnly));
+    const QString saved = QString::fromUtf8(ini.readAll());
+    QVERIFY2(saved.contains("HWMlp=1.23\n") || saved.contains("HWMlp=1.23\r\n"), qPrintable(saved));
+    QVERIFY2(saved.contains("DefDir=" + home.path() + "/Photos"), qPrintable(saved));
+    QVERIFY(saved.contains("[Scanned Folders]"));
+    // CloseDatabase wrote the database files.
+    QVERIFY(QFile::exists(home.filePath("Data/DBase.idb")));
   }
 
   void DebugWindowHidesItself() {
