@@ -139,26 +139,36 @@ void Decode(benchmark::State& state, const JpegSet& set) {
   });
 }
 
+// The counter "fingerprint" is the share of the time spent in ComputeFingerprint, measured
+// right after each decode (a whole-run difference would drown in the decode's variation).
 void DecodeAndFingerprint(benchmark::State& state, const JpegSet& set, bool cut_fields) {
   duovex::RecordingToolkit toolkit;
+  double fingerprint_seconds = 0;
+  double total_seconds = 0;
   TimeCpu(state, ProcessCpuSeconds, [&] {
+    const double start = ProcessCpuSeconds();
     for (const std::string& file : set.files()) {
       duovex::Bitmap bitmap;
       duovex::LoadImageAsBitmap(file, bitmap);
       duovex::FingerprintRecord record;
+      const double before = ProcessCpuSeconds();
       if (!duovex::ComputeFingerprint(toolkit, bitmap, cut_fields, record)) {
         state.SkipWithError("no fingerprint");
       }
+      fingerprint_seconds += ProcessCpuSeconds() - before;
       benchmark::DoNotOptimize(record);
     }
+    total_seconds += ProcessCpuSeconds() - start;
   });
+  state.counters["fingerprint"] = fingerprint_seconds / total_seconds;
 }
 
 // The grid alone on bitmaps decoded beforehand. Without cutting the bitmap is left as it is, so
 // no copy is needed between runs.
 void FingerprintOnly(benchmark::State& state, const JpegSet& set) {
   std::vector<duovex::Bitmap> bitmaps(set.files().size());
-  for (std::size_t i = 0; i < bitmaps.size(); ++i) duovex::LoadImageAsBitmap(set.files()[i], bitmaps[i]);
+  for (std::size_t i = 0; i < bitmaps.size(); ++i)
+    duovex::LoadImageAsBitmap(set.files()[i], bitmaps[i]);
   duovex::RecordingToolkit toolkit;
   TimeCpu(state, ProcessCpuSeconds, [&] {
     for (duovex::Bitmap& bitmap : bitmaps) {
@@ -178,6 +188,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
     for (const Run& run : runs) {
       if (!run.error_occurred && run.run_type == Run::RT_Iteration) {
         times_[run.run_name.function_name] = run.GetAdjustedRealTime();
+        const auto share = run.counters.find("fingerprint");
+        if (share != run.counters.end()) shares_[run.run_name.function_name] = share->second.value;
       }
     }
     ConsoleReporter::ReportRuns(runs);
@@ -186,13 +198,19 @@ class RatioReporter : public benchmark::ConsoleReporter {
     const auto it = times_.find(name);
     return it == times_.end() ? 0.0 : it->second;
   }
+  double Share(const std::string& name) const {
+    const auto it = shares_.find(name);
+    return it == shares_.end() ? 0.0 : it->second;
+  }
 
  private:
   std::map<std::string, double> times_;
+  std::map<std::string, double> shares_;
 };
 
 void PrintRatio(const char* text, double numerator, double denominator) {
-  if (numerator > 0 && denominator > 0) std::printf("%-58s %6.1f%%\n", text, 100.0 * numerator / denominator);
+  if (numerator > 0 && denominator > 0)
+    std::printf("%-58s %6.1f%%\n", text, 100.0 * numerator / denominator);
 }
 
 }  // namespace
@@ -210,8 +228,10 @@ int main(int argc, char** argv) {
   add("djpeg", [&set](benchmark::State& state) { Djpeg(state, set); });
   add("LoadImageAsBitmap", [&set](benchmark::State& state) { Decode(state, set); });
   add("ComputeFingerprint", [&set](benchmark::State& state) { FingerprintOnly(state, set); });
-  add("Load+Fingerprint", [&set](benchmark::State& state) { DecodeAndFingerprint(state, set, false); });
-  add("Load+Fingerprint(cut)", [&set](benchmark::State& state) { DecodeAndFingerprint(state, set, true); });
+  add("Load+Fingerprint",
+      [&set](benchmark::State& state) { DecodeAndFingerprint(state, set, false); });
+  add("Load+Fingerprint(cut)",
+      [&set](benchmark::State& state) { DecodeAndFingerprint(state, set, true); });
 
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -225,6 +245,13 @@ int main(int argc, char** argv) {
   PrintRatio("fingerprint (no cutting) / LoadImageAsBitmap", grid, decode);
   PrintRatio("LoadImageAsBitmap / djpeg", decode, djpeg);
   PrintRatio("LoadImageAsBitmap + fingerprint / djpeg", reporter.Time("Load+Fingerprint"), djpeg);
-  PrintRatio("LoadImageAsBitmap + fingerprint with cutting / djpeg", reporter.Time("Load+Fingerprint(cut)"), djpeg);
+  PrintRatio("LoadImageAsBitmap + fingerprint with cutting / djpeg",
+             reporter.Time("Load+Fingerprint(cut)"), djpeg);
+  // Measured inside the decode loop: the fingerprint's own time right after each decode.
+  for (const char* name : {"Load+Fingerprint", "Load+Fingerprint(cut)"}) {
+    const double fingerprint = reporter.Share(name) * reporter.Time(name);
+    PrintRatio((std::string("fingerprint inside ") + name + " / djpeg").c_str(), fingerprint,
+               djpeg);
+  }
   return 0;
 }

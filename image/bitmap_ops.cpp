@@ -45,7 +45,8 @@ void CopyRect(Bitmap& bitmap, const Rect& destination, const Rect& source) {
 
   std::vector<int> source_column(static_cast<std::size_t>(x_end - x_begin));
   for (int x = x_begin; x < x_end; ++x) {
-    source_column[x - x_begin] = source.left + SourceIndex(x - std::int64_t{destination.left}, dw, sw);
+    source_column[x - x_begin] =
+        source.left + SourceIndex(x - std::int64_t{destination.left}, dw, sw);
   }
 
   // Gather every destination pixel first, then write them: the destination may cover parts of
@@ -69,7 +70,8 @@ void CopyRect(Bitmap& bitmap, const Rect& destination, const Rect& source) {
 }
 
 void StretchDraw(Bitmap& bitmap, const Rect& destination) {
-  CopyRect(bitmap, destination, Rect{.left = 0, .top = 0, .right = bitmap.Width(), .bottom = bitmap.Height()});
+  CopyRect(bitmap, destination,
+           Rect{.left = 0, .top = 0, .right = bitmap.Width(), .bottom = bitmap.Height()});
 }
 
 }  // namespace duovex

@@ -126,7 +126,8 @@ void CropUniformBorders(Bitmap& bitmap, FingerprintRecord& record) {
   if (bitmap.Height() > kShrinkAbove && bitmap.Width() > kShrinkAbove) {
     // The picture goes into the top-left 199 x 199 pixels; row and column 199 keep the
     // picture's own pixels there, and the scans see them as the bottom and right edges.
-    StretchDraw(bitmap, Rect{.left = 0, .top = 0, .right = kShrunkPicture, .bottom = kShrunkPicture});
+    StretchDraw(bitmap,
+                Rect{.left = 0, .top = 0, .right = kShrunkPicture, .bottom = kShrunkPicture});
     bitmap.Resize(kShrinkAbove, kShrinkAbove);
   }
 

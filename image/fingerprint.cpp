@@ -69,8 +69,7 @@ bool ComputeFingerprintWithCutter(Toolkit& toolkit, Bitmap& bitmap, BorderCutter
     }
     for (int i = 0; i < kGridBands; ++i) {
       toolkit.ProcessMessages();
-      const std::int64_t area =
-          std::int64_t{column[i + 1] - column[i]} * (row[j + 1] - row[j]);
+      const std::int64_t area = std::int64_t{column[i + 1] - column[i]} * (row[j + 1] - row[j]);
       const std::int64_t means[3] = {RoundedQuotient(sums[i].blue, area),
                                      RoundedQuotient(sums[i].green, area),
                                      RoundedQuotient(sums[i].red, area)};

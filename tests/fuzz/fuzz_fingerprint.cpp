@@ -24,7 +24,9 @@ namespace {
 constexpr int kMaxSide = 240;
 constexpr std::size_t kHeaderBytes = 10;
 
-int Number(const std::uint8_t* data, int index) { return data[2 * index] | (data[2 * index + 1] << 8); }
+int Number(const std::uint8_t* data, int index) {
+  return data[2 * index] | (data[2 * index + 1] << 8);
+}
 
 void Check(bool condition) {
   if (!condition) std::abort();
@@ -84,7 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool made = duovex::ComputeFingerprint(toolkit, bitmap, true, record);
   Check(made == (width >= 10 && height >= 10));
   if (!made) {
-    Check(toolkit.process_messages_calls == 0 && bitmap.Width() == width && bitmap.Height() == height);
+    Check(toolkit.process_messages_calls == 0 && bitmap.Width() == width &&
+          bitmap.Height() == height);
     return 0;
   }
   Check(record.Width == width && record.Height == height);

@@ -117,10 +117,9 @@ TEST(CopyRect, ScalesRowsAndColumnsIndependently) {
            Rect{.left = 2, .top = 1, .right = 4, .bottom = 3});
   for (int y = 0; y < 4; ++y) {
     for (int x = 0; x < 4; ++x) {
-      EXPECT_EQ(ColourAt(bitmap, x, y),
-                (test::Colour{.blue = static_cast<std::uint8_t>(2 + x / 2),
-                              .green = static_cast<std::uint8_t>(1 + y / 2),
-                              .red = 77}))
+      EXPECT_EQ(ColourAt(bitmap, x, y), (test::Colour{.blue = static_cast<std::uint8_t>(2 + x / 2),
+                                                      .green = static_cast<std::uint8_t>(1 + y / 2),
+                                                      .red = 77}))
           << x << "," << y;
     }
   }
@@ -135,7 +134,8 @@ TEST(CopyRect, ClipsTheDestinationToTheBitmap) {
   EXPECT_EQ(ColourAt(bitmap, 3, 3), (test::Colour{.blue = 3, .green = 3, .red = 77}));
 
   Bitmap far_away = Labelled(6, 6);
-  CopyRect(far_away, Rect{.left = -2000000000, .top = 100, .right = 2000000000, .bottom = 2000000000},
+  CopyRect(far_away,
+           Rect{.left = -2000000000, .top = 100, .right = 2000000000, .bottom = 2000000000},
            Rect{.left = 0, .top = 0, .right = 6, .bottom = 6});
   EXPECT_TRUE(test::SamePixels(far_away, Labelled(6, 6)));
 }

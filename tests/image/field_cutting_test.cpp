@@ -64,7 +64,9 @@ TEST(ScanUniformBorders, StopsAtTheFirstLineThatSpreadsTheColoursAbove50) {
        .picture = {.width = 40, .height = 40, .patches = {{.area = Dot(5, 0), .colour = kBlack}}},
        .expected = {.top = 0, .bottom = 8, .left = 5, .right = 13}},
       {.name = "black square on white, 150 x 150",
-       .picture = {.width = 150, .height = 150, .patches = {{.area = Square(20, 129), .colour = kBlack}}},
+       .picture = {.width = 150,
+                   .height = 150,
+                   .patches = {{.area = Square(20, 129), .colour = kBlack}}},
        .expected = {.top = 20, .bottom = 129, .left = 20, .right = 129}},
       {.name = "thin line inside the top margin",
        .picture = {.width = 100,
@@ -84,8 +86,10 @@ TEST(ScanUniformBorders, StopsAtTheFirstLineThatSpreadsTheColoursAbove50) {
        .picture = {.width = 60,
                    .height = 60,
                    .background = grey,
-                   .patches = {{.area = Block(0, 10, 59, 10), .colour = {.blue = 150, .green = 100, .red = 100}},
-                               {.area = Block(0, 20, 59, 20), .colour = {.blue = 151, .green = 100, .red = 100}}}},
+                   .patches = {{.area = Block(0, 10, 59, 10),
+                                .colour = {.blue = 150, .green = 100, .red = 100}},
+                               {.area = Block(0, 20, 59, 20),
+                                .colour = {.blue = 151, .green = 100, .red = 100}}}},
        .expected = {.top = 20, .bottom = 28, .left = 0, .right = 59}},
       // Rows one grey level apart: B+G+R spreads by 3 per row, so the 18th row (3 x 17 = 51)
       // stops each row scan; every column holds all rows and stops at once.
@@ -93,7 +97,9 @@ TEST(ScanUniformBorders, StopsAtTheFirstLineThatSpreadsTheColoursAbove50) {
        .picture = gradient,
        .expected = {.top = 17, .bottom = 42, .left = 0, .right = 19}},
       {.name = "bottom and right run out at 8 beyond top and left",
-       .picture = {.width = 100, .height = 100, .patches = {{.area = Dot(50, 5), .colour = kBlack}}},
+       .picture = {.width = 100,
+                   .height = 100,
+                   .patches = {{.area = Dot(50, 5), .colour = kBlack}}},
        .expected = {.top = 5, .bottom = 13, .left = 50, .right = 58}},
       {.name = "structure only below the top scan's last row",
        .picture = {.width = 50, .height = 50, .patches = {{.area = Dot(25, 45), .colour = kBlack}}},
@@ -127,7 +133,7 @@ TEST(CropUniformBorders, WritesFractionsAndCutsOnlyWhenBothSpansExceed12) {
     int width_after = 0;
     int height_after = 0;
     std::vector<PixelCheck> pixels{};  // in the bitmap afterwards
-    bool uniform_after = false;      // every pixel afterwards has the colour of pixel (0, 0)
+    bool uniform_after = false;        // every pixel afterwards has the colour of pixel (0, 0)
   };
   constexpr float k20of149 = 0x1.12e63ap-3f;
   constexpr float k129of149 = 0x1.bb4672p-1f;
@@ -141,16 +147,20 @@ TEST(CropUniformBorders, WritesFractionsAndCutsOnlyWhenBothSpansExceed12) {
       {.name = "32 x 32 is left alone",
        .picture = {.width = 32,
                    .height = 32,
-                   .patches = {{.area = Dot(0, 0), .colour = kBlack}, {.area = Dot(31, 31), .colour = kBlack}}},
+                   .patches = {{.area = Dot(0, 0), .colour = kBlack},
+                               {.area = Dot(31, 31), .colour = kBlack}}},
        .width_after = 32,
        .height_after = 32,
-       .pixels = {{.x = 0, .y = 0, .colour = kBlack}, {.x = 31, .y = 31, .colour = kBlack}, {.x = 1, .y = 0, .colour = kWhite}}},
+       .pixels = {{.x = 0, .y = 0, .colour = kBlack},
+                  {.x = 31, .y = 31, .colour = kBlack},
+                  {.x = 1, .y = 0, .colour = kWhite}}},
       // Scanned because one side is above 32. Nothing is trimmed, but the copy still drops the
       // last row and column and stretches the rest over them.
       {.name = "33 x 20 is scanned",
        .picture = {.width = 33,
                    .height = 20,
-                   .patches = {{.area = Dot(0, 0), .colour = kBlack}, {.area = Dot(32, 19), .colour = kBlack}}},
+                   .patches = {{.area = Dot(0, 0), .colour = kBlack},
+                               {.area = Dot(32, 19), .colour = kBlack}}},
        .width_after = 33,
        .height_after = 20,
        .pixels = {{.x = 0, .y = 0, .colour = kBlack}, {.x = 32, .y = 19, .colour = kWhite}}},
@@ -165,7 +175,9 @@ TEST(CropUniformBorders, WritesFractionsAndCutsOnlyWhenBothSpansExceed12) {
        .height_after = 150,
        .uniform_after = true},
       {.name = "black square on white, 150 x 150",
-       .picture = {.width = 150, .height = 150, .patches = {{.area = Square(20, 129), .colour = kBlack}}},
+       .picture = {.width = 150,
+                   .height = 150,
+                   .patches = {{.area = Square(20, 129), .colour = kBlack}}},
        .top = k20of149,
        .bottom = k129of149,
        .left = k20of149,
@@ -177,7 +189,9 @@ TEST(CropUniformBorders, WritesFractionsAndCutsOnlyWhenBothSpansExceed12) {
       // Shrunk first: row and column 199 keep the picture's own pixels (white up to 39, black
       // from 40), so the bottom and right scans stop at once and the scaled white margins stay.
       {.name = "black square on white, 400 x 400",
-       .picture = {.width = 400, .height = 400, .patches = {{.area = Square(40, 359), .colour = kBlack}}},
+       .picture = {.width = 400,
+                   .height = 400,
+                   .patches = {{.area = Square(40, 359), .colour = kBlack}}},
        .top = k20of199,
        .left = k20of199,
        .width_after = 180,
@@ -188,7 +202,9 @@ TEST(CropUniformBorders, WritesFractionsAndCutsOnlyWhenBothSpansExceed12) {
                   {.x = 0, .y = 179, .colour = kWhite},
                   {.x = 179, .y = 179, .colour = kWhite}}},
       {.name = "1000 high and 150 wide is not shrunk",
-       .picture = {.width = 150, .height = 1000, .patches = {{.area = Block(20, 100, 129, 899), .colour = kBlack}}},
+       .picture = {.width = 150,
+                   .height = 1000,
+                   .patches = {{.area = Block(20, 100, 129, 899), .colour = kBlack}}},
        .top = k100of999,
        .bottom = k899of999,
        .left = k20of149,
@@ -198,17 +214,23 @@ TEST(CropUniformBorders, WritesFractionsAndCutsOnlyWhenBothSpansExceed12) {
        .pixels = {{.x = 0, .y = 0, .colour = kBlack}},
        .uniform_after = true},
       {.name = "spans of 12",
-       .picture = {.width = 100, .height = 100, .patches = {{.area = Square(30, 42), .colour = kBlack}}},
+       .picture = {.width = 100,
+                   .height = 100,
+                   .patches = {{.area = Square(30, 42), .colour = kBlack}}},
        .width_after = 100,
        .height_after = 100,
        .pixels = {{.x = 30, .y = 30, .colour = kBlack}, {.x = 0, .y = 0, .colour = kWhite}}},
       {.name = "span of 13 high but 12 wide",
-       .picture = {.width = 100, .height = 100, .patches = {{.area = Block(30, 30, 42, 43), .colour = kBlack}}},
+       .picture = {.width = 100,
+                   .height = 100,
+                   .patches = {{.area = Block(30, 30, 42, 43), .colour = kBlack}}},
        .width_after = 100,
        .height_after = 100,
        .pixels = {{.x = 0, .y = 0, .colour = kWhite}}},
       {.name = "spans of 13 give 14 x 14",
-       .picture = {.width = 100, .height = 100, .patches = {{.area = Square(30, 43), .colour = kBlack}}},
+       .picture = {.width = 100,
+                   .height = 100,
+                   .patches = {{.area = Square(30, 43), .colour = kBlack}}},
        .top = k30of99,
        .bottom = k43of99,
        .left = k30of99,
@@ -227,9 +249,11 @@ TEST(CropUniformBorders, WritesFractionsAndCutsOnlyWhenBothSpansExceed12) {
 
     EXPECT_EQ(record.CropState, kCropStateDone);
     EXPECT_EQ(std::bit_cast<std::uint32_t>(record.CropTop), std::bit_cast<std::uint32_t>(c.top));
-    EXPECT_EQ(std::bit_cast<std::uint32_t>(record.CropBottom), std::bit_cast<std::uint32_t>(c.bottom));
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(record.CropBottom),
+              std::bit_cast<std::uint32_t>(c.bottom));
     EXPECT_EQ(std::bit_cast<std::uint32_t>(record.CropLeft), std::bit_cast<std::uint32_t>(c.left));
-    EXPECT_EQ(std::bit_cast<std::uint32_t>(record.CropRight), std::bit_cast<std::uint32_t>(c.right));
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(record.CropRight),
+              std::bit_cast<std::uint32_t>(c.right));
     ASSERT_EQ(bitmap.Width(), c.width_after);
     ASSERT_EQ(bitmap.Height(), c.height_after);
     for (const PixelCheck& p : c.pixels) {

@@ -96,8 +96,10 @@ TEST(ComputeFingerprint, RefusesASideBelow10AndTouchesNothing) {
     int width;
     int height;
   };
-  const Case cases[] = {{.width = 9, .height = 500}, {.width = 500, .height = 9},
-                        {.width = 9, .height = 9},   {.width = 10, .height = 9},
+  const Case cases[] = {{.width = 9, .height = 500},
+                        {.width = 500, .height = 9},
+                        {.width = 9, .height = 9},
+                        {.width = 10, .height = 9},
                         {.width = 0, .height = 0}};
   for (const Case& c : cases) {
     for (const bool cut_fields : {false, true}) {
@@ -167,11 +169,16 @@ TEST(ComputeFingerprint, CellMeansRoundHalfToEven) {
     int expected;
   };
   const Case cases[] = {
-      {.cell_row = {127, 128}, .expected = 128},      {.cell_row = {128, 129}, .expected = 128},
-      {.cell_row = {2, 3}, .expected = 2},            {.cell_row = {3, 4}, .expected = 4},
-      {.cell_row = {0, 255}, .expected = 128},        {.cell_row = {254, 255}, .expected = 254},
-      {.cell_row = {0, 0, 1}, .expected = 0},         {.cell_row = {0, 1, 1}, .expected = 1},
-      {.cell_row = {255, 255, 254}, .expected = 255}, {.cell_row = {255}, .expected = 255},
+      {.cell_row = {127, 128}, .expected = 128},
+      {.cell_row = {128, 129}, .expected = 128},
+      {.cell_row = {2, 3}, .expected = 2},
+      {.cell_row = {3, 4}, .expected = 4},
+      {.cell_row = {0, 255}, .expected = 128},
+      {.cell_row = {254, 255}, .expected = 254},
+      {.cell_row = {0, 0, 1}, .expected = 0},
+      {.cell_row = {0, 1, 1}, .expected = 1},
+      {.cell_row = {255, 255, 254}, .expected = 255},
+      {.cell_row = {255}, .expected = 255},
   };
   for (const Case& c : cases) {
     const int n = static_cast<int>(c.cell_row.size());
@@ -230,7 +237,8 @@ TEST(ComputeFingerprint, MatchesThePlainPerPixelDefinition) {
     Bitmap bitmap(side(random), side(random));
     for (int y = 0; y < bitmap.Height(); ++y) {
       std::uint8_t* p = bitmap.Row(y);
-      for (std::size_t k = 0; k < bitmap.RowBytes(); ++k) p[k] = static_cast<std::uint8_t>(value(random));
+      for (std::size_t k = 0; k < bitmap.RowBytes(); ++k)
+        p[k] = static_cast<std::uint8_t>(value(random));
     }
     const FingerprintRecord expected = PlainFingerprint(bitmap);
     const FingerprintRecord record = Fingerprinted(bitmap, false);
@@ -283,7 +291,7 @@ TEST(ComputeFingerprint, WithCuttingTheGridCoversTheKeptPicture) {
   EXPECT_EQ(bitmap.Width(), 110);
   EXPECT_EQ(bitmap.Height(), 110);
   EXPECT_EQ(record.CropState, kCropStateDone);
-  EXPECT_EQ(Bits(record.CropTop), Bits(0x1.12e63ap-3f));     // 20/149
+  EXPECT_EQ(Bits(record.CropTop), Bits(0x1.12e63ap-3f));    // 20/149
   EXPECT_EQ(Bits(record.CropRight), Bits(0x1.bb4672p-1f));  // 129/149
   for (int i = 0; i < 10; ++i) {
     for (int j = 0; j < 10; ++j) {
@@ -332,12 +340,13 @@ TEST(ComputeFingerprint, AFailedCutFallsBackToTheDefaultsAndTheBitmapAsLeft) {
   };
   const Case cases[] = {
       {.name = "format error after shrinking",
-       .cutter = [](Bitmap& bitmap, FingerprintRecord& record) {
-         bitmap = test::Painted(20, 20, Colour{.blue = 9, .green = 9, .red = 9});
-         record.CropTop = 0.25f;
-         record.CropState = 1;
-         throw FormatError("cut failed");
-       },
+       .cutter =
+           [](Bitmap& bitmap, FingerprintRecord& record) {
+             bitmap = test::Painted(20, 20, Colour{.blue = 9, .green = 9, .red = 9});
+             record.CropTop = 0.25f;
+             record.CropState = 1;
+             throw FormatError("cut failed");
+           },
        .expected_blue = 9},
       {.name = "out of memory before any change",
        .cutter = [](Bitmap&, FingerprintRecord&) { throw std::bad_alloc(); },
