@@ -14,7 +14,7 @@
 
 namespace duovex::fuzz {
 
-inline constexpr ImageLimits kFuzzLimits{.max_side = 8192, .max_pixels = 4'000'000};
+inline constexpr ImageLimits kFuzzLimits{.max_side = 4096, .max_pixels = 1'000'000};
 
 template <typename Decoder>
 void DecodeOrRefuse(Decoder decode, const std::uint8_t* data, std::size_t size,

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "core/error.h"
 #include "image/preview_loader.h"
 #include "tests/image/decoder_test_support.h"
 #include "tests/image/fixtures/image_fixtures.h"
@@ -96,6 +97,19 @@ TEST(JpegDecoderTest, CmykIsConvertedWithTheInkConventionOfTheFile) {
     Bitmap bitmap;
     DecodeJpeg(AsBytes(file), "cmyk.jpg", bitmap);
     EXPECT_EQ(RgbPixels(bitmap), std::vector<std::uint32_t>(64, c.rgb));
+  }
+}
+
+TEST(JpegDecoderTest, RefusesAFileWithThousandsOfScans) {
+  // Many scans make a small file decode for a very long time; the limit stops it early.
+  const std::string file = EncodeJpeg(FlatPicture(8, 8, 0x202020),
+                                      {.scan_per_bit = true, .grayscale = true});
+  Bitmap bitmap;
+  try {
+    DecodeJpeg(AsBytes(file), "scans.jpg", bitmap);
+    FAIL() << "no exception";
+  } catch (const FormatError& e) {
+    EXPECT_STREQ(e.what(), "scans.jpg: damaged JPEG image (too many scans)");
   }
 }
 
