@@ -5,14 +5,13 @@
 #include <QVBoxLayout>
 
 #include "ui/icons.h"
+#include "ui/named_label.h"
 
 namespace duovex {
 namespace {
 
 QLabel* WhiteLabel(const QString& name, const QString& text, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
-  label->setObjectName(name);
-  label->setTextFormat(Qt::PlainText);
+  QLabel* label = NamedLabel(name, text, parent);
   QPalette palette = label->palette();
   palette.setColor(QPalette::WindowText, Qt::white);
   label->setPalette(palette);

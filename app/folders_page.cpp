@@ -13,6 +13,7 @@
 #include "collect/folder_list_editing.h"
 #include "core/settings_store.h"
 #include "ui/folder_check_list.h"
+#include "ui/named_label.h"
 #include "ui/qt_toolkit.h"
 
 namespace duovex {
@@ -24,13 +25,6 @@ constexpr const char* kListCaptions[3] = {
     "Exclude folders (Including subfolder if checked)",
 };
 constexpr const char* kSections[3] = {kScannedSection, kNewSection, kExcludedSection};
-
-QLabel* NamedLabel(const char* name, const QString& text, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
-  label->setObjectName(QString::fromLatin1(name));
-  label->setTextFormat(Qt::PlainText);
-  return label;
-}
 
 }  // namespace
 
@@ -63,7 +57,7 @@ FoldersPage::FoldersPage(Application& app, QWidget* parent) : QWidget(parent), a
   connect(drives_, &QComboBox::currentTextChanged, this, &FoldersPage::ShowDrive);
 
   auto* left = new QVBoxLayout;
-  left->addWidget(NamedLabel("Label1", QStringLiteral("Choose folder:"), this));
+  left->addWidget(NamedLabel(QStringLiteral("Label1"), QStringLiteral("Choose folder:"), this));
   left->addWidget(tree_, 1);
   left->addWidget(drives_);
 
@@ -74,8 +68,8 @@ FoldersPage::FoldersPage(Application& app, QWidget* parent) : QWidget(parent), a
     auto* button = new QPushButton(QStringLiteral(">"), this);
     button->setObjectName(QStringLiteral("BitBtn%1").arg(i + 1));
     button->setFixedWidth(25);
-    auto* label = NamedLabel(QStringLiteral("Label%1").arg(i + 2).toLatin1().constData(),
-                             QString::fromLatin1(kListCaptions[i]), this);
+    QLabel* label = NamedLabel(QStringLiteral("Label%1").arg(i + 2),
+                               QString::fromLatin1(kListCaptions[i]), this);
     label->setWordWrap(true);
     lists_[i] = new FolderCheckList(*models[i], this);
     lists_[i]->setObjectName(QStringLiteral("CheckListBox%1").arg(i + 1));

@@ -11,18 +11,9 @@
 
 #include "app/application.h"
 #include "core/status.h"
+#include "ui/named_label.h"
 
 namespace duovex {
-namespace {
-
-QLabel* NamedLabel(const QString& name, const QString& text, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
-  label->setObjectName(name);
-  label->setTextFormat(Qt::PlainText);
-  return label;
-}
-
-}  // namespace
 
 ProcessPage::ProcessPage(Application& app, QWidget* parent) : QWidget(parent), app_(app) {
   setObjectName(QStringLiteral("TabSheet3"));

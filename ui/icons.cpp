@@ -11,9 +11,16 @@ namespace {
 constexpr QColor kBlue(40, 96, 176);
 constexpr QColor kOrange(232, 128, 32);
 
-QPixmap Canvas(int size) {
-  QPixmap pixmap(size, size);
+// A transparent square picture of side s, drawn by draw(painter, s) with antialiasing.
+template <typename Draw>
+QPixmap Picture(int s, Draw draw) {
+  QPixmap pixmap(s, s);
   pixmap.fill(Qt::transparent);
+  {
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    draw(painter, s);
+  }
   return pixmap;
 }
 
@@ -38,10 +45,7 @@ void DrawPairMark(QPainter& painter, const QRectF& area) {
   painter.drawPath(hill);
 }
 
-QPixmap FolderPicture(int s) {
-  QPixmap pixmap = Canvas(s);
-  QPainter p(&pixmap);
-  p.setRenderHint(QPainter::Antialiasing);
+void DrawFolder(QPainter& p, int s) {
   p.setPen(QPen(QColor(120, 90, 20), 1));
   p.setBrush(QColor(240, 200, 80));
   QPainterPath path;
@@ -53,13 +57,9 @@ QPixmap FolderPicture(int s) {
   path.lineTo(1, s - 2);
   path.closeSubpath();
   p.drawPath(path);
-  return pixmap;
 }
 
-QPixmap OptionsPicture(int s) {
-  QPixmap pixmap = Canvas(s);
-  QPainter p(&pixmap);
-  p.setRenderHint(QPainter::Antialiasing);
+void DrawSliders(QPainter& p, int s) {
   // Three sliders.
   for (int i = 0; i < 3; ++i) {
     const qreal y = s * (0.25 + 0.25 * i);
@@ -70,13 +70,9 @@ QPixmap OptionsPicture(int s) {
     const qreal x = s * (0.3 + 0.2 * ((i * 2) % 3));
     p.drawEllipse(QPointF(x, y), s * 0.13, s * 0.13);
   }
-  return pixmap;
 }
 
-QPixmap ProcessPicture(int s) {
-  QPixmap pixmap = Canvas(s);
-  QPainter p(&pixmap);
-  p.setRenderHint(QPainter::Antialiasing);
+void DrawStart(QPainter& p, int s) {
   p.setPen(QPen(QColor(20, 90, 20), 1));
   p.setBrush(QColor(60, 170, 60));
   QPainterPath triangle;
@@ -85,21 +81,11 @@ QPixmap ProcessPicture(int s) {
   triangle.lineTo(s * 0.2, s * 0.88);
   triangle.closeSubpath();
   p.drawPath(triangle);
-  return pixmap;
 }
 
-QPixmap ResultsPicture(int s) {
-  QPixmap pixmap = Canvas(s);
-  QPainter p(&pixmap);
-  p.setRenderHint(QPainter::Antialiasing);
-  DrawPairMark(p, QRectF(0, 0, s, s));
-  return pixmap;
-}
+void DrawPair(QPainter& p, int s) { DrawPairMark(p, QRectF(0, 0, s, s)); }
 
-QPixmap AboutTabPicture(int s) {
-  QPixmap pixmap = Canvas(s);
-  QPainter p(&pixmap);
-  p.setRenderHint(QPainter::Antialiasing);
+void DrawInfo(QPainter& p, int s) {
   p.setPen(QPen(Qt::black, 1));
   p.setBrush(kBlue);
   p.drawEllipse(QRectF(1, 1, s - 2, s - 2));
@@ -109,32 +95,24 @@ QPixmap AboutTabPicture(int s) {
   p.setFont(font);
   p.setPen(Qt::white);
   p.drawText(QRect(0, 0, s, s), Qt::AlignCenter, QStringLiteral("i"));
-  return pixmap;
 }
 
 }  // namespace
 
 QIcon ApplicationIcon() {
   QIcon icon;
-  for (int size : {16, 22, 32, 48, 64}) {
-    QPixmap pixmap = Canvas(size);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    DrawPairMark(painter, QRectF(0, 0, size, size));
-    painter.end();
-    icon.addPixmap(pixmap);
-  }
+  for (int size : {16, 22, 32, 48, 64}) icon.addPixmap(Picture(size, DrawPair));
   return icon;
 }
 
 QIcon PageIcon(int page_index) {
   constexpr int kSize = 16;
   switch (page_index) {
-    case 0: return QIcon(FolderPicture(kSize));
-    case 1: return QIcon(OptionsPicture(kSize));
-    case 2: return QIcon(ProcessPicture(kSize));
-    case 3: return QIcon(ResultsPicture(kSize));
-    case 4: return QIcon(AboutTabPicture(kSize));
+    case 0: return QIcon(Picture(kSize, DrawFolder));
+    case 1: return QIcon(Picture(kSize, DrawSliders));
+    case 2: return QIcon(Picture(kSize, DrawStart));
+    case 3: return QIcon(Picture(kSize, DrawPair));
+    case 4: return QIcon(Picture(kSize, DrawInfo));
     default: return QIcon();
   }
 }
@@ -152,6 +130,7 @@ QPixmap TrayTextPixmap(const QString& text, bool framed, int size) {
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(0, 0, size - 1, size - 1);
   }
+  painter.end();
   return pixmap;
 }
 
@@ -183,6 +162,7 @@ QPixmap AboutPicture() {
   p.setPen(QColor(200, 210, 230));
   p.drawText(QRect(274, 130, kWidth - 290, 60), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
              QStringLiteral("Finds duplicate and visually similar images"));
+  p.end();
   return pixmap;
 }
 
