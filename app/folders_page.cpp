@@ -1,6 +1,7 @@
 #include "app/folders_page.h"
 
 #include <QComboBox>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QGridLayout>
 #include <QLabel>
@@ -47,7 +48,9 @@ FoldersPage::FoldersPage(Application& app, QWidget* parent) : QWidget(parent), a
   drives_->setObjectName(QStringLiteral("DriveComboBox1"));
   QStringList roots{QStringLiteral("/")};
   for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
-    if (volume.isValid() && volume.isReady() && !roots.contains(volume.rootPath())) {
+    // Containers bind-mount single files (/etc/hosts and the like); only folders are drives.
+    if (volume.isValid() && volume.isReady() && QFileInfo(volume.rootPath()).isDir() &&
+        !roots.contains(volume.rootPath())) {
       roots << volume.rootPath();
     }
   }

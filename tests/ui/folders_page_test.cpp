@@ -1,5 +1,7 @@
 #include "app/folders_page.h"
 
+#include <QComboBox>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QTest>
 #include <algorithm>
@@ -163,6 +165,25 @@ class FoldersPageTest : public QObject {
       QVERIFY2(Entries(list.model()) == expected, qPrintable(Describe(Entries(list.model()))));
       QCOMPARE(list.model().selected(), step.selected);
       QCOMPARE(list.currentRow(), step.selected);
+    }
+  }
+
+  void DriveChooserListsFoldersAndSwitchesTheTree() {
+    PhotoTree tree;
+    auto* drives = tree.fixture.Find<QComboBox>("DriveComboBox1");
+    QVERIFY(drives->findText("/") >= 0);
+    for (int i = 0; i < drives->count(); ++i) {
+      QVERIFY2(QFileInfo(drives->itemText(i)).isDir(), qPrintable(drives->itemText(i)));
+    }
+    // The tree opens on the drive that holds the folder; its top item is that drive's root.
+    tree.page().OpenAt(tree.Path("Photos"));
+    const QString drive = drives->currentText();
+    QVERIFY(QString::fromStdString(tree.Path("Photos")).startsWith(drive));
+    for (int i = 0; i < drives->count(); ++i) {
+      if (drives->itemText(i) == drive) continue;
+      drives->setCurrentIndex(i);
+      QCOMPARE(QString::fromStdString(tree.page().SelectedFolder()), drives->itemText(i));
+      break;
     }
   }
 
