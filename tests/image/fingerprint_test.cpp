@@ -36,6 +36,15 @@ FingerprintRecord Fingerprinted(Bitmap& bitmap, bool cut_fields) {
   return record;
 }
 
+// The crop values written when cutting ran and cut nothing (or failed).
+void ExpectNothingCut(const FingerprintRecord& record) {
+  EXPECT_EQ(record.CropState, kCropStateDone);
+  EXPECT_EQ(record.CropTop, 0.0f);
+  EXPECT_EQ(record.CropBottom, 1.0f);
+  EXPECT_EQ(record.CropLeft, 0.0f);
+  EXPECT_EQ(record.CropRight, 1.0f);
+}
+
 FingerprintRecord Scribbled() {
   FingerprintRecord record;
   record.Height = 1234;
@@ -320,11 +329,7 @@ TEST(ComputeFingerprint, WithCuttingEveryOutcomeMarksTheRecord) {
     RecordingToolkit toolkit;
     FingerprintRecord record = Scribbled();
     ASSERT_TRUE(ComputeFingerprint(toolkit, bitmap, true, record));
-    EXPECT_EQ(record.CropState, kCropStateDone);
-    EXPECT_EQ(record.CropTop, 0.0f);
-    EXPECT_EQ(record.CropBottom, 1.0f);
-    EXPECT_EQ(record.CropLeft, 0.0f);
-    EXPECT_EQ(record.CropRight, 1.0f);
+    ExpectNothingCut(record);
     EXPECT_EQ(record.Width, c.width);
     EXPECT_EQ(record.Height, c.height);
     EXPECT_EQ(bitmap.Width(), c.width_after);
@@ -360,11 +365,7 @@ TEST(ComputeFingerprint, AFailedCutFallsBackToTheDefaultsAndTheBitmapAsLeft) {
     ASSERT_TRUE(ComputeFingerprintWithCutter(toolkit, bitmap, c.cutter, record));
     EXPECT_EQ(record.Width, 50);
     EXPECT_EQ(record.Height, 40);
-    EXPECT_EQ(record.CropTop, 0.0f);
-    EXPECT_EQ(record.CropBottom, 1.0f);
-    EXPECT_EQ(record.CropLeft, 0.0f);
-    EXPECT_EQ(record.CropRight, 1.0f);
-    EXPECT_EQ(record.CropState, kCropStateDone);
+    ExpectNothingCut(record);
     for (const int i : {0, 9}) EXPECT_EQ(record.Cell(i, i, 0), c.expected_blue);
     EXPECT_EQ(record.MeanBlue, c.expected_blue);
   }
