@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
-#include <regex>
+#include <string>
 
 #include "app/application.h"
 #include "core/recording_toolkit.h"
@@ -64,12 +64,16 @@ TEST(OptimizeCommandTest, DropsMissingFilesAndPrintsBothSizes) {
   fs::remove(tree.Path("sea.jpg"));
   const CliResult result = RunCli({"optimize-db", "--home", tree.home});
   EXPECT_EQ(result.exit_code, 0) << result.err;
-  std::smatch match;
-  ASSERT_TRUE(std::regex_match(result.out, match,
-                               std::regex("Database size before: (\\d+) bytes\n"
-                                          "Database size after: (\\d+) bytes\n")))
+  long long before = -1;
+  long long after = -1;
+  ASSERT_EQ(std::sscanf(result.out.c_str(),
+                        "Database size before: %lld bytes\nDatabase size after: %lld bytes\n",
+                        &before, &after),
+            2)
       << result.out;
-  EXPECT_GT(std::stoll(match[1]), std::stoll(match[2]));
+  EXPECT_EQ(result.out, "Database size before: " + std::to_string(before) +
+                            " bytes\nDatabase size after: " + std::to_string(after) + " bytes\n");
+  EXPECT_GT(before, after);
 
   Database database(tree.home + "/Data/");
   database.OpenDatabase();
@@ -79,11 +83,16 @@ TEST(OptimizeCommandTest, DropsMissingFilesAndPrintsBothSizes) {
 
 // The count of the last "Fingerprinting: N of TOTAL" that the progress line shows, or 0.
 int FingerprintedSoFar(const std::string& err, int total) {
-  const std::regex progress("Fingerprinting: (\\d+) of " + std::to_string(total));
+  const std::string prefix = "Fingerprinting: ";
+  const std::string suffix = " of " + std::to_string(total);
   int done = 0;
-  for (auto it = std::sregex_iterator(err.begin(), err.end(), progress);
-       it != std::sregex_iterator(); ++it) {
-    done = std::stoi((*it)[1]);
+  for (std::size_t at = err.find(prefix); at != std::string::npos; at = err.find(prefix, at + 1)) {
+    const std::size_t digits = at + prefix.size();
+    const std::size_t end = err.find_first_not_of("0123456789", digits);
+    if (end == digits || end == std::string::npos || err.compare(end, suffix.size(), suffix) != 0) {
+      continue;
+    }
+    done = std::stoi(err.substr(digits, end - digits));
   }
   return done;
 }
