@@ -5,6 +5,10 @@
 //
 //   build/bench/file_list_bench [--folders=N] [--files=N] [benchmark flags]
 //   build/bench/file_list_bench --tree=DIR [benchmark flags]    (an existing folder, kept)
+//
+// Unlike find, MakeFileList keeps what it finds (100,000 paths, their sort keys, the list), so
+// its figure moves with how many of those pages the allocator has to fetch fresh from the
+// system; the last line, the best of alternating runs, is the steadiest comparison.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>

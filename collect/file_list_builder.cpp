@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <utility>
 
 #include "collect/collected_file.h"
 #include "collect/file_identity.h"

@@ -1,6 +1,7 @@
 #pragma once
 // Phase 1 of a run: collects the image files of the three folder lists into the working file
-// list with their source tags, sorted, merged and without excluded files.
+// list with their source tags, sorted, merged, without excluded files and with one path per
+// file (collect/file_identity.h).
 
 #include "core/folder_list.h"
 #include "core/status.h"
