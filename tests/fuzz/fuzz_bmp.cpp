@@ -6,7 +6,7 @@
 namespace {
 
 std::vector<duovex::fuzz::Seed> MakeSeeds() {
-  using duovex::test::DibSpec;
+  using duovex::test::DibLayout;
   using duovex::test::MakeBmp;
   using duovex::test::PackRows;
   const std::vector<std::array<std::uint8_t, 3>> palette = {{0, 0, 0}, {255, 0, 0}, {0, 255, 0}};

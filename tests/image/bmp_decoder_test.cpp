@@ -112,10 +112,10 @@ TEST(BmpDecoderTest, DecodesEachVariantToKnownPixels) {
 
 TEST(BmpDecoderTest, PaletteStopsAtThePixelOffset) {
   // The header promises 256 entries, but the pixels begin after two: the palette has two.
-  DibSpec spec{.width = 2, .height = 1, .bits = 8, .palette = {kPalette[1], kPalette[2]},
+  DibLayout layout{.width = 2, .height = 1, .bits = 8, .palette = {kPalette[1], kPalette[2]},
                .pixels = PackRows({"\x01\x00"})};
   Bitmap bitmap;
-  DecodeBmp(AsBytes(MakeBmp(spec)), "short.bmp", bitmap);
+  DecodeBmp(AsBytes(MakeBmp(layout)), "short.bmp", bitmap);
   EXPECT_EQ(RgbPixels(bitmap), (std::vector<std::uint32_t>{G, R}));
 }
 

@@ -33,7 +33,7 @@ std::vector<std::uint32_t> Expected(const std::vector<std::uint8_t>& indexes,
 
 struct GifCase {
   const char* name;
-  GifSpec spec;
+  GifLayout layout;
   int width;
   int height;
   std::vector<std::uint32_t> pixels;
@@ -44,27 +44,27 @@ TEST(GifDecoderTest, DecodesTheFirstFrameAtItsOwnSize) {
   std::vector<std::array<std::uint8_t, 3>> other_map(4, {0x01, 0x02, 0x03});
   const std::vector<GifCase> cases = {
       {.name = "global colour map",
-       .spec = {.screen_width = 12, .screen_height = 9, .global_map = kMap,
+       .layout = {.screen_width = 12, .screen_height = 9, .global_map = kMap,
                 .frames = {{.width = 12, .height = 9, .indexes = pattern}}},
        .width = 12, .height = 9, .pixels = Expected(pattern, kMap)},
       {.name = "interlaced rows come back in picture order",
-       .spec = {.screen_width = 12, .screen_height = 9, .global_map = kMap,
+       .layout = {.screen_width = 12, .screen_height = 9, .global_map = kMap,
                 .frames = {{.width = 12, .height = 9, .interlace = true, .indexes = pattern}}},
        .width = 12, .height = 9, .pixels = Expected(pattern, kMap)},
       {.name = "frame smaller than the screen, placed off the corner",
-       .spec = {.screen_width = 40, .screen_height = 30, .global_map = kMap,
+       .layout = {.screen_width = 40, .screen_height = 30, .global_map = kMap,
                 .frames = {{.left = 5, .top = 7, .width = 12, .height = 9, .indexes = pattern}}},
        .width = 12, .height = 9, .pixels = Expected(pattern, kMap)},
       {.name = "local colour map wins over the global one",
-       .spec = {.screen_width = 12, .screen_height = 9, .global_map = other_map,
+       .layout = {.screen_width = 12, .screen_height = 9, .global_map = other_map,
                 .frames = {{.width = 12, .height = 9, .indexes = pattern, .local_map = kMap}}},
        .width = 12, .height = 9, .pixels = Expected(pattern, kMap)},
       {.name = "transparent index is white",
-       .spec = {.screen_width = 12, .screen_height = 9, .global_map = kMap,
+       .layout = {.screen_width = 12, .screen_height = 9, .global_map = kMap,
                 .frames = {{.width = 12, .height = 9, .indexes = pattern, .transparent = 1}}},
        .width = 12, .height = 9, .pixels = Expected(pattern, kMap, 1)},
       {.name = "only the first frame of an animation",
-       .spec = {.screen_width = 12, .screen_height = 9, .global_map = kMap,
+       .layout = {.screen_width = 12, .screen_height = 9, .global_map = kMap,
                 .frames = {{.width = 12, .height = 9, .indexes = pattern},
                            {.width = 3, .height = 2, .indexes = std::vector<std::uint8_t>(6, 3),
                             .transparent = 0}}},
@@ -72,7 +72,7 @@ TEST(GifDecoderTest, DecodesTheFirstFrameAtItsOwnSize) {
   };
   for (const GifCase& c : cases) {
     SCOPED_TRACE(c.name);
-    ExpectDecodedPixels(DecodeGif, EncodeGif(c.spec), c.width, c.height, c.pixels);
+    ExpectDecodedPixels(DecodeGif, EncodeGif(c.layout), c.width, c.height, c.pixels);
   }
 }
 

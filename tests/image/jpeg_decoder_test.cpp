@@ -50,16 +50,16 @@ TEST(JpegDecoderTest, ColourLayoutsDecodeInBlueGreenRedOrder) {
   const Bitmap picture = Quadrants(32, 16);
   struct Case {
     const char* name;
-    JpegSpec spec;
+    JpegOptions options;
   };
   const Case cases[] = {
-      {.name = "baseline", .spec = {}},
-      {.name = "progressive", .spec = {.progressive = true}},
+      {.name = "baseline", .options = {}},
+      {.name = "progressive", .options = {.progressive = true}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Bitmap bitmap;
-    DecodeJpeg(AsBytes(EncodeJpeg(picture, c.spec)), "colour.jpg", bitmap);
+    DecodeJpeg(AsBytes(EncodeJpeg(picture, c.options)), "colour.jpg", bitmap);
     ASSERT_EQ(bitmap.Width(), 32);
     ASSERT_EQ(bitmap.Height(), 16);
     EXPECT_LE(MaxDifference(bitmap, picture), 2);
