@@ -165,8 +165,8 @@ void QtToolkit::SetActivePage(int page_index) {
 }
 
 void QtToolkit::ProcessMessages() {
-  const auto now = std::chrono::steady_clock::now();
-  if (now - last_pump_ < kPumpInterval) return;
+  const auto now = clock_();
+  if (last_pump_ && now - *last_pump_ < kPumpInterval) return;
   last_pump_ = now;
   QCoreApplication::processEvents();
 }

@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QWidget>
 #include <chrono>
+#include <functional>
+#include <optional>
 
 #include "core/toolkit.h"
 
@@ -27,6 +29,9 @@ class QtToolkit : public Toolkit {
   // window: the main window holding every control by object name, PageControl1 among them.
   void Attach(QWidget* window, TextTrayIcon* tray);
   DesktopServices& services() { return services_; }
+  // The clock of the message-processing throttle; tests step it by hand.
+  using Clock = std::function<std::chrono::steady_clock::time_point()>;
+  void SetClock(Clock clock) { clock_ = std::move(clock); }
 
   void ShowGauge(Control gauge, int progress, int maximum) override;
   void SetText(Control control, const std::string& text) override;
@@ -71,7 +76,8 @@ class QtToolkit : public Toolkit {
   DesktopServices& services_;
   QPointer<QWidget> window_;
   TextTrayIcon* tray_ = nullptr;
-  std::chrono::steady_clock::time_point last_pump_{};
+  Clock clock_ = [] { return std::chrono::steady_clock::now(); };
+  std::optional<std::chrono::steady_clock::time_point> last_pump_;
 };
 
 // Engine text (UTF-8 bytes as the file system gave them) to Qt and back.

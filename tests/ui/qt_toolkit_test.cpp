@@ -125,6 +125,38 @@ class QtToolkitTest : public QObject {
     QCOMPARE(services.errors, QStringList{"Unable to create /x/Data: Permission denied"});
   }
 
+  void MessagesAreProcessedAtMostOncePer20Ms() {
+    Host host;
+    using namespace std::chrono_literals;
+    std::chrono::steady_clock::time_point now{};
+    host.toolkit.SetClock([&] { return now; });
+    int handled = 0;
+    bool pending = false;
+    // Keeps one queued call waiting for the event loop.
+    auto post = [&] {
+      if (pending) return;
+      pending = true;
+      QMetaObject::invokeMethod(&host.window, [&] { pending = false; ++handled; },
+                                Qt::QueuedConnection);
+    };
+    const struct {
+      std::chrono::milliseconds advance;
+      int handled_after;
+    } steps[] = {
+        {.advance = 0ms, .handled_after = 1},   // the first call always processes
+        {.advance = 19ms, .handled_after = 1},  // too soon: the queued call waits
+        {.advance = 1ms, .handled_after = 2},   // 20 ms after the last processing
+        {.advance = 5ms, .handled_after = 2},
+        {.advance = 100ms, .handled_after = 3},
+    };
+    for (const auto& step : steps) {
+      now += step.advance;
+      post();
+      host.toolkit.ProcessMessages();
+      QCOMPARE(handled, step.handled_after);
+    }
+  }
+
   void ResultsFilterBecomesAQtFilterThatAlsoMatchesLowerCase() {
     QCOMPARE(QtFileFilter("Results files (*.RSL)|*.RSL"), QString("Results files (*.RSL *.rsl)"));
     QCOMPARE(QtFileFilter("Pictures|*.bmp;*.JPG"), QString("Pictures (*.bmp *.JPG *.jpg)"));
