@@ -1,43 +1,47 @@
 #include "app/options_page.h"
 
 #include <QCheckBox>
-#include <QFormLayout>
+#include <QComboBox>
 #include <QFrame>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QListWidget>
-#include <QProgressBar>
 #include <QPushButton>
-#include <QSpinBox>
+#include <QShortcut>
+#include <QSlider>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <cmath>
 
 #include "app/application.h"
 #include "app/database_size.h"
+#include "app/report_errors.h"
+#include "ui/list_box.h"
+#include "ui/qt_toolkit.h"
+#include "ui/radio_group.h"
+#include "ui/spin_edit.h"
 
 namespace duovex {
 namespace {
 
-constexpr const char* kRows[5] = {"General", "Database", "Garbage", "Similar Images Detecting",
-                                  "Rating Rules"};
-constexpr int kSheetNumbers[5] = {7, 8, 9, 10, 11};  // TabSheet7 .. TabSheet11
+constexpr const char* kPriorityNames[3] = {"IDLE", "NORMAL", "HIGH"};
+constexpr Control kLockedWhileOptimizing[] = {Control::TabSheet1, Control::TabSheet3,
+                                              Control::TabSheet4, Control::BitBtn13};
 
-QLabel* NamedLabel(int number, const QString& text, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
-  label->setObjectName(QStringLiteral("Label%1").arg(number));
-  label->setTextFormat(Qt::PlainText);
-  label->setWordWrap(true);
-  return label;
+// A hint shows its text as typed: a folder named like markup must not be rendered as markup.
+QString PlainHint(const QString& text) {
+  if (!Qt::mightBeRichText(text)) return text;
+  return QStringLiteral("<p style='white-space:pre'>") + text.toHtmlEscaped() +
+         QStringLiteral("</p>");
 }
 
-QSpinBox* NumericField(int number, int minimum, int maximum, QWidget* parent) {
-  auto* field = new QSpinBox(parent);
-  field->setObjectName(QStringLiteral("SpinEdit%1").arg(number));
-  field->setRange(minimum, maximum);
-  field->setValue(minimum);
-  return field;
+// Enter clicks the window's default button while that button can be used, that is while its
+// sub-page is shown and enabled (a shortcut of a hidden or disabled widget does not fire).
+void MakeDefaultButton(QPushButton* button) {
+  for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+    auto* shortcut = new QShortcut(QKeySequence(key), button);
+    shortcut->setContext(Qt::WindowShortcut);
+    QObject::connect(shortcut, &QShortcut::activated, button, &QPushButton::click);
+  }
 }
 
 }  // namespace
@@ -58,107 +62,194 @@ double HWMlpFromPercent(int percent) {
 OptionsPage::OptionsPage(Application& app, QWidget* parent) : QWidget(parent), app_(app) {
   setObjectName(QStringLiteral("TabSheet6"));
 
-  list_ = new QListWidget(this);
+  list_ = new ListBox(this);
   list_->setObjectName(QStringLiteral("ListBox2"));
-  for (const char* row : kRows) list_->addItem(QString::fromLatin1(row));
+  for (const char* row : kOptionsRows) list_->addItem(QString::fromLatin1(row));
   list_->setFixedWidth(170);
 
   auto* strip = new QFrame(this);
   strip->setObjectName(QStringLiteral("Panel2"));
   strip->setFrameShape(QFrame::StyledPanel);
-  auto* title = new QLabel(QString::fromLatin1(kRows[0]), strip);
-  title->setObjectName(QStringLiteral("Label5"));
-  QFont bold = title->font();
+  title_ = new QLabel(QString::fromLatin1(kOptionsRows[0]), strip);
+  title_->setObjectName(QStringLiteral("Label5"));
+  title_->setTextFormat(Qt::PlainText);
+  QFont bold = title_->font();
   bold.setBold(true);
   bold.setPixelSize(16);
-  title->setFont(bold);
+  title_->setFont(bold);
   auto* strip_layout = new QHBoxLayout(strip);
-  strip_layout->addWidget(title);
+  strip_layout->addWidget(title_);
 
+  // The sub-pages have no tabs of their own: only the list switches them.
   pages_ = new QStackedWidget(this);
   pages_->setObjectName(QStringLiteral("PageControl2"));
-  for (int i = 0; i < 5; ++i) AddSubPage(i, kRows[i]);
-
-  // Database sub-page.
-  QWidget* database = pages_->widget(1);
-  auto_save_ = NumericField(4, 10, 10000, database);
-  auto* optimize = new QPushButton(QStringLiteral("Optimize DataBase"), database);
-  optimize->setObjectName(QStringLiteral("BitBtn13"));
-  auto* gauge = new QProgressBar(database);
-  gauge->setObjectName(QStringLiteral("Gauge6"));
-  gauge->setRange(0, 100);
-  gauge->setValue(0);
-  auto* database_layout = new QGridLayout(database);
-  database_layout->addWidget(NamedLabel(49, QStringLiteral("AutoSave DataBase every "), database), 0, 0);
-  database_layout->addWidget(auto_save_, 0, 1);
-  database_layout->addWidget(NamedLabel(50, QStringLiteral("iterations."), database), 0, 2);
-  database_layout->addWidget(optimize, 1, 0);
-  database_layout->addWidget(NamedLabel(53, QStringLiteral("Progress:"), database), 2, 0);
-  database_layout->addWidget(gauge, 2, 1, 1, 2);
-  database_layout->addWidget(NamedLabel(54, QStringLiteral("DataBase Size: "), database), 3, 0, 1, 3);
-  database_layout->setRowStretch(4, 1);
-
-  // Similar Images Detecting sub-page.
-  QWidget* similar = pages_->widget(3);
-  difference_ = NumericField(5, 0, 500, similar);
-  ratio_ = NumericField(6, 0, 1000, similar);
-  auto* similar_layout = new QGridLayout(similar);
-  similar_layout->addWidget(
-      NamedLabel(55, QStringLiteral("Maximum difference between similar images:"), similar), 0, 0);
-  similar_layout->addWidget(difference_, 0, 1);
-  similar_layout->addWidget(
-      NamedLabel(57,
-                 QStringLiteral("Maximum difference between the (Height/Width) value of similar images:"),
-                 similar),
-      1, 0);
-  similar_layout->addWidget(ratio_, 1, 1);
-  similar_layout->setRowStretch(2, 1);
-
-  connect(difference_, &QSpinBox::valueChanged, this, &OptionsPage::SpinEdit1Change);
-  connect(ratio_, &QSpinBox::valueChanged, this, &OptionsPage::SpinEdit2Change);
-  connect(auto_save_, &QSpinBox::valueChanged, this, &OptionsPage::SpinEdit3Change);
+  c_ = BuildOptionsSubPages(*pages_);
+  MakeDefaultButton(c_.BitBtn4);
 
   auto* right = new QVBoxLayout;
   right->addWidget(strip);
   right->addWidget(pages_, 1);
   auto* layout = new QHBoxLayout(this);
+  layout->setContentsMargins(4, 4, 4, 4);
   layout->addWidget(list_);
   layout->addLayout(right, 1);
-}
 
-QWidget* OptionsPage::AddSubPage(int index, const char* caption) {
-  auto* page = new QWidget(pages_);
-  page->setObjectName(QStringLiteral("TabSheet%1").arg(kSheetNumbers[index]));
-  page->setWindowTitle(QString::fromLatin1(caption));
-  pages_->addWidget(page);
-  return page;
+  connect(list_, &ListBox::MouseUp, this, &OptionsPage::ListBox2MouseUp);
+  connect(list_, &ListBox::KeyUp, this, &OptionsPage::ListBox2KeyUp);
+  // toggled, valueChanged and ItemChanged fire for the program's changes too, which is what
+  // makes ShowSettings pass the loaded values through these handlers.
+  connect(c_.CheckBox1, &QCheckBox::toggled, this, &OptionsPage::CheckBox1Click);
+  connect(c_.CheckBox3, &QCheckBox::toggled, this, &OptionsPage::CheckBox3Click);
+  connect(c_.CheckBox4, &QCheckBox::toggled, this, &OptionsPage::CheckBox4Click);
+  connect(c_.SpinEdit5, &SpinEdit::valueChanged, this, &OptionsPage::SpinEdit1Change);
+  connect(c_.SpinEdit6, &SpinEdit::valueChanged, this, &OptionsPage::SpinEdit2Change);
+  connect(c_.SpinEdit4, &SpinEdit::valueChanged, this, &OptionsPage::SpinEdit3Change);
+  connect(c_.SpinEdit5, &SpinEdit::Exited, this, &OptionsPage::SpinEdit1Exit);
+  connect(c_.SpinEdit6, &SpinEdit::Exited, this, &OptionsPage::SpinEdit2Exit);
+  connect(c_.SpinEdit4, &SpinEdit::Exited, this, &OptionsPage::SpinEdit3Exit);
+  connect(c_.RadioGroup4, &RadioGroup::ItemChanged, this, &OptionsPage::RadioGroup1Click);
+  connect(c_.RadioGroup3, &RadioGroup::ItemChanged, this, &OptionsPage::RadioGroup2Click);
+  connect(c_.TrackBar2, &QSlider::valueChanged, this, &OptionsPage::TrackBar1Change);
+  connect(c_.BitBtn4, &QPushButton::clicked, this, &OptionsPage::BitBtn4Click);
+  connect(c_.BitBtn13, &QPushButton::clicked, this, &OptionsPage::BitBtn10Click);
+  connect(c_.BitBtn12, &QPushButton::clicked, this, &OptionsPage::BitBtn12Click);
 }
 
 void OptionsPage::ShowSettings() {
-  Settings& settings = app_.settings;
-  difference_->setValue(settings.Difference);
-  ratio_->setValue(HWMlpPercent(settings.HWMlp));
-  auto_save_->setValue(settings.AutoSaveInterval);
-  ShowDatabaseSize(app_.toolkit, app_.data_folder());
+  const Settings& s = app_.settings;
+  SetPriority(s.ProcessPriority);                           // step 2
+  ShowGarbageFolder(s.Garbage);                             // step 4
+  c_.CheckBox3->setChecked(s.AllowGarbage);                 // step 5
+  c_.SpinEdit5->setValue(s.Difference);                     // step 6
+  c_.SpinEdit6->setValue(HWMlpPercent(s.HWMlp));            // step 7
+  c_.CheckBox4->setChecked(s.AllowAutoSaving);              // step 9
+  c_.SpinEdit4->setValue(s.AutoSaveInterval);               // step 10
+  c_.CheckBox1->setChecked(s.CutFields);                    // step 11
+  SelectOptionsPage(s.OptionsListPosition);                 // step 12
+  c_.RadioGroup4->SetItemIndex(s.FileSizeIsGood ? 0 : 1);   // step 16
+  c_.RadioGroup3->SetItemIndex(s.ResolutionIsGood ? 0 : 1);
+  c_.TrackBar2->setValue(s.ResolutionEffectOnRating);       // step 17
+  ShowDatabaseSize();                                       // step 18
 }
 
 void OptionsPage::StoreSettings() {
-  Settings& settings = app_.settings;
-  settings.Difference = difference_->value();
-  settings.HWMlp = HWMlpFromPercent(ratio_->value());
-  settings.AutoSaveInterval = auto_save_->value();
+  Settings& s = app_.settings;
+  s.Garbage = garbage_;                                     // step 1
+  s.AllowGarbage = c_.CheckBox3->isChecked();               // step 2
+  s.Difference = c_.SpinEdit5->value();                     // step 3
+  s.HWMlp = HWMlpFromPercent(c_.SpinEdit6->value());        // step 4
+  s.AllowAutoSaving = c_.CheckBox4->isChecked();            // step 6
+  s.AutoSaveInterval = c_.SpinEdit4->value();               // step 7
 }
 
+void OptionsPage::SetPriority(int index) {
+  const bool known = index >= 0 && index < 3;
+  if (known) app_.toolkit.SetProcessPriority(index);
+  c_.ComboBox1->setCurrentIndex(known ? index : -1);
+  c_.Label27->setText(QStringLiteral("Current Priority: ") +
+                      (known ? QString::fromLatin1(kPriorityNames[index]) : QString()));
+}
+
+void OptionsPage::SelectOptionsPage(int index) {
+  if (index < 0 || index >= kOptionsSubPageCount) index = 0;
+  app_.settings.OptionsListPosition = index;
+  title_->setText(QString::fromLatin1(kOptionsRows[index]));
+  pages_->setCurrentIndex(index);
+}
+
+void OptionsPage::ShowDatabaseSize() {
+  ReportErrors(app_.toolkit, [&] { duovex::ShowDatabaseSize(app_.toolkit, app_.data_folder()); });
+}
+
+void OptionsPage::ListBox2MouseUp(Qt::MouseButton button, int row) {
+  if (button != Qt::LeftButton || row < 0) return;
+  SelectOptionsPage(row);
+}
+
+void OptionsPage::ListBox2KeyUp(int key) {
+  if (!ListBox::IsNavigationKey(key)) return;
+  const int row = list_->currentRow();
+  // With no selected row there is no sub-page to show.
+  if (row < 0 || !list_->item(row)->isSelected()) return;
+  SelectOptionsPage(row);
+}
+
+void OptionsPage::CheckBox1Click() { app_.settings.CutFields = c_.CheckBox1->isChecked(); }
+void OptionsPage::CheckBox3Click() { app_.settings.AllowGarbage = c_.CheckBox3->isChecked(); }
+void OptionsPage::CheckBox4Click() { app_.settings.AllowAutoSaving = c_.CheckBox4->isChecked(); }
+
 void OptionsPage::SpinEdit1Change() {
-  app_.settings.Difference = difference_->value();
+  app_.settings.Difference = c_.SpinEdit5->value();
   if (app_.settings.Difference > 200) {
-    difference_->setValue(200);
+    c_.SpinEdit5->setValue(200);
     app_.settings.Difference = 200;
   }
 }
 
-void OptionsPage::SpinEdit2Change() { app_.settings.HWMlp = HWMlpFromPercent(ratio_->value()); }
+void OptionsPage::SpinEdit2Change() {
+  app_.settings.HWMlp = HWMlpFromPercent(c_.SpinEdit6->value());
+}
 
-void OptionsPage::SpinEdit3Change() { app_.settings.AutoSaveInterval = auto_save_->value(); }
+void OptionsPage::SpinEdit3Change() { app_.settings.AutoSaveInterval = c_.SpinEdit4->value(); }
+
+// An emptied field becomes "0" when it is left; the field then clamps that to its minimum.
+void OptionsPage::SpinEdit1Exit() {
+  if (c_.SpinEdit5->FieldText().isEmpty()) c_.SpinEdit5->SetFieldText(QStringLiteral("0"));
+}
+void OptionsPage::SpinEdit2Exit() {
+  if (c_.SpinEdit6->FieldText().isEmpty()) c_.SpinEdit6->SetFieldText(QStringLiteral("0"));
+}
+void OptionsPage::SpinEdit3Exit() {
+  if (c_.SpinEdit4->FieldText().isEmpty()) c_.SpinEdit4->SetFieldText(QStringLiteral("0"));
+}
+
+void OptionsPage::RadioGroup1Click() {
+  app_.settings.FileSizeIsGood = c_.RadioGroup4->ItemIndex() == 0;
+}
+
+void OptionsPage::RadioGroup2Click() {
+  app_.settings.ResolutionIsGood = c_.RadioGroup3->ItemIndex() == 0;
+}
+
+void OptionsPage::TrackBar1Change() {
+  app_.settings.ResolutionEffectOnRating = c_.TrackBar2->value();
+}
+
+void OptionsPage::BitBtn4Click() {
+  const int index = c_.ComboBox1->currentIndex();
+  if (index < 0) return;  // the fixed list always has a selection once the window is shown
+  app_.settings.ProcessPriority = index;
+  SetPriority(index);
+}
+
+void OptionsPage::BitBtn10Click() {
+  Toolkit& toolkit = app_.toolkit;
+  Status& status = app_.status;
+  // The Options page stays usable: the optimisation processes pending messages, and nothing on
+  // this page touches the database.
+  for (Control control : kLockedWhileOptimizing) toolkit.SetEnabled(control, false);
+  status.SetGaugeProgress(Control::Gauge6, 0);
+  status.SetCurrentGauge(Control::Gauge6);
+  ReportErrors(toolkit, [&] { app_.database.OptimizeDatabase(status); });
+  ShowDatabaseSize();
+  status.SetGaugeProgress(Control::Gauge6, 0);
+  // Unlocked after a failure too (a database that could not be saved, for instance), so an
+  // error never leaves the window unusable.
+  for (Control control : kLockedWhileOptimizing) toolkit.SetEnabled(control, true);
+  toolkit.SetActivePage(kOptionsPage);
+}
+
+void OptionsPage::BitBtn12Click() {
+  const std::optional<std::string> folder = app_.toolkit.BrowseFolder("Garbage...");
+  if (!folder) return;
+  ShowGarbageFolder(*folder);
+  app_.settings.Garbage = garbage_;
+}
+
+void OptionsPage::ShowGarbageFolder(const std::string& folder) {
+  garbage_ = folder;
+  c_.Label47->setText(ToQt(folder));
+  c_.Label47->setToolTip(PlainHint(ToQt(folder)));
+}
 
 }  // namespace duovex

@@ -1,17 +1,21 @@
 #pragma once
 // The Options page (TabSheet6): the options list ListBox2, the strip Panel2 with Label5 and the
-// sub-pages of PageControl2. The main window calls ShowSettings from FormCreate and
-// StoreSettings from FormDestroy.
+// five sub-pages of PageControl2, which only the list switches. Every control is bound to its
+// setting through its change or click handler; the main window calls ShowSettings from
+// FormCreate and StoreSettings from FormDestroy.
 
 #include <QWidget>
+#include <string>
 
-class QListWidget;
-class QSpinBox;
+#include "app/options_sub_pages.h"
+
+class QLabel;
 class QStackedWidget;
 
 namespace duovex {
 
 class Application;
+class ListBox;
 
 class OptionsPage : public QWidget {
   Q_OBJECT
@@ -19,25 +23,52 @@ class OptionsPage : public QWidget {
  public:
   OptionsPage(Application& app, QWidget* parent = nullptr);
 
-  // The settings into the controls (FormCreate steps 2, 4-7, 9-12, 16-18, in that order).
-  // Every value passes through the control's change handler, which may correct the setting.
+  // FormCreate steps 2, 4-7, 9-12 and 16-18, in that order. Setting a control runs its handler
+  // whenever what the control shows changes, so the values pass through the handlers, which
+  // may correct the settings (Difference capped at 200, AutoSaveInterval clamped, ...).
   void ShowSettings();
-  // The controls' values into the settings (FormDestroy steps 1-4, 6 and 7).
+  // FormDestroy steps 1-4, 6 and 7: the controls' values into the settings.
   void StoreSettings();
 
+  // Priority 0 IDLE, 1 NORMAL, 2 HIGH: applied to the process and shown; any other index
+  // changes no priority.
+  void SetPriority(int index);
+  // Shows sub-page index and stores it as OptionsListPosition; an index that names no sub-page
+  // shows (and stores) the first one. The list's selection is not moved.
+  void SelectOptionsPage(int index);
+  void ShowDatabaseSize();
+
+  void ListBox2MouseUp(Qt::MouseButton button, int row);
+  void ListBox2KeyUp(int key);
+  void CheckBox1Click();
+  void CheckBox3Click();
+  void CheckBox4Click();
   void SpinEdit1Change();  // SpinEdit5 -> Difference, capped at 200
   void SpinEdit2Change();  // SpinEdit6 -> HWMlp as a percentage
   void SpinEdit3Change();  // SpinEdit4 -> AutoSaveInterval
+  void SpinEdit1Exit();
+  void SpinEdit2Exit();
+  void SpinEdit3Exit();
+  void RadioGroup1Click();  // RadioGroup4 -> FileSizeIsGood
+  void RadioGroup2Click();  // RadioGroup3 -> ResolutionIsGood
+  void TrackBar1Change();   // TrackBar2 -> ResolutionEffectOnRating
+  void BitBtn4Click();      // "Apply": ProcessPriority from ComboBox1
+  void BitBtn10Click();     // "Optimize DataBase" (BitBtn13)
+  void BitBtn12Click();     // "Browse..." for the garbage folder
+
+  const OptionsControls& controls() const { return c_; }
 
  private:
-  QWidget* AddSubPage(int index, const char* caption);
+  void ShowGarbageFolder(const std::string& folder);
 
   Application& app_;
-  QListWidget* list_;       // ListBox2
-  QStackedWidget* pages_;   // PageControl2
-  QSpinBox* auto_save_;     // SpinEdit4
-  QSpinBox* difference_;    // SpinEdit5
-  QSpinBox* ratio_;         // SpinEdit6
+  ListBox* list_;            // ListBox2
+  QLabel* title_;            // Label5
+  QStackedWidget* pages_;    // PageControl2
+  OptionsControls c_;
+  // The garbage folder as the settings hold it: Label47 shows it, but a path that is not valid
+  // UTF-8 would not survive the trip through the label's text unchanged.
+  std::string garbage_;
 };
 
 // The field value that shows HWMlp: Round((HWMlp - 1) x 100), ties to even, in extended

@@ -1,13 +1,14 @@
 #pragma once
-// The Results page (TabSheet4): the two preview panels, the result list and the results-file
-// and auto-delete buttons. The controls that the engine addresses exist with their object
-// names; the page's own handlers (pair viewer clicks, deletion, results files) belong here.
+// The Results page (TabSheet4): the two preview panels of the pair viewer with their Delete
+// buttons, the result list with the results-file buttons, and auto delete. The handlers only
+// adapt: they pass the list's and the previews' events to the engine's viewer and commands.
 
 #include <QWidget>
 
 namespace duovex {
 
 class Application;
+class ListBox;
 
 class ResultsPage : public QWidget {
   Q_OBJECT
@@ -15,8 +16,24 @@ class ResultsPage : public QWidget {
  public:
   ResultsPage(Application& app, QWidget* parent = nullptr);
 
+  // The left button released over a row shows that pair; other buttons, and a release below
+  // the last row, do nothing.
+  void ListBox1MouseUp(Qt::MouseButton button, int row);
+  // A navigation key released shows the selected pair (or clears the viewer with no selection).
+  void ListBox1KeyUp(int key);
+  void Image1Click();  // opens the shown pair's first file with its associated program
+  void Image2Click();  // the same for the second file
+  void BitBtn5Click();   // first panel's "Delete"
+  void BitBtn6Click();   // second panel's "Delete"
+  void BitBtn7Click();   // "Save list to File"
+  void BitBtn8Click();   // "Load list from File"
+  void BitBtn11Click();  // "Auto Delete", also the window's Escape key
+
  private:
+  void ShowPairOfRow(int row);
+
   Application& app_;
+  ListBox* list_;  // ListBox1
 };
 
 }  // namespace duovex

@@ -12,6 +12,8 @@ int RunTrayIconTest(int argc, char** argv);
 int RunFoldersPageTest(int argc, char** argv);
 int RunMainWindowTest(int argc, char** argv);
 int RunProcessPageTest(int argc, char** argv);
+int RunResultsPageTest(int argc, char** argv);
+int RunOptionsPageTest(int argc, char** argv);
 }  // namespace duovex
 
 namespace {
@@ -28,6 +30,8 @@ constexpr TestClass kTests[] = {
     {"FoldersPageTest", duovex::RunFoldersPageTest},
     {"MainWindowTest", duovex::RunMainWindowTest},
     {"ProcessPageTest", duovex::RunProcessPageTest},
+    {"ResultsPageTest", duovex::RunResultsPageTest},
+    {"OptionsPageTest", duovex::RunOptionsPageTest},
 };
 
 }  // namespace

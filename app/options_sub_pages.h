@@ -1,0 +1,52 @@
+#pragma once
+// The five sub-pages of the Options page's PageControl2 (TabSheet7 to TabSheet11) with their
+// controls, captions and limits. The Options page connects the handlers; this only builds.
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QSlider;
+class QStackedWidget;
+
+namespace duovex {
+
+class RadioGroup;
+class SpinEdit;
+
+// The controls the handlers read and write, under their form names.
+struct OptionsControls {
+  // 0 General
+  QCheckBox* CheckBox1;     // "Cut Fields"
+  QComboBox* ComboBox1;     // IDLE, NORMAL, HIGH
+  QPushButton* BitBtn4;     // "Apply"
+  QLabel* Label27;          // "Current Priority: ..."
+  // 1 Database
+  QCheckBox* CheckBox4;     // "Allow DataBase AutoSaving"
+  SpinEdit* SpinEdit4;      // AutoSaveInterval, 10..10000
+  QPushButton* BitBtn13;    // "Optimize DataBase"
+  QProgressBar* Gauge6;
+  QLabel* Label54;          // "DataBase Size: ..."
+  // 2 Garbage
+  QCheckBox* CheckBox3;     // "No delete, move to Garbage"
+  QPushButton* BitBtn12;    // "Browse..."
+  QLabel* Label47;          // the garbage folder
+  // 3 Similar Images Detecting
+  SpinEdit* SpinEdit5;      // Difference, 0..500
+  SpinEdit* SpinEdit6;      // HWMlp as a percentage, 0..1000
+  // 4 Rating Rules
+  RadioGroup* RadioGroup4;  // "File Size"
+  RadioGroup* RadioGroup3;  // "Resolution"
+  QSlider* TrackBar2;       // ResolutionEffectOnRating, 0..10
+};
+
+// The texts of ListBox2's rows; row index = sub-page index.
+inline constexpr int kOptionsSubPageCount = 5;
+inline constexpr const char* kOptionsRows[kOptionsSubPageCount] = {
+    "General", "Database", "Garbage", "Similar Images Detecting", "Rating Rules"};
+
+// Adds the five sub-pages to pages, in row order.
+OptionsControls BuildOptionsSubPages(QStackedWidget& pages);
+
+}  // namespace duovex

@@ -1,0 +1,290 @@
+#include "app/results_page.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+#include "app/application.h"
+#include "tests/ui/pair_run.h"
+#include "ui/preview_box.h"
+
+namespace duovex {
+namespace {
+
+// Where a48 (48 x 36, never enlarged) lands in a 337 x 145 preview.
+constexpr QPoint kA48TopLeft{(337 - 48) / 2, (145 - 36) / 2};  // (144, 54)
+
+QRgb Pixel(test::PairRun& run, const char* image, QPoint at) {
+  return run.fixture().Find<PreviewBox>(image)->canvas().pixel(at);
+}
+
+QRgb ButtonFace(test::PairRun& run) {
+  return run.fixture().Find<PreviewBox>("Image1")->palette().color(QPalette::Button).rgb();
+}
+
+// The viewer shows the pair of this result-list line: both captions and both paths.
+void VerifyShows(test::PairRun& run, const QString& line) {
+  const QStringList names = line.split(" and ");
+  QCOMPARE(run.Text("GroupBox5"), "Best File: " + names[0]);
+  QCOMPARE(run.Text("GroupBox6"), names[1]);
+  QCOMPARE(run.Text("Label17"), run.Path(names[0]));
+  QCOMPARE(run.Text("Label23"), run.Path(names[1]));
+}
+
+void VerifyCleared(test::PairRun& run) {
+  QCOMPARE(run.Text("GroupBox5"), QString("Best File: File1"));
+  QCOMPARE(run.Text("GroupBox6"), QString("File2"));
+  for (const char* label : {"Label17", "Label18", "Label19", "Label23", "Label24", "Label25"}) {
+    QVERIFY2(run.Text(label).isEmpty(), label);
+  }
+}
+
+bool Exists(const QString& path) { return QFile::exists(path); }
+
+}  // namespace
+
+class ResultsPageTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void FinishedRunListsThePairsAndShowsTheFirst() {
+    test::PairRun run;
+    const QStringList rows = run.Rows();
+    QCOMPARE(rows.size(), 4);
+    for (const char* line : {"a48.bmp and a40.bmp", "a48.bmp and a32.bmp", "a40.bmp and a32.bmp",
+                             "b30.bmp and b20.bmp"}) {
+      QVERIFY2(rows.contains(line), qPrintable(rows.join(" | ")));
+    }
+    QCOMPARE(run.fixture().form().pages().currentIndex(), 3);
+    QCOMPARE(run.fixture().app().toolkit.ListSelected(), 0);
+    VerifyShows(run, rows[0]);
+
+    run.ClickRow(run.RowOf("a48.bmp and a40.bmp"));
+    QCOMPARE(run.Text("Label18"), QString("5,1 KB (5238 bytes)"));  // 54 + 36 rows of 144 bytes
+    QCOMPARE(run.Text("Label19"), QString("48x36"));
+    QCOMPARE(run.Text("Label25"), QString("40x30"));
+    QCOMPARE(run.fixture().Find<QLabel>("Label17")->toolTip(), run.Path("a48.bmp"));
+    // Drawn at its own size, centred; the box around it keeps the button face.
+    QCOMPARE(Pixel(run, "Image1", kA48TopLeft), qRgb(0, 0, 0x40));
+    QCOMPARE(Pixel(run, "Image1", kA48TopLeft - QPoint(1, 0)), ButtonFace(run));
+    QCOMPARE(Pixel(run, "Image1", kA48TopLeft + QPoint(48, 0)), ButtonFace(run));
+    QCOMPARE(run.fixture().Find<PreviewBox>("Image1")->toolTip(), QString("Click to Open"));
+  }
+
+  void OnlyTheLeftButtonOverARowShowsItsPair() {
+    test::PairRun run;
+    const QStringList rows = run.Rows();
+    run.ClickRow(2);
+    VerifyShows(run, rows[2]);
+    for (Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton}) {
+      run.ClickRow(3, button);
+      VerifyShows(run, rows[2]);
+      // The selection stays on the pair on screen, so Delete acts on what the user sees.
+      QCOMPARE(run.fixture().app().toolkit.ListSelected(), 2);
+    }
+    // A release below the last row does nothing.
+    QListWidget& list = run.list();
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {},
+                      QPoint(5, list.viewport()->height() - 2));
+    VerifyShows(run, rows[2]);
+  }
+
+  void NavigationKeysShowTheSelectedPair() {
+    test::PairRun run;
+    const QStringList rows = run.Rows();
+    QListWidget& list = run.list();
+    run.ClickRow(0);
+    QTest::keyClick(&list, Qt::Key_Down);
+    VerifyShows(run, rows[1]);
+    QTest::keyClick(&list, Qt::Key_End);
+    VerifyShows(run, rows[3]);
+
+    // Down on the last row shows that row again; Tab and letters do nothing.
+    run.fixture().Find<QLabel>("Label17")->setText("stale");
+    QTest::keyClick(&list, Qt::Key_Tab);
+    QTest::keyClick(&list, Qt::Key_A);
+    QCOMPARE(run.Text("Label17"), QString("stale"));
+    QCOMPARE(run.fixture().app().toolkit.ListSelected(), 3);
+    QTest::keyClick(&list, Qt::Key_Down);
+    VerifyShows(run, rows[3]);
+
+    // With no selection a navigation key clears the viewer.
+    run.fixture().app().toolkit.ListSelect(-1);
+    run.fixture().form().results_page().ListBox1KeyUp(Qt::Key_Up);
+    VerifyCleared(run);
+  }
+
+  void ClickOnAPreviewOpensItsFileWhileItExists() {
+    test::PairRun run;
+    run.ClickRow(run.RowOf("a48.bmp and a32.bmp"));
+    auto* second = run.fixture().Find<PreviewBox>("Image2");
+    QTest::mouseClick(run.fixture().Find<PreviewBox>("Image1"), Qt::LeftButton);
+    QTest::mouseClick(second, Qt::RightButton);
+    QTest::mouseClick(second, Qt::LeftButton);
+    QCOMPARE(run.fixture().services().opened,
+             QStringList({run.Path("a48.bmp"), run.Path("a32.bmp")}));
+    QVERIFY(QFile::remove(run.Path("a32.bmp")));
+    QTest::mouseClick(second, Qt::LeftButton);
+    QCOMPARE(run.fixture().services().opened.size(), 2);
+  }
+
+  void DeletedFileKeepsItsLabelsButHasNoPreview() {
+    test::PairRun run;
+    QVERIFY(QFile::remove(run.Path("a48.bmp")));
+    run.ClickRow(run.RowOf("a48.bmp and a40.bmp"));
+    QCOMPARE(run.Text("Label19"), QString("48x36"));
+    QCOMPARE(run.Text("Label18"), QString("5,1 KB (5238 bytes)"));
+    PreviewBox reference;
+    reference.PreviewClear();
+    reference.PreviewUnavailable();
+    QCOMPARE(run.fixture().Find<PreviewBox>("Image1")->canvas(), reference.canvas());
+    QVERIFY(run.fixture().Find<PreviewBox>("Image2")->canvas() != reference.canvas());
+  }
+
+  void CutFrameColourTurnsBlackAtAMeanSumOf384() {
+    const struct {
+      const char* name;
+      int blue, green, red;
+      bool cut_fields;
+      std::optional<QRgb> corner;  // nothing: the picture's own pixel, no frame
+    } cases[] = {
+        {.name = "383 is white", .blue = 128, .green = 128, .red = 127, .cut_fields = true,
+         .corner = qRgb(255, 255, 255)},
+        {.name = "384 is black", .blue = 128, .green = 128, .red = 128, .cut_fields = true,
+         .corner = qRgb(0, 0, 0)},
+        {.name = "no frame with CutFields off", .blue = 128, .green = 128, .red = 128,
+         .cut_fields = false, .corner = std::nullopt},
+    };
+    test::PairRun run;
+    const int row = run.RowOf("a48.bmp and a40.bmp");
+    Application& app = run.fixture().app();
+    FingerprintRecord& record = *app.sets.fingerprints[app.sets.pairs[row].first];
+    for (const auto& c : cases) {
+      record.CropState = kCropStateDone;
+      record.CropTop = record.CropLeft = 0;
+      record.CropBottom = record.CropRight = 1;
+      record.MeanBlue = c.blue;
+      record.MeanGreen = c.green;
+      record.MeanRed = c.red;
+      run.fixture().Find<QCheckBox>("CheckBox1")->setChecked(c.cut_fields);
+      run.ClickRow(row);
+      const QRgb expected = c.corner.value_or(qRgb(0, 0, 0x40));
+      QVERIFY2(Pixel(run, "Image1", kA48TopLeft) == expected, c.name);
+      QVERIFY2(Pixel(run, "Image1", kA48TopLeft + QPoint(47, 35)) != ButtonFace(run), c.name);
+    }
+  }
+
+  void DeleteOnEitherPanelRemovesTheFileAndItsRows() {
+    const struct {
+      const char* name;
+      const char* selected;
+      const char* button;
+      const char* removed;
+      bool garbage;
+      int rows_left;
+    } cases[] = {
+        {.name = "first panel to garbage", .selected = "a48.bmp and a40.bmp", .button = "BitBtn5",
+         .removed = "a48.bmp", .garbage = true, .rows_left = 2},
+        {.name = "second panel erased", .selected = "a40.bmp and a32.bmp", .button = "BitBtn6",
+         .removed = "a32.bmp", .garbage = false, .rows_left = 2},
+        {.name = "last pair", .selected = "b30.bmp and b20.bmp", .button = "BitBtn6",
+         .removed = "b20.bmp", .garbage = true, .rows_left = 3},
+    };
+    for (const auto& c : cases) {
+      test::PairRun run;
+      run.fixture().Find<QCheckBox>("CheckBox3")->setChecked(c.garbage);
+      const QStringList before = run.Rows();
+      const int selected = run.RowOf(c.selected);
+      run.ClickRow(selected);
+      QTest::mouseClick(run.fixture().Find<QPushButton>(c.button), Qt::LeftButton);
+
+      QVERIFY2(!Exists(run.Path(c.removed)), c.name);
+      QVERIFY2(Exists(run.fixture().home() + "Garbage/" + c.removed) == c.garbage, c.name);
+      const QStringList after = run.Rows();
+      QVERIFY2(after.size() == c.rows_left, qPrintable(after.join(" | ")));
+      for (const QString& line : after) QVERIFY2(!line.contains(c.removed), c.name);
+      // The selection moves up by the removed rows above it, stays on the row that took the
+      // removed row's place, and falls back to the last row; the viewer shows it.
+      int expected = selected;
+      for (int r = 0; r < selected; ++r) expected -= before[r].contains(c.removed) ? 1 : 0;
+      expected = std::min(expected, int(after.size()) - 1);
+      QVERIFY2(run.fixture().app().toolkit.ListSelected() == expected, c.name);
+      VerifyShows(run, after[expected]);
+    }
+  }
+
+  void AutoDeleteAsksFirstThenKeepsTheBestOfEveryPair() {
+    test::PairRun run;
+    test::ScriptedServices& services = run.fixture().services();
+    const QString question =
+        "Are you sure want to automatically process the list of similar images?";
+    services.confirm_answers = {false};
+    QTest::mouseClick(run.fixture().Find<QPushButton>("BitBtn11"), Qt::LeftButton);
+    QCOMPARE(services.confirmations, QStringList{question});
+    QCOMPARE(run.Rows().size(), 4);
+    VerifyShows(run, run.Rows()[0]);
+
+    // Escape is the window's cancel button.
+    services.confirm_answers = {true};
+    QTest::keyClick(&run.list(), Qt::Key_Escape);
+    QCOMPARE(services.confirmations.size(), 2);
+    QVERIFY(run.Rows().isEmpty());
+    VerifyCleared(run);
+    for (const char* kept : {"a48.bmp", "b30.bmp", "c.bmp"}) QVERIFY2(Exists(run.Path(kept)), kept);
+    for (const char* gone : {"a40.bmp", "a32.bmp", "b20.bmp"}) {
+      QVERIFY2(Exists(run.fixture().home() + "Garbage/" + gone), gone);
+    }
+    for (int page = 0; page < 5; ++page) QVERIFY(run.fixture().form().pages().isTabEnabled(page));
+    QCOMPARE(run.fixture().form().pages().currentIndex(), 3);
+  }
+
+  void EscapeDoesNothingAwayFromTheResultsPage() {
+    test::PairRun run;
+    run.fixture().form().pages().setCurrentIndex(1);
+    QTest::keyClick(&run.fixture().form(), Qt::Key_Escape);
+    QVERIFY(run.fixture().services().confirmations.isEmpty());
+  }
+
+  void SavedListLoadsBackThroughTheDialogs() {
+    test::PairRun run;
+    test::ScriptedServices& services = run.fixture().services();
+    const QString home = run.fixture().home();
+    const QStringList rows = run.Rows();
+
+    services.save_answers = {std::nullopt, home + "pairs.txt"};
+    auto* save = run.fixture().Find<QPushButton>("BitBtn7");
+    QTest::mouseClick(save, Qt::LeftButton);  // cancelled
+    QVERIFY(!Exists(home + "pairs.RSL"));
+    QTest::mouseClick(save, Qt::LeftButton);
+    QFile saved(home + "pairs.RSL");
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(saved.readLine(), QByteArray("6 4\r\n"));
+
+    // Loading replaces the list by the file's pairs and ends on the Results page.
+    run.fixture().app().toolkit.ListClear();
+    services.open_answers = {home + "missing.RSL", home + "pairs.txt"};
+    auto* load = run.fixture().Find<QPushButton>("BitBtn8");
+    QTest::mouseClick(load, Qt::LeftButton);  // no such file: nothing happens
+    QVERIFY(run.Rows().isEmpty());
+    run.fixture().form().pages().setCurrentIndex(0);
+    QTest::mouseClick(load, Qt::LeftButton);
+    QCOMPARE(run.Rows(), rows);
+    QCOMPARE(run.fixture().form().pages().currentIndex(), 3);
+    for (int page : {0, 1, 3}) QVERIFY(run.fixture().form().pages().isTabEnabled(page));
+    VerifyShows(run, rows[0]);
+    QVERIFY(services.errors.isEmpty());
+  }
+};
+
+int RunResultsPageTest(int argc, char** argv) {
+  ResultsPageTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+}  // namespace duovex
+
+#include "results_page_test.moc"

@@ -1,0 +1,59 @@
+#include "ui/list_box.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+namespace duovex {
+
+ListBox::ListBox(QWidget* parent) : QListWidget(parent) {
+  setSelectionMode(QAbstractItemView::SingleSelection);
+}
+
+bool ListBox::IsNavigationKey(int key) {
+  switch (key) {
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_End:
+    case Qt::Key_Home:
+    case Qt::Key_Left:
+    case Qt::Key_Up:
+    case Qt::Key_Right:
+    case Qt::Key_Down:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void ListBox::keyboardSearch(const QString&) {}
+
+void ListBox::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) {
+    event->accept();
+    return;
+  }
+  QListWidget::mousePressEvent(event);
+}
+
+void ListBox::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) {
+    event->accept();
+    return;
+  }
+  QListWidget::mouseDoubleClickEvent(event);
+}
+
+void ListBox::mouseReleaseEvent(QMouseEvent* event) {
+  const Qt::MouseButton button = event->button();
+  const QModelIndex index = indexAt(event->position().toPoint());
+  if (button == Qt::LeftButton) QListWidget::mouseReleaseEvent(event);
+  else event->accept();
+  emit MouseUp(button, index.isValid() ? index.row() : -1);
+}
+
+void ListBox::keyReleaseEvent(QKeyEvent* event) {
+  QListWidget::keyReleaseEvent(event);
+  if (!event->isAutoRepeat()) emit KeyUp(event->key());
+}
+
+}  // namespace duovex

@@ -1,0 +1,36 @@
+#pragma once
+// A list box whose selection moves only where the form's handlers look: a left click and the
+// keyboard. Right and middle clicks leave the selection alone (a Qt list would move it on any
+// button), and typing letters does not jump to a matching row, so the selected row is always the
+// one the last mouse release or navigation key made the handlers show. The Results page relies
+// on that: its Delete buttons act on the selected row, which must be the pair on screen.
+
+#include <QListWidget>
+
+namespace duovex {
+
+class ListBox : public QListWidget {
+  Q_OBJECT
+
+ public:
+  explicit ListBox(QWidget* parent = nullptr);
+
+  // Page Up, Page Down, End, Home and the four arrow keys.
+  static bool IsNavigationKey(int key);
+
+  void keyboardSearch(const QString& search) override;
+
+ signals:
+  // A mouse button was released; row under the pointer, -1 below the last row.
+  void MouseUp(Qt::MouseButton button, int row);
+  // A key was released (auto-repeat releases while it is held down are not reported).
+  void KeyUp(int key);
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
+};
+
+}  // namespace duovex
