@@ -12,6 +12,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "ui/named_label.h"
 #include "ui/radio_group.h"
 #include "ui/spin_edit.h"
 
@@ -22,9 +23,8 @@ constexpr int kSheetNumbers[kOptionsSubPageCount] = {7, 8, 9, 10, 11};  // TabSh
 
 // Long texts wrap; short ones keep their line, so a caption is never cut.
 QLabel* NamedLabel(int number, const char* text, QWidget* parent, bool wrap = false) {
-  auto* label = new QLabel(QString::fromLatin1(text), parent);
-  label->setObjectName(QStringLiteral("Label%1").arg(number));
-  label->setTextFormat(Qt::PlainText);
+  QLabel* label = duovex::NamedLabel(QStringLiteral("Label%1").arg(number),
+                                     QString::fromLatin1(text), parent);
   label->setWordWrap(wrap);
   return label;
 }

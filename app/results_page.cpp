@@ -13,19 +13,14 @@
 #include "app/results_commands.h"
 #include "results/pair_viewer.h"
 #include "ui/list_box.h"
+#include "ui/named_label.h"
 #include "ui/preview_box.h"
 
 namespace duovex {
 namespace {
 
-constexpr int kMargin = 4;
-
-QLabel* NamedLabel(const QString& name, const QString& text, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
-  label->setObjectName(name);
-  label->setTextFormat(Qt::PlainText);
-  return label;
-}
+// Two 337-pixel previews side by side leave a few pixels of the 713-pixel window for margins.
+constexpr int kMargin = 3;
 
 QPushButton* NamedButton(int number, const QString& caption, QWidget* parent) {
   auto* button = new QPushButton(caption, parent);
@@ -70,6 +65,9 @@ FilePanel MakeFilePanel(int group, const QString& caption, int image, int first_
   layout->setSpacing(kMargin);
   layout->addWidget(preview, 0, Qt::AlignHCenter);
   layout->addLayout(labels);
+  // The panel keeps its full height; the result list below takes what is left. (Shrinking the
+  // panel would let the fixed-size preview slide over the labels.)
+  box->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   return {box, preview, remove};
 }
 
@@ -113,7 +111,14 @@ ResultsPage::ResultsPage(Application& app, QWidget* parent) : QWidget(parent), a
                              QStringLiteral("WARNING: Do not use AutoDelete with Maximum "
                                             "Difference > 10."),
                              auto_delete);
-  for (QLabel* label : {hint, warning}) label->setWordWrap(true);
+  for (QLabel* label : {hint, warning}) {
+    label->setWordWrap(true);
+    // A height-for-width item makes the page's column count its preferred height as its
+    // minimum, which squeezed the preview panels; the group has room for the wrapped lines.
+    QSizePolicy policy = label->sizePolicy();
+    policy.setHeightForWidth(false);
+    label->setSizePolicy(policy);
+  }
   auto* auto_layout = new QVBoxLayout(auto_delete);
   auto_layout->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
   auto_layout->addWidget(auto_button);
@@ -127,7 +132,7 @@ ResultsPage::ResultsPage(Application& app, QWidget* parent) : QWidget(parent), a
   bottom->addWidget(auto_delete, 2);
 
   auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
+  layout->setContentsMargins(2, 2, 2, 2);
   layout->setSpacing(kMargin);
   layout->addLayout(panels);
   layout->addLayout(bottom, 1);
