@@ -17,16 +17,20 @@ int ChoosePreviewScale(int width, int height, int box_width, int box_height) {
   return 1;
 }
 
-void LoadPreviewBitmap(const std::string& path, int box_width, int box_height, Bitmap& bitmap) {
+PictureSize LoadPreviewBitmap(const std::string& path, int box_width, int box_height,
+                              Bitmap& bitmap) {
   if (ImageKindOf(path) != ImageKind::kJpeg) {
     LoadImageAsBitmap(path, bitmap);
-    return;
+    return {bitmap.Width(), bitmap.Height()};
   }
   bitmap = Bitmap();
   const std::vector<std::uint8_t> data = ReadImageFile(path);
+  PictureSize full;
   DecodeJpeg(data, path, bitmap, {}, [&](int width, int height) {
+    full = {width, height};
     return ChoosePreviewScale(width, height, box_width, box_height);
   });
+  return full;
 }
 
 }  // namespace duovex

@@ -12,8 +12,16 @@ namespace duovex {
 // picture at least as large as the box in both directions.
 int ChoosePreviewScale(int width, int height, int box_width, int box_height);
 
+struct PictureSize {
+  int width = 0;
+  int height = 0;
+};
+
 // Empties `bitmap` and fills it from the file as LoadImageAsBitmap does, except that JPEG
-// files are decoded at the scale ChoosePreviewScale picks for the box.
-void LoadPreviewBitmap(const std::string& path, int box_width, int box_height, Bitmap& bitmap);
+// files are decoded at the scale ChoosePreviewScale picks for the box. Returns the picture's
+// full size, which the preview geometry must use: the reduced bitmap's size is rounded up by
+// the decoder and would shift the fitted rectangle by a pixel.
+PictureSize LoadPreviewBitmap(const std::string& path, int box_width, int box_height,
+                              Bitmap& bitmap);
 
 }  // namespace duovex

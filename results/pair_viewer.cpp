@@ -45,13 +45,14 @@ void DrawPreview(Toolkit& toolkit, const Panel& panel, const std::string& path,
                  const FingerprintRecord& record, const Settings& settings) {
   try {
     // Large JPEG files are decoded at a reduced scale that still covers the box, which is
-    // several times faster; the fitted rectangle can then differ from the full-size one by a
-    // rounding pixel, never more.
+    // several times faster; the geometry is that of the full-size picture all the same.
     Bitmap bitmap;
-    LoadPreviewBitmap(path, kPreviewBoxWidth, kPreviewBoxHeight, bitmap);
-    if (bitmap.Empty()) throw FormatError("No picture in " + path);
-    const Rect drawn =
-        PreviewRect(bitmap.Width(), bitmap.Height(), kPreviewBoxWidth, kPreviewBoxHeight);
+    const PictureSize full =
+        LoadPreviewBitmap(path, kPreviewBoxWidth, kPreviewBoxHeight, bitmap);
+    if (bitmap.Empty() || full.width <= 0 || full.height <= 0) {
+      throw FormatError("No picture in " + path);
+    }
+    const Rect drawn = PreviewRect(full.width, full.height, kPreviewBoxWidth, kPreviewBoxHeight);
     toolkit.PreviewDraw(panel.image, bitmap, drawn);
     if (!settings.CutFields) return;
     // Crop values are defined only once border cutting has run for the record; a record made

@@ -172,9 +172,12 @@ TEST(PreviewLoaderTest, DecodesLargeJpegsScaledAndOtherFilesAtFullSize) {
     SCOPED_TRACE(c.path + " in " + std::to_string(c.box_width) + " x " +
                  std::to_string(c.box_height));
     Bitmap bitmap(5, 5);
-    LoadPreviewBitmap(c.path, c.box_width, c.box_height, bitmap);
+    const PictureSize full = LoadPreviewBitmap(c.path, c.box_width, c.box_height, bitmap);
     EXPECT_EQ(bitmap.Width(), c.width);
     EXPECT_EQ(bitmap.Height(), c.height);
+    // The full size is reported whatever the decoded scale, for the preview geometry.
+    EXPECT_EQ(full.width, 96);
+    EXPECT_EQ(full.height, c.path == bmp ? 2 : 64);
   }
   // A reduced decode still shows the picture: the top-left quadrant keeps its colour.
   Bitmap small;

@@ -198,6 +198,23 @@ TEST(ShowPair, LargeJpegIsDecodedSmallerButLandsInTheSameRectangle) {
   EXPECT_EQ(first[1].bitmap_height, 250);
 }
 
+TEST(ShowPair, ReducedDecodeKeepsTheFullSizeGeometry) {
+  Viewer v;
+  // 674 x 311 fits as 314 x 145 at (11, 0). Decoded at half scale the bitmap is 337 x 156
+  // (the decoder rounds up), whose own fit would be 313 x 145 at (12, 0).
+  const std::string picture = v.folder.Write("half.jpg", test::EncodeJpeg(Bitmap(674, 311)));
+  const WorkingSets sets = test::MakeSets(
+      {{.path = picture, .record = test::MakeRecord(311, 674, 5000)},
+       {.path = picture + ".missing", .record = test::MakeRecord(311, 674, 5000)}},
+      {{0, 1}});
+  ShowPair(v.toolkit, sets, v.settings, 0);
+  const std::vector<Call> first = v.CallsFor(Control::Image1);
+  ASSERT_EQ(first.size(), 2u);
+  EXPECT_EQ(first[1].bitmap_width, 337);
+  EXPECT_EQ(first[1].bitmap_height, 156);
+  EXPECT_EQ(first[1].rect, (Rect{11, 0, 325, 145}));
+}
+
 TEST(ShowPair, IndexOutsideThePairListIsAnError) {
   Viewer v;
   const WorkingSets sets = test::MakeSets(
