@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 #include <vector>
 
@@ -67,6 +68,40 @@ TEST(Pipeline, LockIsSetInOrderDuringTheRunAndLiftedAfter) {
       "BitBtn9=0", "TabSheet1=0", "TabSheet6=0", "TabSheet4=0", "BitBtnStop=1",
       "BitBtnStop=0", "TabSheet1=1", "TabSheet6=1", "TabSheet4=1", "BitBtn9=1"};
   EXPECT_EQ(f.toolkit.enable_events, expected);
+}
+
+TEST(Pipeline, FailedPhaseIsReportedAndStillLiftsTheLock) {
+  Fixture f;
+  // The final save of the loading phase cannot write once Data/ has turned into a file.
+  std::filesystem::rename(f.home.path() + "Data", f.home.path() + "Data.moved");
+  f.home.Write("Data", "not a folder");
+  EXPECT_EQ(BitBtn9Click(f.app), RunOutcome::kFailed);
+  ASSERT_EQ(f.toolkit.errors.size(), 1u);
+  for (Control c : {Control::TabSheet1, Control::TabSheet6, Control::TabSheet4, Control::BitBtn9}) {
+    EXPECT_TRUE(f.toolkit.IsEnabled(c)) << ControlName(c);
+  }
+  EXPECT_FALSE(f.toolkit.IsEnabled(Control::BitBtnStop));
+  EXPECT_EQ(f.toolkit.active_page, kResultsPage);
+  const std::vector<std::string> events = LogEvents(f.toolkit.log);
+  ASSERT_FALSE(events.empty());
+  EXPECT_EQ(events.back(), ": Loading Files Started");
+}
+
+TEST(Pipeline, StopRequestedDuringTheWalkEndsTheRunAndLogsIt) {
+  Fixture f;
+  for (int i = 0; i < 3; ++i) f.home.Write("pics/sub" + std::to_string(i) + "/a.jpg", "x");
+  f.app.fresh.Add(f.home.path() + "pics", true);
+  f.toolkit.on_process_messages = [&f] { f.app.status.RequestCancel(); };
+  EXPECT_EQ(BitBtn9Click(f.app), RunOutcome::kStopped);
+  const std::vector<std::string> expected = {": Making FileList Started", ": Process Stopped"};
+  EXPECT_EQ(LogEvents(f.toolkit.log), expected);
+  EXPECT_EQ(f.toolkit.caption, "Stopped - Duovex");
+  EXPECT_TRUE(f.toolkit.errors.empty());
+  EXPECT_TRUE(f.toolkit.IsEnabled(Control::BitBtn9));
+  EXPECT_FALSE(f.toolkit.IsEnabled(Control::BitBtnStop));
+  EXPECT_FALSE(f.app.status.CancelRequested());  // the next run starts afresh
+  f.toolkit.on_process_messages = nullptr;
+  EXPECT_EQ(BitBtn9Click(f.app), RunOutcome::kCompleted);
 }
 
 }  // namespace
