@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/recording_toolkit.h"
-#include "tests/support/temp_folder.h"
+#include "tests/app/started_application.h"
 
 namespace duovex {
 namespace {
@@ -27,15 +27,7 @@ std::vector<std::string> LogEvents(const std::string& log) {
   return events;
 }
 
-struct Fixture {
-  test::TempFolder home;
-  RecordingToolkit toolkit;
-  Application app{home.path(), toolkit};
-  Fixture() {
-    app.status.SetClockText([] { return std::string("T"); });
-    app.Start();
-  }
-};
+using Fixture = test::StartedApplication;
 
 TEST(Pipeline, EmptyRunWritesEightLogLinesAndEndsOnResults) {
   Fixture f;

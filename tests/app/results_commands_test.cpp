@@ -7,6 +7,7 @@
 #include "core/recording_toolkit.h"
 #include "results/results_file.h"
 #include "tests/results/results_fixtures.h"
+#include "tests/app/started_application.h"
 #include "tests/support/temp_folder.h"
 
 namespace duovex {
@@ -14,14 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Fixture {
-  test::TempFolder home;
-  RecordingToolkit toolkit;
-  Application app{home.path(), toolkit};
-  Fixture() {
-    app.status.SetClockText([] { return std::string("T"); });
-    app.Start();
-  }
+struct Fixture : test::StartedApplication {
 
   // Files x0.jpg (small) and x1.jpg (large) with the pair (x1, x0): already best first.
   WorkingSets TwoFiles() const {
