@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "compare/aspect_order.h"
+#include "compare/ratio_order.h"
 #include "compare/similarity_test.h"
 #include "core/error.h"
 

@@ -1,4 +1,4 @@
-#include "compare/aspect_order.h"
+#include "compare/ratio_order.h"
 
 #include <algorithm>
 #include <limits>
