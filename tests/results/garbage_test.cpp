@@ -52,7 +52,8 @@ TEST(MoveToGarbage, KeepsTheNameOrTakesTheNextFreeNumber) {
     Garbage g;
     for (const std::string& taken : c.taken) g.folder.Write("Garbage/" + taken, "taken " + taken);
     const std::string source = g.folder.Write(std::string("Pics/") + c.name, "picture bytes");
-    MoveToGarbage(source, g.folder.path() + "Garbage");  // the setting has no trailing '/'
+    // The setting has no trailing '/'.
+    EXPECT_EQ(MoveToGarbage(source, g.folder.path() + "Garbage"), 0) << c.expected;
 
     EXPECT_FALSE(Exists(source)) << c.expected;
     EXPECT_EQ(test::ReadFile(g.garbage + c.expected), "picture bytes") << c.expected;
@@ -66,12 +67,12 @@ TEST(MoveToGarbage, KeepsTheNameOrTakesTheNextFreeNumber) {
 TEST(MoveToGarbage, GivesUpWhenTheFolderOrTheFileIsMissing) {
   Garbage g;
   const std::string source = g.folder.Write("Pics/cat.jpg", "picture bytes");
-  MoveToGarbage(source, g.folder.path() + "NoSuchFolder");
+  EXPECT_EQ(MoveToGarbage(source, g.folder.path() + "NoSuchFolder"), ENOENT);
   EXPECT_EQ(test::ReadFile(source), "picture bytes");
   EXPECT_FALSE(Exists(g.folder.path() + "NoSuchFolder"));
   EXPECT_EQ(Names(g.folder.path()), (std::vector<std::string>{"Garbage", "Pics"}));
 
-  MoveToGarbage(g.pics + "vanished.jpg", g.garbage);
+  EXPECT_EQ(MoveToGarbage(g.pics + "vanished.jpg", g.garbage), ENOENT);
   EXPECT_TRUE(Names(g.garbage).empty());
 }
 
@@ -121,6 +122,45 @@ TEST(CopyThenRemove, FailsWithoutTouchingAnything) {
   EXPECT_EQ(CopyThenRemove(g.pics, g.garbage + "Pics"), EISDIR);
   EXPECT_EQ(Names(g.garbage), (std::vector<std::string>{"cat.jpg"}));
   EXPECT_EQ(test::ReadFile(source), "picture bytes");
+}
+
+// Only a taken name is worth another name; any other failure ends the attempt at its first
+// try. The move is scripted: try k gets results[k], the last result repeating.
+TEST(MoveToGarbage, TriesAnotherNameOnlyWhileTheNameIsTaken) {
+  struct Case {
+    const char* name;
+    std::vector<int> results;
+    std::vector<std::string> targets;
+    int returned;
+  };
+  const Case cases[] = {
+      {.name = "free name", .results = {0}, .targets = {"cat.jpg"}, .returned = 0},
+      {.name = "two names taken",
+       .results = {EEXIST, EEXIST, 0},
+       .targets = {"cat.jpg", "cat_0.jpg", "cat_1.jpg"},
+       .returned = 0},
+      {.name = "no permission", .results = {EACCES}, .targets = {"cat.jpg"}, .returned = EACCES},
+      {.name = "read-only file system", .results = {EROFS}, .targets = {"cat.jpg"}, .returned = EROFS},
+      {.name = "disk full while copying across",
+       .results = {ENOSPC},
+       .targets = {"cat.jpg"},
+       .returned = ENOSPC},
+      {.name = "taken, then no permission",
+       .results = {EEXIST, EPERM},
+       .targets = {"cat.jpg", "cat_0.jpg"},
+       .returned = EPERM},
+      {.name = "folder missing", .results = {ENOENT}, .targets = {"cat.jpg"}, .returned = ENOENT},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> tried;
+    const NoReplaceMove scripted = [&](const std::string& source, const std::string& target) {
+      EXPECT_EQ(source, "/pics/cat.jpg");
+      tried.push_back(target.substr(target.rfind('/') + 1));
+      return c.results[std::min(tried.size(), c.results.size()) - 1];
+    };
+    EXPECT_EQ(MoveToGarbage("/pics/cat.jpg", "/trash", scripted), c.returned) << c.name;
+    EXPECT_EQ(tried, c.targets) << c.name;
+  }
 }
 
 TEST(MoveWithoutReplacing, RefusesAnExistingTarget) {
