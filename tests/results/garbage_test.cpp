@@ -10,6 +10,7 @@
 #include <random>
 
 #include "results/file_move.h"
+#include "tests/support/permission_checks.h"
 #include "tests/support/temp_folder.h"
 
 namespace duovex {
@@ -163,6 +164,27 @@ TEST(MoveToGarbage, TriesAnotherNameOnlyWhileTheNameIsTaken) {
   }
 }
 
+// The real move, counted.
+struct CountedMove {
+  int tries = 0;
+  NoReplaceMove move = [this](const std::string& source, const std::string& target) {
+    ++tries;
+    return MoveWithoutReplacing(source, target);
+  };
+};
+
+TEST(MoveToGarbage, AReadOnlyGarbageFolderCostsOneTry) {
+  Garbage g;
+  const std::string source = g.folder.Write("Pics/cat.jpg", "picture bytes");
+  fs::permissions(g.garbage, fs::perms::owner_read | fs::perms::owner_exec);
+  test::PermissionChecksApply checks;
+  if (!checks.active()) GTEST_SKIP() << "cannot make permissions apply to root";
+  CountedMove counted;
+  EXPECT_EQ(MoveToGarbage(source, g.garbage, counted.move), EACCES);
+  EXPECT_EQ(counted.tries, 1);
+  EXPECT_EQ(test::ReadFile(source), "picture bytes");
+}
+
 TEST(MoveWithoutReplacing, RefusesAnExistingTarget) {
   Garbage g;
   const std::string source = g.folder.Write("Pics/cat.jpg", "picture bytes");
@@ -198,6 +220,20 @@ TEST_F(OtherFileSystem, MoveCopiesAcrossAndStillNeverReplaces) {
   EXPECT_FALSE(Exists(source));
   EXPECT_EQ(test::ReadFile(other_ + "cat.jpg"), "older cat");
   EXPECT_EQ(test::ReadFile(other_ + "cat_0.jpg"), "picture bytes");
+}
+
+// Across file systems every try copies and flushes the whole file before the source turns
+// out to be unremovable: one try, and no copy left behind.
+TEST_F(OtherFileSystem, AnUnremovableSourceCostsOneCopy) {
+  const std::string source = g_.folder.Write("Pics/cat.jpg", "picture bytes");
+  fs::permissions(g_.pics, fs::perms::owner_read | fs::perms::owner_exec);
+  test::PermissionChecksApply checks;
+  if (!checks.active()) GTEST_SKIP() << "cannot make permissions apply to root";
+  CountedMove counted;
+  EXPECT_EQ(MoveToGarbage(source, other_, counted.move), EACCES);
+  EXPECT_EQ(counted.tries, 1);
+  EXPECT_EQ(test::ReadFile(source), "picture bytes");
+  EXPECT_TRUE(fs::is_empty(other_));
 }
 
 }  // namespace
