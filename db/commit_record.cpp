@@ -1,6 +1,7 @@
 #include "db/commit_record.h"
 
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <set>
 
