@@ -2,7 +2,6 @@
 // for its window icon: a scalable SVG from the same shapes, and a PNG drawn by QPainter.
 // Usage: duovex-icons SVG_OUTPUT PNG_OUTPUT PNG_SIDE. Not installed.
 
-#include <QGuiApplication>
 #include <QImage>
 #include <QString>
 #include <cstdio>
@@ -50,9 +49,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: duovex-icons SVG_OUTPUT PNG_OUTPUT PNG_SIDE\n");
     return 2;
   }
-  // Drawing needs a GUI application object but no display.
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication app(argc, argv);
+  // Shapes painted on a QImage need neither a display nor a GUI application object.
   const int side = QString::fromLocal8Bit(argv[3]).toInt();
   if (side <= 0) {
     std::fprintf(stderr, "duovex-icons: bad side '%s'\n", argv[3]);

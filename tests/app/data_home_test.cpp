@@ -21,29 +21,35 @@ struct ChoiceCase {
 TEST(ChooseDataHome, GivenFolderThenMarkerThenUserDataFolder) {
   const ChoiceCase cases[] = {
       {.name = "given folder wins over the marker and the environment",
-       .facts = {.home_option = "/srv/duovex", .current_folder = "/work", .exe_folder = "/opt/bin/",
-                 .portable = true, .xdg_data_home = "/x", .user_home = "/home/u"},
+       .facts = {.home_option = "/srv/duovex", .current_folder = "/work",
+                 .exe_folder = "/opt/bin/", .portable = true, .xdg_data_home = "/x",
+                 .user_home = "/home/u"},
        .folder = "/srv/duovex/",
        .kind = DataHomeKind::kGiven},
       {.name = "relative given folder starts at the current folder",
-       .facts = {.home_option = "../data/./d", .current_folder = "/work/sub", .exe_folder = "/b/"},
+       .facts = {.home_option = "../data/./d", .current_folder = "/work/sub",
+                 .exe_folder = "/b/", .portable = false, .xdg_data_home = "",
+                 .user_home = ""},
        .folder = "/work/data/d/",
        .kind = DataHomeKind::kGiven},
       {.name = "build tree: the marker keeps the data beside the executable",
-       .facts = {.exe_folder = "/src/build/bin/", .portable = true, .xdg_data_home = "/x",
-                 .user_home = "/home/u"},
+       .facts = {.home_option = "", .current_folder = "/work", .exe_folder = "/src/build/bin/",
+                 .portable = true, .xdg_data_home = "/x", .user_home = "/home/u"},
        .folder = "/src/build/bin/",
        .kind = DataHomeKind::kBesideExecutable},
       {.name = "installed: XDG_DATA_HOME",
-       .facts = {.exe_folder = "/usr/bin/", .xdg_data_home = "/home/u/data/", .user_home = "/home/u"},
+       .facts = {.home_option = "", .current_folder = "/work", .exe_folder = "/usr/bin/",
+                 .portable = false, .xdg_data_home = "/home/u/data/", .user_home = "/home/u"},
        .folder = "/home/u/data/duovex/",
        .kind = DataHomeKind::kUserData},
       {.name = "installed: no XDG_DATA_HOME, the default under the home folder",
-       .facts = {.exe_folder = "/usr/bin/", .user_home = "/home/u"},
+       .facts = {.home_option = "", .current_folder = "/work", .exe_folder = "/usr/bin/",
+                 .portable = false, .xdg_data_home = "", .user_home = "/home/u"},
        .folder = "/home/u/.local/share/duovex/",
        .kind = DataHomeKind::kUserData},
       {.name = "installed: a relative XDG_DATA_HOME is ignored",
-       .facts = {.exe_folder = "/usr/bin/", .xdg_data_home = "data", .user_home = "/home/u"},
+       .facts = {.home_option = "", .current_folder = "/work", .exe_folder = "/usr/bin/",
+                 .portable = false, .xdg_data_home = "data", .user_home = "/home/u"},
        .folder = "/home/u/.local/share/duovex/",
        .kind = DataHomeKind::kUserData},
   };
@@ -56,8 +62,10 @@ TEST(ChooseDataHome, GivenFolderThenMarkerThenUserDataFolder) {
 
 TEST(ChooseDataHome, NoUsableHomeIsAnErrorNotTheInstallFolder) {
   for (const char* user_home : {"", "relative/home"}) {
-    EXPECT_THROW(ChooseDataHome({.exe_folder = "/usr/bin/", .user_home = user_home}), Error)
-        << user_home;
+    DataHomeFacts facts;
+    facts.exe_folder = "/usr/bin/";
+    facts.user_home = user_home;
+    EXPECT_THROW(ChooseDataHome(facts), Error) << user_home;
   }
 }
 
