@@ -38,7 +38,10 @@ if [ "$gui" = 1 ]; then
   fi
   grep -q '^Categories=Graphics;Utility;$' "$prefix/share/applications/duovex.desktop" ||
     fail "menu entry categories"
-  file "$prefix/share/icons/hicolor/256x256/apps/duovex.png" | grep -q 'PNG image data, 256 x 256' ||
+  # The PNG signature, then the IHDR chunk's width and height (big-endian).
+  png=$prefix/share/icons/hicolor/256x256/apps/duovex.png
+  [ "$(od -An -tx1 -N8 "$png" | tr -d ' \n')" = 89504e470d0a1a0a ] &&
+    [ "$(od -An -tx1 -j16 -N8 "$png" | tr -d ' \n')" = 0000010000000100 ] ||
     fail "the bitmap icon is not a 256 x 256 PNG"
   grep -q '<svg xmlns="http://www.w3.org/2000/svg"' "$prefix/share/icons/hicolor/scalable/apps/duovex.svg" ||
     fail "the scalable icon is not an SVG"
