@@ -26,6 +26,18 @@ std::string Words(std::string_view choices) {
   return words;
 }
 
+// A case branch that completes the value of the options of pattern with compgen -d or -f.
+void AppendPathCase(std::string& out, const std::string& pattern, std::string_view flag) {
+  if (pattern.empty()) return;
+  out += "        " + pattern +
+         ")\n"
+         "            compopt -o filenames 2>/dev/null\n"
+         "            COMPREPLY=($(compgen " +
+         std::string(flag) +
+         " -- \"$cur\"))\n"
+         "            return ;;\n";
+}
+
 }  // namespace
 
 std::string BashCompletion() {
@@ -49,22 +61,8 @@ std::string BashCompletion() {
          "        prev=${COMP_WORDS[COMP_CWORD-2]}\n"
          "    fi\n"
          "    case $prev in\n";
-  const std::string folders = Pattern(ValueKind::kFolder);
-  if (!folders.empty()) {
-    out += "        " + folders +
-           ")\n"
-           "            compopt -o filenames 2>/dev/null\n"
-           "            COMPREPLY=($(compgen -d -- \"$cur\"))\n"
-           "            return ;;\n";
-  }
-  const std::string files = Pattern(ValueKind::kFile);
-  if (!files.empty()) {
-    out += "        " + files +
-           ")\n"
-           "            compopt -o filenames 2>/dev/null\n"
-           "            COMPREPLY=($(compgen -f -- \"$cur\"))\n"
-           "            return ;;\n";
-  }
+  AppendPathCase(out, Pattern(ValueKind::kFolder), "-d");
+  AppendPathCase(out, Pattern(ValueKind::kFile), "-f");
   for (const OptionSpec& option : OptionTable()) {
     if (KindOf(option.value_name) != ValueKind::kChoice) continue;
     out += "        " + std::string(option.name) + ")\n            COMPREPLY=($(compgen -W '" +
