@@ -8,24 +8,6 @@
 namespace duovex::cli {
 namespace {
 
-// Which commands accept an option.
-enum CommandMask : unsigned {
-  kOnScan = 1u << 0,
-  kOnLoad = 1u << 1,
-  kOnOptimize = 1u << 2,
-  kOnFingerprint = 1u << 3,
-};
-
-unsigned MaskOf(Command command) {
-  switch (command) {
-    case Command::kScan: return kOnScan;
-    case Command::kLoad: return kOnLoad;
-    case Command::kOptimizeDb: return kOnOptimize;
-    case Command::kFingerprint: return kOnFingerprint;
-    default: return 0;
-  }
-}
-
 // Decimal integers only, with an optional sign; a value beyond 64 bits is pinned to the nearest
 // limit so that the settings corrections still see which side it lies on.
 std::int64_t ParseInteger(std::string_view option, std::string_view text) {
@@ -75,60 +57,95 @@ OutputFormat ParseFormat(std::string_view text) {
   throw UsageError("--format must be lines, tsv or json, not '" + std::string(text) + "'");
 }
 
-struct OptionSpec {
-  std::string_view name;
-  bool takes_value;
-  unsigned commands;
-  void (*apply)(CommandLine& line, std::string_view name, std::string_view value);
-};
-
 constexpr unsigned kOnHome = kOnScan | kOnLoad | kOnOptimize;
 constexpr unsigned kOnRating = kOnScan | kOnLoad;
 
 // clang-format off
 constexpr OptionSpec kOptions[] = {
-    {"--home", true, kOnHome,
+    {"--home", "DIR", kOnHome,
+     "folder holding Data/ and Garbage/, created with its parents when missing (default: the "
+     "folder of duovex-cli when run from its build folder, otherwise $XDG_DATA_HOME/duovex, "
+     "that is ~/.local/share/duovex)",
      [](CommandLine& l, std::string_view, std::string_view v) { l.home = v; }},
-    {"--new", true, kOnScan,
+    {"--new", "DIR", kOnScan, "a new folder (repeatable)",
      [](CommandLine& l, std::string_view, std::string_view v) { l.new_folders.emplace_back(v); }},
-    {"--scanned", true, kOnScan,
+    {"--scanned", "DIR", kOnScan, "an already scanned folder (repeatable)",
      [](CommandLine& l, std::string_view, std::string_view v) { l.scanned_folders.emplace_back(v); }},
-    {"--exclude", true, kOnScan,
+    {"--exclude", "DIR", kOnScan, "a folder to leave out (repeatable)",
      [](CommandLine& l, std::string_view, std::string_view v) { l.excluded_folders.emplace_back(v); }},
-    {"--no-subfolders", false, kOnScan,
+    {"--no-subfolders", "", kOnScan,
+     "take the folders above without their subfolders (without any folder option the lists of "
+     "Data/Options.ini are used)",
      [](CommandLine& l, std::string_view, std::string_view) { l.no_subfolders = true; }},
-    {"--difference", true, kOnScan,
+    {"--difference", "N", kOnScan, "largest difference of similar images (0..200)",
      [](CommandLine& l, std::string_view n, std::string_view v) { l.settings.difference = ParseInteger(n, v); }},
-    {"--hwmlp", true, kOnScan,
+    {"--hwmlp", "X", kOnScan, "tolerance of the height/width ratio (e.g. 1.1)",
      [](CommandLine& l, std::string_view n, std::string_view v) { l.settings.hwmlp = ParseDecimal(n, v); }},
-    {"--cut-fields", false, kOnScan | kOnFingerprint,
+    {"--cut-fields", "", kOnScan | kOnFingerprint,
+     "cut uniform borders before fingerprinting (fingerprint also prints the crop values)",
      [](CommandLine& l, std::string_view, std::string_view) { l.settings.cut_fields = true; }},
-    {"--no-cut-fields", false, kOnScan | kOnFingerprint,
+    {"--no-cut-fields", "", kOnScan | kOnFingerprint,
+     "do not cut borders, whatever the settings file says",
      [](CommandLine& l, std::string_view, std::string_view) { l.settings.cut_fields = false; }},
-    {"--resolution-effect", true, kOnRating,
+    {"--resolution-effect", "R", kOnRating, "weight of resolution against file size (0..10)",
      [](CommandLine& l, std::string_view n, std::string_view v) { l.settings.resolution_effect = ParseInteger(n, v); }},
-    {"--smaller-file-is-better", false, kOnRating,
+    {"--smaller-file-is-better", "", kOnRating, "rate the smaller file of a pair as the better one",
      [](CommandLine& l, std::string_view, std::string_view) { l.settings.smaller_file_is_better = true; }},
-    {"--smaller-resolution-is-better", false, kOnRating,
+    {"--smaller-resolution-is-better", "", kOnRating,
+     "rate the smaller resolution as the better one",
      [](CommandLine& l, std::string_view, std::string_view) { l.settings.smaller_resolution_is_better = true; }},
-    {"--format", true, kOnRating,
+    {"--format", "lines|tsv|json", kOnRating,
+     "output (default lines: \"NAME1 and NAME2\"; tsv writes TAB, CR, LF and backslash in paths "
+     "as \\t, \\r, \\n and \\\\)",
      [](CommandLine& l, std::string_view, std::string_view v) { l.format = ParseFormat(v); }},
-    {"--save", true, kOnScan,
+    {"--save", "FILE", kOnScan, "also write the results file (extension .RSL)",
      [](CommandLine& l, std::string_view, std::string_view v) { l.save = std::string(v); }},
-    {"--auto-delete", false, kOnScan,
+    {"--auto-delete", "", kOnScan, "delete the worse file of every pair afterwards (needs --yes)",
      [](CommandLine& l, std::string_view, std::string_view) { l.auto_delete = true; }},
-    {"--yes", false, kOnScan,
+    {"--yes", "", kOnScan, "confirm --auto-delete",
      [](CommandLine& l, std::string_view, std::string_view) { l.yes = true; }},
-    {"--garbage", true, kOnScan,
+    {"--garbage", "DIR", kOnScan, "move the files --auto-delete deletes to DIR",
      [](CommandLine& l, std::string_view, std::string_view v) { l.settings.garbage = std::string(v); }},
-    {"--erase", false, kOnScan,
+    {"--erase", "", kOnScan, "erase the files --auto-delete deletes instead of moving them",
      [](CommandLine& l, std::string_view, std::string_view) { l.settings.erase = true; }},
-    {"--quiet", false, kOnHome,
+    {"--quiet", "", kOnHome, "no progress line",
      [](CommandLine& l, std::string_view, std::string_view) { l.quiet = true; }},
-    {"--log", false, kOnHome,
+    {"--log", "", kOnHome, "print the operations log on standard error",
      [](CommandLine& l, std::string_view, std::string_view) { l.log = true; }},
 };
 // clang-format on
+
+constexpr CommandSpec kCommands[] = {
+    {.name = "scan",
+     .command = Command::kScan,
+     .operands = "",
+     .summary = "fingerprint and compare the folders, print the pairs",
+     .description = "Collects, fingerprints and compares the images of the folder lists and "
+                    "prints the similar pairs, the better file first.",
+     .notes = "These settings apply to this run only; the settings file is not changed."},
+    {.name = "load",
+     .command = Command::kLoad,
+     .operands = "FILE",
+     .summary = "print the pairs of a results file",
+     .description = "Loads a results file (extension .RSL), rates its pairs again and prints "
+                    "them.",
+     .notes = "The rating settings apply to this load only."},
+    {.name = "optimize-db",
+     .command = Command::kOptimizeDb,
+     .operands = "",
+     .summary = "drop database entries of files that no longer exist",
+     .description = "Drops the database entries of files that no longer exist and prints the "
+                    "database size before and after.",
+     .notes = ""},
+    {.name = "fingerprint",
+     .command = Command::kFingerprint,
+     .operands = "FILE...",
+     .summary = "print the fingerprint of image files",
+     .description = "Decodes and fingerprints each file without touching the database and "
+                    "prints one JSON object per line. A file that fails gives {\"path\", "
+                    "\"error\"}; the command goes on and exits with 1 at the end.",
+     .notes = ""},
+};
 
 const OptionSpec* FindOption(std::string_view name) {
   for (const OptionSpec& spec : kOptions) {
@@ -136,17 +153,6 @@ const OptionSpec* FindOption(std::string_view name) {
   }
   return nullptr;
 }
-
-struct CommandEntry {
-  std::string_view name;
-  Command command;
-};
-constexpr CommandEntry kCommands[] = {
-    {"scan", Command::kScan},
-    {"load", Command::kLoad},
-    {"optimize-db", Command::kOptimizeDb},
-    {"fingerprint", Command::kFingerprint},
-};
 
 void CheckOperands(const CommandLine& line) {
   const std::string name = CommandName(line.command);
@@ -179,16 +185,32 @@ void CheckOperands(const CommandLine& line) {
 
 }  // namespace
 
-const char* CommandName(Command command) {
+unsigned MaskOf(Command command) {
   switch (command) {
-    case Command::kScan: return "scan";
-    case Command::kLoad: return "load";
-    case Command::kOptimizeDb: return "optimize-db";
-    case Command::kFingerprint: return "fingerprint";
-    case Command::kVersion: return "--version";
-    case Command::kHelp: break;
+    case Command::kScan: return kOnScan;
+    case Command::kLoad: return kOnLoad;
+    case Command::kOptimizeDb: return kOnOptimize;
+    case Command::kFingerprint: return kOnFingerprint;
+    default: return 0;
   }
-  return "--help";
+}
+
+std::span<const CommandSpec> CommandTable() { return kCommands; }
+std::span<const OptionSpec> OptionTable() { return kOptions; }
+
+ValueKind KindOf(std::string_view value_name) {
+  if (value_name.empty()) return ValueKind::kNone;
+  if (value_name == "DIR") return ValueKind::kFolder;
+  if (value_name == "FILE") return ValueKind::kFile;
+  if (value_name.find('|') != std::string_view::npos) return ValueKind::kChoice;
+  return ValueKind::kNumber;
+}
+
+const char* CommandName(Command command) {
+  for (const CommandSpec& entry : kCommands) {
+    if (entry.command == command) return entry.name.data();  // the literals end in a null
+  }
+  return command == Command::kVersion ? "--version" : "--help";
 }
 
 CommandLine ParseCommandLine(std::span<const std::string> args) {
@@ -205,7 +227,7 @@ CommandLine ParseCommandLine(std::span<const std::string> args) {
     return line;
   }
   bool known = false;
-  for (const CommandEntry& entry : kCommands) {
+  for (const CommandSpec& entry : kCommands) {
     if (entry.name == first) {
       line.command = entry.command;
       known = true;
@@ -232,11 +254,11 @@ CommandLine ParseCommandLine(std::span<const std::string> args) {
     const std::string_view name = arg.substr(0, equals);
     const OptionSpec* spec = FindOption(name);
     if (spec == nullptr) throw UsageError("unknown option '" + std::string(name) + "'");
-    if ((spec->commands & MaskOf(line.command)) == 0) {
+    if (!spec->AppliesTo(line.command)) {
       throw UsageError(std::string(name) + " does not apply to " + CommandName(line.command));
     }
     std::string_view value;
-    if (spec->takes_value) {
+    if (spec->takes_value()) {
       if (equals != std::string_view::npos) {
         value = arg.substr(equals + 1);
       } else if (i + 1 < args.size()) {

@@ -2,12 +2,17 @@
 // The command line of duovex-cli, parsed into one plain struct. Parsing never touches the file
 // system: it checks only the shape of the arguments (known options, values that are numbers,
 // the operands a command needs), so every problem it finds is a usage error.
+//
+// The tables of commands and options below are the one description of the command line: the
+// parser, the --help texts, the manual page and the shell completion are all made from them,
+// so none of them can name an option the others do not know.
 
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace duovex::cli {
@@ -56,12 +61,55 @@ struct CommandLine {
   }
 };
 
+// Which commands accept an option: one bit per command.
+enum CommandMask : unsigned {
+  kOnScan = 1u << 0,
+  kOnLoad = 1u << 1,
+  kOnOptimize = 1u << 2,
+  kOnFingerprint = 1u << 3,
+};
+// The bit of a command; 0 for kHelp and kVersion.
+unsigned MaskOf(Command command);
+
+struct CommandSpec {
+  std::string_view name;      // as typed: "optimize-db"
+  Command command;
+  std::string_view operands;  // "", "FILE" or "FILE..."
+  std::string_view summary;   // a few words for the overview
+  std::string_view description;  // one paragraph, wrapped where it is shown
+  std::string_view notes;        // closing paragraph of the command's help; may be empty
+};
+
+struct OptionSpec {
+  std::string_view name;        // "--home"
+  std::string_view value_name;  // "DIR", "N", "lines|tsv|json"; empty for a switch
+  unsigned commands;            // CommandMask bits
+  std::string_view help;        // one line of help, wrapped where it is shown
+  void (*apply)(CommandLine& line, std::string_view name, std::string_view value);
+
+  bool takes_value() const { return !value_name.empty(); }
+  bool AppliesTo(Command command) const { return (commands & MaskOf(command)) != 0; }
+};
+
+std::span<const CommandSpec> CommandTable();
+std::span<const OptionSpec> OptionTable();
+
+// What a value placeholder of the option table asks for, for the shell completion.
+enum class ValueKind { kNone, kFolder, kFile, kNumber, kChoice };
+ValueKind KindOf(std::string_view value_name);
+
 // args excludes the program name. Throws UsageError.
 CommandLine ParseCommandLine(std::span<const std::string> args);
 
-// The --help text of a command (kHelp: the overview).
+// The --help text of a command (kHelp: the overview), made from the tables.
 std::string UsageText(Command command);
 // The name a command is typed as ("scan", "optimize-db", ...).
 const char* CommandName(Command command);
+
+// The one-line description of the program, shared by the overview and the manual page.
+inline constexpr std::string_view kProgramSummary = "Finds duplicate and visually similar images.";
+// The exit statuses, shared by every command's help and the manual page.
+inline constexpr std::string_view kExitStatusText =
+    "Exit status: 0 done, 1 error, 2 usage error, 130 stopped by Ctrl-C.";
 
 }  // namespace duovex::cli

@@ -1,20 +1,13 @@
 #include "cli/session.h"
 
 #include <cstdio>
-#include <filesystem>
 
+#include "app/data_home.h"
 #include "core/error.h"
 
 namespace duovex::cli {
 
-std::string HomeFolder(const std::string& home) {
-  if (home.empty()) return ExecutableFolder();
-  std::string folder = std::filesystem::absolute(home).lexically_normal().string();
-  if (folder.empty() || folder.back() != '/') folder += '/';
-  return folder;
-}
-
-Session::Session(const std::string& home, Toolkit& toolkit) : app_(HomeFolder(home), toolkit) {
+Session::Session(const std::string& home, Toolkit& toolkit) : app_(DataHome(home), toolkit) {
   app_.Start();
   open_ = true;
 }

@@ -11,7 +11,7 @@ namespace duovex::cli {
 
 class Session {
  public:
-  // home empty: the executable's folder. Throws Error when the settings or the database cannot
+  // home: the --home value, empty for the usual place (app/data_home.h). Throws Error when the settings or the database cannot
   // be opened, for example while another Duovex process holds the database.
   Session(const std::string& home, Toolkit& toolkit);
   // Closes the database when Close was not reached (an error on the way): what the run
@@ -28,8 +28,5 @@ class Session {
   Application app_;
   bool open_ = false;
 };
-
-// The folder a --home value names, absolute, with a trailing separator.
-std::string HomeFolder(const std::string& home);
 
 }  // namespace duovex::cli

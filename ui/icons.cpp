@@ -26,23 +26,14 @@ QPixmap Picture(int s, Draw draw) {
 
 // Two overlapping picture frames: the two similar images of a pair.
 void DrawPairMark(QPainter& painter, const QRectF& area) {
-  const qreal w = area.width();
-  const qreal h = area.height();
-  const QRectF back(area.left() + w * 0.05, area.top() + h * 0.08, w * 0.6, h * 0.6);
-  const QRectF front(area.left() + w * 0.35, area.top() + h * 0.32, w * 0.6, h * 0.6);
-  painter.setPen(QPen(Qt::black, qMax<qreal>(1.0, w / 24)));
-  painter.setBrush(kBlue);
-  painter.drawRect(back);
-  painter.setBrush(kOrange);
-  painter.drawRect(front);
-  // A small mountain in the front picture.
-  QPainterPath hill;
-  hill.moveTo(front.left() + front.width() * 0.1, front.bottom() - front.height() * 0.1);
-  hill.lineTo(front.left() + front.width() * 0.45, front.top() + front.height() * 0.35);
-  hill.lineTo(front.right() - front.width() * 0.1, front.bottom() - front.height() * 0.1);
-  hill.closeSubpath();
+  const PairMark mark = PairMarkIn(area);
+  painter.setPen(QPen(Qt::black, mark.pen_width));
+  painter.setBrush(mark.back_colour);
+  painter.drawRect(mark.back);
+  painter.setBrush(mark.front_colour);
+  painter.drawRect(mark.front);
   painter.setBrush(Qt::white);
-  painter.drawPath(hill);
+  painter.drawPolygon(mark.hill);
 }
 
 void DrawFolder(QPainter& p, int s) {
@@ -98,6 +89,32 @@ void DrawInfo(QPainter& p, int s) {
 }
 
 }  // namespace
+
+PairMark PairMarkIn(const QRectF& area) {
+  const qreal w = area.width();
+  const qreal h = area.height();
+  PairMark mark;
+  mark.back = QRectF(area.left() + w * 0.05, area.top() + h * 0.08, w * 0.6, h * 0.6);
+  mark.front = QRectF(area.left() + w * 0.35, area.top() + h * 0.32, w * 0.6, h * 0.6);
+  // A small mountain in the front picture.
+  const QRectF& f = mark.front;
+  mark.hill << QPointF(f.left() + f.width() * 0.1, f.bottom() - f.height() * 0.1)
+            << QPointF(f.left() + f.width() * 0.45, f.top() + f.height() * 0.35)
+            << QPointF(f.right() - f.width() * 0.1, f.bottom() - f.height() * 0.1);
+  mark.pen_width = qMax<qreal>(1.0, w / 24);
+  mark.back_colour = kBlue;
+  mark.front_colour = kOrange;
+  return mark;
+}
+
+QImage ApplicationIconImage(int side) {
+  QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::Antialiasing);
+  DrawPairMark(painter, QRectF(0, 0, side, side));
+  return image;
+}
 
 QIcon ApplicationIcon() {
   QIcon icon;
