@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "core/fingerprint_record.h"
 #include "core/status.h"
 #include "db/file_steps.h"
+#include "db/record_stamps.h"
 
 namespace duovex {
 
@@ -20,10 +22,13 @@ class DatabaseLock;
 inline constexpr const char* kIndexFileName = "DBase.nmb";
 inline constexpr const char* kNamesFileName = "DBase.lst";
 inline constexpr const char* kRecordsFileName = "DBase.idb";
-// The files that change together at every save, in the order they are written. A companion
-// file joins the set by joining this list (and the save).
+// The three files of the database: a missing one resets it.
 inline constexpr std::array<const char*, 3> kDatabaseFileNames = {kIndexFileName, kNamesFileName,
                                                                  kRecordsFileName};
+// The files that change together at every save, in the order they are written: the three and
+// their companion of file stamps, which may be missing (a database of an older version).
+inline constexpr std::array<const char*, 4> kCommitMemberNames = {kIndexFileName, kNamesFileName,
+                                                                 kRecordsFileName, kStampsFileName};
 // Present only while a save renames the files into place, or after a kill in the middle.
 inline constexpr const char* kCommitRecordName = "DBase.commit";
 
@@ -52,7 +57,9 @@ class Database {
   void CloseDatabase();  // save, empty the lists, release the lock; nothing if not open
   void CreateEmptyDatabase();
   // Reads the files as they stand; throws on any damage, leaving the lists untouched. Only
-  // OpenDatabase, under the lock, may finish an interrupted save first.
+  // OpenDatabase, under the lock, may finish an interrupted save first. The stamps companion
+  // is read last and never makes the load fail: when it is missing or damaged, or an entry no
+  // longer matches its record, the records concerned simply have no stamp.
   void LoadDatabase();
   void SaveDatabase();
   bool is_open() const { return open_; }
@@ -69,10 +76,17 @@ class Database {
   // Appends a record and an index entry to the unsorted tail and returns the stored record.
   // A path with CR or LF cannot be a line of DBase.lst: its record is returned unstored, so
   // the run can still use it while the names file never gets out of step with the index.
-  RecordPtr AppendRecord(const std::string& path, FingerprintRecord record);
-  // Puts a new record into the slot of index entry `position`, under the same entry.
-  RecordPtr ReplaceRecord(int position, FingerprintRecord record);
+  // `stamp` tells what the record was made from (nothing: not known).
+  RecordPtr AppendRecord(const std::string& path, FingerprintRecord record,
+                         std::optional<FileStamp> stamp = std::nullopt);
+  // Puts a new record into the slot of index entry `position`, under the same entry; the old
+  // record's stamp goes with it.
+  RecordPtr ReplaceRecord(int position, FingerprintRecord record,
+                          std::optional<FileStamp> stamp = std::nullopt);
   const RecordPtr& RecordOf(int position) const;
+  // The stamp of the record of index entry `position`, and setting it.
+  std::optional<FileStamp> StampOf(int position) const;
+  void SetStamp(int position, const FileStamp& stamp);
   // Entries appended since the last sort plus one: the autosave measure of the loading phase.
   std::int64_t TailMeasure() const;
 
@@ -91,6 +105,8 @@ class Database {
   std::string data_folder_;
   std::vector<TDBasePair> index_;
   std::vector<RecordPtr> records_;
+  // Parallel to records_: a stamp belongs to a record slot and moves only with it.
+  std::vector<std::optional<FileStamp>> stamps_;
   std::int32_t last_sorted_ = -1;
   std::unique_ptr<DatabaseLock> lock_;
   bool open_ = false;

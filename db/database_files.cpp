@@ -6,6 +6,7 @@
 #include <array>
 #include <new>
 #include <string>
+#include <unordered_map>
 
 #include "core/error.h"
 #include "db/commit_recovery.h"
@@ -38,6 +39,43 @@ void WriteLe32(StagedFile& file, std::int32_t value) {
   file.Write(bytes, sizeof bytes);
 }
 
+// The most entries a companion of a database of `count` records is read with. It may hold
+// more than the count (the database was optimised by a version that does not know it), but
+// not without bound: its size must not decide how much memory a start takes.
+std::uint64_t MaxStampEntries(std::size_t count) { return 2 * std::uint64_t{count} + 65536; }
+
+// The stamp of every record slot, from the companion's entries: an entry counts only for the
+// record whose path and bytes it was written for. Entries stand in index order when this
+// program wrote them; after a save by a version that does not know the companion they are
+// looked up by path.
+std::vector<std::optional<FileStamp>> MatchStamps(
+    const std::vector<TDBasePair>& index, const std::vector<std::uint32_t>& record_crcs,
+    const std::optional<std::vector<StampEntry>>& entries) {
+  std::vector<std::optional<FileStamp>> stamps(record_crcs.size());
+  if (!entries || entries->empty()) return stamps;
+  std::unordered_map<std::uint64_t, std::size_t> by_path;  // built only when needed
+  constexpr std::size_t kAmbiguous = SIZE_MAX;
+  for (std::size_t k = 0; k < index.size(); ++k) {
+    const std::uint64_t hash = PathHash(index[k].FilePath);
+    const StampEntry* entry = nullptr;
+    if (k < entries->size() && (*entries)[k].path_hash == hash) {
+      entry = &(*entries)[k];
+    } else {
+      if (by_path.empty()) {
+        for (std::size_t e = 0; e < entries->size(); ++e) {
+          const auto [at, added] = by_path.try_emplace((*entries)[e].path_hash, e);
+          if (!added) at->second = kAmbiguous;  // a duplicate name: trust neither
+        }
+      }
+      const auto found = by_path.find(hash);
+      if (found != by_path.end() && found->second != kAmbiguous) entry = &(*entries)[found->second];
+    }
+    const auto slot = static_cast<std::size_t>(index[k].RecordIndex);
+    if (entry != nullptr && entry->record_crc == record_crcs[slot]) stamps[slot] = entry->stamp;
+  }
+  return stamps;
+}
+
 bool Exists(const std::string& path) {
   struct stat info {};
   return ::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
@@ -52,6 +90,7 @@ void Database::EnsureLocked() {
 void Database::Reset() {
   index_.clear();
   records_.clear();
+  stamps_.clear();
   last_sorted_ = -1;
 }
 
@@ -61,6 +100,8 @@ void Database::CreateEmptyDatabase() {
   WriteLe32(set.Add(kIndexFileName), -1);
   set.Add(kNamesFileName);
   set.Add(kRecordsFileName);
+  const std::string no_stamps = FormatStamps({});
+  set.Add(kStampsFileName).Write(no_stamps.data(), no_stamps.size());
   set.Commit();
 }
 
@@ -116,6 +157,8 @@ void Database::LoadDatabase() {
 
   std::vector<RecordPtr> records;
   records.reserve(n);
+  std::vector<std::uint32_t> record_crcs;
+  record_crcs.reserve(n);
   block.resize(kRecordSize * kChunkRecords);
   while (records.size() < n) {
     const std::size_t take = std::min(kChunkRecords, n - records.size());
@@ -124,11 +167,16 @@ void Database::LoadDatabase() {
       const std::span<const std::uint8_t, kRecordSize> bytes(block.data() + kRecordSize * i,
                                                              kRecordSize);
       records.push_back(std::make_shared<FingerprintRecord>(FingerprintRecord::ReadFrom(bytes)));
+      record_crcs.push_back(RecordCrc(bytes));
     }
   }
 
+  std::vector<std::optional<FileStamp>> stamps = MatchStamps(
+      index, record_crcs, ReadStamps(data_folder_ + kStampsFileName, MaxStampEntries(n)));
+
   index_ = std::move(index);
   records_ = std::move(records);
+  stamps_ = std::move(stamps);
   last_sorted_ = last;
 }
 
@@ -161,10 +209,22 @@ void Database::SaveDatabase() {
 
   StagedFile& records = set.Add(kRecordsFileName);
   std::array<std::uint8_t, kRecordSize> bytes{};
+  std::vector<std::uint32_t> record_crcs(n);
   for (std::size_t k = 0; k < n; ++k) {
     records_[k]->WriteTo(bytes);
     records.Write(bytes.data(), bytes.size());
+    record_crcs[k] = RecordCrc(bytes);
   }
+
+  std::vector<StampEntry> entries;
+  for (std::size_t k = 0; k < n; ++k) {
+    const auto slot = static_cast<std::size_t>(index_[k].RecordIndex);
+    if (slot < stamps_.size() && stamps_[slot]) {
+      entries.push_back({PathHash(index_[k].FilePath), record_crcs[slot], *stamps_[slot]});
+    }
+  }
+  const std::string stamps = FormatStamps(entries);
+  set.Add(kStampsFileName).Write(stamps.data(), stamps.size());
   set.Commit();
 }
 
@@ -172,7 +232,7 @@ void Database::OpenDatabase() {
   // The lock comes first: a second process must stop before it creates or rewrites anything.
   EnsureLocked();
   Reset();
-  RecoverCommit(data_folder_, kCommitRecordName, kDatabaseFileNames, steps_);
+  RecoverCommit(data_folder_, kCommitRecordName, kCommitMemberNames, steps_);
   for (const char* name : kDatabaseFileNames) {
     if (!Exists(data_folder_ + name)) {
       CreateEmptyDatabase();

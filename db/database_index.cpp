@@ -63,23 +63,43 @@ void Database::SortIndexByName(int first, int last) {
             });
 }
 
-RecordPtr Database::AppendRecord(const std::string& path, FingerprintRecord record) {
+RecordPtr Database::AppendRecord(const std::string& path, FingerprintRecord record,
+                                 std::optional<FileStamp> stamp) {
   auto stored = std::make_shared<FingerprintRecord>(record);
   if (!IsStorablePath(path)) return stored;
   records_.push_back(stored);
+  stamps_.resize(records_.size() - 1);
+  stamps_.push_back(stamp);
   index_.push_back({path, static_cast<std::int32_t>(records_.size() - 1)});
   return stored;
 }
 
-RecordPtr Database::ReplaceRecord(int position, FingerprintRecord record) {
-  RecordPtr& slot = records_.at(static_cast<std::size_t>(index_.at(position).RecordIndex));
+RecordPtr Database::ReplaceRecord(int position, FingerprintRecord record,
+                                  std::optional<FileStamp> stamp) {
+  const auto slot_index = static_cast<std::size_t>(index_.at(position).RecordIndex);
+  RecordPtr& slot = records_.at(slot_index);
   // A new object rather than an overwrite: the old one stays valid for anyone still sharing it.
   slot = std::make_shared<FingerprintRecord>(record);
+  if (stamps_.size() <= slot_index) stamps_.resize(slot_index + 1);
+  stamps_[slot_index] = stamp;
   return slot;
 }
 
 const RecordPtr& Database::RecordOf(int position) const {
   return records_.at(static_cast<std::size_t>(index_.at(position).RecordIndex));
+}
+
+std::optional<FileStamp> Database::StampOf(int position) const {
+  const auto slot_index = static_cast<std::size_t>(index_.at(position).RecordIndex);
+  if (slot_index >= stamps_.size()) return std::nullopt;
+  return stamps_[slot_index];
+}
+
+void Database::SetStamp(int position, const FileStamp& stamp) {
+  const auto slot_index = static_cast<std::size_t>(index_.at(position).RecordIndex);
+  if (slot_index >= records_.size()) return;
+  if (stamps_.size() <= slot_index) stamps_.resize(slot_index + 1);
+  stamps_[slot_index] = stamp;
 }
 
 std::int64_t Database::TailMeasure() const {
@@ -137,17 +157,21 @@ void Database::OptimizeDatabase(Status& status) {
   status.SetMaximum(2 * n + 1);
   status.SetProgress(n);
   std::vector<RecordPtr> renumbered(static_cast<std::size_t>(n));
+  std::vector<std::optional<FileStamp>> restamped(static_cast<std::size_t>(n));
+  stamps_.resize(records_.size());
   for (int i = 0; i < n; ++i) {
     if (RefreshDue(i, last_refresh)) {
       status.SetProgress(n + i + 1);
       status.ProcessMessages();
     }
     TDBasePair& entry = index_[static_cast<std::size_t>(i)];
-    renumbered[static_cast<std::size_t>(i)] =
-        std::move(records_[static_cast<std::size_t>(entry.RecordIndex)]);
+    const auto from = static_cast<std::size_t>(entry.RecordIndex);
+    renumbered[static_cast<std::size_t>(i)] = std::move(records_[from]);
+    restamped[static_cast<std::size_t>(i)] = stamps_[from];
     entry.RecordIndex = i;
   }
   records_ = std::move(renumbered);
+  stamps_ = std::move(restamped);
   last_sorted_ = n - 1;
   SaveDatabase();
   status.SetMaximum(100);

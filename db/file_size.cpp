@@ -13,6 +13,14 @@ std::int64_t QueryFileSize(const std::string& path) {
   return static_cast<std::int64_t>(info.st_size);
 }
 
+std::optional<FileState> QueryFileState(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) return std::nullopt;
+  return FileState{.size = static_cast<std::int64_t>(info.st_size),
+                   .mtime_ns = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 +
+                               static_cast<std::int64_t>(info.st_mtim.tv_nsec)};
+}
+
 bool FileMayExist(const std::string& path) {
   struct stat info {};
   if (::stat(path.c_str(), &info) == 0) return !S_ISDIR(info.st_mode);

@@ -1,6 +1,9 @@
 #include "db/loading_phase.h"
 
+#include <time.h>
+
 #include <new>
+#include <optional>
 
 #include "core/bitmap.h"
 #include "core/error.h"
@@ -12,6 +15,16 @@ namespace duovex {
 namespace {
 
 constexpr std::int64_t kRefreshEveryMs = 500;
+
+// A file changed this recently could change again within the file system's time resolution
+// without its time moving; its stamp is not trusted until it has been still for longer.
+constexpr std::int64_t kSettleNs = 2'000'000'000;
+
+std::int64_t CurrentTimeNs() {
+  timespec now {};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
 
 void Refresh(Status& status, int done, int total, const std::string& path) {
   status.SetProgress(done);
@@ -58,6 +71,13 @@ void LoadEach(Status& status, WorkingSets& sets, Database& database, const Setti
 
 }  // namespace
 
+FileStamp MakeStamp(const FileState& state, bool cut_fields, std::int64_t now_ns) {
+  const bool settled = state.mtime_ns < now_ns - kSettleNs;
+  return FileStamp{.size = state.size,
+                   .mtime_ns = settled ? state.mtime_ns : kUntrustedTime,
+                   .cut_fields = cut_fields};
+}
+
 FingerprintRecord FingerprintFile(Toolkit& toolkit, const std::string& path, bool cut_fields) {
   FingerprintRecord record;
   {
@@ -69,25 +89,49 @@ FingerprintRecord FingerprintFile(Toolkit& toolkit, const std::string& path, boo
   return record;
 }
 
+std::optional<FileStamp> StampOfFile(const std::optional<FileState>& state, bool cut_fields) {
+  if (!state) return std::nullopt;
+  return MakeStamp(*state, cut_fields, CurrentTimeNs());
+}
+
 void ProcessFile(Status& status, WorkingSets& sets, Database& database, const Settings& settings,
                  int position) {
   const std::string& path = sets.files.at(static_cast<std::size_t>(position)).path;
   const int known = database.FindInDatabase(path);
+  // Taken before any decoding: a file that changes while it is decoded keeps the older time
+  // in its stamp and is fingerprinted again at the next run.
+  const std::optional<FileState> state = QueryFileState(path);
   if (known == -1) {
     const FingerprintRecord record = FingerprintFile(status.toolkit(), path, settings.CutFields);
-    sets.fingerprints.push_back(database.AppendRecord(path, record));
+    sets.fingerprints.push_back(
+        database.AppendRecord(path, record, StampOfFile(state, settings.CutFields)));
     return;
   }
   const RecordPtr& stored = database.RecordOf(known);
-  // The stored size is widened with its sign: a file of 2 GiB or more never matches, and a
-  // stored -1 matches a file that is still missing.
-  const bool unchanged = QueryFileSize(path) == static_cast<std::int64_t>(stored->FileSize);
-  if (unchanged && stored->CropState == kCropStateDone && settings.CutFields) {
-    sets.fingerprints.push_back(stored);
-    return;
+  if (const std::optional<FileStamp> stamp = database.StampOf(known)) {
+    // The stamp says what the record was made from: reuse it in either mode when the file
+    // and the setting are still the same. Another time with an equal size is a rewrite in
+    // place, and its old fingerprint would be a wrong result.
+    if (state && *stamp == FileStamp{state->size, state->mtime_ns, settings.CutFields}) {
+      sets.fingerprints.push_back(stored);
+      return;
+    }
+  } else {
+    // A record without stamp (a database of an older version, or one taken from a results
+    // file): reused on the size alone, and only when border cutting made it. The stored size
+    // is widened with its sign: a file of 2 GiB or more never matches, and a stored -1
+    // matches a file that is still missing.
+    const std::int64_t size = state ? state->size : -1;
+    if (size == static_cast<std::int64_t>(stored->FileSize) &&
+        stored->CropState == kCropStateDone && settings.CutFields) {
+      if (state) database.SetStamp(known, *StampOfFile(state, true));
+      sets.fingerprints.push_back(stored);
+      return;
+    }
   }
   const FingerprintRecord record = FingerprintFile(status.toolkit(), path, settings.CutFields);
-  sets.fingerprints.push_back(database.ReplaceRecord(known, record));
+  sets.fingerprints.push_back(
+      database.ReplaceRecord(known, record, StampOfFile(state, settings.CutFields)));
 }
 
 void LoadFiles(Status& status, WorkingSets& sets, Database& database, const Settings& settings) {

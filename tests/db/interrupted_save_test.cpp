@@ -1,6 +1,6 @@
 // A kill at every single step of a save, of an optimisation, and of the start that follows
-// one: the next start finds exactly the old database or exactly the new one, never a mix of
-// the two and never an empty database in place of a good one.
+// one: the next start finds exactly the old database and companion or exactly the new ones,
+// never a mix of the two and never an empty database in place of a good one.
 
 #include <filesystem>
 #include <functional>
@@ -61,18 +61,51 @@ std::set<std::string> FolderEntries(const std::string& folder) {
 }
 
 const std::set<std::string> kCleanFolder = {kIndexFileName, kNamesFileName, kRecordsFileName,
-                                            "duovex.lock"};
+                                            kStampsFileName, "duovex.lock"};
+
+// The three files and their companion of file stamps, which change as one set.
+struct StoredSet {
+  DatabaseFiles files;
+  std::string stamps;
+  bool operator==(const StoredSet& other) const {
+    return files == other.files && stamps == other.stamps;
+  }
+};
+
+StoredSet ReadSet(const DataFolder& folder) {
+  return {folder.ReadAll(), folder.Read(kStampsFileName)};
+}
+
+void WriteSet(const DataFolder& folder, const StoredSet& set) {
+  folder.WriteAll(set.files);
+  folder.Write(kStampsFileName, set.stamps);
+}
+
+// Gives every stored record a stamp of its own and saves, so that the set to change has a
+// companion whose entries a mix of old and new files would bind to the wrong record.
+StoredSet WithStamps(const DatabaseFiles& files) {
+  DataFolder folder;
+  folder.WriteAll(files);
+  Database database(folder.data());
+  database.OpenDatabase();
+  for (int k = 0; k < static_cast<int>(database.index().size()); ++k) {
+    database.SetStamp(k, FileStamp{.size = 100 + k, .mtime_ns = 1000 * k, .cut_fields = k % 2 == 0});
+  }
+  database.CloseDatabase();
+  return ReadSet(folder);
+}
 
 class InterruptedChange : public ::testing::TestWithParam<ChangeCase> {
  protected:
   // What the change writes when nothing stops it, and the steps it takes on the way.
   void SetUp() override {
-    before_ = GetParam().before(pictures_);
+    before_ = WithStamps(GetParam().before(pictures_));
     DataFolder folder;
-    folder.WriteAll(before_);
+    WriteSet(folder, before_);
     StepRecorder recorder;
     OpenAndChange(folder, GetParam(), &recorder);
-    after_ = folder.ReadAll();
+    after_ = ReadSet(folder);
+    ASSERT_NE(before_.stamps, after_.stamps);
     steps_ = recorder.steps;
     ASSERT_NE(before_, after_);
     ASSERT_FALSE(steps_.empty());
@@ -80,7 +113,7 @@ class InterruptedChange : public ::testing::TestWithParam<ChangeCase> {
 
   // A folder holding `before_`, and a child that ran the change up to step `kill_after`.
   void KillChangeAfter(const DataFolder& folder, int kill_after) {
-    folder.WriteAll(before_);
+    WriteSet(folder, before_);
     const ChildEnd end = RunInChild([&] {
       KillAfterStep kill(kill_after);
       OpenAndChange(folder, GetParam(), &kill);
@@ -91,15 +124,15 @@ class InterruptedChange : public ::testing::TestWithParam<ChangeCase> {
   // Opens the folder as the next start would and tells whether it found the new database.
   bool OpenFindsNew(const DataFolder& folder, const std::string& context) {
     Open(folder, nullptr);
-    const DatabaseFiles found = folder.ReadAll();
+    const StoredSet found = ReadSet(folder);
     EXPECT_TRUE(found == before_ || found == after_) << context << ": a mixed or reset database";
     EXPECT_EQ(FolderEntries(folder.data()), kCleanFolder) << context;
     return found == after_;
   }
 
   test::TempFolder pictures_;
-  DatabaseFiles before_;
-  DatabaseFiles after_;
+  StoredSet before_;
+  StoredSet after_;
   std::vector<test::StepSeen> steps_;
 };
 
@@ -155,8 +188,10 @@ INSTANTIATE_TEST_SUITE_P(
                    .before = ThreeStored,
                    .change =
                        [](Database& database, Status& status) {
-                         database.AddToDatabase("/0.jpg", SampleRecord(10));
-                         database.AddToDatabase("/d.jpg", SampleRecord(11));
+                         database.AppendRecord("/0.jpg", SampleRecord(10),
+                                               FileStamp{.size = 7, .mtime_ns = 70});
+                         database.AppendRecord("/d.jpg", SampleRecord(11),
+                                               FileStamp{.size = 8, .mtime_ns = 80});
                          database.AutoSaveDatabase(status);
                        }},
         ChangeCase{.name = "Close",

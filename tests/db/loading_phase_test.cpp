@@ -1,5 +1,8 @@
 #include "db/loading_phase.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <functional>
 
@@ -68,9 +71,19 @@ class LoadingPhase : public ::testing::Test {
     database.OpenDatabase();
   }
 
+  // Every write gives the file a modification time of its own, a second after the last and
+  // long enough ago for its stamp to be trusted, as successive edits of a real file would.
   std::string Write(const std::string& name, const std::string& bytes) {
-    return folder.root().Write("pics/" + name, bytes);
+    const std::string path = folder.root().Write("pics/" + name, bytes);
+    SetTime(path, kFirstTime + 1'000'000'000 * ++writes_);
+    return path;
   }
+  static void SetTime(const std::string& path, std::int64_t time_ns) {
+    const timespec times[2] = {{time_ns / 1'000'000'000, time_ns % 1'000'000'000},
+                               {time_ns / 1'000'000'000, time_ns % 1'000'000'000}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+  }
+  static std::int64_t TimeOf(const std::string& path) { return QueryFileState(path)->mtime_ns; }
   std::string AddFile(const std::string& name, const std::string& bytes) {
     const std::string path = Write(name, bytes);
     sets.files.push_back({path, kTagNew});
@@ -82,11 +95,22 @@ class LoadingPhase : public ::testing::Test {
     for (const std::string& path : paths) sets.files.push_back({path, kTagNew});
     LoadFiles(status, sets, database, settings);
   }
-  // Same size as a real image, but no decoder accepts it.
-  void Spoil(const std::string& path) {
+  // Same size as a real image, but no decoder accepts it; with `keep_time` the file keeps
+  // its modification time, so only a decode could tell it changed.
+  void Spoil(const std::string& path, bool keep_time = false) {
+    const std::int64_t time = TimeOf(path);
     const auto size = std::filesystem::file_size(path);
-    folder.root().Write(path.substr(folder.root().path().size()), std::string(size, 'z'));
+    Write(path.substr(folder.root().path().size() + 5), std::string(size, 'z'));
+    if (keep_time) SetTime(path, time);
   }
+  // Reopens the database from its files, as the next start would.
+  void Reopen() {
+    database.CloseDatabase();
+    database.OpenDatabase();
+  }
+
+  static constexpr std::int64_t kFirstTime = 1'600'000'000'000'000'000;
+  int writes_ = 0;
 
   DataFolder folder;
   LabelWatchingToolkit toolkit;
@@ -134,19 +158,109 @@ TEST_F(LoadingPhase, FilesThatCannotBeFingerprintedLeaveTheRunSilently) {
   EXPECT_EQ(folder.Read(kNamesFileName), good + "\r\n");
 }
 
-TEST_F(LoadingPhase, AnUnchangedFileCutWithBordersIsReusedWithoutDecoding) {
-  settings.CutFields = true;
+struct ModeCase {
+  const char* name;
+  bool cut_fields;
+};
+
+void PrintTo(const ModeCase& row, std::ostream* out) { *out << row.name; }
+
+class LoadingPhaseInEitherMode : public LoadingPhase,
+                                 public ::testing::WithParamInterface<ModeCase> {
+ protected:
+  void SetUp() override {
+    LoadingPhase::SetUp();
+    settings.CutFields = GetParam().cut_fields;
+  }
+};
+
+TEST_P(LoadingPhaseInEitherMode, AnUnchangedFileIsReusedWithoutDecodingAfterARestart) {
   const std::string path = Write("a.bmp", BmpBytes(12, 12, 90));
   Run({path});
   ASSERT_EQ(sets.fingerprints.size(), 1u);
-  const RecordPtr stored = sets.fingerprints[0];
-  EXPECT_EQ(stored->CropState, kCropStateDone);
+  const std::string stored = test::RecordBytes(*sets.fingerprints[0]);
+  EXPECT_EQ(database.StampOf(0),
+            (FileStamp{static_cast<std::int64_t>(std::filesystem::file_size(path)), TimeOf(path),
+                       GetParam().cut_fields}));
+  Reopen();
 
-  Spoil(path);  // a decode would now fail and drop the file
+  Spoil(path, /*keep_time=*/true);  // a decode would now fail and drop the file
   Run({path});
   ASSERT_EQ(sets.fingerprints.size(), 1u);
-  EXPECT_EQ(sets.fingerprints[0], stored);
+  EXPECT_EQ(test::RecordBytes(*sets.fingerprints[0]), stored);
   EXPECT_EQ(database.index().size(), 1u);
+}
+
+TEST_P(LoadingPhaseInEitherMode, AFileRewrittenInPlaceWithTheSameSizeIsFingerprintedAgain) {
+  // Two identical pictures; then one is inverted in place, which keeps its size.
+  const std::string a = Write("a.bmp", BmpBytes(12, 12, 200));
+  const std::string b = Write("b.bmp", BmpBytes(12, 12, 200));
+  Run({a, b});
+  ASSERT_EQ(sets.fingerprints.size(), 2u);
+  EXPECT_EQ(test::RecordBytes(*sets.fingerprints[0]), test::RecordBytes(*sets.fingerprints[1]));
+  Reopen();
+
+  Write("b.bmp", BmpBytes(12, 12, 55));
+  Run({a, b});
+  ASSERT_EQ(sets.fingerprints.size(), 2u);
+  EXPECT_LT(sets.fingerprints[1]->MeanBlue, sets.fingerprints[0]->MeanBlue);
+  // What a first run over the changed files would store, byte for byte.
+  EXPECT_EQ(test::RecordBytes(*sets.fingerprints[1]),
+            test::RecordBytes(FingerprintFile(toolkit, b, GetParam().cut_fields)));
+}
+
+TEST_P(LoadingPhaseInEitherMode, ARecordMadeInTheOtherModeIsFingerprintedAgain) {
+  const std::string path = Write("a.bmp", BmpBytes(12, 12, 90));
+  settings.CutFields = !GetParam().cut_fields;
+  Run({path});
+  settings.CutFields = GetParam().cut_fields;
+  Reopen();
+  Spoil(path, /*keep_time=*/true);
+  Run({path});
+  EXPECT_TRUE(sets.fingerprints.empty());  // decoded, which now fails
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, LoadingPhaseInEitherMode,
+                         ::testing::Values(ModeCase{.name = "CuttingOn", .cut_fields = true},
+                                           ModeCase{.name = "CuttingOff", .cut_fields = false}),
+                         [](const ::testing::TestParamInfo<ModeCase>& info) {
+                           return info.param.name;
+                         });
+
+TEST_F(LoadingPhase, ADatabaseWithoutStampsIsReusedAsBeforeAndStampedOnTheWay) {
+  settings.CutFields = true;
+  const std::string cut = Write("cut.bmp", BmpBytes(12, 12, 90));
+  Run({cut});
+  settings.CutFields = false;
+  const std::string uncut = Write("uncut.bmp", BmpBytes(12, 12, 90));
+  Run({uncut});
+  database.CloseDatabase();
+  std::filesystem::remove(folder.File(kStampsFileName));  // as an older version leaves it
+  database.OpenDatabase();
+  ASSERT_EQ(database.index().size(), 2u);
+  EXPECT_FALSE(database.StampOf(0));
+  EXPECT_FALSE(database.StampOf(1));
+
+  // Cutting on: a record made with cutting is reused on its size alone, the other decoded.
+  settings.CutFields = true;
+  Spoil(cut, /*keep_time=*/true);
+  Spoil(uncut, /*keep_time=*/true);
+  Run({cut, uncut});
+  ASSERT_EQ(sets.files.size(), 1u);
+  EXPECT_EQ(sets.files[0].path, cut);
+  // The reused record now has its stamp, and the next start finds it in the companion.
+  Reopen();
+  EXPECT_EQ(database.StampOf(database.FindInDatabase(cut)),
+            (FileStamp{static_cast<std::int64_t>(std::filesystem::file_size(cut)), TimeOf(cut),
+                       true}));
+}
+
+TEST_F(LoadingPhase, AFileChangedWithinTheLastSecondsIsNotTrustedByItsTime) {
+  const FileState state{.size = 10, .mtime_ns = 5'000'000'000};
+  EXPECT_EQ(MakeStamp(state, true, 5'000'000'000).mtime_ns, kUntrustedTime);
+  EXPECT_EQ(MakeStamp(state, true, 6'999'999'999).mtime_ns, kUntrustedTime);
+  EXPECT_EQ(MakeStamp(state, false, 7'000'000'001),
+            (FileStamp{.size = 10, .mtime_ns = 5'000'000'000, .cut_fields = false}));
 }
 
 TEST_F(LoadingPhase, WithoutCuttingAKnownFileIsFingerprintedAgainInPlace) {
@@ -156,7 +270,7 @@ TEST_F(LoadingPhase, WithoutCuttingAKnownFileIsFingerprintedAgainInPlace) {
   const RecordPtr first = database.RecordOf(database.FindInDatabase(path));
   const int slot = database.index()[database.FindInDatabase(path)].RecordIndex;
 
-  Write("a.bmp", BmpBytes(12, 12, 250));  // same size, other content
+  Write("a.bmp", BmpBytes(12, 12, 250));  // same size, other content, a later time
   Run({path});
   const int position = database.FindInDatabase(path);
   EXPECT_EQ(database.index().size(), 2u);

@@ -1,0 +1,66 @@
+#pragma once
+// The companion of the database files: per record, what the three files cannot hold and a
+// rescan needs to trust a stored record: the file's modification time in nanoseconds, its
+// 64-bit size and whether border cutting made the record. Stored as Data/DBase.stamps and
+// changed in the same commit as the three files.
+//
+// Each entry names its record twice over: by a hash of the record's path and by the CRC-32 of
+// the record's 1244 bytes. A program that rewrote the three files without this one (an older
+// version) leaves entries whose path or record no longer match; those are simply unknown,
+// so a stamp never attaches to a record it was not taken for.
+//
+// Layout, little-endian:
+//   0   8 bytes  "DVXSTAMP"
+//   8   u32      version (1)
+//   12  u32      entry size (32)
+//   16  u64      entry count
+//   24  entries: u64 path hash, i64 size, i64 modification time (ns), u32 record CRC-32,
+//                u8 mode (1 = border cutting on), 3 zero bytes
+//   end u32      CRC-32 of every byte before it
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/fingerprint_record.h"
+
+namespace duovex {
+
+inline constexpr const char* kStampsFileName = "DBase.stamps";
+
+// What a record was made from.
+struct FileStamp {
+  std::int64_t size = 0;
+  std::int64_t mtime_ns = 0;
+  bool cut_fields = false;
+  bool operator==(const FileStamp&) const = default;
+};
+
+// A modification time that no file has: given to a file changed so recently that a second
+// change within the file system's time resolution could leave its time as it is. Such a
+// stamp never matches, so the file is fingerprinted once more at the next run.
+inline constexpr std::int64_t kUntrustedTime = INT64_MIN;
+
+struct StampEntry {
+  std::uint64_t path_hash = 0;
+  std::uint32_t record_crc = 0;
+  FileStamp stamp;
+  bool operator==(const StampEntry&) const = default;
+};
+
+std::uint64_t PathHash(std::string_view path);
+std::uint32_t RecordCrc(std::span<const std::uint8_t, kRecordSize> bytes);
+
+std::string FormatStamps(const std::vector<StampEntry>& entries);
+// Nothing unless `bytes` is one complete, undamaged companion of this version.
+std::optional<std::vector<StampEntry>> ParseStamps(std::string_view bytes);
+
+// Reads the companion at `path`; nothing when it is missing, unreadable, damaged, or larger
+// than `max_entries` entries could make it. Never throws for the file's sake.
+std::optional<std::vector<StampEntry>> ReadStamps(const std::string& path,
+                                                  std::uint64_t max_entries);
+
+}  // namespace duovex
