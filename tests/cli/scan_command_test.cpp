@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "tests/cli/cli_process.h"
@@ -13,6 +15,11 @@ namespace duovex::test {
 namespace {
 
 namespace fs = std::filesystem;
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -98,6 +105,39 @@ TEST_F(ScanCommandTest, SecondRunOnTheDatabaseGivesTheSameOutput) {
     EXPECT_EQ(second.exit_code, 0) << second.err;
     EXPECT_EQ(second.out, first.out) << cut;
     EXPECT_FALSE(first.out.empty());
+  }
+}
+
+// Gives every picture of the tree a modification time a day back, the next one `seconds`
+// later, as pictures stored long ago and edited since.
+void DateBack(const std::string& folder, int seconds = 0) {
+  const auto when = fs::file_time_type::clock::now() - std::chrono::hours(24) +
+                    std::chrono::seconds(seconds);
+  for (const auto& entry : fs::directory_iterator(folder)) fs::last_write_time(entry.path(), when);
+}
+
+TEST(ScanRewriteTest, APictureRewrittenInPlaceWithItsSizeLosesItsPairsInEitherMode) {
+  for (const char* cut : {"--no-cut-fields", "--cut-fields"}) {
+    CliTree tree;
+    DateBack(tree.pictures);
+    const std::vector<std::string> args = {"scan", "--home", tree.home, "--new", tree.pictures,
+                                           cut};
+    const CliResult before = RunCli(args);
+    ASSERT_EQ(before.exit_code, 0) << before.err;
+    ASSERT_NE(before.out.find("sunset.bmp"), std::string::npos) << cut;
+
+    // Inverting the colours keeps every byte count: only the time tells the file changed.
+    const std::string bmp = tree.Path("sunset.bmp");
+    std::string bytes = ReadFile(bmp);
+    for (std::size_t i = 54; i < bytes.size(); ++i) bytes[i] = static_cast<char>(~bytes[i]);
+    const auto when = fs::last_write_time(bmp);
+    WriteFile(bmp, bytes);
+    fs::last_write_time(bmp, when + std::chrono::seconds(60));
+
+    const CliResult after = RunCli(args);
+    ASSERT_EQ(after.exit_code, 0) << after.err;
+    EXPECT_EQ(after.out.find("sunset.bmp"), std::string::npos) << cut << "\n" << after.out;
+    EXPECT_NE(after.out.find("sunset.jpg"), std::string::npos) << cut;
   }
 }
 
