@@ -54,7 +54,9 @@ class Database {
   // Lock, finish or undo a save that a kill interrupted, then load; a damaged or partial
   // database resets to empty.
   void OpenDatabase();
-  void CloseDatabase();  // save, empty the lists, release the lock; nothing if not open
+  // Save (unless neither the lists nor the files changed since the last load or save), empty
+  // the lists, release the lock; nothing if not open.
+  void CloseDatabase();
   void CreateEmptyDatabase();
   // Reads the files as they stand; throws on any damage, leaving the lists untouched. Only
   // OpenDatabase, under the lock, may finish an interrupted save first. The stamps companion
@@ -91,16 +93,30 @@ class Database {
   std::int64_t TailMeasure() const;
 
   const std::string& data_folder() const { return data_folder_; }
-  std::vector<TDBasePair>& index() { return index_; }
+  // Handing out a list to change counts as a change.
+  std::vector<TDBasePair>& index() {
+    changed_ = true;
+    return index_;
+  }
   const std::vector<TDBasePair>& index() const { return index_; }
-  std::vector<RecordPtr>& records() { return records_; }
+  std::vector<RecordPtr>& records() {
+    changed_ = true;
+    return records_;
+  }
   const std::vector<RecordPtr>& records() const { return records_; }
   std::int32_t last_sorted() const { return last_sorted_; }
-  void set_last_sorted(std::int32_t value) { last_sorted_ = value; }
+  void set_last_sorted(std::int32_t value) {
+    changed_ = true;
+    last_sorted_ = value;
+  }
 
  private:
   void EnsureLocked();
   void Reset();
+  // False when the files already hold exactly what a save would write.
+  bool NeedsSave() const;
+  // Notes the files as they stand right after a load or a save.
+  void MarkFilesSaved();
 
   std::string data_folder_;
   std::vector<TDBasePair> index_;
@@ -108,6 +124,13 @@ class Database {
   // Parallel to records_: a stamp belongs to a record slot and moves only with it.
   std::vector<std::optional<FileStamp>> stamps_;
   std::int32_t last_sorted_ = -1;
+  // Something changed since the files were last loaded or saved. Under the lock nobody else
+  // writes them, so without a change a save would rewrite the same bytes: a rescan of an
+  // unchanged tree then costs no rewrite of the whole database.
+  bool changed_ = true;
+  // What the files looked like then (identity, size, time): a file that another hand touched
+  // since is written again whatever the lists say.
+  std::string saved_files_mark_;
   std::unique_ptr<DatabaseLock> lock_;
   bool open_ = false;
   FileStepObserver* steps_ = nullptr;

@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "core/error.h"
+#include "core/path_order.h"
 #include "db/commit_recovery.h"
 #include "db/commit_set.h"
 #include "db/database.h"
@@ -76,6 +77,22 @@ std::vector<std::optional<FileStamp>> MatchStamps(
   return stamps;
 }
 
+// Device, inode, size and modification time of every member of the set, as one text.
+std::string FilesMark(const std::string& folder) {
+  std::string mark;
+  for (const char* name : kCommitMemberNames) {
+    struct stat info {};
+    if (::stat((folder + name).c_str(), &info) != 0) {
+      mark += "-;";
+      continue;
+    }
+    mark += std::to_string(info.st_dev) + ',' + std::to_string(info.st_ino) + ',' +
+            std::to_string(info.st_size) + ',' + std::to_string(info.st_mtim.tv_sec) + '.' +
+            std::to_string(info.st_mtim.tv_nsec) + ';';
+  }
+  return mark;
+}
+
 bool Exists(const std::string& path) {
   struct stat info {};
   return ::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
@@ -92,6 +109,16 @@ void Database::Reset() {
   records_.clear();
   stamps_.clear();
   last_sorted_ = -1;
+  changed_ = true;
+}
+
+bool Database::NeedsSave() const {
+  return changed_ || saved_files_mark_.empty() || FilesMark(data_folder_) != saved_files_mark_;
+}
+
+void Database::MarkFilesSaved() {
+  changed_ = false;
+  saved_files_mark_ = FilesMark(data_folder_);
 }
 
 void Database::CreateEmptyDatabase() {
@@ -103,6 +130,11 @@ void Database::CreateEmptyDatabase() {
   const std::string no_stamps = FormatStamps({});
   set.Add(kStampsFileName).Write(no_stamps.data(), no_stamps.size());
   set.Commit();
+  if (index_.empty() && records_.empty()) {
+    MarkFilesSaved();
+  } else {
+    changed_ = true;
+  }
 }
 
 void Database::LoadDatabase() {
@@ -178,6 +210,11 @@ void Database::LoadDatabase() {
   records_ = std::move(records);
   stamps_ = std::move(stamps);
   last_sorted_ = last;
+  MarkFilesSaved();
+  // Files in another order than a sort leaves them are sorted and saved at the next chance.
+  changed_ = !std::is_sorted(index_.begin(), index_.end(), [](const TDBasePair& a, const TDBasePair& b) {
+    return CompareOrdinal(a.FilePath, b.FilePath) < 0;
+  });
 }
 
 void Database::SaveDatabase() {
@@ -226,6 +263,7 @@ void Database::SaveDatabase() {
   const std::string stamps = FormatStamps(entries);
   set.Add(kStampsFileName).Write(stamps.data(), stamps.size());
   set.Commit();
+  MarkFilesSaved();
 }
 
 void Database::OpenDatabase() {
@@ -253,7 +291,7 @@ void Database::OpenDatabase() {
 
 void Database::CloseDatabase() {
   if (!open_) return;
-  SaveDatabase();
+  if (NeedsSave()) SaveDatabase();
   Reset();
   open_ = false;
   lock_.reset();

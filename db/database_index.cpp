@@ -54,6 +54,7 @@ void Database::SortIndexByName(int first, int last) {
   first = std::max(first, 0);
   last = std::min<std::int64_t>(last, static_cast<std::int64_t>(index_.size()) - 1);
   if (last - first < 1) return;
+  changed_ = true;
   // An introsort rather than a plain quicksort: the same order for distinct names, and no
   // quadratic case or deep recursion whatever order the paths arrive in. Equal names may
   // stand in either order; lookups return one of them.
@@ -67,6 +68,7 @@ RecordPtr Database::AppendRecord(const std::string& path, FingerprintRecord reco
                                  std::optional<FileStamp> stamp) {
   auto stored = std::make_shared<FingerprintRecord>(record);
   if (!IsStorablePath(path)) return stored;
+  changed_ = true;
   records_.push_back(stored);
   stamps_.resize(records_.size() - 1);
   stamps_.push_back(stamp);
@@ -78,6 +80,7 @@ RecordPtr Database::ReplaceRecord(int position, FingerprintRecord record,
                                   std::optional<FileStamp> stamp) {
   const auto slot_index = static_cast<std::size_t>(index_.at(position).RecordIndex);
   RecordPtr& slot = records_.at(slot_index);
+  changed_ = true;
   // A new object rather than an overwrite: the old one stays valid for anyone still sharing it.
   slot = std::make_shared<FingerprintRecord>(record);
   if (stamps_.size() <= slot_index) stamps_.resize(slot_index + 1);
@@ -99,7 +102,9 @@ void Database::SetStamp(int position, const FileStamp& stamp) {
   const auto slot_index = static_cast<std::size_t>(index_.at(position).RecordIndex);
   if (slot_index >= records_.size()) return;
   if (stamps_.size() <= slot_index) stamps_.resize(slot_index + 1);
+  if (stamps_[slot_index] == stamp) return;
   stamps_[slot_index] = stamp;
+  changed_ = true;
 }
 
 std::int64_t Database::TailMeasure() const {
@@ -115,6 +120,9 @@ RecordPtr Database::AddToDatabase(const std::string& path, const FingerprintReco
 void Database::AutoSaveDatabase(Status& status) {
   status.SetOperation("AutoSaving DataBase...");
   status.ProcessMessages();
+  // Nothing new, and the files hold the lists as they are: the save would rewrite the same
+  // bytes.
+  if (TailMeasure() == 1 && !NeedsSave()) return;
   SortIndexByName(0, static_cast<int>(index_.size()) - 1);
   last_sorted_ = static_cast<std::int32_t>(index_.size()) - 1;
   SaveDatabase();

@@ -70,7 +70,7 @@ TEST_F(ScanCommandTest, ListsEveryPairBetterFileFirst) {
   EXPECT_EQ(result.exit_code, 0) << result.err;
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(Lines(result.out), kExpectedLines);
-  for (const char* name : {"DBase.nmb", "DBase.lst", "DBase.idb"}) {
+  for (const char* name : {"DBase.nmb", "DBase.lst", "DBase.idb", "DBase.stamps"}) {
     EXPECT_TRUE(fs::is_regular_file(tree.home + "/Data/" + name)) << name;
   }
 }

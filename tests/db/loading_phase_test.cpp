@@ -11,6 +11,7 @@
 #include "core/error.h"
 #include "core/recording_toolkit.h"
 #include "tests/db/db_fixtures.h"
+#include "tests/db/step_kill.h"
 
 namespace duovex {
 namespace {
@@ -185,10 +186,15 @@ TEST_P(LoadingPhaseInEitherMode, AnUnchangedFileIsReusedWithoutDecodingAfterARes
   Reopen();
 
   Spoil(path, /*keep_time=*/true);  // a decode would now fail and drop the file
+  test::StepRecorder steps;
+  database.set_step_observer(&steps);
   Run({path});
   ASSERT_EQ(sets.fingerprints.size(), 1u);
   EXPECT_EQ(test::RecordBytes(*sets.fingerprints[0]), stored);
   EXPECT_EQ(database.index().size(), 1u);
+  // Nothing changed, so the final save has nothing to write.
+  EXPECT_TRUE(steps.steps.empty());
+  database.set_step_observer(nullptr);
 }
 
 TEST_P(LoadingPhaseInEitherMode, AFileRewrittenInPlaceWithTheSameSizeIsFingerprintedAgain) {
