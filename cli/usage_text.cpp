@@ -23,6 +23,9 @@ std::string UsageText(Command command) {
              "  --hwmlp X              tolerance of the height/width ratio (e.g. 1.1)\n"
              "  --cut-fields, --no-cut-fields\n"
              "                         cut uniform borders before fingerprinting, or not\n"
+             "  --extra-formats, --no-extra-formats\n"
+             "                         also find png, webp, tif, tiff, heic, heif, avif and\n"
+             "                         jxl pictures, or only bmp, gif, jpg, jpeg and ico\n"
              "  --resolution-effect R  weight of resolution against file size (0..10)\n"
              "  --smaller-file-is-better, --smaller-resolution-is-better\n"
              "  --format lines|tsv|json  output (default lines: \"NAME1 and NAME2\"; tsv\n"
@@ -53,12 +56,13 @@ std::string UsageText(Command command) {
              "  --home DIR             folder holding Data/ (default: the folder of duovex-cli)\n"
              "  --quiet, --log         as for scan\n";
     case Command::kFingerprint:
-      return "Usage: duovex-cli fingerprint [--cut-fields] FILE...\n"
+      return "Usage: duovex-cli fingerprint [--cut-fields] [--extra-formats] FILE...\n"
              "Decodes and fingerprints each file without touching the database and prints\n"
              "one JSON object per line. A file that fails gives {\"path\", \"error\"}; the\n"
              "command goes on and exits with 1 at the end.\n"
              "\n"
-             "  --cut-fields           cut uniform borders first and print the crop values\n";
+             "  --cut-fields           cut uniform borders first and print the crop values\n"
+             "  --extra-formats        also read png, webp, tif, tiff, heic, heif, avif and jxl\n";
     case Command::kHelp:
     case Command::kVersion: break;
   }
