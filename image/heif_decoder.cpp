@@ -36,13 +36,18 @@ constexpr int kEightBits = 8;
 void DecodeHeif(std::span<const std::uint8_t> data, const std::string& name, Bitmap& bitmap,
                 const ImageLimits& limits) {
   auto check = [&](const heif_error& error) {
-    if (error.code != heif_error_Ok) {
-      throw FormatError(name + ": damaged HEIF image (" +
-                        (error.message != nullptr ? error.message : "unknown error") + ")");
+    if (error.code == heif_error_Ok) return;
+    const std::string text = error.message != nullptr ? error.message : "unknown error";
+    // libheif's own size check, on the stored size before it allocates anything.
+    if (error.subcode == heif_suberror_Security_limit_exceeded) {
+      throw FormatError(name + ": image too large (" + text + ")");
     }
+    throw FormatError(name + ": damaged HEIF image (" + text + ")");
   };
   std::unique_ptr<heif_context, ContextDeleter> context(heif_context_alloc());
   if (!context) throw FormatError(name + ": cannot start the HEIF decoder");
+  // The stored size, which the handle does not report once transformations are ignored, is
+  // checked by libheif against this before any decoding.
   heif_context_set_maximum_image_size_limit(context.get(), static_cast<int>(limits.max_side));
   // `data` outlives the context, so libheif need not copy it.
   check(heif_context_read_from_memory_without_copy(context.get(), data.data(), data.size(),
@@ -58,8 +63,6 @@ void DecodeHeif(std::span<const std::uint8_t> data, const std::string& name, Bit
   std::unique_ptr<heif_decoding_options, OptionsDeleter> options(heif_decoding_options_alloc());
   if (!options) throw FormatError(name + ": cannot start the HEIF decoder");
   options->ignore_transformations = 1;
-  // Without transformations the stored size is the one of the image's size property, which
-  // the handle does not report; libheif checks it against the limit above before decoding.
   heif_image* raw_image = nullptr;
   check(heif_decode_image(handle.get(), &raw_image, heif_colorspace_RGB,
                           wide ? heif_chroma_interleaved_RRGGBBAA_LE : heif_chroma_interleaved_RGBA,

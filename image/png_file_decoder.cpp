@@ -67,8 +67,9 @@ class PngReader {
 // Every picture comes out as 8-bit blue, green, red, alpha: palette and grey expanded, a tRNS
 // chunk turned into alpha, 16-bit samples rounded (png_set_scale_16, not the truncating
 // png_set_strip_16), an opaque alpha added where the file has none.
-void ReadHeaderStep(png_structp png, png_infop info, void*) {
-  png_read_info(png, info);
+void ReadInfoStep(png_structp png, png_infop info, void*) { png_read_info(png, info); }
+
+void TransformStep(png_structp png, png_infop info, void*) {
   png_set_expand(png);
   png_set_scale_16(png);
   png_set_gray_to_rgb(png);
@@ -100,13 +101,11 @@ void DecodePng(std::span<const std::uint8_t> data, const std::string& name, Bitm
   auto fail = [&] { throw FormatError(name + ": damaged PNG image (" + error.text + ")"); };
   MemorySource source{data.data(), data.size(), 0};
   png_set_read_fn(reader.png(), &source, ReadFromMemory);
-  // libpng refuses larger sides itself before it allocates a row.
-  png_set_user_limits(reader.png(), static_cast<png_uint_32>(limits.max_side),
-                      static_cast<png_uint_32>(limits.max_side));
-  if (!RunGuarded(reader, ReadHeaderStep, nullptr)) fail();
+  if (!RunGuarded(reader, ReadInfoStep, nullptr)) fail();
   const png_uint_32 width = png_get_image_width(reader.png(), reader.info());
   const png_uint_32 height = png_get_image_height(reader.png(), reader.info());
   CheckImageSize(width, height, limits, name);
+  if (!RunGuarded(reader, TransformStep, nullptr)) fail();
   if (png_get_rowbytes(reader.png(), reader.info()) != std::size_t{width} * 4) {
     throw FormatError(name + ": unexpected PNG pixel layout");
   }
