@@ -18,6 +18,37 @@ namespace {
   throw FormatError(name + ": damaged JPEG XL image (" + why + ")");
 }
 
+// Grey and alpha, or red, green, blue and alpha, 8 or 16 bits a sample, onto the bitmap.
+void PutPixels(const std::vector<std::uint8_t>& pixels, const JxlBasicInfo& info,
+               const JxlPixelFormat& format, const std::string& name, Bitmap& bitmap) {
+  const int width = static_cast<int>(info.xsize);
+  const int height = static_cast<int>(info.ysize);
+  const bool wide = format.data_type == JXL_TYPE_UINT16;
+  const std::size_t channels = format.num_channels;
+  const std::size_t stride = std::size_t{info.xsize} * channels * (wide ? 2 : 1);
+  if (pixels.size() < stride * info.ysize) Fail(name, "short pixel buffer");
+  bitmap.Resize(width, height);
+  std::vector<std::uint8_t> row(std::size_t{info.xsize} * 4);
+  for (int y = 0; y < height; ++y) {
+    const std::uint8_t* src = pixels.data() + stride * static_cast<unsigned>(y);
+    auto sample = [&](std::size_t i) -> std::uint8_t {
+      if (!wide) return src[i];
+      return NarrowSample(static_cast<std::uint32_t>(src[2 * i] | src[2 * i + 1] << 8), 65535);
+    };
+    for (std::size_t x = 0; x < info.xsize; ++x) {
+      const std::size_t at = x * channels;
+      std::uint8_t* out = row.data() + x * 4;
+      if (channels == 2) {
+        out[0] = out[1] = out[2] = sample(at);
+        out[3] = sample(at + 1);
+      } else {
+        for (std::size_t c = 0; c < 4; ++c) out[c] = sample(at + c);
+      }
+    }
+    PutRowOnWhite(row.data(), width, ChannelOrder::kRgba, bitmap, y);
+  }
+}
+
 }  // namespace
 
 void DecodeJxl(std::span<const std::uint8_t> data, const std::string& name, Bitmap& bitmap,
@@ -62,36 +93,9 @@ void DecodeJxl(std::span<const std::uint8_t> data, const std::string& name, Bitm
         }
         break;
       }
-      case JXL_DEC_FULL_IMAGE: {
-        const int width = static_cast<int>(info.xsize);
-        const int height = static_cast<int>(info.ysize);
-        const bool wide = format.data_type == JXL_TYPE_UINT16;
-        const std::size_t channels = format.num_channels;
-        const std::size_t sample_bytes = wide ? 2 : 1;
-        const std::size_t stride = std::size_t{static_cast<unsigned>(width)} * channels * sample_bytes;
-        if (pixels.size() < stride * static_cast<unsigned>(height)) fail("short pixel buffer");
-        bitmap.Resize(width, height);
-        std::vector<std::uint8_t> row(std::size_t{static_cast<unsigned>(width)} * 4);
-        for (int y = 0; y < height; ++y) {
-          const std::uint8_t* src = pixels.data() + stride * y;
-          auto sample = [&](std::size_t i) -> std::uint8_t {
-            if (!wide) return src[i];
-            return NarrowSample(static_cast<std::uint32_t>(src[2 * i] | src[2 * i + 1] << 8), 65535);
-          };
-          for (int x = 0; x < width; ++x) {
-            const std::size_t at = std::size_t{static_cast<unsigned>(x)} * channels;
-            std::uint8_t* out = row.data() + std::size_t{static_cast<unsigned>(x)} * 4;
-            if (channels == 2) {
-              out[0] = out[1] = out[2] = sample(at);
-              out[3] = sample(at + 1);
-            } else {
-              for (std::size_t c = 0; c < 4; ++c) out[c] = sample(at + c);
-            }
-          }
-          PutRowOnWhite(row.data(), width, ChannelOrder::kRgba, bitmap, y);
-        }
+      case JXL_DEC_FULL_IMAGE:
+        PutPixels(pixels, info, format, name, bitmap);
         return;  // the first frame is all we take
-      }
       case JXL_DEC_NEED_MORE_INPUT:
         Fail(name, "file truncated");
       case JXL_DEC_SUCCESS:

@@ -115,7 +115,8 @@ void DecodePng(std::span<const std::uint8_t> data, const std::string& name, Bitm
   if (!RunGuarded(reader, ReadPixelsStep, rows.data())) fail();
   bitmap.Resize(static_cast<int>(width), static_cast<int>(height));
   for (png_uint_32 y = 0; y < height; ++y) {
-    PutRowOnWhite(rows[y], static_cast<int>(width), ChannelOrder::kBgra, bitmap, static_cast<int>(y));
+    PutRowOnWhite(rows[y], static_cast<int>(width), ChannelOrder::kBgra, bitmap,
+                  static_cast<int>(y));
   }
 }
 
