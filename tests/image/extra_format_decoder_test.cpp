@@ -169,6 +169,11 @@ TEST(ExtraFormatDecoders, ConversionsToBlueGreenRed) {
                    .file = WebpOf(two, {.alpha = true, .alpha_values = {0xFF, 0x40}}),
                    .decode = DecodeWebp, .width = 2, .height = 1,
                    .pixels = {Rgb(0x30, 0x60, 0x90), OnWhite(0x30, 0x60, 0x90, 0x40)}});
+  // 16-bit grey with alpha: rounded to 8 bits, then flattened on white.
+  cases.push_back({.name = "JPEG XL grey and alpha, 16 bits",
+                   .file = GreyAlphaJxl(3, 1, {128, 0xFFFF, 0x12FF, 0xFFFF, 0x4040, 0x8080}),
+                   .decode = DecodeJxl, .width = 3, .height = 1,
+                   .pixels = {Grey(0), Grey(0x13), OnWhite(0x40, 0x40, 0x40, 0x80)}});
   cases.push_back({.name = "WebP animation: the first frame",
                    .file = WebpOf(two, {.animated = true}),
                    .decode = DecodeWebp, .width = 2, .height = 1,
