@@ -32,6 +32,13 @@ std::vector<duovex::fuzz::Seed> MakeSeeds() {
 
 }  // namespace
 
+// Two leaks inside the codec libraries, not in the glue, whose handles all have owners: the
+// HEVC encoder keeps a block until exit after writing the seeds, and the AV1 decoder loses a
+// small buffer when libheif abandons a damaged stream.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libx265.so\nleak:libdav1d.so\n";
+}
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   duovex::fuzz::WriteSeedsIfAsked(MakeSeeds);
   return 0;
