@@ -15,6 +15,7 @@
 
 #include "core/error.h"
 #include "image/extra_format_decoders.h"
+#include "image/flatten_on_white.h"
 
 namespace duovex {
 namespace {
@@ -94,6 +95,45 @@ class RgbaReader {
   bool begun_ = false;
 };
 
+std::uint16_t Field16(TIFF* tiff, ttag_t tag) {
+  std::uint16_t value = 0;
+  TIFFGetFieldDefaulted(tiff, tag, &value);
+  return value;
+}
+
+// libtiff's RGBA reader narrows 16-bit grey by taking the high byte, which truncates; plain
+// 16-bit grey files in strips are therefore read row by row here and rounded like every other
+// 16-bit sample. Returns false for any other layout, which the RGBA reader takes.
+bool ReadGrey16(TIFF* tiff, std::uint32_t width, std::uint32_t height, Bitmap& bitmap,
+                bool& damaged) {
+  const std::uint16_t photometric = Field16(tiff, TIFFTAG_PHOTOMETRIC);
+  if (Field16(tiff, TIFFTAG_BITSPERSAMPLE) != 16 || Field16(tiff, TIFFTAG_SAMPLESPERPIXEL) != 1 ||
+      Field16(tiff, TIFFTAG_SAMPLEFORMAT) != SAMPLEFORMAT_UINT || TIFFIsTiled(tiff) ||
+      (photometric != PHOTOMETRIC_MINISBLACK && photometric != PHOTOMETRIC_MINISWHITE)) {
+    return false;
+  }
+  const tmsize_t line_size = TIFFScanlineSize(tiff);
+  if (line_size < static_cast<tmsize_t>(std::size_t{width} * 2)) {
+    damaged = true;
+    return true;
+  }
+  std::vector<std::uint16_t> line(static_cast<std::size_t>(line_size) / 2 + 1);
+  bitmap.Resize(static_cast<int>(width), static_cast<int>(height));
+  for (std::uint32_t y = 0; y < height; ++y) {
+    if (TIFFReadScanline(tiff, line.data(), y, 0) < 0) {
+      damaged = true;
+      return true;
+    }
+    std::uint8_t* dst = bitmap.Row(static_cast<int>(y));
+    for (std::uint32_t x = 0; x < width; ++x, dst += 3) {
+      std::uint8_t value = NarrowSample(line[x], 65535);
+      if (photometric == PHOTOMETRIC_MINISWHITE) value = static_cast<std::uint8_t>(255 - value);
+      dst[0] = dst[1] = dst[2] = value;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 void DecodeTiff(std::span<const std::uint8_t> data, const std::string& name, Bitmap& bitmap,
@@ -122,6 +162,11 @@ void DecodeTiff(std::span<const std::uint8_t> data, const std::string& name, Bit
     fail("no image size");
   }
   CheckImageSize(width, height, limits, name);
+  bool damaged = false;
+  if (ReadGrey16(tiff.get(), width, height, bitmap, damaged)) {
+    if (damaged) fail("cannot decode the picture");
+    return;
+  }
   char message[1024] = {};
   RgbaReader reader;
   if (!reader.Begin(tiff.get(), message)) fail(message);

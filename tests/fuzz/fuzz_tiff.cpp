@@ -27,6 +27,8 @@ std::vector<duovex::fuzz::Seed> MakeSeeds() {
                              .pixels = cmyk})},
       {"grey-pages.tif", MakeTiff({.width = 5, .height = 3, .samples_per_pixel = 1,
                                    .photometric = 1, .pixels = cmyk.substr(0, 15), .pages = 2})},
+      {"grey16.tif", MakeTiff({.width = 5, .height = 3, .samples_per_pixel = 1, .bits = 16,
+                               .photometric = 1, .pixels = cmyk.substr(0, 30)})},
       {"rgba16.tif", MakeTiff({.width = 5, .height = 3, .samples_per_pixel = 4, .bits = 16,
                                .extra_sample = 2, .pixels = cmyk + cmyk})},
   };
