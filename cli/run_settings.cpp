@@ -35,6 +35,7 @@ void ApplySettingOverrides(const SettingOverrides& overrides, Settings& settings
   if (overrides.difference) settings.Difference = Pin32(*overrides.difference);
   if (overrides.hwmlp) settings.HWMlp = *overrides.hwmlp;
   if (overrides.cut_fields) settings.CutFields = *overrides.cut_fields;
+  if (overrides.extra_formats) settings.ExtraFormats = *overrides.extra_formats;
   if (overrides.resolution_effect) {
     settings.ResolutionEffectOnRating = Pin32(*overrides.resolution_effect);
   }

@@ -58,11 +58,12 @@ void LoadEach(Status& status, WorkingSets& sets, Database& database, const Setti
 
 }  // namespace
 
-FingerprintRecord FingerprintFile(Toolkit& toolkit, const std::string& path, bool cut_fields) {
+FingerprintRecord FingerprintFile(Toolkit& toolkit, const std::string& path, bool cut_fields,
+                                  bool extra_formats) {
   FingerprintRecord record;
   {
     Bitmap bitmap;
-    LoadImageAsBitmap(path, bitmap);
+    LoadImageAsBitmap(path, bitmap, extra_formats);
     if (!ComputeFingerprint(toolkit, bitmap, cut_fields, record)) throw Error("BUG!");
   }
   record.FileSize = static_cast<std::int32_t>(static_cast<std::uint32_t>(QueryFileSize(path)));
@@ -74,7 +75,8 @@ void ProcessFile(Status& status, WorkingSets& sets, Database& database, const Se
   const std::string& path = sets.files.at(static_cast<std::size_t>(position)).path;
   const int known = database.FindInDatabase(path);
   if (known == -1) {
-    const FingerprintRecord record = FingerprintFile(status.toolkit(), path, settings.CutFields);
+    const FingerprintRecord record = FingerprintFile(status.toolkit(), path, settings.CutFields,
+                                                     settings.ExtraFormats);
     sets.fingerprints.push_back(database.AppendRecord(path, record));
     return;
   }
@@ -86,7 +88,8 @@ void ProcessFile(Status& status, WorkingSets& sets, Database& database, const Se
     sets.fingerprints.push_back(stored);
     return;
   }
-  const FingerprintRecord record = FingerprintFile(status.toolkit(), path, settings.CutFields);
+  const FingerprintRecord record = FingerprintFile(status.toolkit(), path, settings.CutFields,
+                                                     settings.ExtraFormats);
   sets.fingerprints.push_back(database.ReplaceRecord(known, record));
 }
 

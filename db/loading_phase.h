@@ -23,7 +23,9 @@ void ProcessFile(Status& status, WorkingSets& sets, Database& database, const Se
 
 // Decodes the file and fingerprints it, FileSize included. Touches no shared state, so it can
 // later run on several threads while the commits stay in file order. Throws the decoder's
-// error, or Error "BUG!" when the image is too small to fingerprint.
-FingerprintRecord FingerprintFile(Toolkit& toolkit, const std::string& path, bool cut_fields);
+// error, or Error "BUG!" when the image is too small to fingerprint. `extra_formats` as for
+// LoadImageAsBitmap.
+FingerprintRecord FingerprintFile(Toolkit& toolkit, const std::string& path, bool cut_fields,
+                                  bool extra_formats = false);
 
 }  // namespace duovex

@@ -1,6 +1,7 @@
 #include "image/image_loader.h"
 
 #include "image/bmp_decoder.h"
+#include "image/extra_format_decoders.h"
 #include "image/gif_decoder.h"
 #include "image/ico_decoder.h"
 #include "image/image_file.h"
@@ -9,9 +10,9 @@
 
 namespace duovex {
 
-void LoadImageAsBitmap(const std::string& path, Bitmap& bitmap) {
+void LoadImageAsBitmap(const std::string& path, Bitmap& bitmap, bool extra_formats) {
   bitmap = Bitmap();
-  const ImageKind kind = ImageKindOf(path);
+  const ImageKind kind = ImageKindOf(path, extra_formats);
   if (kind == ImageKind::kNone) return;
   const std::vector<std::uint8_t> data = ReadImageFile(path);
   switch (kind) {
@@ -26,6 +27,21 @@ void LoadImageAsBitmap(const std::string& path, Bitmap& bitmap) {
       break;
     case ImageKind::kIco:
       DecodeIco(data, path, bitmap);
+      break;
+    case ImageKind::kPng:
+      DecodePng(data, path, bitmap);
+      break;
+    case ImageKind::kWebp:
+      DecodeWebp(data, path, bitmap);
+      break;
+    case ImageKind::kTiff:
+      DecodeTiff(data, path, bitmap);
+      break;
+    case ImageKind::kHeif:
+      DecodeHeif(data, path, bitmap);
+      break;
+    case ImageKind::kJxl:
+      DecodeJxl(data, path, bitmap);
       break;
     case ImageKind::kNone:
       break;

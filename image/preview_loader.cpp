@@ -18,9 +18,11 @@ int ChoosePreviewScale(int width, int height, int box_width, int box_height) {
 }
 
 PictureSize LoadPreviewBitmap(const std::string& path, int box_width, int box_height,
-                              Bitmap& bitmap) {
+                              Bitmap& bitmap, bool extra_formats) {
+  // The other libraries offer no reduced decode of the picture itself (an embedded thumbnail
+  // is another picture), so their files are decoded at full size.
   if (ImageKindOf(path) != ImageKind::kJpeg) {
-    LoadImageAsBitmap(path, bitmap);
+    LoadImageAsBitmap(path, bitmap, extra_formats);
     return {bitmap.Width(), bitmap.Height()};
   }
   bitmap = Bitmap();
