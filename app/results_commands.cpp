@@ -59,6 +59,15 @@ void LoadResults(Application& app, const std::string& path) {
   PrepareResults(status, app.sets, app.settings);
 }
 
+// A file that stayed where it was is shown as an error; its pairs are still listed.
+void DeleteAndReport(Application& app, int which) {
+  RunReported(app.toolkit, [&] {
+    if (const auto failure = DeleteFromPair(app.status, app.sets, app.settings, which, true)) {
+      app.toolkit.ReportError(*failure);
+    }
+  });
+}
+
 }  // namespace
 
 void BitBtn7Click(Application& app) {
@@ -93,18 +102,15 @@ void BitBtn8Click(Application& app) {
   if (loaded) toolkit.SetActivePage(kResultsPage);
 }
 
-void BitBtn5Click(Application& app) {
-  RunReported(app.toolkit,
-              [&] { DeleteFromPair(app.toolkit, app.sets, app.settings, 1, true); });
-}
+void BitBtn5Click(Application& app) { DeleteAndReport(app, 1); }
 
-void BitBtn6Click(Application& app) {
-  RunReported(app.toolkit,
-              [&] { DeleteFromPair(app.toolkit, app.sets, app.settings, 2, true); });
-}
+void BitBtn6Click(Application& app) { DeleteAndReport(app, 2); }
 
 void BitBtn11Click(Application& app) {
-  RunReported(app.toolkit, [&] { AutoDelete(app.toolkit, app.sets, app.settings); });
+  RunReported(app.toolkit, [&] {
+    const AutoDeleteResult result = AutoDelete(app.status, app.sets, app.settings);
+    if (!result.failures.empty()) app.toolkit.ReportError(RemovalFailuresText(result.failures));
+  });
 }
 
 }  // namespace duovex

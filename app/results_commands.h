@@ -12,6 +12,8 @@ void BitBtn7Click(Application& app);   // "Save list to File"
 // and runs the results phase on them. A damaged file loads nothing (the database gains no
 // record from it); the lock is lifted on every path.
 void BitBtn8Click(Application& app);
+// The "Delete" buttons and "Auto Delete": a file that could not be removed is logged, shown
+// as an error, and keeps its pairs in the list.
 void BitBtn5Click(Application& app);   // first panel's "Delete"
 void BitBtn6Click(Application& app);   // second panel's "Delete"
 void BitBtn11Click(Application& app);  // "Auto Delete"

@@ -11,7 +11,6 @@
 #include "cli/session.h"
 #include "cli/standard_output.h"
 #include "cli/stop_signal.h"
-#include "core/error.h"
 #include "core/terminal_toolkit.h"
 #include "results/results_file.h"
 
@@ -19,13 +18,14 @@ namespace duovex::cli {
 namespace {
 
 // Auto delete as the Results page runs it; the confirmation it asks for is the --yes given on
-// the command line.
-void AutoDelete(Application& app, TerminalToolkit& toolkit) {
+// the command line. False when it reported an error (a file it could not remove is named on
+// standard error).
+bool AutoDelete(Application& app, TerminalToolkit& toolkit) {
   toolkit.SetConfirmAnswer(true);
   const int errors_before = toolkit.reported_errors();
   BitBtn11Click(app);
   toolkit.SetConfirmAnswer(false);
-  if (toolkit.reported_errors() != errors_before) throw Error("Auto delete failed.");
+  return toolkit.reported_errors() == errors_before;
 }
 
 }  // namespace
@@ -54,11 +54,11 @@ int RunScan(const CommandLine& line) {
   // Written directly rather than through the save box, because the Results page's save does
   // nothing for an empty result list, and a script that asked for a file should get one.
   if (line.save) WriteResultsFile(ForceResultsExtension(*line.save), app.sets);
-  if (line.auto_delete) AutoDelete(app, toolkit);
+  const bool removed_all = !line.auto_delete || AutoDelete(app, toolkit);
   session.Close();
   toolkit.ClearProgressLine();
   WriteStandardOutput(output);
-  return kExitDone;
+  return removed_all ? kExitDone : kExitError;
 }
 
 }  // namespace duovex::cli

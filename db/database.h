@@ -2,6 +2,7 @@
 // The fingerprint database: index list (path -> record index), record list and the last sorted
 // position, stored as Data/DBase.nmb, Data/DBase.lst and Data/DBase.idb.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "core/fingerprint_record.h"
 #include "core/status.h"
+#include "db/file_steps.h"
 
 namespace duovex {
 
@@ -18,6 +20,12 @@ class DatabaseLock;
 inline constexpr const char* kIndexFileName = "DBase.nmb";
 inline constexpr const char* kNamesFileName = "DBase.lst";
 inline constexpr const char* kRecordsFileName = "DBase.idb";
+// The files that change together at every save, in the order they are written. A companion
+// file joins the set by joining this list (and the save).
+inline constexpr std::array<const char*, 3> kDatabaseFileNames = {kIndexFileName, kNamesFileName,
+                                                                 kRecordsFileName};
+// Present only while a save renames the files into place, or after a kill in the middle.
+inline constexpr const char* kCommitRecordName = "DBase.commit";
 
 struct TDBasePair {
   std::string FilePath;
@@ -36,13 +44,20 @@ class Database {
 
   // --- Files (database_files.cpp). Every write first takes the Data folder's exclusive lock,
   // which is then held until CloseDatabase; another process holding it makes the write throw
-  // before any database file is touched. Saves replace each file atomically.
-  void OpenDatabase();   // lock, then load; a damaged or partial database resets to empty
+  // before any database file is touched. Saves replace the three files as one set (CommitSet):
+  // a kill at any point leaves the old database or the new one.
+  // Lock, finish or undo a save that a kill interrupted, then load; a damaged or partial
+  // database resets to empty.
+  void OpenDatabase();
   void CloseDatabase();  // save, empty the lists, release the lock; nothing if not open
   void CreateEmptyDatabase();
-  void LoadDatabase();  // throws on any damage, leaving the lists untouched
+  // Reads the files as they stand; throws on any damage, leaving the lists untouched. Only
+  // OpenDatabase, under the lock, may finish an interrupted save first.
+  void LoadDatabase();
   void SaveDatabase();
   bool is_open() const { return open_; }
+  // Told of every step the database files take on the disk (null: nobody). Not owned.
+  void set_step_observer(FileStepObserver* steps) { steps_ = steps; }
 
   // --- Index (database_index.cpp).
   int FindInDatabase(std::string_view path) const;
@@ -79,6 +94,7 @@ class Database {
   std::int32_t last_sorted_ = -1;
   std::unique_ptr<DatabaseLock> lock_;
   bool open_ = false;
+  FileStepObserver* steps_ = nullptr;
 };
 
 // A path that can be a line of the names file (no CR, no LF).

@@ -5,8 +5,11 @@
 #include <algorithm>
 #include <array>
 #include <new>
+#include <string>
 
 #include "core/error.h"
+#include "db/commit_recovery.h"
+#include "db/commit_set.h"
 #include "db/database.h"
 #include "db/database_lock.h"
 #include "db/input_file.h"
@@ -40,17 +43,6 @@ bool Exists(const std::string& path) {
   return ::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
 }
 
-// Each file is complete on disk before any of them is renamed, so a failure while writing
-// leaves all three old files. The renames go records first and names last: a crash between
-// them leaves the old index and names beside a records file that only grew (records keep
-// their slots between optimisations), or a new index whose count the old names file cannot
-// satisfy, which the next start detects.
-void CommitAll(std::array<StagedFile*, 3> files_in_rename_order, const std::string& folder) {
-  for (StagedFile* file : files_in_rename_order) file->Finish();
-  for (StagedFile* file : files_in_rename_order) file->Replace();
-  SyncFolder(folder);
-}
-
 }  // namespace
 
 void Database::EnsureLocked() {
@@ -65,11 +57,11 @@ void Database::Reset() {
 
 void Database::CreateEmptyDatabase() {
   EnsureLocked();
-  StagedFile names(data_folder_ + kNamesFileName);
-  StagedFile index(data_folder_ + kIndexFileName);
-  WriteLe32(index, -1);
-  StagedFile records(data_folder_ + kRecordsFileName);
-  CommitAll({&records, &index, &names}, data_folder_);
+  CommitSet set(data_folder_, kCommitRecordName, steps_);
+  WriteLe32(set.Add(kIndexFileName), -1);
+  set.Add(kNamesFileName);
+  set.Add(kRecordsFileName);
+  set.Commit();
 }
 
 void Database::LoadDatabase() {
@@ -155,31 +147,33 @@ void Database::SaveDatabase() {
     }
   }
   EnsureLocked();
+  CommitSet set(data_folder_, kCommitRecordName, steps_);
 
-  StagedFile index(data_folder_ + kIndexFileName);
+  StagedFile& index = set.Add(kIndexFileName);
   WriteLe32(index, last_sorted_);
   for (std::size_t k = 0; k < n; ++k) WriteLe32(index, index_[k].RecordIndex);
 
-  StagedFile names(data_folder_ + kNamesFileName);
+  StagedFile& names = set.Add(kNamesFileName);
   for (std::size_t k = 0; k < n; ++k) {
     names.Write(index_[k].FilePath.data(), index_[k].FilePath.size());
     names.Write("\r\n", 2);
   }
 
-  StagedFile records(data_folder_ + kRecordsFileName);
+  StagedFile& records = set.Add(kRecordsFileName);
   std::array<std::uint8_t, kRecordSize> bytes{};
   for (std::size_t k = 0; k < n; ++k) {
     records_[k]->WriteTo(bytes);
     records.Write(bytes.data(), bytes.size());
   }
-  CommitAll({&records, &index, &names}, data_folder_);
+  set.Commit();
 }
 
 void Database::OpenDatabase() {
   // The lock comes first: a second process must stop before it creates or rewrites anything.
   EnsureLocked();
   Reset();
-  for (const char* name : {kNamesFileName, kIndexFileName, kRecordsFileName}) {
+  RecoverCommit(data_folder_, kCommitRecordName, kDatabaseFileNames, steps_);
+  for (const char* name : kDatabaseFileNames) {
     if (!Exists(data_folder_ + name)) {
       CreateEmptyDatabase();
       break;

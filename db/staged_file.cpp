@@ -15,8 +15,10 @@ constexpr std::size_t kBufferSize = 1 << 20;
 
 }  // namespace
 
-StagedFile::StagedFile(std::string final_path)
-    : final_path_(std::move(final_path)), temp_path_(final_path_ + ".new") {
+std::string TemporaryPathOf(const std::string& final_path) { return final_path + ".new"; }
+
+StagedFile::StagedFile(std::string final_path, FileStepObserver* steps)
+    : final_path_(std::move(final_path)), temp_path_(TemporaryPathOf(final_path_)), steps_(steps) {
   // O_EXCL | O_NOFOLLOW after the unlink: a symbolic link left under the temporary name is
   // never followed, so a save cannot truncate some other file.
   if (::unlink(temp_path_.c_str()) != 0 && errno != ENOENT && errno != EISDIR) {
@@ -24,11 +26,12 @@ StagedFile::StagedFile(std::string final_path)
   }
   fd_ = ::open(temp_path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd_ < 0) throw IoError(errno, temp_path_, "Cannot create");
+  NoteStep(steps_, FileStep::kCreate, temp_path_);
 }
 
 StagedFile::~StagedFile() {
   CloseQuietly();
-  if (!replaced_) ::unlink(temp_path_.c_str());
+  if (!replaced_ && !kept_) ::unlink(temp_path_.c_str());
 }
 
 void StagedFile::CloseQuietly() {
@@ -55,7 +58,9 @@ void StagedFile::Flush() {
       if (errno == EINTR) continue;
       throw IoError(errno, temp_path_, "Cannot write");
     }
+    digest_.Extend(buffer_.data() + done, static_cast<std::size_t>(written));
     done += static_cast<std::size_t>(written);
+    NoteStep(steps_, FileStep::kWrite, temp_path_);
   }
   buffer_.clear();
 }
@@ -63,6 +68,7 @@ void StagedFile::Flush() {
 void StagedFile::Finish() {
   Flush();
   if (::fsync(fd_) != 0) throw IoError(errno, temp_path_, "Cannot flush");
+  NoteStep(steps_, FileStep::kSync, temp_path_);
   const int fd = fd_;
   fd_ = -1;
   if (::close(fd) != 0) throw IoError(errno, temp_path_, "Cannot close");
@@ -73,13 +79,15 @@ void StagedFile::Replace() {
     throw IoError(errno, final_path_, "Cannot replace");
   }
   replaced_ = true;
+  NoteStep(steps_, FileStep::kRename, final_path_);
 }
 
-void SyncFolder(const std::string& folder) {
+void SyncFolder(const std::string& folder, FileStepObserver* steps) {
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
   ::fsync(fd);
   ::close(fd);
+  NoteStep(steps, FileStep::kSyncFolder, folder);
 }
 
 }  // namespace duovex

@@ -1,7 +1,11 @@
 #include "results/deletion.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <set>
 #include <string>
 
 #include "core/controls.h"
@@ -12,14 +16,26 @@
 namespace duovex {
 namespace {
 
-void RemoveFile(const std::string& path, const Settings& settings) {
+bool StillThere(const std::string& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0;
+}
+
+// Erases or moves the file. Success is judged by the file being gone afterwards, not by the
+// call's result: a file that is already gone counts as removed, one still there does not.
+std::optional<std::string> RemoveFile(const std::string& path, const Settings& settings) {
+  int error = 0;
   if (settings.AllowGarbage) {
-    MoveToGarbage(path, settings.Garbage);
-  } else {
-    // A failure (file in use elsewhere, no permission, already gone) is deliberately silent:
-    // the pairs of the file leave the list all the same.
-    ::unlink(path.c_str());
+    error = MoveToGarbage(path, settings.Garbage);
+  } else if (::unlink(path.c_str()) != 0) {
+    error = errno;
   }
+  if (!StillThere(path)) return std::nullopt;
+  const std::string cause = error != 0 ? SystemErrorText(error) : "the file is still there";
+  if (settings.AllowGarbage) {
+    return "Could not move " + path + " to the garbage folder " + settings.Garbage + ": " + cause;
+  }
+  return "Could not delete " + path + ": " + cause;
 }
 
 bool Holds(const PairEntry& pair, std::int32_t file) {
@@ -48,10 +64,11 @@ class PagesDisabled {
 
 }  // namespace
 
-void DeleteFromPair(Toolkit& toolkit, WorkingSets& sets, const Settings& settings, int which,
-                    bool refresh) {
+std::optional<std::string> DeleteFromPair(Status& status, WorkingSets& sets,
+                                          const Settings& settings, int which, bool refresh) {
+  Toolkit& toolkit = status.toolkit();
   int selected = toolkit.ListSelected();
-  if (selected < 0) return;
+  if (selected < 0) return std::nullopt;
   if (static_cast<std::size_t>(selected) >= sets.pairs.size()) {
     throw Error("List index out of bounds (" + std::to_string(selected) + ")");
   }
@@ -60,7 +77,10 @@ void DeleteFromPair(Toolkit& toolkit, WorkingSets& sets, const Settings& setting
   if (file < 0 || static_cast<std::size_t>(file) >= sets.files.size()) {
     throw Error("List index out of bounds (" + std::to_string(file) + ")");
   }
-  RemoveFile(sets.files[file].path, settings);
+  if (std::optional<std::string> failure = RemoveFile(sets.files[file].path, settings)) {
+    status.Log(": " + *failure);
+    return failure;
+  }
 
   // From the bottom up, so the rows still to visit keep their numbers.
   for (int row = toolkit.ListCount() - 1; row >= 0; --row) {
@@ -79,19 +99,47 @@ void DeleteFromPair(Toolkit& toolkit, WorkingSets& sets, const Settings& setting
   } else if (refresh) {
     ShowPair(toolkit, sets, settings, -1);
   }
+  return std::nullopt;
 }
 
-bool AutoDelete(Toolkit& toolkit, WorkingSets& sets, const Settings& settings) {
-  if (!toolkit.Confirm(kAutoDeleteQuestion)) return false;
+AutoDeleteResult AutoDelete(Status& status, WorkingSets& sets, const Settings& settings) {
+  Toolkit& toolkit = status.toolkit();
+  AutoDeleteResult result;
+  if (!toolkit.Confirm(kAutoDeleteQuestion)) return result;
+  result.confirmed = true;
   ShowPair(toolkit, sets, settings, -1);
   PagesDisabled pages(toolkit);
   const int passes = toolkit.ListCount();
+  // Rows at the top whose second file could not be removed: they stay, and each pass works on
+  // the first row below them. Every pass removes a row or adds one to them, so the passes
+  // still cover the whole list; without failures this is always row 0.
+  int kept = 0;
+  std::set<std::int32_t> failed_files;
+  const auto rows = [&] {
+    return std::min(toolkit.ListCount(), static_cast<int>(sets.pairs.size()));
+  };
+  const auto second_of = [&](int row) { return sets.pairs[static_cast<std::size_t>(row)].second; };
   for (int pass = 0; pass < passes; ++pass) {
-    toolkit.ListSelect(0);
-    DeleteFromPair(toolkit, sets, settings, 2, false);
+    while (kept < rows() && failed_files.contains(second_of(kept))) ++kept;
+    if (kept < rows()) {
+      toolkit.ListSelect(kept);
+      const std::int32_t file = second_of(kept);
+      if (std::optional<std::string> failure = DeleteFromPair(status, sets, settings, 2, false)) {
+        result.failures.push_back(std::move(*failure));
+        failed_files.insert(file);
+        ++kept;
+      }
+    }
     toolkit.ProcessMessages();
   }
-  return true;
+  return result;
+}
+
+std::string RemovalFailuresText(const std::vector<std::string>& failures) {
+  if (failures.size() == 1) return failures.front();
+  std::string text = std::to_string(failures.size()) + " files could not be removed:";
+  for (const std::string& failure : failures) text += "\n" + failure;
+  return text;
 }
 
 }  // namespace duovex

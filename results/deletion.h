@@ -1,28 +1,45 @@
 #pragma once
 // Removing files of similar pairs from the Results page: one file by hand, or the worse file
 // of every pair (auto delete). Removed files are erased or moved to the garbage folder; the
-// pairs that contain them leave the pair list and the result list together.
+// pairs that contain them leave the pair list and the result list together. A file that is
+// still there after its removal was not removed: that is logged and handed back for the
+// caller to report, and its pairs stay.
+
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "core/settings.h"
-#include "core/toolkit.h"
+#include "core/status.h"
 #include "core/working_sets.h"
 
 namespace duovex {
 
 // which: 1 for the selected pair's first file, 2 for its second. Removes the file (garbage or
-// erase, by AllowGarbage; failures pass silently), then every row whose pair holds that file.
-// The selection stays on the row after the removed one, moves up with removed rows above it,
-// and falls back to the last row; with refresh set the viewer shows it (or is cleared).
+// erase, by AllowGarbage), then every row whose pair holds that file. The selection stays on
+// the row after the removed one, moves up with removed rows above it, and falls back to the
+// last row; with refresh set the viewer shows it (or is cleared).
+// When the file is still there afterwards, a line naming it and the cause goes to the
+// operations log, the rows and the selection stay, and that text is returned.
 // No selected row: nothing happens.
-void DeleteFromPair(Toolkit& toolkit, WorkingSets& sets, const Settings& settings, int which,
-                    bool refresh);
+std::optional<std::string> DeleteFromPair(Status& status, WorkingSets& sets,
+                                          const Settings& settings, int which, bool refresh);
 
 inline constexpr const char* kAutoDeleteQuestion =
     "Are you sure want to automatically process the list of similar images?";
 
+struct AutoDeleteResult {
+  bool confirmed = false;
+  std::vector<std::string> failures;  // one text per file that could not be removed
+};
+
 // Auto delete after the confirmation: with the four working pages disabled, removes the second
-// file of the top pair once per row the list had at the start. The pages are enabled again on
-// every path and the Results page is shown. Returns false when the user did not answer Yes.
-bool AutoDelete(Toolkit& toolkit, WorkingSets& sets, const Settings& settings);
+// file of the top pair once per row the list had at the start. A pair whose second file could
+// not be removed stays in the list, and the passes go on below it; a file that failed once is
+// not tried again. The pages are enabled again on every path and the Results page is shown.
+AutoDeleteResult AutoDelete(Status& status, WorkingSets& sets, const Settings& settings);
+
+// One text for the window or the terminal: the single failure, or every failure under a count.
+std::string RemovalFailuresText(const std::vector<std::string>& failures);
 
 }  // namespace duovex

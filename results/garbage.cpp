@@ -4,7 +4,6 @@
 #include <cstdint>
 
 #include "core/status.h"
-#include "results/file_move.h"
 #include "results/path_parts.h"
 
 namespace duovex {
@@ -12,18 +11,16 @@ namespace {
 
 constexpr std::int64_t kNumberedNamesTimeLimitMs = 500;
 
-// The missing-file and missing-folder errors: retrying under another name cannot help.
-bool IsMissing(int error) { return error == ENOENT || error == ENOTDIR; }
-
 }  // namespace
 
-void MoveToGarbage(const std::string& path, const std::string& garbage_folder) {
+int MoveToGarbage(const std::string& path, const std::string& garbage_folder,
+                  const NoReplaceMove& move) {
   // Only the last component goes into the target, so the target stays inside the garbage
   // folder whatever the path holds.
   const std::string_view name = FileNameOf(path);
-  if (name.empty() || name == "." || name == "..") return;
+  if (name.empty() || name == "." || name == "..") return EINVAL;
   // An empty setting would otherwise put the file into the root folder.
-  if (garbage_folder.empty()) return;
+  if (garbage_folder.empty()) return EINVAL;
   const std::string_view extension = ExtensionOf(name);
   const std::string_view base = name.substr(0, name.size() - extension.size());
 
@@ -31,14 +28,14 @@ void MoveToGarbage(const std::string& path, const std::string& garbage_folder) {
   if (stem.back() != '/') stem += '/';
   stem += base;
 
-  int error = MoveWithoutReplacing(path, stem + std::string(extension));
-  if (error == 0 || IsMissing(error)) return;
+  int error = move(path, stem + std::string(extension));
+  if (error != EEXIST) return error;
 
   const std::int64_t start = Status::TickMs();
   for (std::int64_t n = 0;; ++n) {
-    error = MoveWithoutReplacing(path, stem + "_" + std::to_string(n) + std::string(extension));
-    if (error == 0 || IsMissing(error)) return;
-    if (Status::TickMs() - start >= kNumberedNamesTimeLimitMs) return;
+    error = move(path, stem + "_" + std::to_string(n) + std::string(extension));
+    if (error != EEXIST) return error;
+    if (Status::TickMs() - start >= kNumberedNamesTimeLimitMs) return error;
   }
 }
 

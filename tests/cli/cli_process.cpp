@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <stdexcept>
 
+#include "tests/support/permission_checks.h"
+
 namespace duovex::test {
 namespace {
 
@@ -28,7 +30,10 @@ bool ReadSome(int fd, std::string& into) {
 }  // namespace
 
 CliResult RunCli(std::vector<std::string> args) {
-  return RunCli(CliRun{.args = std::move(args), .stderr_on_terminal = false, .interrupt_when = {}});
+  return RunCli(CliRun{.args = std::move(args),
+                       .stderr_on_terminal = false,
+                       .interrupt_when = {},
+                       .permission_checks_apply = false});
 }
 
 CliResult RunCli(const CliRun& run) {
@@ -55,6 +60,7 @@ CliResult RunCli(const CliRun& run) {
     ::dup2(out_pipe[1], 1);
     ::dup2(err_fds[1], 2);
     ::close(err_fds[0]);
+    if (run.permission_checks_apply && !DropPermissionOverridesForExec()) ::_exit(126);
     ::execv(argv[0], argv.data());
     ::_exit(127);
   }

@@ -20,6 +20,8 @@ struct CliRun {
   // Asked with all of standard error so far each time more arrives; the first true sends
   // SIGINT to the program.
   std::function<bool(const std::string& err)> interrupt_when;
+  // File permissions bind the program even when the tests run as root.
+  bool permission_checks_apply = false;
 };
 
 CliResult RunCli(const CliRun& run);

@@ -135,6 +135,7 @@ TEST(InterruptTest, CtrlCStopsTheRunAndKeepsTheFilesDoneSoFar) {
             shown = FingerprintedSoFar(err, kFiles);
             return shown > 0 && shown < kFiles;
           },
+      .permission_checks_apply = false,
   });
   EXPECT_EQ(stopped.exit_code, 130) << stopped.err;
   EXPECT_EQ(stopped.out, "");

@@ -71,7 +71,8 @@ TEST_F(ScanCommandTest, ListsEveryPairBetterFileFirst) {
 TEST_F(ScanCommandTest, ProgressGoesToATerminalUnlessQuiet) {
   const std::vector<std::string> args = {"scan", "--home", tree.home, "--new", tree.pictures};
   const CliResult shown =
-      RunCli(CliRun{.args = args, .stderr_on_terminal = true, .interrupt_when = {}});
+      RunCli(CliRun{.args = args, .stderr_on_terminal = true, .interrupt_when = {},
+                    .permission_checks_apply = false});
   EXPECT_EQ(shown.exit_code, 0) << shown.err;
   EXPECT_NE(shown.err.find("Fingerprinting: "), std::string::npos) << shown.err;
   EXPECT_NE(shown.err.find("Comparing: 100%"), std::string::npos) << shown.err;
@@ -82,7 +83,8 @@ TEST_F(ScanCommandTest, ProgressGoesToATerminalUnlessQuiet) {
   std::vector<std::string> quiet_args = args;
   quiet_args.push_back("--quiet");
   const CliResult quiet =
-      RunCli(CliRun{.args = quiet_args, .stderr_on_terminal = true, .interrupt_when = {}});
+      RunCli(CliRun{.args = quiet_args, .stderr_on_terminal = true, .interrupt_when = {},
+                    .permission_checks_apply = false});
   EXPECT_EQ(quiet.exit_code, 0) << quiet.err;
   EXPECT_EQ(quiet.err, "");
   EXPECT_EQ(quiet.out, shown.out);
@@ -248,6 +250,29 @@ TEST_F(ScanCommandTest, AutoDeleteCanEraseAndNeverRunsUnconfirmed) {
   EXPECT_FALSE(fs::exists(tree.Path("logo.gif")));
   EXPECT_TRUE(fs::exists(tree.Path("logo.ico")));
   EXPECT_TRUE(fs::is_empty(tree.home + "/Garbage"));
+}
+
+// A read-only picture folder: nothing can be erased, and the command says so, file by file,
+// and ends with status 1 after listing the pairs it found.
+TEST_F(ScanCommandTest, AutoDeleteNamesEveryFileItCouldNotRemove) {
+  for (const std::string& folder : {tree.pictures, tree.pictures + "/small"}) {
+    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+  }
+  const CliResult result = RunCli(CliRun{
+      .args = {"scan", "--home", tree.home, "--new", tree.pictures, "--auto-delete", "--yes",
+               "--erase"},
+      .stderr_on_terminal = false,
+      .interrupt_when = {},
+      .permission_checks_apply = true});
+  EXPECT_EQ(result.exit_code, 1) << result.err;
+  EXPECT_EQ(Lines(result.out), kExpectedLines);
+  for (const char* name : {"logo.gif", "sunset.jpg", "sunset copy.jpg", "sunset_q60.jpg"}) {
+    EXPECT_NE(result.err.find("Could not delete " + tree.Path(name) + ": Permission denied"),
+              std::string::npos)
+        << name << "\n" << result.err;
+    EXPECT_TRUE(fs::exists(tree.Path(name))) << name;
+  }
+  EXPECT_TRUE(fs::exists(tree.Path("small/sunset_half.jpg")));
 }
 
 struct UsageCase {

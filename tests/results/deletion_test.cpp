@@ -6,6 +6,7 @@
 
 #include "core/recording_toolkit.h"
 #include "tests/results/results_fixtures.h"
+#include "tests/support/permission_checks.h"
 #include "tests/support/temp_folder.h"
 
 namespace duovex {
@@ -17,6 +18,7 @@ namespace fs = std::filesystem;
 struct Results {
   test::TempFolder folder;
   RecordingToolkit toolkit;
+  Status status{toolkit};
   Settings settings;
   WorkingSets sets;
 
@@ -74,7 +76,7 @@ TEST(DeleteFromPair, RemovesTheFileAndItsRowsAndMovesTheSelection) {
   for (const Case& c : cases) {
     Results r(c.pairs);
     r.toolkit.ListSelect(c.selected);
-    DeleteFromPair(r.toolkit, r.sets, r.settings, c.which, true);
+    EXPECT_EQ(DeleteFromPair(r.status, r.sets, r.settings, c.which, true), std::nullopt) << c.name;
 
     EXPECT_EQ(r.sets.pairs, c.remaining) << c.name;
     EXPECT_EQ(r.toolkit.ListCount(), static_cast<int>(c.remaining.size())) << c.name;
@@ -101,7 +103,7 @@ TEST(DeleteFromPair, LastPairClearsTheViewerOnlyWhenAskedTo) {
     Results r({{A, B}});
     r.toolkit.texts[Control::GroupBox5] = "Best File: A.jpg";
     r.toolkit.ListSelect(0);
-    DeleteFromPair(r.toolkit, r.sets, r.settings, 1, refresh);
+    DeleteFromPair(r.status, r.sets, r.settings, 1, refresh);
     EXPECT_TRUE(r.sets.pairs.empty());
     EXPECT_EQ(r.toolkit.ListCount(), 0);
     EXPECT_EQ(r.toolkit.Text(Control::GroupBox5),
@@ -111,7 +113,7 @@ TEST(DeleteFromPair, LastPairClearsTheViewerOnlyWhenAskedTo) {
 
 TEST(DeleteFromPair, NoSelectionDoesNothing) {
   Results r({{A, B}, {C, D}});
-  DeleteFromPair(r.toolkit, r.sets, r.settings, 1, true);
+  DeleteFromPair(r.status, r.sets, r.settings, 1, true);
   EXPECT_EQ(r.sets.pairs.size(), 2u);
   EXPECT_EQ(r.toolkit.ListCount(), 2);
   for (char file = 'A'; file <= 'F'; ++file) EXPECT_TRUE(r.Present(file)) << file;
@@ -120,19 +122,87 @@ TEST(DeleteFromPair, NoSelectionDoesNothing) {
 TEST(DeleteFromPair, GarbageSettingMovesInsteadOfErasing) {
   Results r({{A, B}}, /*allow_garbage=*/true);
   r.toolkit.ListSelect(0);
-  DeleteFromPair(r.toolkit, r.sets, r.settings, 2, true);
+  DeleteFromPair(r.status, r.sets, r.settings, 2, true);
   EXPECT_FALSE(r.Present('B'));
   EXPECT_EQ(test::ReadFile(r.settings.Garbage + "/B.jpg"), "B.jpg");
 }
 
-TEST(DeleteFromPair, FailedMoveKeepsTheFileButDropsItsPairs) {
-  Results r({{A, B}, {C, D}}, /*allow_garbage=*/true);
-  fs::remove(r.settings.Garbage);  // the garbage folder was deleted while the program ran
-  r.toolkit.ListSelect(0);
-  DeleteFromPair(r.toolkit, r.sets, r.settings, 2, true);
-  EXPECT_TRUE(r.Present('B'));
-  EXPECT_EQ(r.sets.pairs, (std::vector<PairEntry>{{C, D}}));
-  EXPECT_EQ(r.toolkit.ListSelected(), 0);
+// A file still there after its removal was not removed: the rows stay, the selection stays,
+// the operations log names the file and the cause, and the same text comes back.
+TEST(DeleteFromPair, AFileThatStaysKeepsItsPairsAndIsLogged) {
+  struct Case {
+    const char* name;
+    bool allow_garbage;
+    bool read_only_folder;
+    std::string message;  // %P% stands for the pictures folder, %G% for the garbage folder
+  };
+  const Case cases[] = {
+      {.name = "garbage folder deleted while the program ran",
+       .allow_garbage = true,
+       .read_only_folder = false,
+       .message = "Could not move %P%B.jpg to the garbage folder %G%: No such file or directory"},
+      {.name = "read-only folder, moving",
+       .allow_garbage = true,
+       .read_only_folder = true,
+       .message = "Could not move %P%B.jpg to the garbage folder %G%: Permission denied"},
+      {.name = "read-only folder, erasing",
+       .allow_garbage = false,
+       .read_only_folder = true,
+       .message = "Could not delete %P%B.jpg: Permission denied"},
+  };
+  for (const Case& c : cases) {
+    Results r({{A, B}, {B, C}, {D, E}}, c.allow_garbage);
+    const std::string pics = r.folder.path() + "Pics/";
+    if (!c.read_only_folder) fs::remove(r.settings.Garbage);
+    if (c.read_only_folder) fs::permissions(pics, fs::perms::owner_read | fs::perms::owner_exec);
+    test::PermissionChecksApply checks;
+    if (!checks.active()) GTEST_SKIP() << "cannot make permissions apply to root";
+    r.status.SetClockText([] { return "12:00"; });
+    r.toolkit.ListSelect(1);
+
+    std::string expected = c.message;
+    expected.replace(expected.find("%P%"), 3, pics);
+    if (const std::size_t at = expected.find("%G%"); at != std::string::npos) {
+      expected.replace(at, 3, r.settings.Garbage);
+    }
+    EXPECT_EQ(DeleteFromPair(r.status, r.sets, r.settings, 1, true), expected) << c.name;
+    EXPECT_TRUE(r.Present('B')) << c.name;
+    EXPECT_EQ(r.sets.pairs, (std::vector<PairEntry>{{A, B}, {B, C}, {D, E}})) << c.name;
+    EXPECT_EQ(r.toolkit.ListCount(), 3) << c.name;
+    EXPECT_EQ(r.toolkit.ListSelected(), 1) << c.name;
+    EXPECT_EQ(r.status.log_text(), "12:00: " + expected + "\r\n") << c.name;
+    EXPECT_TRUE(r.toolkit.errors.empty()) << c.name;  // the caller reports it
+  }
+}
+
+// Pairs (A, B), (C, B), (C, D), (E, F) with B and F staying: B is tried once and its rows
+// stay, D goes, F stays; every failure is returned once.
+TEST(AutoDelete, FilesThatStayKeepTheirPairsAndThePassesGoOnBelowThem) {
+  Results r({{A, B}, {C, B}, {C, D}, {E, F}});
+  const std::string pics = r.folder.path() + "Pics/";
+  r.toolkit.confirm_answers = {true};
+  // B and F are kept by a folder they cannot leave: a link would be removed, so each gets a
+  // read-only folder of its own.
+  for (const char* name : {"B.jpg", "F.jpg"}) {
+    const std::string locked = r.folder.MakeFolder(std::string("Locked") + name);
+    fs::rename(pics + name, locked + "/" + name);
+    r.sets.files[name[0] - 'A'].path = locked + "/" + name;
+    fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
+  }
+  test::PermissionChecksApply checks;
+  if (!checks.active()) GTEST_SKIP() << "cannot make permissions apply to root";
+
+  const AutoDeleteResult result = AutoDelete(r.status, r.sets, r.settings);
+  EXPECT_TRUE(result.confirmed);
+  ASSERT_EQ(result.failures.size(), 2u);
+  EXPECT_NE(result.failures[0].find("LockedB.jpg/B.jpg"), std::string::npos) << result.failures[0];
+  EXPECT_NE(result.failures[1].find("LockedF.jpg/F.jpg"), std::string::npos) << result.failures[1];
+  EXPECT_EQ(r.sets.pairs, (std::vector<PairEntry>{{A, B}, {C, B}, {E, F}}));
+  EXPECT_EQ(r.toolkit.ListCount(), 3);
+  EXPECT_FALSE(r.Present('D'));
+  EXPECT_EQ(r.toolkit.process_messages_calls, 4);
+  EXPECT_EQ(RemovalFailuresText(result.failures),
+            "2 files could not be removed:\n" + result.failures[0] + "\n" + result.failures[1]);
 }
 
 TEST(AutoDelete, RemovesTheSecondFileOfEveryRemainingPair) {
@@ -150,7 +220,7 @@ TEST(AutoDelete, RemovesTheSecondFileOfEveryRemainingPair) {
     Results r(c.pairs);
     r.toolkit.confirm_answers = {true};
     r.toolkit.texts[Control::GroupBox5] = "Best File: A.jpg";
-    EXPECT_TRUE(AutoDelete(r.toolkit, r.sets, r.settings));
+    EXPECT_TRUE(AutoDelete(r.status, r.sets, r.settings).confirmed);
 
     EXPECT_EQ(r.toolkit.confirmations_asked,
               (std::vector<std::string>{
@@ -175,7 +245,7 @@ TEST(AutoDelete, RemovesTheSecondFileOfEveryRemainingPair) {
 TEST(AutoDelete, AnythingButYesChangesNothing) {
   Results r({{A, B}, {B, C}});
   r.toolkit.confirm_answers = {false};
-  EXPECT_FALSE(AutoDelete(r.toolkit, r.sets, r.settings));
+  EXPECT_FALSE(AutoDelete(r.status, r.sets, r.settings).confirmed);
   EXPECT_EQ(r.sets.pairs.size(), 2u);
   EXPECT_EQ(r.toolkit.ListCount(), 2);
   EXPECT_TRUE(r.toolkit.enable_events.empty());

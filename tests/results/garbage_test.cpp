@@ -10,6 +10,7 @@
 #include <random>
 
 #include "results/file_move.h"
+#include "tests/support/permission_checks.h"
 #include "tests/support/temp_folder.h"
 
 namespace duovex {
@@ -52,7 +53,8 @@ TEST(MoveToGarbage, KeepsTheNameOrTakesTheNextFreeNumber) {
     Garbage g;
     for (const std::string& taken : c.taken) g.folder.Write("Garbage/" + taken, "taken " + taken);
     const std::string source = g.folder.Write(std::string("Pics/") + c.name, "picture bytes");
-    MoveToGarbage(source, g.folder.path() + "Garbage");  // the setting has no trailing '/'
+    // The setting has no trailing '/'.
+    EXPECT_EQ(MoveToGarbage(source, g.folder.path() + "Garbage"), 0) << c.expected;
 
     EXPECT_FALSE(Exists(source)) << c.expected;
     EXPECT_EQ(test::ReadFile(g.garbage + c.expected), "picture bytes") << c.expected;
@@ -66,12 +68,12 @@ TEST(MoveToGarbage, KeepsTheNameOrTakesTheNextFreeNumber) {
 TEST(MoveToGarbage, GivesUpWhenTheFolderOrTheFileIsMissing) {
   Garbage g;
   const std::string source = g.folder.Write("Pics/cat.jpg", "picture bytes");
-  MoveToGarbage(source, g.folder.path() + "NoSuchFolder");
+  EXPECT_EQ(MoveToGarbage(source, g.folder.path() + "NoSuchFolder"), ENOENT);
   EXPECT_EQ(test::ReadFile(source), "picture bytes");
   EXPECT_FALSE(Exists(g.folder.path() + "NoSuchFolder"));
   EXPECT_EQ(Names(g.folder.path()), (std::vector<std::string>{"Garbage", "Pics"}));
 
-  MoveToGarbage(g.pics + "vanished.jpg", g.garbage);
+  EXPECT_EQ(MoveToGarbage(g.pics + "vanished.jpg", g.garbage), ENOENT);
   EXPECT_TRUE(Names(g.garbage).empty());
 }
 
@@ -123,6 +125,66 @@ TEST(CopyThenRemove, FailsWithoutTouchingAnything) {
   EXPECT_EQ(test::ReadFile(source), "picture bytes");
 }
 
+// Only a taken name is worth another name; any other failure ends the attempt at its first
+// try. The move is scripted: try k gets results[k], the last result repeating.
+TEST(MoveToGarbage, TriesAnotherNameOnlyWhileTheNameIsTaken) {
+  struct Case {
+    const char* name;
+    std::vector<int> results;
+    std::vector<std::string> targets;
+    int returned;
+  };
+  const Case cases[] = {
+      {.name = "free name", .results = {0}, .targets = {"cat.jpg"}, .returned = 0},
+      {.name = "two names taken",
+       .results = {EEXIST, EEXIST, 0},
+       .targets = {"cat.jpg", "cat_0.jpg", "cat_1.jpg"},
+       .returned = 0},
+      {.name = "no permission", .results = {EACCES}, .targets = {"cat.jpg"}, .returned = EACCES},
+      {.name = "read-only file system", .results = {EROFS}, .targets = {"cat.jpg"}, .returned = EROFS},
+      {.name = "disk full while copying across",
+       .results = {ENOSPC},
+       .targets = {"cat.jpg"},
+       .returned = ENOSPC},
+      {.name = "taken, then no permission",
+       .results = {EEXIST, EPERM},
+       .targets = {"cat.jpg", "cat_0.jpg"},
+       .returned = EPERM},
+      {.name = "folder missing", .results = {ENOENT}, .targets = {"cat.jpg"}, .returned = ENOENT},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> tried;
+    const NoReplaceMove scripted = [&](const std::string& source, const std::string& target) {
+      EXPECT_EQ(source, "/pics/cat.jpg");
+      tried.push_back(target.substr(target.rfind('/') + 1));
+      return c.results[std::min(tried.size(), c.results.size()) - 1];
+    };
+    EXPECT_EQ(MoveToGarbage("/pics/cat.jpg", "/trash", scripted), c.returned) << c.name;
+    EXPECT_EQ(tried, c.targets) << c.name;
+  }
+}
+
+// The real move, counted.
+struct CountedMove {
+  int tries = 0;
+  NoReplaceMove move = [this](const std::string& source, const std::string& target) {
+    ++tries;
+    return MoveWithoutReplacing(source, target);
+  };
+};
+
+TEST(MoveToGarbage, AReadOnlyGarbageFolderCostsOneTry) {
+  Garbage g;
+  const std::string source = g.folder.Write("Pics/cat.jpg", "picture bytes");
+  fs::permissions(g.garbage, fs::perms::owner_read | fs::perms::owner_exec);
+  test::PermissionChecksApply checks;
+  if (!checks.active()) GTEST_SKIP() << "cannot make permissions apply to root";
+  CountedMove counted;
+  EXPECT_EQ(MoveToGarbage(source, g.garbage, counted.move), EACCES);
+  EXPECT_EQ(counted.tries, 1);
+  EXPECT_EQ(test::ReadFile(source), "picture bytes");
+}
+
 TEST(MoveWithoutReplacing, RefusesAnExistingTarget) {
   Garbage g;
   const std::string source = g.folder.Write("Pics/cat.jpg", "picture bytes");
@@ -158,6 +220,20 @@ TEST_F(OtherFileSystem, MoveCopiesAcrossAndStillNeverReplaces) {
   EXPECT_FALSE(Exists(source));
   EXPECT_EQ(test::ReadFile(other_ + "cat.jpg"), "older cat");
   EXPECT_EQ(test::ReadFile(other_ + "cat_0.jpg"), "picture bytes");
+}
+
+// Across file systems every try copies and flushes the whole file before the source turns
+// out to be unremovable: one try, and no copy left behind.
+TEST_F(OtherFileSystem, AnUnremovableSourceCostsOneCopy) {
+  const std::string source = g_.folder.Write("Pics/cat.jpg", "picture bytes");
+  fs::permissions(g_.pics, fs::perms::owner_read | fs::perms::owner_exec);
+  test::PermissionChecksApply checks;
+  if (!checks.active()) GTEST_SKIP() << "cannot make permissions apply to root";
+  CountedMove counted;
+  EXPECT_EQ(MoveToGarbage(source, other_, counted.move), EACCES);
+  EXPECT_EQ(counted.tries, 1);
+  EXPECT_EQ(test::ReadFile(source), "picture bytes");
+  EXPECT_TRUE(fs::is_empty(other_));
 }
 
 }  // namespace

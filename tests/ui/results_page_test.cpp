@@ -1,9 +1,11 @@
 #include "app/results_page.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -215,6 +217,36 @@ class ResultsPageTest : public QObject {
       QVERIFY2(run.fixture().app().toolkit.ListSelected() == expected, c.name);
       VerifyShows(run, after[expected]);
     }
+  }
+
+  // The garbage folder went away while the program ran: the file stays, so its rows stay,
+  // the operations log and an error box name it, for a Delete button and for auto delete.
+  void AFileThatCannotBeRemovedKeepsItsRowsAndIsReported() {
+    test::PairRun run;
+    test::ScriptedServices& services = run.fixture().services();
+    run.fixture().Find<QCheckBox>("CheckBox3")->setChecked(true);
+    QVERIFY(QDir(run.fixture().home() + "Garbage").removeRecursively());
+    const QStringList before = run.Rows();
+    const int selected = run.RowOf("a40.bmp and a32.bmp");
+    run.ClickRow(selected);
+    QTest::mouseClick(run.fixture().Find<QPushButton>("BitBtn6"), Qt::LeftButton);
+
+    const QString message = "Could not move " + run.Path("a32.bmp") + " to the garbage folder " +
+                            run.fixture().home() + "Garbage: No such file or directory";
+    QCOMPARE(services.errors, QStringList{message});
+    QVERIFY(Exists(run.Path("a32.bmp")));
+    QCOMPARE(run.Rows(), before);
+    QCOMPARE(run.fixture().app().toolkit.ListSelected(), selected);
+    const QString log = run.fixture().Find<QPlainTextEdit>("Memo1")->toPlainText();
+    QVERIFY2(log.contains(": " + message), qPrintable(log));
+
+    services.confirm_answers = {true};
+    QTest::mouseClick(run.fixture().Find<QPushButton>("BitBtn11"), Qt::LeftButton);
+    QCOMPARE(services.errors.size(), 2);
+    QVERIFY2(services.errors[1].startsWith("3 files could not be removed:\n"),
+             qPrintable(services.errors[1]));
+    QCOMPARE(run.Rows(), before);
+    for (int page = 0; page < 5; ++page) QVERIFY(run.fixture().form().pages().isTabEnabled(page));
   }
 
   void AutoDeleteAsksFirstThenKeepsTheBestOfEveryPair() {
