@@ -25,8 +25,10 @@ std::string ExistingFolder(const std::string& folder) {
   std::string path = std::filesystem::absolute(folder).lexically_normal().string();
   while (path.size() > 1 && path.back() == '/') path.pop_back();
   std::error_code error;
-  if (!std::filesystem::is_directory(path, error)) {
-    throw Error("The folder " + path + " does not exist.");
+  const std::filesystem::file_status status = std::filesystem::status(path, error);
+  if (!std::filesystem::exists(status)) throw Error("The folder " + path + " does not exist.");
+  if (!std::filesystem::is_directory(status)) {
+    throw Error(path + " is not a folder.");
   }
   return path;
 }

@@ -4,6 +4,7 @@
 #include "image/image_kind.h"
 #include "image/image_loader.h"
 #include "image/jpeg_decoder.h"
+#include "image/jpeg_head.h"
 
 namespace duovex {
 
@@ -26,7 +27,10 @@ PictureSize LoadPreviewBitmap(const std::string& path, int box_width, int box_he
     return {bitmap.Width(), bitmap.Height()};
   }
   bitmap = Bitmap();
-  const std::vector<std::uint8_t> data = ReadImageFile(path);
+  const std::vector<std::uint8_t> data =
+      ReadImageFile(path, [&](std::span<const std::uint8_t> head, std::uint64_t file_size) {
+        CheckJpegHead(head, file_size, path);
+      });
   PictureSize full;
   DecodeJpeg(data, path, bitmap, {}, [&](int width, int height) {
     full = {width, height};
