@@ -101,8 +101,7 @@ class ParallelSearch {
 
  private:
   void Work() {
-    PositionSearch::Cursors cursors = search_.NewCursors();
-    std::vector<std::uint64_t> matches;
+    PositionSearch::ThreadState state = search_.NewThreadState();
     while (!stop_.load(std::memory_order_relaxed)) {
       const std::size_t b = next_block_.fetch_add(1);
       if (b >= plan_.blocks.size()) return;
@@ -111,7 +110,7 @@ class ParallelSearch {
       std::exception_ptr error;
       try {
         for (std::int32_t q = block.begin; q < block.end && !stop_.load(std::memory_order_relaxed); ++q) {
-          search_.Examine(q, cursors, matches, pairs);
+          search_.Examine(q, state, pairs);
         }
       } catch (...) {
         error = std::current_exception();
@@ -147,13 +146,12 @@ class ParallelSearch {
 // One thread: the same blocks in order on the calling thread, pumping messages after each.
 void RunOnCallingThread(Status& status, const PositionSearch& search, const BlockPlan& plan,
                         std::vector<PairEntry>& pairs) {
-  PositionSearch::Cursors cursors = search.NewCursors();
-  std::vector<std::uint64_t> matches;
+  PositionSearch::ThreadState state = search.NewThreadState();
   for (int k = 0; k < kChunkCount; ++k) {
     ReportChunk(status);
     for (std::size_t b = plan.first_block[k]; b < plan.first_block[k + 1]; ++b) {
       for (std::int32_t q = plan.blocks[b].begin; q < plan.blocks[b].end; ++q) {
-        search.Examine(q, cursors, matches, pairs);
+        search.Examine(q, state, pairs);
       }
       status.ProcessMessages();
     }
@@ -190,7 +188,7 @@ void FindSimilarPairs(Status& status, WorkingSets& sets, const Settings& setting
   Settings effective = settings;
   effective.Difference = std::max(settings.Difference, 0);
   const bool any_candidate = settings.Difference >= 0;
-  const PositionSearch search(sets, effective);
+  const PositionSearch search(sets, effective, threads);
   BlockPlan plan = PlanBlocks(any_candidate ? search.position_count() : 0);
 
   status.SetOperation("Comparing...");

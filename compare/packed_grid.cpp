@@ -25,14 +25,15 @@ static_assert(kTail > 0 && kTail < kBlock && kTail % 16 == 0);
 }  // namespace
 
 bool PackGrid(const FingerprintRecord& record, PackedGrid& grid) {
-  bool fits = true;
+  // Unsigned, a negative cell reads as a huge value too; no branch, so the loop vectorises.
+  std::uint32_t out_of_range = 0;
   for (int k = 0; k < kCellCount; ++k) {
-    const std::int32_t cell = record.Cells[k];
-    fits = fits && cell >= 0 && cell <= 255;
+    const auto cell = static_cast<std::uint32_t>(record.Cells[k]);
+    out_of_range |= cell > 255 ? 1u : 0u;
     grid[k] = static_cast<std::uint8_t>(cell);
   }
   for (int k = kCellCount; k < kPackedGridSize; ++k) grid[k] = 0;
-  return fits;
+  return out_of_range == 0;
 }
 
 bool PackedGridWithin(const std::uint8_t* a, const std::uint8_t* b, std::int64_t limit) {

@@ -1,6 +1,9 @@
 #include "compare/position_search.h"
 
 #include <algorithm>
+#include <array>
+#include <memory>
+#include <thread>
 
 #include "compare/candidate_search.h"
 #include "compare/similarity_test.h"
@@ -20,12 +23,17 @@ std::vector<AspectEntry> AspectOrder(const WorkingSets& sets) {
   return order;
 }
 
+// The means with the scanned flag, by position. Read by file index first: the records lie
+// in the heap roughly in file order, and walking them in aspect order would miss the cache at
+// every step.
 std::vector<std::uint32_t> MeansInOrder(const WorkingSets& sets, const std::vector<AspectEntry>& order) {
-  std::vector<std::uint32_t> means(order.size());
-  for (std::size_t q = 0; q < order.size(); ++q) {
-    const FingerprintRecord& record = *sets.fingerprints[order[q].file];
-    means[q] = PackMeans(record.MeanBlue, record.MeanGreen, record.MeanRed);
+  std::vector<std::uint32_t> by_file(sets.fingerprints.size());
+  for (std::size_t i = 0; i < by_file.size(); ++i) {
+    const RecordPtr& record = sets.fingerprints[i];
+    if (IsComparableRecord(record)) by_file[i] = PackMeans(record->MeanBlue, record->MeanGreen, record->MeanRed);
   }
+  std::vector<std::uint32_t> means(order.size());
+  for (std::size_t q = 0; q < order.size(); ++q) means[q] = by_file[order[q].file];
   return means;
 }
 
@@ -37,30 +45,52 @@ std::vector<bool> ScannedInOrder(const WorkingSets& sets, const std::vector<Aspe
 
 }  // namespace
 
-PositionSearch::PositionSearch(const WorkingSets& sets, const Settings& settings)
+PositionSearch::PositionSearch(const WorkingSets& sets, const Settings& settings, int threads)
     : sets_(sets),
       difference_(settings.Difference),
       grid_limit_(std::int64_t{settings.Difference} * 100),
       hwmlp_(settings.HWMlp),
       order_(AspectOrder(sets)),
       index_(MeansInOrder(sets, order_), ScannedInOrder(sets, order_), settings.Difference) {
-  facts_.resize(order_.size());
-  grids_.resize(order_.size());
-  for (std::size_t q = 0; q < order_.size(); ++q) {
-    const FingerprintRecord& record = *sets.fingerprints[order_[q].file];
-    Facts& facts = facts_[q];
+  const std::size_t n = index_.entries().size();
+  facts_.resize(n);
+  grids_ = std::make_unique_for_overwrite<PackedGrid[]>(n);
+  entry_of_.resize(n);
+  for (std::size_t k = 0; k < n; ++k) entry_of_[index_.entries()[k].position] = static_cast<std::int32_t>(k);
+  std::vector<std::int32_t> entry_of_file(sets.fingerprints.size(), -1);
+  for (std::size_t q = 0; q < n; ++q) entry_of_file[order_[q].file] = entry_of_[q];
+  // Copying the grids reads every record once, in file order, which is close to heap order;
+  // the writes scatter, the reads do not. Worth the threads.
+  const std::size_t files = entry_of_file.size();
+  const std::size_t parts = std::clamp<std::size_t>(static_cast<std::size_t>(std::max(threads, 1)), 1, files / 4096 + 1);
+  std::vector<std::jthread> workers;
+  for (std::size_t part = 1; part < parts; ++part) {
+    workers.emplace_back([this, &entry_of_file, part, parts, files] {
+      CopyEntries(entry_of_file, files * part / parts, files * (part + 1) / parts);
+    });
+  }
+  CopyEntries(entry_of_file, 0, files / parts);
+}
+
+void PositionSearch::CopyEntries(const std::vector<std::int32_t>& entry_of_file, std::size_t begin,
+                                 std::size_t end) {
+  for (std::size_t i = begin; i < end; ++i) {
+    const std::int32_t k = entry_of_file[i];
+    if (k < 0) continue;
+    const FingerprintRecord& record = *sets_.fingerprints[i];
+    Facts& facts = facts_[k];
     facts.file_size = record.FileSize;
     facts.height = record.Height;
     facts.width = record.Width;
     facts.means = PackMeans(record.MeanBlue, record.MeanGreen, record.MeanRed);
-    if (sets.files[order_[q].file].Tag() == kTagScanned) facts.means |= kScanned;
-    if (PackGrid(record, grids_[q])) facts.means |= kPacked;
+    if (sets_.files[i].Tag() == kTagScanned) facts.means |= kScanned;
+    if (PackGrid(record, grids_[k])) facts.means |= kPacked;
   }
 }
 
-PositionSearch::Cursors PositionSearch::NewCursors() const {
+PositionSearch::ThreadState PositionSearch::NewThreadState() const {
   const std::vector<std::int32_t>& offsets = index_.offsets();
-  return Cursors(offsets.begin(), offsets.end() - 1);
+  return {.cursors = std::vector<std::int32_t>(offsets.begin(), offsets.end() - 1), .candidates = {}, .matches = {}};
 }
 
 std::int32_t PositionSearch::WindowEnd(std::int32_t q) const {
@@ -73,48 +103,74 @@ std::int32_t PositionSearch::WindowEnd(std::int32_t q) const {
 }
 
 // IsSimilarPair for a candidate whose mean distance is already known to be within Difference,
-// on the compact copy; the steps and their arithmetic are the same. Comparable records have a
-// positive size, so the aspect step cannot fail.
-bool PositionSearch::IsSimilar(std::int32_t q, std::int32_t c) const {
-  const Facts& a = facts_[q];
-  const Facts& b = facts_[c];
-  if ((a.means & b.means & kScanned) != 0) return false;
-  if (a.file_size == b.file_size && a.height == b.height && a.width == b.width) return true;
-  if (AspectDeviation(a.width, a.height, b.width, b.height) > kAspectTolerance) return false;
-  if ((a.means & b.means & kPacked) != 0) return PackedGridWithin(Grid(q), Grid(c), grid_limit_);
-  return GridDistance(*sets_.fingerprints[order_[q].file], *sets_.fingerprints[order_[c].file]) <=
-         grid_limit_;
+// on the compact copy; the steps decide as they do there. Comparable records have a positive
+// size, so the aspect step cannot fail.
+bool PositionSearch::IsSimilar(std::int32_t a, std::int32_t b) const {
+  const Facts& fa = facts_[a];
+  const Facts& fb = facts_[b];
+  if ((fa.means & fb.means & kScanned) != 0) return false;
+  if (fa.file_size == fb.file_size && fa.height == fb.height && fa.width == fb.width) return true;
+  // Equal ratios (Wa x Hb = Wb x Ha) make the extended quotient Wa x Hb / Ha exactly Wb, so the
+  // deviation is exactly 0 and passes: the common case of one camera format, decided without
+  // the extended-precision divisions.
+  if (static_cast<std::int64_t>(fa.width) * fb.height != static_cast<std::int64_t>(fb.width) * fa.height &&
+      AspectDeviation(fa.width, fa.height, fb.width, fb.height) > kAspectTolerance) {
+    return false;
+  }
+  if ((fa.means & fb.means & kPacked) != 0) {
+    return PackedGridWithin(grids_[a].data(), grids_[b].data(), grid_limit_);
+  }
+  const std::vector<MeanIndexEntry>& entries = index_.entries();
+  return GridDistance(*sets_.fingerprints[order_[entries[a].position].file],
+                      *sets_.fingerprints[order_[entries[b].position].file]) <= grid_limit_;
 }
 
-void PositionSearch::Examine(std::int32_t q, Cursors& cursors, std::vector<std::uint64_t>& matches,
-                             std::vector<PairEntry>& pairs) const {
+void PositionSearch::Examine(std::int32_t q, ThreadState& state, std::vector<PairEntry>& pairs) const {
   const std::int32_t window_end = WindowEnd(q);
   if (window_end == q + 1) return;
-  const std::uint32_t means = facts_[q].means & kMeanBits;
-  const bool current_scanned = (facts_[q].means & kScanned) != 0;
+  const std::int32_t current = entry_of_[q];
+  const std::uint32_t means = facts_[current].means & kMeanBits;
+  const bool current_scanned = (facts_[current].means & kScanned) != 0;
   const std::vector<std::int32_t>& offsets = index_.offsets();
   const std::vector<MeanIndexEntry>& entries = index_.entries();
+  std::vector<std::int32_t>& cursors = state.cursors;
 
-  matches.clear();
   // Two files from the scanned folders never pair, so a scanned current file skips their lists.
+  // The lists, and then the candidates' grids, lie far apart in memory: each stage first asks
+  // for everything it will read, so that the loads overlap instead of waiting for each in turn.
+  std::array<std::int32_t, MeanIndex::kMaxNearLists> lists{};
+  std::size_t list_count = 0;
   index_.ForEachNearList(means, !current_scanned, [&](std::int32_t list) {
+    lists[list_count++] = list;
+    __builtin_prefetch(entries.data() + cursors[list]);
+  });
+  state.candidates.clear();
+  for (std::size_t l = 0; l < list_count; ++l) {
+    const std::int32_t list = lists[l];
     const std::int32_t list_end = offsets[list + 1];
     std::int32_t k = cursors[list];
     while (k < list_end && entries[k].position <= q) ++k;
     cursors[list] = k;
     for (; k < list_end && entries[k].position < window_end; ++k) {
       if (PackedMeanDistance(entries[k].means, means) > difference_) continue;
-      const std::int32_t c = entries[k].position;
-      if (!IsSimilar(q, c)) continue;
-      // The walk tests candidates by red mean, then file index; the test has no side effects,
-      // so the order only matters for the pairs it accepts.
-      const auto red = static_cast<std::uint64_t>(MeanOf(entries[k].means, 2));
-      matches.push_back(red << 32 | static_cast<std::uint32_t>(order_[c].file));
+      state.candidates.push_back(k);
+      __builtin_prefetch(facts_.data() + k);
+      __builtin_prefetch(grids_[k].data());
+      __builtin_prefetch(grids_[k].data() + 64);
     }
-  });
-  std::sort(matches.begin(), matches.end());
+  }
+
+  // The walk tests candidates by red mean, then file index; the test has no side effects, so
+  // the order only matters for the pairs it accepts.
+  state.matches.clear();
+  for (const std::int32_t k : state.candidates) {
+    if (!IsSimilar(current, k)) continue;
+    const auto red = static_cast<std::uint64_t>(MeanOf(entries[k].means, 2));
+    state.matches.push_back(red << 32 | static_cast<std::uint32_t>(order_[entries[k].position].file));
+  }
+  std::sort(state.matches.begin(), state.matches.end());
   const std::int32_t t = order_[q].file;
-  for (const std::uint64_t match : matches) {
+  for (const std::uint64_t match : state.matches) {
     pairs.push_back({.first = t, .second = static_cast<std::int32_t>(match & 0xFFFFFFFFu)});
   }
 }

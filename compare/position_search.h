@@ -7,6 +7,7 @@
 // examined on several threads at once.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "compare/mean_index.h"
@@ -19,21 +20,24 @@ namespace duovex {
 
 class PositionSearch {
  public:
-  // Where one thread has got to in each index list. Positions examined with one cursor set must
-  // come in ascending order.
-  using Cursors = std::vector<std::int32_t>;
+  // One thread's working state: where it has got to in each index list, and scratch space.
+  // Positions examined with one state must come in ascending order.
+  struct ThreadState {
+    std::vector<std::int32_t> cursors;
+    std::vector<std::int32_t> candidates;
+    std::vector<std::uint64_t> matches;
+  };
 
   // Takes the comparable files of sets (see IsComparableRecord) in aspect order. Needs
-  // settings.Difference >= 0.
-  PositionSearch(const WorkingSets& sets, const Settings& settings);
+  // settings.Difference >= 0. Copies the records on up to threads threads.
+  PositionSearch(const WorkingSets& sets, const Settings& settings, int threads);
 
   std::int32_t position_count() const { return static_cast<std::int32_t>(order_.size()); }
-  Cursors NewCursors() const;
+  ThreadState NewThreadState() const;
 
   // Appends the pairs of position q to pairs: (current file, candidate) by the candidate's red
-  // mean, then by file index. matches is scratch space kept by the caller.
-  void Examine(std::int32_t q, Cursors& cursors, std::vector<std::uint64_t>& matches,
-               std::vector<PairEntry>& pairs) const;
+  // mean, then by file index.
+  void Examine(std::int32_t q, ThreadState& state, std::vector<PairEntry>& pairs) const;
 
  private:
   struct Facts {
@@ -46,18 +50,23 @@ class PositionSearch {
   static constexpr std::uint32_t kPacked = 1u << 25;  // the grid fits in bytes
   static constexpr std::uint32_t kMeanBits = 0xFFFFFF;
 
+  // Fills facts_ and grids_ from files begin..end; entry_of_file[i] is -1 for a file left out.
+  void CopyEntries(const std::vector<std::int32_t>& entry_of_file, std::size_t begin, std::size_t end);
   std::int32_t WindowEnd(std::int32_t q) const;
-  bool IsSimilar(std::int32_t q, std::int32_t c) const;
-  const std::uint8_t* Grid(std::int32_t q) const { return grids_[q].data(); }
+  // Entries a and b of the index.
+  bool IsSimilar(std::int32_t a, std::int32_t b) const;
 
   const WorkingSets& sets_;
   std::int32_t difference_ = 0;
   std::int64_t grid_limit_ = 0;  // Difference x 100
   double hwmlp_ = 0;
   std::vector<AspectEntry> order_;
-  std::vector<Facts> facts_;
-  std::vector<PackedGrid> grids_;
   MeanIndex index_;
+  // Facts and grids are kept in the order of the index entries, not of the positions: the
+  // candidates of one position then lie in a few ascending runs of memory.
+  std::vector<Facts> facts_;
+  std::unique_ptr<PackedGrid[]> grids_;
+  std::vector<std::int32_t> entry_of_;  // by position
 };
 
 }  // namespace duovex
