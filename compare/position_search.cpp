@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <memory>
 #include <thread>
 
 #include "compare/candidate_search.h"
@@ -54,13 +53,12 @@ PositionSearch::PositionSearch(const WorkingSets& sets, const Settings& settings
       index_(MeansInOrder(sets, order_), ScannedInOrder(sets, order_), settings.Difference) {
   const std::size_t n = index_.entries().size();
   facts_.resize(n);
-  grids_ = std::make_unique_for_overwrite<PackedGrid[]>(n);
   entry_of_.resize(n);
   for (std::size_t k = 0; k < n; ++k) entry_of_[index_.entries()[k].position] = static_cast<std::int32_t>(k);
   std::vector<std::int32_t> entry_of_file(sets.fingerprints.size(), -1);
   for (std::size_t q = 0; q < n; ++q) entry_of_file[order_[q].file] = entry_of_[q];
-  // Copying the grids reads every record once, in file order, which is close to heap order;
-  // the writes scatter, the reads do not. Worth the threads.
+  // Summarising the grids reads every record once, in file order, which is close to heap
+  // order; the writes scatter, the reads do not. Worth the threads.
   const std::size_t files = entry_of_file.size();
   const std::size_t parts = std::clamp<std::size_t>(static_cast<std::size_t>(std::max(threads, 1)), 1, files / 4096 + 1);
   std::vector<std::jthread> workers;
@@ -84,7 +82,10 @@ void PositionSearch::CopyEntries(const std::vector<std::int32_t>& entry_of_file,
     facts.width = record.Width;
     facts.means = PackMeans(record.MeanBlue, record.MeanGreen, record.MeanRed);
     if (sets_.files[i].Tag() == kTagScanned) facts.means |= kScanned;
-    if (PackGrid(record, grids_[k])) facts.means |= kPacked;
+    if (CellsFitInByte(record)) {
+      facts.means |= kByteCells;
+      facts.summary = SummariseGrid(record);
+    }
   }
 }
 
@@ -117,12 +118,12 @@ bool PositionSearch::IsSimilar(std::int32_t a, std::int32_t b) const {
       AspectDeviation(fa.width, fa.height, fb.width, fb.height) > kAspectTolerance) {
     return false;
   }
-  if ((fa.means & fb.means & kPacked) != 0) {
-    return PackedGridWithin(grids_[a].data(), grids_[b].data(), grid_limit_);
-  }
+  const bool byte_cells = (fa.means & fb.means & kByteCells) != 0;
+  if (byte_cells && SummaryDistance(fa.summary, fb.summary) > grid_limit_) return false;
   const std::vector<MeanIndexEntry>& entries = index_.entries();
-  return GridDistance(*sets_.fingerprints[order_[entries[a].position].file],
-                      *sets_.fingerprints[order_[entries[b].position].file]) <= grid_limit_;
+  const FingerprintRecord& ra = *sets_.fingerprints[order_[entries[a].position].file];
+  const FingerprintRecord& rb = *sets_.fingerprints[order_[entries[b].position].file];
+  return byte_cells ? ByteCellsWithin(ra, rb, grid_limit_) : GridDistance(ra, rb) <= grid_limit_;
 }
 
 void PositionSearch::Examine(std::int32_t q, ThreadState& state, std::vector<PairEntry>& pairs) const {
@@ -136,7 +137,7 @@ void PositionSearch::Examine(std::int32_t q, ThreadState& state, std::vector<Pai
   std::vector<std::int32_t>& cursors = state.cursors;
 
   // Two files from the scanned folders never pair, so a scanned current file skips their lists.
-  // The lists, and then the candidates' grids, lie far apart in memory: each stage first asks
+  // The lists, and then the candidates' facts, lie far apart in memory: each stage first asks
   // for everything it will read, so that the loads overlap instead of waiting for each in turn.
   std::array<std::int32_t, MeanIndex::kMaxNearLists> lists{};
   std::size_t list_count = 0;
@@ -155,8 +156,6 @@ void PositionSearch::Examine(std::int32_t q, ThreadState& state, std::vector<Pai
       if (PackedMeanDistance(entries[k].means, means) > difference_) continue;
       state.candidates.push_back(k);
       __builtin_prefetch(facts_.data() + k);
-      __builtin_prefetch(grids_[k].data());
-      __builtin_prefetch(grids_[k].data() + 64);
     }
   }
 

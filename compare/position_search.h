@@ -1,17 +1,17 @@
 #pragma once
 // The compare phase's search over a compact copy of the run: the files in aspect order with
-// what the pair test reads (sizes, means, tag, grid packed into bytes) and the index over the
-// means. Examining a position finds the same pairs, in the same order, as walking its whole
+// what the pair test reads first (sizes, means, tag, a coarse summary of the grid) and the
+// index over the means; the cells themselves are read from the records for the few candidates
+// the summary does not rule out. Examining a position finds the same pairs, in the same order, as walking its whole
 // aspect window and testing every file within Difference by IsSimilarPair; it touches only the
 // index lists near the current file's means and never the toolkit, so positions can be
 // examined on several threads at once.
 
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 #include "compare/mean_index.h"
-#include "compare/packed_grid.h"
+#include "compare/grid_test.h"
 #include "compare/ratio_order.h"
 #include "core/settings.h"
 #include "core/working_sets.h"
@@ -45,12 +45,13 @@ class PositionSearch {
     std::int32_t height = 0;
     std::int32_t width = 0;
     std::uint32_t means = 0;  // PackMeans, with the flags below in byte 3
+    GridSummary summary{};    // set with kByteCells
   };
   static constexpr std::uint32_t kScanned = 1u << 24;
-  static constexpr std::uint32_t kPacked = 1u << 25;  // the grid fits in bytes
+  static constexpr std::uint32_t kByteCells = 1u << 25;  // CellsFitInByte
   static constexpr std::uint32_t kMeanBits = 0xFFFFFF;
 
-  // Fills facts_ and grids_ from files begin..end; entry_of_file[i] is -1 for a file left out.
+  // Fills facts_ from files begin..end; entry_of_file[i] is -1 for a file left out.
   void CopyEntries(const std::vector<std::int32_t>& entry_of_file, std::size_t begin, std::size_t end);
   std::int32_t WindowEnd(std::int32_t q) const;
   // Entries a and b of the index.
@@ -62,10 +63,9 @@ class PositionSearch {
   double hwmlp_ = 0;
   std::vector<AspectEntry> order_;
   MeanIndex index_;
-  // Facts and grids are kept in the order of the index entries, not of the positions: the
-  // candidates of one position then lie in a few ascending runs of memory.
+  // Facts are kept in the order of the index entries, not of the positions: the candidates of
+  // one position then lie in a few ascending runs of memory.
   std::vector<Facts> facts_;
-  std::unique_ptr<PackedGrid[]> grids_;
   std::vector<std::int32_t> entry_of_;  // by position
 };
 
