@@ -20,9 +20,10 @@ namespace duovex {
 namespace {
 
 constexpr int kMaxMean = 255;
-// Positions per work block: small enough that the costly first positions of a crowded window
-// spread over the threads, large enough that handing out blocks costs nothing.
-constexpr std::int64_t kBlockPositions = 256;
+// Positions per work block: large enough that the positions of a block share the index lists
+// they visit (see PositionSearch::ExamineBlock), small enough that a million files still make
+// more than a hundred blocks to spread over the threads.
+constexpr std::int64_t kBlockPositions = 8192;
 // How long the calling thread waits for a block before it lets the toolkit process messages.
 constexpr auto kPumpWait = std::chrono::milliseconds(20);
 
@@ -109,9 +110,7 @@ class ParallelSearch {
       std::vector<PairEntry> pairs;
       std::exception_ptr error;
       try {
-        for (std::int32_t q = block.begin; q < block.end && !stop_.load(std::memory_order_relaxed); ++q) {
-          search_.Examine(q, state, pairs);
-        }
+        search_.ExamineBlock(block.begin, block.end, state, pairs);
       } catch (...) {
         error = std::current_exception();
       }
@@ -150,9 +149,7 @@ void RunOnCallingThread(Status& status, const PositionSearch& search, const Bloc
   for (int k = 0; k < kChunkCount; ++k) {
     ReportChunk(status);
     for (std::size_t b = plan.first_block[k]; b < plan.first_block[k + 1]; ++b) {
-      for (std::int32_t q = plan.blocks[b].begin; q < plan.blocks[b].end; ++q) {
-        search.Examine(q, state, pairs);
-      }
+      search.ExamineBlock(plan.blocks[b].begin, plan.blocks[b].end, state, pairs);
       status.ProcessMessages();
     }
   }

@@ -13,13 +13,7 @@ MeanIndex::MeanIndex(const std::vector<std::uint32_t>& means, const std::vector<
   cells_per_axis_ = 255 / width_ + 1;
   const std::int32_t cells = cells_per_axis_ * cells_per_axis_ * cells_per_axis_;
 
-  const auto list_of = [&](std::size_t q) {
-    const std::int32_t cell =
-        (CellCoordinate(MeanOf(means[q], 0)) * cells_per_axis_ + CellCoordinate(MeanOf(means[q], 1))) *
-            cells_per_axis_ +
-        CellCoordinate(MeanOf(means[q], 2));
-    return cell * 2 + (scanned[q] ? 1 : 0);
-  };
+  const auto list_of = [&](std::size_t q) { return ListOf(means[q], scanned[q]); };
   // A counting sort by list; positions go in ascending, so every list comes out sorted.
   offsets_.assign(static_cast<std::size_t>(cells) * 2 + 1, 0);
   for (std::size_t q = 0; q < means.size(); ++q) ++offsets_[list_of(q) + 1];

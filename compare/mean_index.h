@@ -49,6 +49,14 @@ class MeanIndex {
   const std::vector<std::int32_t>& offsets() const { return offsets_; }
   const std::vector<MeanIndexEntry>& entries() const { return entries_; }
 
+  // The list that holds a file with these means.
+  std::int32_t ListOf(std::uint32_t means, bool scanned) const {
+    const std::int32_t cell =
+        (CellCoordinate(MeanOf(means, 0)) * cells_per_axis_ + CellCoordinate(MeanOf(means, 1))) * cells_per_axis_ +
+        CellCoordinate(MeanOf(means, 2));
+    return cell * 2 + (scanned ? 1 : 0);
+  }
+
   // Calls visit(list) for each list whose cell holds a point within difference of means; the
   // lists of scanned files only when include_scanned.
   template <typename Visit>

@@ -91,7 +91,7 @@ void PositionSearch::CopyEntries(const std::vector<std::int32_t>& entry_of_file,
 
 PositionSearch::ThreadState PositionSearch::NewThreadState() const {
   const std::vector<std::int32_t>& offsets = index_.offsets();
-  return {.cursors = std::vector<std::int32_t>(offsets.begin(), offsets.end() - 1), .candidates = {}, .matches = {}};
+  return {.cursors = std::vector<std::int32_t>(offsets.begin(), offsets.end() - 1), .visit = {}, .candidates = {}, .matches = {}};
 }
 
 std::int32_t PositionSearch::WindowEnd(std::int32_t q) const {
@@ -126,7 +126,27 @@ bool PositionSearch::IsSimilar(std::int32_t a, std::int32_t b) const {
   return byte_cells ? ByteCellsWithin(ra, rb, grid_limit_) : GridDistance(ra, rb) <= grid_limit_;
 }
 
-void PositionSearch::Examine(std::int32_t q, ThreadState& state, std::vector<PairEntry>& pairs) const {
+void PositionSearch::ExamineBlock(std::int32_t begin, std::int32_t end, ThreadState& state,
+                                  std::vector<PairEntry>& pairs) const {
+  // Positions next to each other in the aspect order have unrelated means, so visiting them in
+  // order would fetch a new part of the index for every list. Visited by the cell of their
+  // means instead, the positions of one block share lists while those are still in the cache;
+  // their pairs are put back in position order at the end.
+  state.visit.clear();
+  for (std::int32_t q = begin; q < end; ++q) {
+    state.visit.push_back(static_cast<std::uint64_t>(index_.ListOf(facts_[entry_of_[q]].means & kMeanBits, false)) << 32 |
+                          static_cast<std::uint32_t>(q));
+  }
+  std::sort(state.visit.begin(), state.visit.end());
+  state.matches.clear();
+  for (const std::uint64_t visit : state.visit) Examine(static_cast<std::int32_t>(visit & 0xFFFFFFFFu), begin, state);
+  // The walk tests each position's candidates by red mean, then file index; the test has no
+  // side effects, so the order only matters for the pairs it accepts.
+  std::sort(state.matches.begin(), state.matches.end());
+  for (const Match& match : state.matches) pairs.push_back({.first = order_[match.position].file, .second = match.file});
+}
+
+void PositionSearch::Examine(std::int32_t q, std::int32_t block_begin, ThreadState& state) const {
   const std::int32_t window_end = WindowEnd(q);
   if (window_end == q + 1) return;
   const std::int32_t current = entry_of_[q];
@@ -149,9 +169,12 @@ void PositionSearch::Examine(std::int32_t q, ThreadState& state, std::vector<Pai
   for (std::size_t l = 0; l < list_count; ++l) {
     const std::int32_t list = lists[l];
     const std::int32_t list_end = offsets[list + 1];
+    // The cursor only ever moves to the block's first position, which ascends from block to
+    // block; inside the block the few entries up to q are skipped each time.
     std::int32_t k = cursors[list];
-    while (k < list_end && entries[k].position <= q) ++k;
+    while (k < list_end && entries[k].position < block_begin) ++k;
     cursors[list] = k;
+    while (k < list_end && entries[k].position <= q) ++k;
     for (; k < list_end && entries[k].position < window_end; ++k) {
       if (PackedMeanDistance(entries[k].means, means) > difference_) continue;
       state.candidates.push_back(k);
@@ -159,18 +182,11 @@ void PositionSearch::Examine(std::int32_t q, ThreadState& state, std::vector<Pai
     }
   }
 
-  // The walk tests candidates by red mean, then file index; the test has no side effects, so
-  // the order only matters for the pairs it accepts.
-  state.matches.clear();
   for (const std::int32_t k : state.candidates) {
     if (!IsSimilar(current, k)) continue;
-    const auto red = static_cast<std::uint64_t>(MeanOf(entries[k].means, 2));
-    state.matches.push_back(red << 32 | static_cast<std::uint32_t>(order_[entries[k].position].file));
-  }
-  std::sort(state.matches.begin(), state.matches.end());
-  const std::int32_t t = order_[q].file;
-  for (const std::uint64_t match : state.matches) {
-    pairs.push_back({.first = t, .second = static_cast<std::int32_t>(match & 0xFFFFFFFFu)});
+    state.matches.push_back({.position = q,
+                             .red = MeanOf(entries[k].means, 2),
+                             .file = order_[entries[k].position].file});
   }
 }
 

@@ -20,12 +20,20 @@ namespace duovex {
 
 class PositionSearch {
  public:
+  // An accepted candidate; ordered as the pairs must come out.
+  struct Match {
+    std::int32_t position = 0;  // of the current file
+    std::int32_t red = 0;       // the candidate's red mean
+    std::int32_t file = 0;      // the candidate
+    auto operator<=>(const Match&) const = default;
+  };
   // One thread's working state: where it has got to in each index list, and scratch space.
-  // Positions examined with one state must come in ascending order.
+  // Blocks examined with one state must come in ascending order.
   struct ThreadState {
     std::vector<std::int32_t> cursors;
+    std::vector<std::uint64_t> visit;
     std::vector<std::int32_t> candidates;
-    std::vector<std::uint64_t> matches;
+    std::vector<Match> matches;
   };
 
   // Takes the comparable files of sets (see IsComparableRecord) in aspect order. Needs
@@ -35,9 +43,10 @@ class PositionSearch {
   std::int32_t position_count() const { return static_cast<std::int32_t>(order_.size()); }
   ThreadState NewThreadState() const;
 
-  // Appends the pairs of position q to pairs: (current file, candidate) by the candidate's red
-  // mean, then by file index.
-  void Examine(std::int32_t q, ThreadState& state, std::vector<PairEntry>& pairs) const;
+  // Appends the pairs of positions begin..end - 1 to pairs: (current file, candidate) by
+  // position, then by the candidate's red mean, then by file index.
+  void ExamineBlock(std::int32_t begin, std::int32_t end, ThreadState& state,
+                    std::vector<PairEntry>& pairs) const;
 
  private:
   struct Facts {
@@ -54,6 +63,8 @@ class PositionSearch {
   // Fills facts_ from files begin..end; entry_of_file[i] is -1 for a file left out.
   void CopyEntries(const std::vector<std::int32_t>& entry_of_file, std::size_t begin, std::size_t end);
   std::int32_t WindowEnd(std::int32_t q) const;
+  // Adds the accepted candidates of position q to state.matches.
+  void Examine(std::int32_t q, std::int32_t block_begin, ThreadState& state) const;
   // Entries a and b of the index.
   bool IsSimilar(std::int32_t a, std::int32_t b) const;
 
