@@ -22,7 +22,7 @@ std::vector<AspectEntry> AspectOrder(const WorkingSets& sets) {
   return order;
 }
 
-// The means with the scanned flag, by position. Read by file index first: the records lie
+// The packed means, by position. Read by file index first: the records lie
 // in the heap roughly in file order, and walking them in aspect order would miss the cache at
 // every step.
 std::vector<std::uint32_t> MeansInOrder(const WorkingSets& sets, const std::vector<AspectEntry>& order) {
