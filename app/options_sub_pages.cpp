@@ -58,6 +58,11 @@ void BuildGeneral(QStackedWidget& pages, OptionsControls& c) {
                                "If this option is turned on, then before comparing image's fields "
                                "are cropped, if they are colored uniformly.",
                                page, true));
+  c.ExtraFormatsBox = Named(
+      new QCheckBox(
+          QStringLiteral("Also find PNG, WebP, TIFF, HEIC/HEIF, AVIF and JPEG XL pictures"), page),
+      "ExtraFormatsBox");
+  column->addWidget(c.ExtraFormatsBox);
   column->addSpacing(12);
   QHBoxLayout* priority = Row(column);
   priority->addWidget(NamedLabel(26, "Process Priority:", page));

@@ -19,6 +19,7 @@ class SpinEdit;
 struct OptionsControls {
   // 0 General
   QCheckBox* CheckBox1;     // "Cut Fields"
+  QCheckBox* ExtraFormatsBox;  // "Also find PNG, WebP, ..." (ExtraFormats)
   QComboBox* ComboBox1;     // IDLE, NORMAL, HIGH
   QPushButton* BitBtn4;     // "Apply"
   QLabel* Label27;          // "Current Priority: ..."

@@ -42,7 +42,7 @@ void RunPhases(Application& app) {
   WorkingSets& sets = app.sets;
 
   status.SetCurrentGauge(Control::Gauge1);
-  MakeFileList(status, sets, app.scanned, app.fresh, app.excluded);
+  MakeFileList(status, sets, app.scanned, app.fresh, app.excluded, app.settings.ExtraFormats);
   status.ThrowIfCancelled();
 
   status.SetCurrentGauge(Control::Gauge2);

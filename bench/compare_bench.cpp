@@ -1,67 +1,129 @@
-// Phase 3 alone (FindSimilarPairs) on synthetic runs shaped like photo collections: a few
-// camera aspect ratios, colour means spread over 0..255 (or crowded around a few palette
-// colours), 5% near-duplicates of earlier images, half the files from scanned folders.
-// Reports the pairs found and the number of pair tests; compare the 10,000 and 100,000 rows
-// to see how the time grows.
+// Phase 3 alone on synthetic runs shaped like photo collections: a few camera aspect ratios,
+// colour means spread over 0..255 (or crowded around a few palette colours), 5% near-duplicates
+// of earlier images, half the files from scanned folders; and a crowded run built against the
+// index (one aspect ratio, one small patch of means). Each is timed with the engine's search
+// (all hardware threads, and one thread) and, where it finishes in reasonable time, with the
+// literal one-thread search kept as the tests' reference. Compare the 100,000 and 1,000,000
+// rows to see how the time grows. Wall time: the search runs on several threads.
 //
 //   build/bench/compare_bench [benchmark flags]
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
-#include <utility>
+#include <memory>
+#include <random>
+#include <string>
+#include <tuple>
 
 #include "compare/candidate_search.h"
 #include "core/recording_toolkit.h"
 #include "core/settings.h"
 #include "core/status.h"
+#include "tests/compare/reference_search.h"
 #include "tests/compare/synthetic_fingerprints.h"
 
 namespace {
 
 using duovex::test::SyntheticSpec;
 
-// Building a run of 100,000 records takes a while; each size and palette is built once.
-const duovex::WorkingSets& SyntheticRun(std::int32_t count, int palette) {
-  static std::map<std::pair<std::int32_t, int>, duovex::WorkingSets> runs;
-  auto [it, added] = runs.try_emplace({count, palette});
+enum class Shape { kPhotos, kPalette, kCrowded };
+
+// Every file 400 x 300 with means in 96..104 and cells near them: most pairs are candidates,
+// and the grid test decides them.
+duovex::WorkingSets MakeCrowdedRun(std::int32_t count) {
+  std::mt19937 random(2026);
+  const auto uniform = [&](int low, int high) {
+    return std::uniform_int_distribution<int>(low, high)(random);
+  };
+  duovex::WorkingSets sets;
+  for (std::int32_t i = 0; i < count; ++i) {
+    auto record = std::make_shared<duovex::FingerprintRecord>();
+    record->Width = 400;
+    record->Height = 300;
+    record->FileSize = uniform(1, 1000000);
+    record->MeanBlue = uniform(96, 104);
+    record->MeanGreen = uniform(96, 104);
+    record->MeanRed = uniform(96, 104);
+    for (std::int32_t& cell : record->Cells) cell = uniform(90, 110);
+    duovex::WorkingFile file;
+    file.path = "/crowd/" + std::to_string(i) + ".jpg";
+    file.SetTag(uniform(0, 1) == 0 ? duovex::kTagScanned : duovex::kTagNew);
+    sets.files.push_back(std::move(file));
+    sets.fingerprints.push_back(std::move(record));
+  }
+  return sets;
+}
+
+// Building a run of 1,000,000 records takes a while; each size and shape is built once.
+const duovex::WorkingSets& SyntheticRun(std::int32_t count, Shape shape) {
+  static std::map<std::tuple<std::int32_t, Shape>, duovex::WorkingSets> runs;
+  auto [it, added] = runs.try_emplace({count, shape});
   if (added) {
-    it->second = duovex::test::MakeSyntheticRun(SyntheticSpec{
-        .count = count, .seed = 2026, .palette = palette, .near_duplicate_share = 0.05});
+    it->second = shape == Shape::kCrowded
+                     ? MakeCrowdedRun(count)
+                     : duovex::test::MakeSyntheticRun(SyntheticSpec{
+                           .count = count, .seed = 2026, .palette = shape == Shape::kPalette ? 12 : 0,
+                           .near_duplicate_share = 0.05});
   }
   return it->second;
 }
 
-void RunPhase3(benchmark::State& state, int palette) {
+enum class Search { kEngine, kEngineOneThread, kReference };
+
+void RunPhase3(benchmark::State& state, Shape shape, Search search) {
   const auto count = static_cast<std::int32_t>(state.range(0));
-  duovex::WorkingSets sets = SyntheticRun(count, palette);
+  duovex::WorkingSets sets = SyntheticRun(count, shape);
   const duovex::Settings settings;  // Difference 13, HWMlp 1.1
   std::size_t pairs = 0;
-  std::int64_t tests = 0;
   for (auto _ : state) {
     sets.pairs.clear();
     duovex::RecordingToolkit toolkit;
     duovex::Status status(toolkit);
     status.SetCurrentGauge(duovex::Control::Gauge3);
     status.SetMaximum(100);
-    duovex::FindSimilarPairs(status, sets, settings);
+    switch (search) {
+      case Search::kEngine: duovex::FindSimilarPairs(status, sets, settings); break;
+      case Search::kEngineOneThread: duovex::FindSimilarPairs(status, sets, settings, 1); break;
+      case Search::kReference: duovex::FindSimilarPairsReference(status, sets, settings); break;
+    }
     pairs = sets.pairs.size();
-    tests = toolkit.process_messages_calls;  // one per IsSimilarPair call
     benchmark::DoNotOptimize(sets.pairs.data());
   }
   state.counters["files"] = static_cast<double>(count);
   state.counters["pairs"] = static_cast<double>(pairs);
-  state.counters["pair_tests"] = static_cast<double>(tests);
+  state.counters["threads"] = search == Search::kEngine ? duovex::DefaultCompareThreads() : 1;
 }
 
-void BM_ComparePhotos(benchmark::State& state) { RunPhase3(state, 0); }
-void BM_ComparePaletteColours(benchmark::State& state) { RunPhase3(state, 12); }
+void BM_ComparePhotos(benchmark::State& state) { RunPhase3(state, Shape::kPhotos, Search::kEngine); }
+void BM_ComparePhotosOneThread(benchmark::State& state) {
+  RunPhase3(state, Shape::kPhotos, Search::kEngineOneThread);
+}
+void BM_ComparePhotosReference(benchmark::State& state) {
+  RunPhase3(state, Shape::kPhotos, Search::kReference);
+}
+void BM_ComparePaletteColours(benchmark::State& state) {
+  RunPhase3(state, Shape::kPalette, Search::kEngine);
+}
+void BM_ComparePaletteColoursReference(benchmark::State& state) {
+  RunPhase3(state, Shape::kPalette, Search::kReference);
+}
+void BM_CompareCrowded(benchmark::State& state) { RunPhase3(state, Shape::kCrowded, Search::kEngine); }
+void BM_CompareCrowdedReference(benchmark::State& state) {
+  RunPhase3(state, Shape::kCrowded, Search::kReference);
+}
 
-// Processor time, not wall time: the search is single-threaded and the machines that run this
-// are often shared, which inflates the wall clock.
-BENCHMARK(BM_ComparePhotos)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ComparePaletteColours)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+// The literal search grows with the square of the window, so it is timed up to 100,000 files
+// only; one iteration each, the large runs take seconds.
+BENCHMARK(BM_ComparePhotos)->Arg(100'000)->Arg(1'000'000)->Iterations(1)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ComparePhotosOneThread)->Arg(100'000)->Arg(1'000'000)->Iterations(1)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ComparePhotosReference)->Arg(10'000)->Arg(100'000)->Iterations(1)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ComparePaletteColours)->Arg(100'000)->Arg(1'000'000)->Iterations(1)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ComparePaletteColoursReference)->Arg(100'000)->Iterations(1)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompareCrowded)->Arg(20'000)->Iterations(1)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompareCrowdedReference)->Arg(20'000)->Iterations(1)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -32,6 +32,7 @@ struct SettingOverrides {
   std::optional<std::int64_t> difference;
   std::optional<double> hwmlp;
   std::optional<bool> cut_fields;
+  std::optional<bool> extra_formats;
   std::optional<std::int64_t> resolution_effect;
   bool smaller_file_is_better = false;
   bool smaller_resolution_is_better = false;

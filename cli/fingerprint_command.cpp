@@ -21,11 +21,14 @@ namespace {
 
 // The loading phase's FingerprintFile, with errors that tell a user what is wrong with the file:
 // a run drops a refused image without showing why, so that one throws the bare text "BUG!".
-FingerprintRecord FingerprintImage(Toolkit& toolkit, const std::string& path, bool cut_fields) {
+FingerprintRecord FingerprintImage(Toolkit& toolkit, const std::string& path, bool cut_fields,
+                                   bool extra_formats) {
   Bitmap bitmap;
-  LoadImageAsBitmap(path, bitmap);
+  LoadImageAsBitmap(path, bitmap, extra_formats);
   if (bitmap.Width() == 0 || bitmap.Height() == 0) {
-    throw FormatError("Not an image file (bmp, gif, jpg, jpeg or ico): " + path);
+    throw FormatError(extra_formats ? "Not an image file (bmp, gif, jpg, jpeg, ico, png, webp, "
+                                      "tif, tiff, heic, heif, avif or jxl): " + path
+                                    : "Not an image file (bmp, gif, jpg, jpeg or ico): " + path);
   }
   FingerprintRecord record;
   if (!ComputeFingerprint(toolkit, bitmap, cut_fields, record)) {
@@ -94,12 +97,14 @@ int RunFingerprint(const CommandLine& line) {
   Status status(toolkit);
   const StopOnInterrupt stop(status);
   const bool cut_fields = line.settings.cut_fields.value_or(false);
+  const bool extra_formats = line.settings.extra_formats.value_or(false);
   bool failed = false;
   for (const std::string& path : line.files) {
     if (stop.Interrupted()) return kExitStopped;
     std::string out;
     try {
-      out = RecordLine(path, FingerprintImage(toolkit, path, cut_fields), cut_fields);
+      const FingerprintRecord record = FingerprintImage(toolkit, path, cut_fields, extra_formats);
+      out = RecordLine(path, record, cut_fields);
     } catch (const Error& error) {
       out = ErrorLine(path, error.what());
       failed = true;

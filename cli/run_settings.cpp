@@ -25,8 +25,10 @@ std::string ExistingFolder(const std::string& folder) {
   std::string path = std::filesystem::absolute(folder).lexically_normal().string();
   while (path.size() > 1 && path.back() == '/') path.pop_back();
   std::error_code error;
-  if (!std::filesystem::is_directory(path, error)) {
-    throw Error("The folder " + path + " does not exist.");
+  const std::filesystem::file_status status = std::filesystem::status(path, error);
+  if (!std::filesystem::exists(status)) throw Error("The folder " + path + " does not exist.");
+  if (!std::filesystem::is_directory(status)) {
+    throw Error(path + " is not a folder.");
   }
   return path;
 }
@@ -35,6 +37,7 @@ void ApplySettingOverrides(const SettingOverrides& overrides, Settings& settings
   if (overrides.difference) settings.Difference = Pin32(*overrides.difference);
   if (overrides.hwmlp) settings.HWMlp = *overrides.hwmlp;
   if (overrides.cut_fields) settings.CutFields = *overrides.cut_fields;
+  if (overrides.extra_formats) settings.ExtraFormats = *overrides.extra_formats;
   if (overrides.resolution_effect) {
     settings.ResolutionEffectOnRating = Pin32(*overrides.resolution_effect);
   }

@@ -16,11 +16,11 @@ void ApplySettingOverrides(const SettingOverrides& overrides, Settings& settings
 
 // With folder options: the three lists hold exactly the given folders (checked unless
 // --no-subfolders). Without: the lists stored in Data/Options.ini. Throws Error when a given
-// folder does not exist, before anything is scanned.
+// folder does not exist or is not a folder, before anything is scanned.
 void SetFolderLists(const CommandLine& line, Application& app);
 
 // An absolute, normalised folder path without a trailing separator ("/" stays "/"), the form
-// the folder lists hold. Throws Error when it names no existing folder.
+// the folder lists hold. Throws Error when it names nothing, or something else than a folder.
 std::string ExistingFolder(const std::string& folder);
 
 }  // namespace duovex::cli

@@ -28,7 +28,7 @@ int GaugeMaximumFor(const FolderList& scanned, const FolderList& fresh,
 }  // namespace
 
 void MakeFileList(Status& status, WorkingSets& sets, const FolderList& scanned,
-                  const FolderList& fresh, const FolderList& excluded) {
+                  const FolderList& fresh, const FolderList& excluded, bool extra_formats) {
   status.SetOperation("Making File List...");
   status.ReportProgressText("Making File List", "");
   status.Log(": Making FileList Started");
@@ -53,7 +53,7 @@ void MakeFileList(Status& status, WorkingSets& sets, const FolderList& scanned,
       // able to pull an entry out from under it even if a front end forgot to lock them.
       for (int i = 0; i < tagged.list.Count(); ++i) {
         const FolderEntry entry = tagged.list.at(i);
-        ScanFolder(status, files, entry.path, entry.checked, tagged.tag);
+        ScanFolder(status, files, entry.path, entry.checked, tagged.tag, extra_formats);
         status.AddProgress(1);
         status.ProcessMessages();
         status.ThrowIfCancelled();

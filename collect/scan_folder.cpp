@@ -34,6 +34,7 @@ struct Walk {
   CollectedFiles& files;
   bool include_subfolders;
   std::int32_t tag;
+  bool extra_formats;
   std::vector<FolderId> current;  // the folders from the entry down to the one being read
   ExtensionGroups matches;
 };
@@ -91,7 +92,7 @@ std::vector<std::string> ReadListing(Walk& walk, DIR* dir, const std::string& ba
     if (name.empty() || name == "." || name == "..") continue;
     // Such a path cannot be written to the line-based database and results files.
     if (HasLineBreak(name)) continue;
-    const int extension = MatchImageExtension(name);
+    const int extension = MatchImageExtension(name, walk.extra_formats);
     const bool may_enter = walk.include_subfolders && name.front() != '.';
     if (extension < 0 && !may_enter) continue;
 
@@ -161,8 +162,9 @@ bool EndsWithFolded(std::string_view name, std::string_view lower_suffix) {
 
 }  // namespace
 
-int MatchImageExtension(std::string_view name) {
-  for (std::size_t i = 0; i < kExtensionCount; ++i) {
+int MatchImageExtension(std::string_view name, bool extra_formats) {
+  const std::size_t count = extra_formats ? kExtensionCount : kStandardExtensionCount;
+  for (std::size_t i = 0; i < count; ++i) {
     const std::string_view extension = kImageExtensions[i];
     if (name.size() <= extension.size()) continue;
     if (name[name.size() - extension.size() - 1] != '.') continue;
@@ -172,7 +174,7 @@ int MatchImageExtension(std::string_view name) {
 }
 
 void ScanFolder(Status& status, CollectedFiles& files, const std::string& path,
-                bool include_subfolders, std::int32_t tag) {
+                bool include_subfolders, std::int32_t tag, bool extra_formats) {
   // An empty or relative entry can only come from a hand-edited settings file. A relative one
   // would be read against whatever the working folder happens to be, and the paths it yields
   // would name other files in a process started elsewhere (results files, deletion).
@@ -181,7 +183,7 @@ void ScanFolder(Status& status, CollectedFiles& files, const std::string& path,
     status.ThrowIfCancelled();
     return;
   }
-  Walk walk{status, files, include_subfolders, tag, {}, {}};
+  Walk walk{status, files, include_subfolders, tag, extra_formats, {}, {}};
   WalkFolder(walk, path);
 }
 

@@ -12,12 +12,16 @@
 namespace duovex {
 
 // The extensions a folder is searched for, in search order: a folder's matches are appended
-// extension by extension, each group in listing order.
-inline constexpr std::string_view kImageExtensions[] = {"bmp", "gif", "jpg", "jpeg", "ico"};
+// extension by extension, each group in listing order. The first five are always searched;
+// the rest only with the extra formats on, after them, so the order of the five stays.
+inline constexpr std::string_view kImageExtensions[] = {
+    "bmp", "gif", "jpg", "jpeg", "ico", "png", "webp", "tif", "tiff", "heic", "heif", "avif", "jxl"};
+inline constexpr std::size_t kStandardExtensionCount = 5;
 
 // Index into kImageExtensions of the extension that `name` ends with (letter case ignored),
-// or -1. "x.jpeg" matches only "jpeg".
-int MatchImageExtension(std::string_view name);
+// or -1; without `extra_formats` only the first five count. "x.jpeg" matches only "jpeg",
+// "x.tiff" only "tiff".
+int MatchImageExtension(std::string_view name, bool extra_formats = false);
 
 // Walks `path` with one directory read per folder. Hidden files (a name starting with '.') are
 // collected, hidden subfolders are not entered, "." and ".." never; symbolic links to folders
@@ -26,6 +30,6 @@ int MatchImageExtension(std::string_view name);
 // containing CR or LF are left out. Pumps messages once per folder and throws Cancelled when
 // the user asked to stop.
 void ScanFolder(Status& status, CollectedFiles& files, const std::string& path,
-                bool include_subfolders, std::int32_t tag);
+                bool include_subfolders, std::int32_t tag, bool extra_formats = false);
 
 }  // namespace duovex

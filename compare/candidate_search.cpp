@@ -1,171 +1,158 @@
 #include "compare/candidate_search.h"
 
 #include <algorithm>
-#include <array>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
-#include <cstdlib>
+#include <exception>
 #include <limits>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
-#include "compare/ratio_order.h"
-#include "compare/similarity_test.h"
+#include "compare/position_search.h"
 #include "core/error.h"
 
 namespace duovex {
 
 namespace {
 
-constexpr int kSlotCount = 256;
-constexpr int kMaxMean = kSlotCount - 1;
+constexpr int kMaxMean = 255;
+// Positions per work block: large enough that the positions of a block share the index lists
+// they visit (see PositionSearch::ExamineBlock), small enough that a million files still make
+// more than a hundred blocks to spread over the threads.
+constexpr std::int64_t kBlockPositions = 8192;
+// How long the calling thread waits for a block before it lets the toolkit process messages.
+constexpr auto kPumpWait = std::chrono::milliseconds(20);
 
-// For one channel, the files filed under each mean value, in ascending file index. An empty
-// list is an unused slot: a used one holds at least the file that created it.
-using BucketTable = std::array<std::vector<std::int32_t>, kSlotCount>;
-
-struct CandidateCounter {
-  std::uint8_t hits = 0;       // +1 for the window, the blue range, the green range
-  std::int32_t distance = 0;   // |dMeanBlue| + |dMeanGreen| so far
-  std::int32_t position = -1;  // the position these values belong to; any other means zero
+struct Block {
+  std::int32_t begin = 0;
+  std::int32_t end = 0;
+  std::vector<PairEntry> pairs;
+  std::exception_ptr error;
+  bool done = false;  // guarded by the search's mutex
 };
 
-class CandidateSearch {
- public:
-  CandidateSearch(Status& status, WorkingSets& sets, const Settings& settings)
-      : status_(status), sets_(sets), settings_(settings) {}
-
-  void Run();
-
- private:
-  void Build();
-  void ExaminePosition(std::int32_t q);
-  int ChannelPass(std::int32_t q, const BucketTable& table, std::int32_t mean, int qualifying_hits);
-  void RedPass(std::int32_t q, std::int32_t t);
-
-  // Counters are not cleared for every position: a counter stamped with another position reads
-  // as zero. The outcome is that of clearing all n before each position, at a cost that follows
-  // the counters actually touched.
-  CandidateCounter& Touch(std::int32_t file, std::int32_t q) {
-    CandidateCounter& counter = counters_[file];
-    if (counter.position != q) counter = {.hits = 0, .distance = 0, .position = q};
-    return counter;
-  }
-  void SlotRange(std::int32_t mean, std::int32_t& low, std::int32_t& high) const {
-    // max(0, mean - Difference) .. min(255, mean + Difference), kept within -1..256 so that an
-    // uncorrected Difference far outside 0..200 (even a negative one) gives a sane, possibly
-    // empty range.
-    const std::int64_t difference = settings_.Difference;
-    low = static_cast<std::int32_t>(std::clamp<std::int64_t>(mean - difference, 0, kSlotCount));
-    high = static_cast<std::int32_t>(std::clamp<std::int64_t>(mean + difference, -1, kMaxMean));
-  }
-  const FingerprintRecord& Record(std::int32_t file) const { return *sets_.fingerprints[file]; }
-
-  Status& status_;
-  WorkingSets& sets_;
-  const Settings& settings_;
-  std::vector<AspectEntry> aspect_;
-  std::array<BucketTable, 3> buckets_;  // blue, green, red
-  std::vector<CandidateCounter> counters_;
+// The 101 progress chunks cut into blocks; chunk k is blocks[first_block[k] .. first_block[k + 1]).
+struct BlockPlan {
+  std::vector<Block> blocks;
+  std::vector<std::size_t> first_block;
 };
 
-void CandidateSearch::Build() {
-  const std::size_t n = sets_.fingerprints.size();
-  aspect_.reserve(n);
-  counters_.resize(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    const RecordPtr& record = sets_.fingerprints[i];
-    if (!IsComparableRecord(record)) continue;
-    const auto file = static_cast<std::int32_t>(i);
-    aspect_.push_back({.file = file, .ratio = AspectRatio(*record)});
-    buckets_[0][record->MeanBlue].push_back(file);
-    buckets_[1][record->MeanGreen].push_back(file);
-    buckets_[2][record->MeanRed].push_back(file);
-  }
-  SortByAspect(aspect_, 0, static_cast<std::int32_t>(aspect_.size()) - 1);
-}
-
-// Files the pass reaches get one more hit and their distance in this channel; returns how many
-// of them now have qualifying_hits, i.e. passed every filter so far.
-int CandidateSearch::ChannelPass(std::int32_t q, const BucketTable& table, std::int32_t mean,
-                                 int qualifying_hits) {
-  std::int32_t low = 0;
-  std::int32_t high = 0;
-  SlotRange(mean, low, high);
-  int qualifying = 0;
-  for (std::int32_t v = low; v <= high; ++v) {
-    const std::int32_t distance = std::abs(mean - v);
-    for (const std::int32_t f : table[v]) {
-      CandidateCounter& counter = Touch(f, q);
-      ++counter.hits;
-      counter.distance += distance;
-      if (counter.hits == qualifying_hits) ++qualifying;
+BlockPlan PlanBlocks(std::int32_t positions) {
+  BlockPlan plan;
+  for (int k = 0; k < kChunkCount; ++k) {
+    plan.first_block.push_back(plan.blocks.size());
+    const ChunkBounds chunk = ChunkOf(positions, k);
+    for (std::int64_t begin = chunk.begin; begin < chunk.end; begin += kBlockPositions) {
+      Block block;
+      block.begin = static_cast<std::int32_t>(begin);
+      block.end = static_cast<std::int32_t>(std::min(chunk.end, begin + kBlockPositions));
+      plan.blocks.push_back(std::move(block));
     }
   }
-  return qualifying;
+  plan.first_block.push_back(plan.blocks.size());
+  return plan;
 }
 
-void CandidateSearch::RedPass(std::int32_t q, std::int32_t t) {
-  const std::int32_t mean = Record(t).MeanRed;
-  std::int32_t low = 0;
-  std::int32_t high = 0;
-  SlotRange(mean, low, high);
-  for (std::int32_t v = low; v <= high; ++v) {
-    const std::int32_t distance = std::abs(mean - v);
-    for (const std::int32_t f : buckets_[2][v]) {
-      const CandidateCounter& counter = counters_[f];
-      if (counter.position != q || counter.hits != 3) continue;
-      if (counter.distance + distance > settings_.Difference) continue;
-      // One candidate that cannot be tested (a record without a positive size from a results
-      // file) must not cost the others of this file their test.
-      try {
-        if (IsSimilarPair(status_.toolkit(), sets_, settings_, t, f)) {
-          sets_.pairs.push_back({.first = t, .second = f});
-        }
-      } catch (const Error&) {
+void ReportChunk(Status& status) {
+  status.ThrowIfCancelled();
+  status.AddProgress(1);
+  const std::string percent = std::to_string(status.Percent());
+  status.ReportProgressText(percent + "% Comparing", percent + "%");
+  status.ProcessMessages();
+}
+
+// Worker threads take blocks in ascending order from a shared counter (so each thread's
+// positions ascend, as its cursors need) and file their pairs in the block; the calling thread
+// reports progress per chunk, keeps the window alive while it waits, and appends the blocks'
+// pairs in block order, which is position order.
+class ParallelSearch {
+ public:
+  ParallelSearch(Status& status, const PositionSearch& search, BlockPlan& plan)
+      : status_(status), search_(search), plan_(plan) {}
+
+  void Run(int threads, std::vector<PairEntry>& pairs) {
+    std::vector<std::jthread> workers;
+    // Whatever ends the run early (a stop, an error), the workers are told to stop and joined
+    // before the blocks they write to go away.
+    struct StopGuard {
+      ParallelSearch& search;
+      std::vector<std::jthread>& workers;
+      ~StopGuard() {
+        search.stop_.store(true);
+        workers.clear();
+      }
+    } guard{*this, workers};
+    for (int w = 0; w < threads; ++w) workers.emplace_back([this] { Work(); });
+
+    for (int k = 0; k < kChunkCount; ++k) {
+      ReportChunk(status_);
+      for (std::size_t b = plan_.first_block[k]; b < plan_.first_block[k + 1]; ++b) {
+        Block& block = plan_.blocks[b];
+        WaitFor(block);
+        if (block.error) std::rethrow_exception(block.error);
+        pairs.insert(pairs.end(), block.pairs.begin(), block.pairs.end());
+        std::vector<PairEntry>().swap(block.pairs);
       }
     }
   }
-}
 
-void CandidateSearch::ExaminePosition(std::int32_t q) {
-  const std::int32_t t = aspect_[q].file;
-  const double bound = AspectBound(aspect_[q].ratio, settings_.HWMlp);
-
-  const auto m = static_cast<std::int32_t>(aspect_.size());
-  std::int32_t o = q + 1;
-  for (; o < m && aspect_[o].ratio < bound; ++o) ++Touch(aspect_[o].file, q).hits;
-  if (o == q + 1) return;
-
-  const FingerprintRecord& current = Record(t);
-  if (ChannelPass(q, buckets_[0], current.MeanBlue, 2) == 0) return;
-  if (ChannelPass(q, buckets_[1], current.MeanGreen, 3) == 0) return;
-  RedPass(q, t);
-}
-
-void CandidateSearch::Run() {
-  if (sets_.files.size() != sets_.fingerprints.size()) {
-    throw Error("Cannot compare: the file list has " + std::to_string(sets_.files.size()) +
-                " entries but the fingerprint list " + std::to_string(sets_.fingerprints.size()));
+ private:
+  void Work() {
+    PositionSearch::ThreadState state = search_.NewThreadState();
+    while (!stop_.load(std::memory_order_relaxed)) {
+      const std::size_t b = next_block_.fetch_add(1);
+      if (b >= plan_.blocks.size()) return;
+      Block& block = plan_.blocks[b];
+      std::vector<PairEntry> pairs;
+      std::exception_ptr error;
+      try {
+        search_.ExamineBlock(block.begin, block.end, state, pairs);
+      } catch (...) {
+        error = std::current_exception();
+      }
+      {
+        const std::lock_guard lock(mutex_);
+        block.pairs = std::move(pairs);
+        block.error = error;
+        block.done = true;
+      }
+      done_.notify_one();
+    }
   }
-  if (sets_.fingerprints.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
-    throw Error("Cannot compare more than 2147483647 files in one run");
+
+  void WaitFor(const Block& block) {
+    std::unique_lock lock(mutex_);
+    while (!done_.wait_for(lock, kPumpWait, [&] { return block.done; })) {
+      lock.unlock();
+      status_.ProcessMessages();
+      lock.lock();
+    }
   }
-  Build();
-  status_.SetOperation("Comparing...");
-  ForEachChunk(static_cast<std::int64_t>(aspect_.size()),
-               [this](int, std::int64_t begin, std::int64_t end) {
-                 status_.ThrowIfCancelled();
-                 status_.AddProgress(1);
-                 const std::string percent = std::to_string(status_.Percent());
-                 status_.ReportProgressText(percent + "% Comparing", percent + "%");
-                 for (std::int64_t q = begin; q < end; ++q) {
-                   try {
-                     ExaminePosition(static_cast<std::int32_t>(q));
-                   } catch (const Error&) {
-                     // Abandons this position only; the search goes on with the next one.
-                   }
-                 }
-               });
+
+  Status& status_;
+  const PositionSearch& search_;
+  BlockPlan& plan_;
+  std::atomic<std::size_t> next_block_{0};
+  std::atomic<bool> stop_{false};
+  std::mutex mutex_;
+  std::condition_variable done_;
+};
+
+// One thread: the same blocks in order on the calling thread, pumping messages after each.
+void RunOnCallingThread(Status& status, const PositionSearch& search, const BlockPlan& plan,
+                        std::vector<PairEntry>& pairs) {
+  PositionSearch::ThreadState state = search.NewThreadState();
+  for (int k = 0; k < kChunkCount; ++k) {
+    ReportChunk(status);
+    for (std::size_t b = plan.first_block[k]; b < plan.first_block[k + 1]; ++b) {
+      search.ExamineBlock(plan.blocks[b].begin, plan.blocks[b].end, state, pairs);
+      status.ProcessMessages();
+    }
+  }
 }
 
 }  // namespace
@@ -177,8 +164,37 @@ bool IsComparableRecord(const RecordPtr& record) {
          is_mean(record->MeanGreen) && is_mean(record->MeanRed);
 }
 
+int DefaultCompareThreads() {
+  return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
+
 void FindSimilarPairs(Status& status, WorkingSets& sets, const Settings& settings) {
-  CandidateSearch(status, sets, settings).Run();
+  FindSimilarPairs(status, sets, settings, DefaultCompareThreads());
+}
+
+void FindSimilarPairs(Status& status, WorkingSets& sets, const Settings& settings, int threads) {
+  if (sets.files.size() != sets.fingerprints.size()) {
+    throw Error("Cannot compare: the file list has " + std::to_string(sets.files.size()) +
+                " entries but the fingerprint list " + std::to_string(sets.fingerprints.size()));
+  }
+  if (sets.fingerprints.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
+    throw Error("Cannot compare more than 2147483647 files in one run");
+  }
+  // A negative Difference (the settings store corrects it, a caller might not) admits no mean
+  // distance, so no file has a candidate; the progress steps are still made.
+  Settings effective = settings;
+  effective.Difference = std::max(settings.Difference, 0);
+  const bool any_candidate = settings.Difference >= 0;
+  const PositionSearch search(sets, effective, threads);
+  BlockPlan plan = PlanBlocks(any_candidate ? search.position_count() : 0);
+
+  status.SetOperation("Comparing...");
+  if (threads <= 1 || plan.blocks.size() <= 1) {
+    RunOnCallingThread(status, search, plan, sets.pairs);
+  } else {
+    const int workers = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(threads), plan.blocks.size()));
+    ParallelSearch(status, search, plan).Run(workers, sets.pairs);
+  }
 }
 
 }  // namespace duovex

@@ -42,6 +42,11 @@ std::int64_t GridDistance(const FingerprintRecord& a, const FingerprintRecord& b
 }
 
 long double AspectDeviation(const FingerprintRecord& a, const FingerprintRecord& b) {
+  return AspectDeviation(a.Width, a.Height, b.Width, b.Height);
+}
+
+long double AspectDeviation(std::int32_t width_a, std::int32_t height_a, std::int32_t width_b,
+                            std::int32_t height_b) {
   // Wa x Hb is an exact integer product; everything after it is rounded step by step in 80-bit
   // extended precision, and the rounding decides cases at the limit. In exact arithmetic
   // 11 x 10 against 22 x 19 gives 0.1, but 209 / 10 = 20.9 is not representable, and the
@@ -49,10 +54,10 @@ long double AspectDeviation(const FingerprintRecord& a, const FingerprintRecord&
   // stays exact up to the last division, whose correctly rounded 10 / 100 is 0.1L itself and
   // passes. Keep every step in long double (no double intermediates, no fused operations) so
   // that the limit cases come out the same on every build.
-  const std::int64_t product = static_cast<std::int64_t>(a.Width) * b.Height;
-  long double scaled_width = static_cast<long double>(product) / static_cast<long double>(a.Height);
-  long double deviation = std::fabs(scaled_width - static_cast<long double>(b.Width));
-  return deviation / static_cast<long double>(std::min(a.Width, b.Width));
+  const std::int64_t product = static_cast<std::int64_t>(width_a) * height_b;
+  long double scaled_width = static_cast<long double>(product) / static_cast<long double>(height_a);
+  long double deviation = std::fabs(scaled_width - static_cast<long double>(width_b));
+  return deviation / static_cast<long double>(std::min(width_a, width_b));
 }
 
 bool IsSimilarPair(Toolkit& toolkit, const WorkingSets& sets, const Settings& settings,

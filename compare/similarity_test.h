@@ -23,6 +23,9 @@ std::int64_t GridDistance(const FingerprintRecord& a, const FingerprintRecord& b
 // b's height, against b's width, relative to the narrower of the two. Not symmetric.
 // Meaningful only for positive sizes (IsSimilarPair checks them first).
 long double AspectDeviation(const FingerprintRecord& a, const FingerprintRecord& b);
+// The same from the sizes alone, for callers that keep a compact copy of the records.
+long double AspectDeviation(std::int32_t width_a, std::int32_t height_a, std::int32_t width_b,
+                            std::int32_t height_b);
 
 // The largest AspectDeviation that still passes: the extended-precision value of 0.1.
 inline constexpr long double kAspectTolerance = 0.1L;

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "core/error.h"
+#include "core/regular_file.h"
 
 namespace duovex {
 namespace {
@@ -51,29 +52,17 @@ std::optional<std::string_view> KeyName(std::string_view line) {
   return Trim(line.substr(0, eq));
 }
 
+// A settings file that cannot be read (missing, a FIFO, too large) reads as empty.
 bool ReadWholeFile(const std::string& path, std::string& out) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
-      static_cast<std::size_t>(info.st_size) > IniFile::kMaxFileSize) {
-    ::close(fd);
+  try {
+    RegularFile file(path);
+    if (static_cast<std::uint64_t>(file.size()) > IniFile::kMaxFileSize) return false;
+    out.resize(static_cast<std::size_t>(file.size()) + 1);  // room to see it grew meanwhile
+    out.resize(file.ReadUpTo(out.data(), out.size()));
+    return out.size() <= IniFile::kMaxFileSize;
+  } catch (const Error&) {
     return false;
   }
-  out.clear();
-  char buffer[65536];
-  for (;;) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    out.append(buffer, static_cast<std::size_t>(got));
-    if (out.size() > IniFile::kMaxFileSize) {  // grew while we read it
-      ::close(fd);
-      return false;
-    }
-  }
-  ::close(fd);
-  return true;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #pragma once
-// The thirteen settings of the [Duovex] section, with their defaults.
+// The thirteen settings of the [Duovex] section, with their defaults, and the optional ones
+// that a settings file without their keys leaves off.
 
 #include <cstdint>
 #include <string>
@@ -20,6 +21,9 @@ struct Settings {
   std::int32_t ProcessPriority = 0;
   bool CutFields = false;
   std::int32_t OptionsListPosition = 0;
+  // Also collect and decode png, webp, tif, tiff, heic, heif, avif and jxl files. Off, the key
+  // is not written, so a settings file stays as it was without the option.
+  bool ExtraFormats = false;
 
   // The load-time corrections: Difference 0..200, AutoSaveInterval >= 10,
   // ResolutionEffectOnRating 0..10, ProcessPriority 0..2.

@@ -151,6 +151,7 @@ void SettingsStore::LoadSettings(Settings& s) const {
   s.ProcessPriority = ReadInteger(ini, sec, "ProcessPriority", defaults.ProcessPriority);
   s.CutFields = ReadBool(ini, sec, "CutFields", defaults.CutFields);
   s.OptionsListPosition = ReadInteger(ini, sec, "OptionsListPosition", defaults.OptionsListPosition);
+  s.ExtraFormats = ReadBool(ini, sec, "ExtraFormats", defaults.ExtraFormats);
 
   if (!IsFolder(s.DefDir)) s.DefDir = exe_folder_;
   if (!IsFolder(s.Garbage)) {
@@ -176,6 +177,10 @@ void SettingsStore::SaveSettings(const Settings& s) const {
   ini.Write(sec, "ProcessPriority", std::to_string(s.ProcessPriority));
   ini.Write(sec, "CutFields", BoolText(s.CutFields));
   ini.Write(sec, "OptionsListPosition", std::to_string(s.OptionsListPosition));
+  // Written once switched on, and kept (as 0) once there, so turning the option off sticks.
+  if (s.ExtraFormats || ini.Read(sec, "ExtraFormats")) {
+    ini.Write(sec, "ExtraFormats", BoolText(s.ExtraFormats));
+  }
   ini.Save(settings_path());
 }
 

@@ -1,49 +1,11 @@
 #include "db/input_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-
 #include "core/error.h"
 
 namespace duovex {
 
-InputFile::InputFile(std::string path) : path_(std::move(path)) {
-  fd_ = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd_ < 0) throw IoError(errno, path_, "Cannot open");
-  struct stat info {};
-  if (::fstat(fd_, &info) != 0) {
-    const int code = errno;
-    ::close(fd_);
-    throw IoError(code, path_, "Cannot examine");
-  }
-  if (!S_ISREG(info.st_mode)) {
-    ::close(fd_);
-    throw FormatError(path_ + " is not a regular file");
-  }
-  size_ = static_cast<std::int64_t>(info.st_size);
-}
-
-InputFile::~InputFile() { ::close(fd_); }
-
-std::size_t InputFile::ReadSome(void* data, std::size_t size) {
-  for (;;) {
-    const ssize_t got = ::read(fd_, data, size);
-    if (got >= 0) return static_cast<std::size_t>(got);
-    if (errno != EINTR) throw IoError(errno, path_, "Cannot read");
-  }
-}
-
 void InputFile::ReadExact(void* data, std::size_t size) {
-  auto* bytes = static_cast<char*>(data);
-  while (size > 0) {
-    const std::size_t got = ReadSome(bytes, size);
-    if (got == 0) throw FormatError(path_ + " ends early");
-    bytes += got;
-    size -= got;
-  }
+  if (file_.ReadUpTo(data, size) != size) throw FormatError(path() + " ends early");
 }
 
 bool LineReader::Fill() {

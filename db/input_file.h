@@ -8,27 +8,24 @@
 #include <string>
 #include <vector>
 
+#include "core/regular_file.h"
+
 namespace duovex {
 
 class InputFile {
  public:
   // Throws IoError when the file cannot be opened, FormatError when it is not a regular file.
-  explicit InputFile(std::string path);
-  ~InputFile();
-  InputFile(const InputFile&) = delete;
-  InputFile& operator=(const InputFile&) = delete;
+  explicit InputFile(std::string path) : file_(std::move(path)) {}
 
-  const std::string& path() const { return path_; }
-  std::int64_t size() const { return size_; }
+  const std::string& path() const { return file_.path(); }
+  std::int64_t size() const { return file_.size(); }
   // Reads exactly `size` bytes; throws FormatError at the end of the file.
   void ReadExact(void* data, std::size_t size);
   // Reads up to `size` bytes; 0 only at the end of the file.
-  std::size_t ReadSome(void* data, std::size_t size);
+  std::size_t ReadSome(void* data, std::size_t size) { return file_.ReadSome(data, size); }
 
  private:
-  std::string path_;
-  int fd_ = -1;
-  std::int64_t size_ = 0;
+  RegularFile file_;
 };
 
 // Lines of a text file ending in CR LF (a lone CR or LF also ends a line, as the classic text

@@ -78,11 +78,12 @@ FileStamp MakeStamp(const FileState& state, bool cut_fields, std::int64_t now_ns
                    .cut_fields = cut_fields};
 }
 
-FingerprintRecord FingerprintFile(Toolkit& toolkit, const std::string& path, bool cut_fields) {
+FingerprintRecord FingerprintFile(Toolkit& toolkit, const std::string& path, bool cut_fields,
+                                  bool extra_formats) {
   FingerprintRecord record;
   {
     Bitmap bitmap;
-    LoadImageAsBitmap(path, bitmap);
+    LoadImageAsBitmap(path, bitmap, extra_formats);
     if (!ComputeFingerprint(toolkit, bitmap, cut_fields, record)) throw Error("BUG!");
   }
   record.FileSize = static_cast<std::int32_t>(static_cast<std::uint32_t>(QueryFileSize(path)));
@@ -102,7 +103,8 @@ void ProcessFile(Status& status, WorkingSets& sets, Database& database, const Se
   // in its stamp and is fingerprinted again at the next run.
   const std::optional<FileState> state = QueryFileState(path);
   if (known == -1) {
-    const FingerprintRecord record = FingerprintFile(status.toolkit(), path, settings.CutFields);
+    const FingerprintRecord record = FingerprintFile(status.toolkit(), path, settings.CutFields,
+                                                     settings.ExtraFormats);
     sets.fingerprints.push_back(
         database.AppendRecord(path, record, StampOfFile(state, settings.CutFields)));
     return;
@@ -129,7 +131,8 @@ void ProcessFile(Status& status, WorkingSets& sets, Database& database, const Se
       return;
     }
   }
-  const FingerprintRecord record = FingerprintFile(status.toolkit(), path, settings.CutFields);
+  const FingerprintRecord record = FingerprintFile(status.toolkit(), path, settings.CutFields,
+                                                   settings.ExtraFormats);
   sets.fingerprints.push_back(
       database.ReplaceRecord(known, record, StampOfFile(state, settings.CutFields)));
 }

@@ -22,13 +22,15 @@ void LoadFiles(Status& status, WorkingSets& sets, Database& database, const Sett
 void ProcessFile(Status& status, WorkingSets& sets, Database& database, const Settings& settings,
                  int position);
 
-// Decodes the file and fingerprints it, FileSize included. Touches no shared state, so it can
-// later run on several threads while the commits stay in file order. Throws the decoder's
-// error, or Error "BUG!" when the image is too small to fingerprint.
 // The stamp a record made now from a file in `state` gets. A file modified within the last
 // two seconds of `now_ns` gets a time that matches nothing, so it is fingerprinted once more.
 FileStamp MakeStamp(const FileState& state, bool cut_fields, std::int64_t now_ns);
 
-FingerprintRecord FingerprintFile(Toolkit& toolkit, const std::string& path, bool cut_fields);
+// Decodes the file and fingerprints it, FileSize included. Touches no shared state, so it can
+// later run on several threads while the commits stay in file order. Throws the decoder's
+// error, or Error "BUG!" when the image is too small to fingerprint. `extra_formats` as for
+// LoadImageAsBitmap.
+FingerprintRecord FingerprintFile(Toolkit& toolkit, const std::string& path, bool cut_fields,
+                                  bool extra_formats = false);
 
 }  // namespace duovex

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "core/error.h"
@@ -64,10 +65,25 @@ struct RowPass {
 constexpr RowPass kInterlaced[] = {{0, 8}, {4, 8}, {2, 4}, {1, 2}};
 constexpr RowPass kSequential[] = {{0, 1}};
 
+// "GIF" and a version, the screen's width, height, flags, background colour and aspect.
+constexpr std::uint64_t kHeaderBytes = 13;
+
 }  // namespace
+
+void CheckGifHead(std::span<const std::uint8_t> head, std::uint64_t file_size,
+                  const std::string& name) {
+  // giflib reads any version; so do we.
+  const std::string_view signature(reinterpret_cast<const char*>(head.data()),
+                                   std::min<std::size_t>(head.size(), 3));
+  if (signature != "GIF") {
+    throw FormatError(name + ": not a GIF image");
+  }
+  if (file_size < kHeaderBytes) throw FormatError(name + ": truncated file (GIF header)");
+}
 
 void DecodeGif(std::span<const std::uint8_t> data, const std::string& name, Bitmap& bitmap,
                const ImageLimits& limits) {
+  CheckGifHead(data, data.size(), name);
   MemoryInput input{data};
   int error = 0;
   GifHandle gif(DGifOpen(&input, ReadFromMemory, &error));

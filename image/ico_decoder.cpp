@@ -92,24 +92,50 @@ void DecodeDibEntry(const IconEntry& entry, const std::string& name, Bitmap& bit
   }
 }
 
+// Widths and heights come from the image headers: a PNG header may say up to 2^32 - 1 for each,
+// whose product does not fit a signed 64-bit number. A negative side (a top-down bitmap, refused
+// later) counts as no area.
+std::uint64_t EntryArea(const IconEntry& entry) {
+  const auto side = [](std::int64_t v) {
+    return static_cast<std::uint64_t>(std::max<std::int64_t>(v, 0));
+  };
+  return side(entry.width) * side(entry.height);
+}
+
 }  // namespace
 
-void DecodeIco(std::span<const std::uint8_t> data, const std::string& name, Bitmap& bitmap,
-               const ImageLimits& limits) {
-  const ByteReader in(data, name);
+void CheckIcoHead(std::span<const std::uint8_t> head, std::uint64_t file_size,
+                  const std::string& name) {
+  const ByteReader in(head, name);
   const std::uint16_t type = in.U16(2, "icon directory");
   if (in.U16(0, "icon directory") != 0 || (type != 1 && type != 2)) in.Fail("not an icon file");
   const int count = in.U16(4, "icon directory");
   if (count == 0) in.Fail("icon file holds no image");
-  in.Require(kDirectoryHeaderSize, kEntrySize * count, "icon directory");
+  if (kDirectoryHeaderSize + kEntrySize * count > file_size) {
+    in.Fail("truncated file (icon directory)");
+  }
+  for (int i = 0; i < count; ++i) {
+    const std::uint64_t at = kDirectoryHeaderSize + kEntrySize * static_cast<std::uint64_t>(i);
+    if (at + kEntrySize > head.size()) break;  // the rest is checked once the file is read
+    const std::uint64_t size = in.U32(at + 8, "icon directory");
+    const std::uint64_t offset = in.U32(at + 12, "icon directory");
+    if (offset + size > file_size) in.Fail("truncated file (icon image)");
+  }
+}
+
+void DecodeIco(std::span<const std::uint8_t> data, const std::string& name, Bitmap& bitmap,
+               const ImageLimits& limits) {
+  CheckIcoHead(data, data.size(), name);
+  const ByteReader in(data, name);
+  const int count = in.U16(4, "icon directory");
 
   // We take the largest image, not the one of some standard icon size: more pixels give a
   // better fingerprint. Equal sizes go to the deeper colour, then to the first entry.
   IconEntry best = ReadEntry(in, 0);
   for (int i = 1; i < count; ++i) {
     IconEntry entry = ReadEntry(in, i);
-    const std::int64_t area = entry.width * entry.height;
-    const std::int64_t best_area = best.width * best.height;
+    const std::uint64_t area = EntryArea(entry);
+    const std::uint64_t best_area = EntryArea(best);
     if (area > best_area || (area == best_area && entry.bits_per_pixel > best.bits_per_pixel)) {
       best = entry;
     }

@@ -1,12 +1,9 @@
 #include "image/image_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
+#include <algorithm>
 
 #include "core/error.h"
+#include "core/regular_file.h"
 
 namespace duovex {
 namespace {
@@ -14,48 +11,28 @@ namespace {
 // The largest accepted image, 400 megapixels at 32 bits per pixel, plus room for headers.
 constexpr std::uint64_t kMaxImageFileBytes = 1'700'000'000;
 
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 }  // namespace
 
-std::vector<std::uint8_t> ReadImageFile(const std::string& path) {
-  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (file.get() < 0) throw IoError(errno, path, "Cannot open");
-  struct stat info {};
-  if (::fstat(file.get(), &info) != 0) throw IoError(errno, path, "Cannot read");
-  // A folder named like an image opens fine on Linux; only the read would fail.
-  if (S_ISDIR(info.st_mode)) throw IoError(EISDIR, path, "Cannot read");
-  if (!S_ISREG(info.st_mode)) throw FormatError(path + ": not a regular file");
-  if (info.st_size == 0) throw FormatError(path + ": empty file");
-  if (static_cast<std::uint64_t>(info.st_size) > kMaxImageFileBytes) {
-    throw FormatError(path + ": file too large for an image (" + std::to_string(info.st_size) +
+std::vector<std::uint8_t> ReadImageFile(const std::string& path,
+                                        const ImageHeadCheck& check_head) {
+  RegularFile file(path);
+  const auto size = static_cast<std::uint64_t>(file.size());
+  if (size == 0) throw FormatError(path + ": empty file");
+  if (size > kMaxImageFileBytes) {
+    throw FormatError(path + ": file too large for an image (" + std::to_string(size) +
                       " bytes)");
   }
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(info.st_size));
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t got = ::read(file.get(), bytes.data() + done, bytes.size() - done);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      throw IoError(errno, path, "Cannot read");
-    }
-    if (got == 0) break;  // the file shrank while we read it
-    done += static_cast<std::size_t>(got);
+  std::vector<std::uint8_t> bytes(std::min<std::uint64_t>(size, kImageHeadBytes));
+  bytes.resize(file.ReadUpTo(bytes.data(), bytes.size()));
+  if (bytes.empty()) throw FormatError(path + ": empty file");
+  // A file that shrank after the fstat is judged by what it still holds.
+  const std::uint64_t known_size = bytes.size() < kImageHeadBytes ? bytes.size() : size;
+  if (check_head) check_head(bytes, known_size);
+  if (known_size > bytes.size()) {
+    const std::size_t head = bytes.size();
+    bytes.resize(static_cast<std::size_t>(known_size));
+    bytes.resize(head + file.ReadUpTo(bytes.data() + head, bytes.size() - head));
   }
-  if (done == 0) throw FormatError(path + ": empty file");
-  bytes.resize(done);
   return bytes;
 }
 

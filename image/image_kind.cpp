@@ -12,12 +12,18 @@ std::string ImageExtension(std::string_view path) {
   return extension;
 }
 
-ImageKind ImageKindOf(std::string_view path) {
+ImageKind ImageKindOf(std::string_view path, bool extra_formats) {
   const std::string extension = ImageExtension(path);
   if (extension == "BMP") return ImageKind::kBmp;
   if (extension == "GIF") return ImageKind::kGif;
   if (extension == "JPG" || extension == "JPEG") return ImageKind::kJpeg;
   if (extension == "ICO") return ImageKind::kIco;
+  if (!extra_formats) return ImageKind::kNone;
+  if (extension == "PNG") return ImageKind::kPng;
+  if (extension == "WEBP") return ImageKind::kWebp;
+  if (extension == "TIF" || extension == "TIFF") return ImageKind::kTiff;
+  if (extension == "HEIC" || extension == "HEIF" || extension == "AVIF") return ImageKind::kHeif;
+  if (extension == "JXL") return ImageKind::kJxl;
   return ImageKind::kNone;
 }
 

@@ -6,13 +6,15 @@
 
 namespace duovex {
 
-enum class ImageKind { kNone, kBmp, kGif, kJpeg, kIco };
+enum class ImageKind { kNone, kBmp, kGif, kJpeg, kIco, kPng, kWebp, kTiff, kHeif, kJxl };
 
 // The text after the last dot of the path's last component, ASCII letters in upper case;
 // empty when there is no dot after the last '/' (a ':' is an ordinary character).
 std::string ImageExtension(std::string_view path);
 
-// kNone for any extension outside BMP, GIF, JPG, JPEG and ICO, including an empty one.
-ImageKind ImageKindOf(std::string_view path);
+// kNone for any extension outside BMP, GIF, JPG, JPEG and ICO, including an empty one. With
+// `extra_formats` also PNG, WEBP, TIF, TIFF, HEIC, HEIF, AVIF and JXL; without, they are kNone
+// as any unknown extension is.
+ImageKind ImageKindOf(std::string_view path, bool extra_formats = false);
 
 }  // namespace duovex

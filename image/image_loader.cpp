@@ -1,19 +1,51 @@
 #include "image/image_loader.h"
 
 #include "image/bmp_decoder.h"
+#include "image/extra_format_decoders.h"
 #include "image/gif_decoder.h"
 #include "image/ico_decoder.h"
 #include "image/image_file.h"
 #include "image/image_kind.h"
 #include "image/jpeg_decoder.h"
+#include "image/jpeg_head.h"
 
 namespace duovex {
 
-void LoadImageAsBitmap(const std::string& path, Bitmap& bitmap) {
+void CheckImageHead(ImageKind kind, std::span<const std::uint8_t> head, std::uint64_t file_size,
+                    const std::string& name) {
+  switch (kind) {
+    case ImageKind::kBmp:
+      CheckBmpHead(head, file_size, name);
+      break;
+    case ImageKind::kGif:
+      CheckGifHead(head, file_size, name);
+      break;
+    case ImageKind::kJpeg:
+      CheckJpegHead(head, file_size, name);
+      break;
+    case ImageKind::kIco:
+      CheckIcoHead(head, file_size, name);
+      break;
+    // The extra formats' libraries parse their own headers, and their glue checks the declared
+    // size against the limits before it allocates any pixels.
+    case ImageKind::kPng:
+    case ImageKind::kWebp:
+    case ImageKind::kTiff:
+    case ImageKind::kHeif:
+    case ImageKind::kJxl:
+    case ImageKind::kNone:
+      break;
+  }
+}
+
+void LoadImageAsBitmap(const std::string& path, Bitmap& bitmap, bool extra_formats) {
   bitmap = Bitmap();
-  const ImageKind kind = ImageKindOf(path);
+  const ImageKind kind = ImageKindOf(path, extra_formats);
   if (kind == ImageKind::kNone) return;
-  const std::vector<std::uint8_t> data = ReadImageFile(path);
+  const std::vector<std::uint8_t> data =
+      ReadImageFile(path, [&](std::span<const std::uint8_t> head, std::uint64_t file_size) {
+        CheckImageHead(kind, head, file_size, path);
+      });
   switch (kind) {
     case ImageKind::kBmp:
       DecodeBmp(data, path, bitmap);
@@ -26,6 +58,21 @@ void LoadImageAsBitmap(const std::string& path, Bitmap& bitmap) {
       break;
     case ImageKind::kIco:
       DecodeIco(data, path, bitmap);
+      break;
+    case ImageKind::kPng:
+      DecodePng(data, path, bitmap);
+      break;
+    case ImageKind::kWebp:
+      DecodeWebp(data, path, bitmap);
+      break;
+    case ImageKind::kTiff:
+      DecodeTiff(data, path, bitmap);
+      break;
+    case ImageKind::kHeif:
+      DecodeHeif(data, path, bitmap);
+      break;
+    case ImageKind::kJxl:
+      DecodeJxl(data, path, bitmap);
       break;
     case ImageKind::kNone:
       break;

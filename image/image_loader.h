@@ -1,15 +1,24 @@
 #pragma once
 // Decodes an image file into a 24-bit bitmap, choosing the decoder by the extension alone.
 
+#include <cstdint>
+#include <span>
 #include <string>
 
 #include "core/bitmap.h"
+#include "image/image_kind.h"
 
 namespace duovex {
 
 // Empties `bitmap` first, then fills it from the file. An extension outside bmp, gif, jpg,
-// jpeg and ico leaves it empty. A file that cannot be read or decoded throws (IoError or
-// FormatError); the bitmap may then be partly sized.
-void LoadImageAsBitmap(const std::string& path, Bitmap& bitmap);
+// jpeg and ico (and, with `extra_formats`, png, webp, tif, tiff, heic, heif, avif and jxl)
+// leaves it empty. A file that cannot be read or decoded throws (IoError or FormatError); the
+// bitmap may then be partly sized.
+void LoadImageAsBitmap(const std::string& path, Bitmap& bitmap, bool extra_formats = false);
+
+// The head check of ReadImageFile for a file of `kind`: the format's own header checks
+// against the file's size. Throws FormatError naming `name`.
+void CheckImageHead(ImageKind kind, std::span<const std::uint8_t> head, std::uint64_t file_size,
+                    const std::string& name);
 
 }  // namespace duovex

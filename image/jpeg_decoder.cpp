@@ -4,8 +4,10 @@
 // only trivially destructible locals, so the jump skips no destructor.
 //
 // A truncated file is not an error to libjpeg: its memory source warns, feeds a fake end
-// marker and the missing part of the picture decodes as flat grey. Such a file passes with
-// that grey area; a file cut inside its headers fails.
+// marker and the missing part of the picture decodes as flat grey. A fingerprint of invented
+// pixels would be a wrong result, so the warning that the coded data ran out before the
+// picture was complete fails the decoding. A file that lacks only its final end marker
+// passes: libjpeg warns that the file ended, but no pixel was invented.
 
 #include "image/jpeg_decoder.h"
 
@@ -15,9 +17,12 @@
 #include <jpeglib.h>
 #include <jerror.h>
 
+#include <algorithm>
+#include <array>
 #include <vector>
 
 #include "core/error.h"
+#include "image/jpeg_head.h"
 
 namespace duovex {
 namespace {
@@ -33,14 +38,25 @@ struct ErrorManager {
   jpeg_error_mgr pub;  // first, so libjpeg's pointer to it is a pointer to the whole
   std::jmp_buf jump;
   bool too_many_scans;
+  bool data_ran_out;
 };
 
 [[noreturn]] void ExitByJump(j_common_ptr cinfo) {
   std::longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1);
 }
 
-// Warnings (corrupt data, premature end) would go to standard error; we keep quiet.
-void IgnoreMessage(j_common_ptr, int) {}
+// Warnings would go to standard error; we keep quiet but note the one that means the coded
+// data ended before the picture did (Huffman coding; arithmetic-coded data has no such
+// warning, only that the file ended).
+void NoteMessage(j_common_ptr cinfo, int level) {
+  if (level >= 0) return;
+  auto* errors = reinterpret_cast<ErrorManager*>(cinfo->err);
+  const int code = errors->pub.msg_code;
+  const bool arithmetic = reinterpret_cast<j_decompress_ptr>(cinfo)->arith_code;
+  if (code == JWRN_HIT_MARKER || (code == JWRN_JPEG_EOF && arithmetic)) {
+    errors->data_ran_out = true;
+  }
+}
 
 void LimitScans(j_common_ptr cinfo) {
   const auto* decompressor = reinterpret_cast<j_decompress_ptr>(cinfo);
@@ -56,7 +72,7 @@ class Decompressor {
   Decompressor() {
     cinfo.err = jpeg_std_error(&errors.pub);
     errors.pub.error_exit = ExitByJump;
-    errors.pub.emit_message = IgnoreMessage;
+    errors.pub.emit_message = NoteMessage;
     progress.progress_monitor = LimitScans;
   }
   ~Decompressor() { jpeg_destroy_decompress(&cinfo); }
@@ -65,6 +81,7 @@ class Decompressor {
 
   std::string LastError() {
     if (errors.too_many_scans) return "too many scans";
+    if (errors.data_ran_out) return "premature end of data";
     char text[JMSG_LENGTH_MAX] = {};
     errors.pub.format_message(reinterpret_cast<j_common_ptr>(&cinfo), text);
     return text;
@@ -138,6 +155,17 @@ void DecodeJpeg(std::span<const std::uint8_t> data, const std::string& name, Bit
   if (!RunGuarded(decompressor, OpenStep, &input)) fail();
   cinfo.progress = &decompressor.progress;
   CheckImageSize(cinfo.image_width, cinfo.image_height, limits, name);
+  std::array<JpegComponent, MAX_COMPONENTS> components{};
+  const int component_count = std::clamp(cinfo.num_components, 0, MAX_COMPONENTS);
+  for (int i = 0; i < component_count; ++i) {
+    components[i] = {cinfo.comp_info[i].h_samp_factor, cinfo.comp_info[i].v_samp_factor};
+  }
+  RequireJpegDataBytes({.marker = 0xC0 | (cinfo.arith_code ? 0x08 : 0) |
+                                  (cinfo.progressive_mode ? 0x02 : 0),
+                        .width = cinfo.image_width,
+                        .height = cinfo.image_height,
+                        .components = std::span(components.data(), component_count)},
+                       data.size(), name);
 
   const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
   cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGR;
@@ -146,7 +174,7 @@ void DecodeJpeg(std::span<const std::uint8_t> data, const std::string& name, Bit
     cinfo.scale_denom =
         choose_scale(static_cast<int>(cinfo.image_width), static_cast<int>(cinfo.image_height));
   }
-  if (!RunGuarded(decompressor, StartStep, nullptr)) fail();
+  if (!RunGuarded(decompressor, StartStep, nullptr) || decompressor.errors.data_ran_out) fail();
   if (cinfo.output_components != (cmyk ? 4 : 3)) {
     throw FormatError(name + ": unexpected JPEG colour layout");
   }
@@ -156,7 +184,7 @@ void DecodeJpeg(std::span<const std::uint8_t> data, const std::string& name, Bit
   std::vector<std::uint8_t> cmyk_row(cmyk ? static_cast<std::size_t>(width) * 4 : 0);
   for (int y = 0; y < height; ++y) {
     void* row = cmyk ? cmyk_row.data() : bitmap.Row(y);
-    if (!RunGuarded(decompressor, ReadRowStep, row)) fail();
+    if (!RunGuarded(decompressor, ReadRowStep, row) || decompressor.errors.data_ran_out) fail();
     if (cmyk) ConvertCmykRow(cmyk_row.data(), width, cinfo.saw_Adobe_marker, bitmap.Row(y));
   }
 }

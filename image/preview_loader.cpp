@@ -4,6 +4,7 @@
 #include "image/image_kind.h"
 #include "image/image_loader.h"
 #include "image/jpeg_decoder.h"
+#include "image/jpeg_head.h"
 
 namespace duovex {
 
@@ -18,13 +19,18 @@ int ChoosePreviewScale(int width, int height, int box_width, int box_height) {
 }
 
 PictureSize LoadPreviewBitmap(const std::string& path, int box_width, int box_height,
-                              Bitmap& bitmap) {
+                              Bitmap& bitmap, bool extra_formats) {
+  // The other libraries offer no reduced decode of the picture itself (an embedded thumbnail
+  // is another picture), so their files are decoded at full size.
   if (ImageKindOf(path) != ImageKind::kJpeg) {
-    LoadImageAsBitmap(path, bitmap);
+    LoadImageAsBitmap(path, bitmap, extra_formats);
     return {bitmap.Width(), bitmap.Height()};
   }
   bitmap = Bitmap();
-  const std::vector<std::uint8_t> data = ReadImageFile(path);
+  const std::vector<std::uint8_t> data =
+      ReadImageFile(path, [&](std::span<const std::uint8_t> head, std::uint64_t file_size) {
+        CheckJpegHead(head, file_size, path);
+      });
   PictureSize full;
   DecodeJpeg(data, path, bitmap, {}, [&](int width, int height) {
     full = {width, height};

@@ -22,6 +22,6 @@ struct PictureSize {
 // full size, which the preview geometry must use: the reduced bitmap's size is rounded up by
 // the decoder and would shift the fitted rectangle by a pixel.
 PictureSize LoadPreviewBitmap(const std::string& path, int box_width, int box_height,
-                              Bitmap& bitmap);
+                              Bitmap& bitmap, bool extra_formats = false);
 
 }  // namespace duovex

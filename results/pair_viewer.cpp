@@ -48,7 +48,7 @@ void DrawPreview(Toolkit& toolkit, const Panel& panel, const std::string& path,
     // several times faster; the geometry is that of the full-size picture all the same.
     Bitmap bitmap;
     const PictureSize full =
-        LoadPreviewBitmap(path, kPreviewBoxWidth, kPreviewBoxHeight, bitmap);
+        LoadPreviewBitmap(path, kPreviewBoxWidth, kPreviewBoxHeight, bitmap, settings.ExtraFormats);
     if (bitmap.Empty() || full.width <= 0 || full.height <= 0) {
       throw FormatError("No picture in " + path);
     }

@@ -47,10 +47,13 @@ struct ResultsFileContent {
 // line: a token that is not a 32-bit number ("Invalid numeric input"), a negative count, a
 // premature end, an empty, over-long or repeated path, Height, Width or FileSize below 1,
 // means or cells outside 0..255, a pair index outside 0..F-1 ("List index out of bounds (N)")
-// or a file paired with itself. Text after the last pair is ignored.
-ResultsFileContent ParseResultsFile(std::streambuf& in, const std::string& file_name);
+// or a file paired with itself, counts the rest of the file cannot hold ("File too short for
+// F files and P pairs"). Text after the last pair is ignored. `size` is the length of `in`.
+ResultsFileContent ParseResultsFile(std::streambuf& in, std::uint64_t size,
+                                    const std::string& file_name);
 ResultsFileContent ParseResultsFile(std::string_view bytes, const std::string& file_name);
-// Opens `path` and parses it (IoError when it cannot be opened).
+// Opens `path` and parses it (IoError when it cannot be opened, FormatError when it is not a
+// regular file).
 ResultsFileContent ReadResultsFile(const std::string& path);
 
 }  // namespace duovex

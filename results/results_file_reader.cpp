@@ -1,11 +1,11 @@
-#include <cerrno>
 #include <charconv>
 #include <limits>
-#include <fstream>
 #include <sstream>
 #include <unordered_set>
+#include <vector>
 
 #include "core/error.h"
+#include "core/regular_file.h"
 #include "results/results_file.h"
 
 namespace duovex {
@@ -14,7 +14,10 @@ namespace {
 // A byte reader over the file that counts lines for the error messages.
 class Scanner {
  public:
-  Scanner(std::streambuf& in, const std::string& file_name) : in_(in), file_name_(file_name) {}
+  Scanner(std::streambuf& in, std::uint64_t size, const std::string& file_name)
+      : in_(in), size_(size), file_name_(file_name) {}
+
+  std::uint64_t remaining() const { return size_ > consumed_ ? size_ - consumed_ : 0; }
 
   [[noreturn]] void Fail(const std::string& cause) const {
     throw FormatError("Results file " + file_name_ + ", line " + std::to_string(line_) + ": " +
@@ -81,10 +84,13 @@ class Scanner {
   bool AtEnd() const { return in_.sgetc() == std::char_traits<char>::eof(); }
   int Peek() const { return in_.sgetc(); }  // 0..255 for a byte
   void Advance() {
+    ++consumed_;
     if (in_.sbumpc() == '\n') ++line_;
   }
 
   std::streambuf& in_;
+  std::uint64_t size_;
+  std::uint64_t consumed_ = 0;
   const std::string& file_name_;
   int line_ = 1;
 };
@@ -138,16 +144,51 @@ std::int32_t ReadFileIndex(Scanner& scanner, std::int32_t file_count) {
   return index;
 }
 
+// The fewest bytes that can hold the counted content: a path line is at least one character
+// and its line end, a number at least one digit and a separator (but for the file's last).
+// Checking the counts against the rest of the file first means a file that could never be
+// complete fails before its paths fill memory at many times the file's size.
+void CheckCountsFit(Scanner& scanner, std::int32_t file_count, std::int32_t pair_count) {
+  constexpr std::uint64_t kRecordNumbers = 6 + kCellCount;
+  const std::uint64_t least = std::uint64_t{static_cast<std::uint32_t>(file_count)} *
+                                  (2 + 2 * kRecordNumbers) +
+                              std::uint64_t{static_cast<std::uint32_t>(pair_count)} * 4;
+  if (least > 0 && least - 1 > scanner.remaining()) {
+    scanner.Fail("File too short for " + std::to_string(file_count) + " files and " +
+                 std::to_string(pair_count) + " pairs");
+  }
+}
+
+// Reads a regular file in blocks for the parser; a FIFO or device never gets this far.
+class RegularFileBuffer : public std::streambuf {
+ public:
+  explicit RegularFileBuffer(RegularFile& file) : file_(file) {}
+
+ protected:
+  int_type underflow() override {
+    const std::size_t got = file_.ReadSome(buffer_.data(), buffer_.size());
+    if (got == 0) return traits_type::eof();
+    setg(buffer_.data(), buffer_.data(), buffer_.data() + got);
+    return traits_type::to_int_type(buffer_[0]);
+  }
+
+ private:
+  RegularFile& file_;
+  std::vector<char> buffer_ = std::vector<char>(64 * 1024);
+};
+
 }  // namespace
 
-ResultsFileContent ParseResultsFile(std::streambuf& in, const std::string& file_name) {
-  Scanner scanner(in, file_name);
+ResultsFileContent ParseResultsFile(std::streambuf& in, std::uint64_t size,
+                                    const std::string& file_name) {
+  Scanner scanner(in, size, file_name);
   ResultsFileContent content;
   // No reservation from the counts: a hostile count must not allocate memory the file does not
-  // back with content; it runs into the end of the file instead.
+  // back with content.
   const std::int32_t file_count = ReadCount(scanner);
   const std::int32_t pair_count = ReadCount(scanner);
   scanner.SkipLine();
+  CheckCountsFit(scanner, file_count, pair_count);
 
   std::unordered_set<std::string> seen;
   for (std::int32_t i = 0; i < file_count; ++i) {
@@ -174,15 +215,13 @@ ResultsFileContent ParseResultsFile(std::streambuf& in, const std::string& file_
 
 ResultsFileContent ParseResultsFile(std::string_view bytes, const std::string& file_name) {
   std::stringbuf buffer(std::string(bytes), std::ios::in);
-  return ParseResultsFile(buffer, file_name);
+  return ParseResultsFile(buffer, bytes.size(), file_name);
 }
 
 ResultsFileContent ReadResultsFile(const std::string& path) {
-  std::filebuf file;
-  if (!file.open(path, std::ios::in | std::ios::binary)) {
-    throw IoError(errno, path, "Cannot open");
-  }
-  return ParseResultsFile(file, path);
+  RegularFile file(path);
+  RegularFileBuffer buffer(file);
+  return ParseResultsFile(buffer, static_cast<std::uint64_t>(file.size()), path);
 }
 
 }  // namespace duovex

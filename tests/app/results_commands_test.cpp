@@ -159,7 +159,7 @@ TEST(LoadResults, DamagedFileLoadsNothingAndUnlocks) {
       {.name = "pair index", .bytes = FormatResultsFile(other),
        .message = "line 4: List index out of bounds (7)"},
       {.name = "cut short", .bytes = valid.substr(0, valid.size() / 2),
-       .message = "line 4: Unexpected end of file"},
+       .message = "line 2: File too short for 2 files and 1 pairs"},
       {.name = "not a number", .bytes = "2 x\r\n", .message = "line 1: Invalid numeric input"},
   };
   for (const Case& c : cases) {

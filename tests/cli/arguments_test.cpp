@@ -44,6 +44,15 @@ TEST(ParseCommandLineTest, DefaultsLeaveTheSettingsFileAlone) {
   EXPECT_TRUE(line.home.empty());
 }
 
+TEST(ParseCommandLineTest, ExtraFormatsForScanAndFingerprintTheLastOneWins) {
+  EXPECT_FALSE(Parse({"scan"}).settings.extra_formats.has_value());
+  EXPECT_EQ(Parse({"scan", "--extra-formats"}).settings.extra_formats, true);
+  EXPECT_EQ(Parse({"scan", "--extra-formats", "--no-extra-formats"}).settings.extra_formats,
+            false);
+  EXPECT_EQ(Parse({"fingerprint", "--extra-formats", "a.png"}).settings.extra_formats, true);
+  EXPECT_THROW(Parse({"load", "r.RSL", "--extra-formats"}), UsageError);
+}
+
 TEST(ParseCommandLineTest, NumbersBeyondSixtyFourBitsArePinnedNotRejected) {
   EXPECT_EQ(Parse({"scan", "--difference", "99999999999999999999999"}).settings.difference,
             std::numeric_limits<std::int64_t>::max());

@@ -1,5 +1,7 @@
 // End to end: duovex-cli scan and load on the generated tree.
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -228,6 +230,25 @@ TEST_F(ScanCommandTest, FolderOptionsChooseTheFiles) {
   const CliResult missing = Scan({"--new", tree.pictures + "/nowhere"});
   EXPECT_EQ(missing.exit_code, 1);
   EXPECT_EQ(missing.err, "duovex-cli: The folder " + tree.pictures + "/nowhere does not exist.\n");
+  const CliResult not_folder = Scan({"--new", "/dev/null"});
+  EXPECT_EQ(not_folder.exit_code, 1);
+  EXPECT_EQ(not_folder.err, "duovex-cli: /dev/null is not a folder.\n");
+}
+
+// A FIFO named like a picture blocks an ordinary open until a writer comes; a link to one is
+// no better. Both are refused at once and the rest of the scan goes on.
+TEST_F(ScanCommandTest, AFifoNamedLikeAPictureIsRefusedWithoutBlocking) {
+  const std::string fifo = tree.pictures + "/pipe.jpg";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  fs::create_symlink(fifo, tree.pictures + "/small/link to pipe.bmp");
+  const CliResult scan = Scan();
+  EXPECT_EQ(scan.exit_code, 0) << scan.err;
+  EXPECT_EQ(Lines(scan.out), kExpectedLines);
+
+  const CliResult fingerprint = RunCli({"fingerprint", fifo});
+  EXPECT_EQ(fingerprint.exit_code, 1);
+  EXPECT_NE(fingerprint.out.find("not a regular file (a FIFO)"), std::string::npos)
+      << fingerprint.out;
 }
 
 TEST_F(ScanCommandTest, WithoutFolderOptionsTheStoredListsAreScanned) {

@@ -52,6 +52,38 @@ TEST_F(ScanFolderTest, ExtensionGroupsInTableOrderThenSubfoldersDepthFirst) {
   for (const CollectedFile& file : files) EXPECT_EQ(file.tag, kTag);
 }
 
+TEST(MatchImageExtension, ExtraFormatsFollowTheFiveOnlyWhenAsked) {
+  struct Case {
+    const char* name;
+    int extension;
+  };
+  const Case cases[] = {
+      {.name = "a.png", .extension = 5},    {.name = "a.WebP", .extension = 6},
+      {.name = "a.tif", .extension = 7},    {.name = "a.TIFF", .extension = 8},
+      {.name = "a.heic", .extension = 9},   {.name = "a.HEIF", .extension = 10},
+      {.name = "a.avif", .extension = 11},  {.name = "a.jxl", .extension = 12},
+      {.name = "a.jpg", .extension = 2},    {.name = "a.xtif", .extension = -1},
+      {.name = "a.tiff.txt", .extension = -1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(MatchImageExtension(c.name, true), c.extension) << c.name;
+    EXPECT_EQ(MatchImageExtension(c.name), c.extension < 5 ? c.extension : -1) << c.name;
+  }
+}
+
+TEST_F(ScanFolderTest, ExtraFormatsAreCollectedAfterTheFiveInTableOrder) {
+  for (const char* name : {"p/k.jxl", "p/j.avif", "p/i.heif", "p/h.HEIC", "p/g.tiff", "p/f.tif",
+                           "p/e.webp", "p/d.png", "p/c.ico", "p/b.jpg", "p/a.bmp"}) {
+    File(name);
+  }
+  CollectedFiles files;
+  ScanFolder(status, files, At("p"), false, kTag, true);
+  EXPECT_EQ(Paths(files), (Names{"p/a.bmp", "p/b.jpg", "p/c.ico", "p/d.png", "p/e.webp",
+                                 "p/f.tif", "p/g.tiff", "p/h.HEIC", "p/i.heif", "p/j.avif",
+                                 "p/k.jxl"}));
+  EXPECT_EQ(Paths(Scan("p", false)), (Names{"p/a.bmp", "p/b.jpg", "p/c.ico"}));
+}
+
 TEST_F(ScanFolderTest, ManyFilesOfOneExtensionKeepThemTogether) {
   for (int i = 0; i < 20; ++i) {
     File("p/f" + std::to_string(i) + (i % 2 ? ".jpg" : ".bmp"));

@@ -1,18 +1,27 @@
-// The bucket search against a plain double loop over the aspect order: same pairs, same order,
-// same number of pair tests.
+// The literal one-thread search against a plain double loop over the aspect order, and the
+// engine's search against the literal one on seeded runs: spread and
+// clustered means, crowded runs that defeat the index (one ratio, one small patch of means at
+// the edge of its cells), records outside the usual ranges, several sizes and thread counts.
+// Same pairs, same order.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
-#include "compare/ratio_order.h"
 #include "compare/candidate_search.h"
+#include "compare/ratio_order.h"
 #include "compare/similarity_test.h"
 #include "core/error.h"
 #include "core/recording_toolkit.h"
 #include "core/status.h"
+#include "tests/compare/reference_search.h"
 #include "tests/compare/synthetic_fingerprints.h"
 
 namespace duovex {
@@ -20,7 +29,7 @@ namespace {
 
 // Every file after position q inside its ratio window whose mean distance is within
 // Difference is tested, in the order of its red mean, then its file index.
-std::vector<PairEntry> ReferencePairs(Toolkit& toolkit, const WorkingSets& sets,
+std::vector<PairEntry> PlainLoopPairs(Toolkit& toolkit, const WorkingSets& sets,
                                       const Settings& settings) {
   std::vector<AspectEntry> order;
   for (std::size_t i = 0; i < sets.fingerprints.size(); ++i) {
@@ -57,15 +66,67 @@ std::vector<PairEntry> ReferencePairs(Toolkit& toolkit, const WorkingSets& sets,
   return pairs;
 }
 
+// Every file of the same size and aspect ratio, means drawn from low..high in each channel,
+// cells at the means plus noise of up to grid_noise: every pair is a candidate when the patch
+// is within Difference, and the grid test decides near its limit.
+struct CrowdedSpec {
+  std::int32_t count = 0;
+  std::uint32_t seed = 1;
+  std::int32_t mean_low = 100;
+  std::int32_t mean_high = 100;
+  std::int32_t grid_noise = 4;
+};
+
+WorkingSets MakeCrowdedRun(const CrowdedSpec& spec) {
+  std::mt19937 random(spec.seed);
+  const auto uniform = [&](int low, int high) {
+    return std::uniform_int_distribution<int>(low, high)(random);
+  };
+  WorkingSets sets;
+  for (std::int32_t i = 0; i < spec.count; ++i) {
+    auto record = std::make_shared<FingerprintRecord>();
+    record->Width = 400;
+    record->Height = 300;
+    record->FileSize = uniform(1, 40);  // some share a size: the shortcut decides those
+    record->MeanBlue = uniform(spec.mean_low, spec.mean_high);
+    record->MeanGreen = uniform(spec.mean_low, spec.mean_high);
+    record->MeanRed = uniform(spec.mean_low, spec.mean_high);
+    const std::int32_t means[3] = {record->MeanBlue, record->MeanGreen, record->MeanRed};
+    for (int k = 0; k < kCellCount; ++k) {
+      record->Cells[k] = std::clamp(means[k % 3] + uniform(-spec.grid_noise, spec.grid_noise), 0, 255);
+    }
+    WorkingFile file;
+    file.path = "/crowd/" + std::to_string(i) + ".jpg";
+    file.SetTag(uniform(0, 2) == 0 ? kTagScanned : kTagNew);
+    sets.files.push_back(std::move(file));
+    sets.fingerprints.push_back(std::move(record));
+  }
+  return sets;
+}
+
+// Moves one cell of every k-th record out of 0..255, as a results file may; such grids are
+// tested on the full records.
+void BreakCells(WorkingSets& sets, std::size_t every) {
+  for (std::size_t i = 0; i < sets.fingerprints.size(); i += every) {
+    if (!sets.fingerprints[i]) continue;
+    auto copy = std::make_shared<FingerprintRecord>(*sets.fingerprints[i]);
+    copy->Cells[i % kCellCount] = (i / every) % 2 == 0 ? -3 : 258;
+    sets.fingerprints[i] = std::move(copy);
+  }
+}
+
 struct PropertyCase {
   std::string name;
-  test::SyntheticSpec run;
+  test::SyntheticSpec run = {};
+  CrowdedSpec crowd = {};  // used instead of run when count > 0
   std::int32_t difference = 13;
   double hwmlp = 1.1;
-  std::size_t min_pairs = 1;  // proof that the data exercises the search
+  std::size_t broken_cells_every = 0;
+  std::size_t min_pairs = 0;  // proof that the data exercises the search
 };
 
 const std::vector<PropertyCase> kPropertyCases = {
+    {.name = "SpreadMeansSmall", .run = {.count = 300, .seed = 10}, .min_pairs = 5},
     {.name = "SpreadMeans", .run = {.count = 4000, .seed = 11}, .min_pairs = 100},
     {.name = "PaletteMeansNearTheLimit", .run = {.count = 3000, .seed = 12, .palette = 6},
      .min_pairs = 150},
@@ -74,36 +135,64 @@ const std::vector<PropertyCase> kPropertyCases = {
      .difference = 60, .hwmlp = 1.6, .min_pairs = 300},
     {.name = "DifferenceZero", .run = {.count = 3000, .seed = 14, .palette = 3}, .difference = 0,
      .min_pairs = 20},
+    {.name = "DifferenceOneNarrowerThanACell", .run = {.count = 3000, .seed = 16, .palette = 3},
+     .difference = 1, .min_pairs = 20},
+    {.name = "DifferenceAtItsMaximum", .run = {.count = 1500, .seed = 17, .palette = 4},
+     .difference = 200, .min_pairs = 300},
+    {.name = "EveryRatioInTheWindow", .run = {.count = 1500, .seed = 18, .palette = 5},
+     .hwmlp = 1e300, .min_pairs = 50},
+    {.name = "NoWindowAtAll", .run = {.count = 500, .seed = 19}, .hwmlp = std::nan("")},
     {.name = "WithUncomparableRecords",
      .run = {.count = 3000, .seed = 15, .palette = 6, .uncomparable_share = 0.05},
      .min_pairs = 150},
+    {.name = "CellsOutsideAByte", .run = {.count = 3000, .seed = 20, .palette = 6},
+     .broken_cells_every = 7, .min_pairs = 150},
+    {.name = "CrowdedOneMeanOneRatio", .crowd = {.count = 1200, .seed = 21, .grid_noise = 3},
+     .min_pairs = 1000},
+    {.name = "CrowdedAcrossCellCorners",
+     .crowd = {.count = 1500, .seed = 22, .mean_low = 50, .mean_high = 62, .grid_noise = 6},
+     .min_pairs = 1000},
+    {.name = "CrowdedDifferenceZero",
+     .crowd = {.count = 1500, .seed = 23, .mean_low = 30, .mean_high = 32, .grid_noise = 0},
+     .difference = 0, .min_pairs = 1000},
 };
 
 void PrintTo(const PropertyCase& row, std::ostream* out) { *out << row.name; }
 
 class SearchProperty : public ::testing::TestWithParam<PropertyCase> {};
 
-TEST_P(SearchProperty, MatchesThePlainLoop) {
+TEST_P(SearchProperty, MatchesTheReferenceSearch) {
   const PropertyCase& row = GetParam();
   Settings settings;
   settings.Difference = row.difference;
   settings.HWMlp = row.hwmlp;
-  WorkingSets sets = test::MakeSyntheticRun(row.run);
+  WorkingSets sets = row.crowd.count > 0 ? MakeCrowdedRun(row.crowd) : test::MakeSyntheticRun(row.run);
+  if (row.broken_cells_every > 0) BreakCells(sets, row.broken_cells_every);
+  SCOPED_TRACE("seed " + std::to_string(row.crowd.count > 0 ? row.crowd.seed : row.run.seed));
 
   RecordingToolkit reference_toolkit;
-  const std::vector<PairEntry> expected = ReferencePairs(reference_toolkit, sets, settings);
-
-  RecordingToolkit toolkit;
-  Status status(toolkit);
-  status.SetCurrentGauge(Control::Gauge3);
-  FindSimilarPairs(status, sets, settings);
-
-  SCOPED_TRACE("seed " + std::to_string(row.run.seed));
+  Status reference_status(reference_toolkit);
+  reference_status.SetCurrentGauge(Control::Gauge3);
+  WorkingSets reference_sets = sets;
+  FindSimilarPairsReference(reference_status, reference_sets, settings);
+  const std::vector<PairEntry>& expected = reference_sets.pairs;
   EXPECT_GE(expected.size(), row.min_pairs);
-  EXPECT_EQ(toolkit.process_messages_calls, reference_toolkit.process_messages_calls);
-  ASSERT_EQ(sets.pairs.size(), expected.size());
-  for (std::size_t k = 0; k < expected.size(); ++k) {
-    ASSERT_EQ(sets.pairs[k], expected[k]) << "first difference at pair " << k;
+
+  RecordingToolkit plain_toolkit;
+  EXPECT_EQ(PlainLoopPairs(plain_toolkit, sets, settings), expected);
+  EXPECT_EQ(plain_toolkit.process_messages_calls, reference_toolkit.process_messages_calls);
+
+  for (const int threads : {1, 2, 5}) {
+    SCOPED_TRACE("threads " + std::to_string(threads));
+    RecordingToolkit toolkit;
+    Status status(toolkit);
+    status.SetCurrentGauge(Control::Gauge3);
+    sets.pairs.clear();
+    FindSimilarPairs(status, sets, settings, threads);
+    ASSERT_EQ(sets.pairs.size(), expected.size());
+    for (std::size_t k = 0; k < expected.size(); ++k) {
+      ASSERT_EQ(sets.pairs[k], expected[k]) << "first difference at pair " << k;
+    }
   }
 }
 

@@ -11,6 +11,7 @@
 
 #include "core/error.h"
 #include "tests/compare/compare_fixtures.h"
+#include "tests/compare/reference_search.h"
 
 namespace duovex {
 namespace {
@@ -96,11 +97,18 @@ class SearchTest : public ::testing::TestWithParam<SearchCase> {};
 
 TEST_P(SearchTest, FindsExactlyThesePairs) {
   const SearchCase& row = GetParam();
-  CompareRun run(row.files);
-  run.settings.HWMlp = row.hwmlp;
-  run.settings.Difference = row.difference;
-  FindSimilarPairs(run.status, run.sets, run.settings);
-  EXPECT_EQ(run.sets.pairs, row.pairs);
+  for (const int threads : {0, 1, 2, 4}) {  // 0: the literal search
+    SCOPED_TRACE("threads " + std::to_string(threads));
+    CompareRun run(row.files);
+    run.settings.HWMlp = row.hwmlp;
+    run.settings.Difference = row.difference;
+    if (threads == 0) {
+      FindSimilarPairsReference(run.status, run.sets, run.settings);
+    } else {
+      FindSimilarPairs(run.status, run.sets, run.settings, threads);
+    }
+    EXPECT_EQ(run.sets.pairs, row.pairs);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SearchTest, ::testing::ValuesIn(kSearchCases),
@@ -108,13 +116,15 @@ INSTANTIATE_TEST_SUITE_P(Cases, SearchTest, ::testing::ValuesIn(kSearchCases),
 
 TEST(FindSimilarPairs, IdenticalFilesGiveEveryUnorderedPairOnce) {
   constexpr int kFiles = 12;
-  CompareRun run(std::vector<RecordSpec>(kFiles, RecordSpec{}));
-  FindSimilarPairs(run.status, run.sets, run.settings);
-  ASSERT_EQ(run.sets.pairs.size(), static_cast<std::size_t>(kFiles * (kFiles - 1) / 2));
-  std::set<std::pair<int, int>> seen;
-  for (const PairEntry& pair : run.sets.pairs) {
-    EXPECT_NE(pair.first, pair.second);
-    EXPECT_TRUE(seen.insert({std::min(pair.first, pair.second), std::max(pair.first, pair.second)}).second);
+  for (const int threads : {1, 3}) {
+    CompareRun run(std::vector<RecordSpec>(kFiles, RecordSpec{}));
+    FindSimilarPairs(run.status, run.sets, run.settings, threads);
+    ASSERT_EQ(run.sets.pairs.size(), static_cast<std::size_t>(kFiles * (kFiles - 1) / 2));
+    std::set<std::pair<int, int>> seen;
+    for (const PairEntry& pair : run.sets.pairs) {
+      EXPECT_NE(pair.first, pair.second);
+      EXPECT_TRUE(seen.insert({std::min(pair.first, pair.second), std::max(pair.first, pair.second)}).second);
+    }
   }
 }
 
@@ -140,36 +150,80 @@ TEST(FindSimilarPairs, ListsOfDifferentLengthsAreRefused) {
   EXPECT_THROW(FindSimilarPairs(run.status, run.sets, run.settings), Error);
 }
 
+// A grid the fingerprint computation cannot make (a cell outside 0..255, from a results file)
+// is judged on the full record: 300 units of difference in one cell pass at Difference 3 and
+// 301 do not, whatever a byte copy of the cell would say.
+TEST(FindSimilarPairs, CellsOutsideAByteAreComparedInFull) {
+  for (const auto& [cell, similar] : {std::pair{300, true}, std::pair{301, false}, std::pair{-1, true}}) {
+    CompareRun run({{.file_size = 1, .blue = 0, .green = 0, .red = 0},
+                    {.file_size = 2, .blue = 0, .green = 0, .red = 0}});
+    auto broken = std::make_shared<FingerprintRecord>(*run.sets.fingerprints[1]);
+    broken->Cells[4] = cell;
+    run.sets.fingerprints[1] = broken;
+    run.settings.Difference = 3;
+    FindSimilarPairs(run.status, run.sets, run.settings, 1);
+    EXPECT_EQ(run.sets.pairs.size(), similar ? 1u : 0u) << "cell " << cell;
+  }
+}
+
 TEST(FindSimilarPairs, ReportsOneStepPerChunkAndEndsFull) {
-  CompareRun run({{}, {}, {}});
-  std::vector<std::pair<std::string, std::string>> texts;
-  run.status.SetProgressTextHook(
-      [&](const std::string& status_text, const std::string& tray_text) {
-        texts.emplace_back(status_text, tray_text);
-      });
-  FindSimilarPairs(run.status, run.sets, run.settings);
-  EXPECT_EQ(run.toolkit.Text(Control::Label9), "Comparing...");
-  ASSERT_EQ(texts.size(), 101u);
-  EXPECT_EQ(texts[0], std::make_pair(std::string("1% Comparing"), std::string("1%")));
-  EXPECT_EQ(texts[49], std::make_pair(std::string("50% Comparing"), std::string("50%")));
-  EXPECT_EQ(texts[100], std::make_pair(std::string("100% Comparing"), std::string("100%")));
-  EXPECT_EQ(run.toolkit.gauges[Control::Gauge3].progress, 100);
-  // Messages are processed inside the pair test only: once per tested candidate.
-  EXPECT_EQ(run.toolkit.process_messages_calls, 3);
+  for (const int threads : {1, 2}) {
+    CompareRun run({{}, {}, {}});
+    std::vector<std::pair<std::string, std::string>> texts;
+    run.status.SetProgressTextHook(
+        [&](const std::string& status_text, const std::string& tray_text) {
+          texts.emplace_back(status_text, tray_text);
+        });
+    FindSimilarPairs(run.status, run.sets, run.settings, threads);
+    EXPECT_EQ(run.toolkit.Text(Control::Label9), "Comparing...");
+    ASSERT_EQ(texts.size(), 101u);
+    EXPECT_EQ(texts[0], std::make_pair(std::string("1% Comparing"), std::string("1%")));
+    EXPECT_EQ(texts[49], std::make_pair(std::string("50% Comparing"), std::string("50%")));
+    EXPECT_EQ(texts[100], std::make_pair(std::string("100% Comparing"), std::string("100%")));
+    EXPECT_EQ(run.toolkit.gauges[Control::Gauge3].progress, 100);
+    // The window gets a chance at every step, not only when a pair is tested.
+    EXPECT_GE(run.toolkit.process_messages_calls, 101);
+  }
 }
 
 TEST(FindSimilarPairs, StopRequestEndsTheSearchAtTheNextChunk) {
   // 300 identical files: chunk 0 holds positions 0 and 1, which pair with the 299 and 298
-  // files after them; the request made during the first test ends the search before chunk 1.
+  // files after them; a stop requested while chunk 0 is reported ends the search before chunk
+  // 1, with chunk 0's pairs complete, however many threads ran ahead.
+  for (const int threads : {1, 2, 4}) {
+    CompareRun run(std::vector<RecordSpec>(300, RecordSpec{}));
+    run.status.SetProgressTextHook([&](const std::string&, const std::string&) {
+      run.status.RequestCancel();
+    });
+    EXPECT_THROW(FindSimilarPairs(run.status, run.sets, run.settings, threads), Cancelled);
+    EXPECT_EQ(run.sets.pairs.size(), 299u + 298u) << "threads " << threads;
+  }
+}
+
+TEST(FindSimilarPairs, AStopDuringTheWaitIsHonouredAtTheNextChunk) {
   CompareRun run(std::vector<RecordSpec>(300, RecordSpec{}));
   run.toolkit.on_process_messages = [&] { run.status.RequestCancel(); };
-  EXPECT_THROW(FindSimilarPairs(run.status, run.sets, run.settings), Cancelled);
+  EXPECT_THROW(FindSimilarPairs(run.status, run.sets, run.settings, 2), Cancelled);
   EXPECT_EQ(run.sets.pairs.size(), 299u + 298u);
 }
 
-TEST(FindSimilarPairs, AnErrorInOneTestSkipsOnlyThatCandidate) {
+// The literal search pumps messages inside every pair test and survives an error raised there.
+TEST(ReferenceSearch, PumpsOncePerTestedCandidate) {
+  CompareRun run({{}, {}, {}});
+  FindSimilarPairsReference(run.status, run.sets, run.settings);
+  EXPECT_EQ(run.toolkit.process_messages_calls, 3);
+}
+
+TEST(ReferenceSearch, StopRequestEndsTheSearchAtTheNextChunk) {
+  CompareRun run(std::vector<RecordSpec>(300, RecordSpec{}));
+  run.toolkit.on_process_messages = [&] { run.status.RequestCancel(); };
+  EXPECT_THROW(FindSimilarPairsReference(run.status, run.sets, run.settings), Cancelled);
+  EXPECT_EQ(run.sets.pairs.size(), 299u + 298u);
+}
+
+TEST(ReferenceSearch, AnErrorInOneTestSkipsOnlyThatCandidate) {
   CompareRun clean({{}, {}, {}});
-  FindSimilarPairs(clean.status, clean.sets, clean.settings);
+  FindSimilarPairsReference(clean.status, clean.sets, clean.settings);
   ASSERT_EQ(clean.sets.pairs.size(), 3u);
 
   CompareRun failing({{}, {}, {}});
@@ -177,7 +231,7 @@ TEST(FindSimilarPairs, AnErrorInOneTestSkipsOnlyThatCandidate) {
   failing.toolkit.on_process_messages = [&] {
     if (++calls == 1) throw FormatError("broken record");
   };
-  FindSimilarPairs(failing.status, failing.sets, failing.settings);
+  FindSimilarPairsReference(failing.status, failing.sets, failing.settings);
   const std::vector<PairEntry> expected(clean.sets.pairs.begin() + 1, clean.sets.pairs.end());
   EXPECT_EQ(failing.sets.pairs, expected);
 }

@@ -137,6 +137,43 @@ TEST(SettingsStore, UnknownKeysSurviveAndKeysAreReplacedWhereTheyStand) {
   EXPECT_NE(text.find("[Other]\nx=1\n"), std::string::npos);
 }
 
+// ExtraFormats is optional: absent it reads as off and is not written (the saved file above has
+// no such line); once on, it is written and stays in the file, so switching it off sticks.
+TEST(SettingsStore, ExtraFormatsIsWrittenOnlyOnceUsed) {
+  struct Case {
+    const char* line;
+    bool expected;
+  };
+  const Case cases[] = {
+      {.line = "", .expected = false},
+      {.line = "ExtraFormats=1\n", .expected = true},
+      {.line = "ExtraFormats=2\n", .expected = true},
+      {.line = "ExtraFormats=yes\n", .expected = false},
+      {.line = "ExtraFormats=0\n", .expected = false},
+  };
+  for (const Case& c : cases) {
+    TempFolder home;
+    EXPECT_EQ(LoadWith(home, std::string("[Duovex]\n") + c.line).ExtraFormats, c.expected)
+        << c.line;
+  }
+
+  TempFolder home;
+  SettingsStore store(home.path());
+  Settings s = LoadWith(home, "[Duovex]\nDifference=20\n");
+  store.SaveSettings(s);
+  EXPECT_EQ(ReadFile(store.settings_path()).find("ExtraFormats"), std::string::npos);
+  s.ExtraFormats = true;
+  store.SaveSettings(s);
+  EXPECT_NE(ReadFile(store.settings_path()).find("OptionsListPosition=0\nExtraFormats=1\n"),
+            std::string::npos);
+  s.ExtraFormats = false;
+  store.SaveSettings(s);
+  EXPECT_NE(ReadFile(store.settings_path()).find("\nExtraFormats=0\n"), std::string::npos);
+  Settings reloaded;
+  store.LoadSettings(reloaded);
+  EXPECT_FALSE(reloaded.ExtraFormats);
+}
+
 TEST(SettingsStore, FolderListsLoadFlagsOntoTheirOwnFolders) {
   TempFolder home;
   home.Write("Data/Options.ini",

@@ -39,6 +39,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  duovex::fuzz::CheckHead(
+      [](auto head, std::uint64_t file_size, const std::string& name) {
+        duovex::CheckBmpHead(head, file_size, name, duovex::fuzz::kFuzzLimits);
+      },
+      data, size, "fuzz.bmp");
   duovex::fuzz::DecodeOrRefuse(duovex::DecodeBmp, data, size, "fuzz.bmp");
   return 0;
 }

@@ -34,6 +34,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  duovex::fuzz::CheckHead(duovex::CheckGifHead, data, size, "fuzz.gif");
   duovex::fuzz::DecodeOrRefuse(duovex::DecodeGif, data, size, "fuzz.gif");
   return 0;
 }

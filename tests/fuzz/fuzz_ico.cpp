@@ -36,6 +36,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  duovex::fuzz::CheckHead(duovex::CheckIcoHead, data, size, "fuzz.ico");
   duovex::fuzz::DecodeOrRefuse(duovex::DecodeIco, data, size, "fuzz.ico");
   return 0;
 }

@@ -27,6 +27,18 @@ void DecodeOrRefuse(Decoder decode, const std::uint8_t* data, std::size_t size,
   }
 }
 
+// The check a file's head gets before the rest is read, given a head shorter than the file
+// (the input's first half) as for a large file, and then the whole input as for a small one.
+template <typename HeadCheck>
+void CheckHead(HeadCheck check, const std::uint8_t* data, std::size_t size, const char* name) {
+  for (const std::size_t head : {size / 2, size}) {
+    try {
+      check(std::span<const std::uint8_t>(data, head), std::uint64_t{size}, std::string(name));
+    } catch (const Error&) {
+    }
+  }
+}
+
 inline std::string AsString(const std::vector<std::uint8_t>& bytes) {
   return std::string(bytes.begin(), bytes.end());
 }

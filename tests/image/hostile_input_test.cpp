@@ -81,6 +81,15 @@ std::string JpegWithSize(unsigned width, unsigned height) {
   return Patch16(Patch16(bytes, sof + 5, height, true), sof + 7, width, true);
 }
 
+// A PNG whose header declares `side` x `side` pixels (the header's checksum no longer matches).
+std::string PngDeclaring(std::uint32_t side) {
+  std::string bytes = EncodePng(1, 1, {0, 0, 0, 255});
+  for (std::size_t at : {16u, 20u}) {
+    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(side >> (24 - 8 * i) & 0xFF);
+  }
+  return bytes;
+}
+
 struct HostileCase {
   std::string name;  // the file name; its extension chooses the decoder
   std::string bytes;
@@ -144,6 +153,10 @@ std::vector<HostileCase> HostileCases() {
       {"compressed-dib.ico", MakeIco({{IconDib(8, 1, true), 8}})},
       {"png-cut.ico", MakeIco({{png.substr(0, png.size() / 2), 32}})},
       {"png-header-cut.ico", MakeIco({{png.substr(0, 12), 32}})},
+      // The largest entry is chosen; its area, 2^64 - 2^33 + 1, must not wrap to a negative
+      // number that lets the small valid image win.
+      {"png-sides-4294967295.ico",
+       MakeIco({{IconDib(24, 0, true), 24}, {PngDeclaring(0xFFFFFFFFu), 32}})},
       // GIF
       {"zero-byte.gif", ""},
       {"signature-only.gif", "GIF89a"},
@@ -162,6 +175,9 @@ std::vector<HostileCase> HostileCases() {
       {"header-cut.jpg", jpeg.substr(0, 60)},
       {"too-large.jpg", JpegWithSize(65500, 65500)},
       {"zero-width.jpg", JpegWithSize(0, 16)},
+      // A few hundred bytes cannot hold the blocks of 390 megapixels; decoding it would cost
+      // more than a gigabyte and give flat grey.
+      {"forged-65000x6000.jpg", JpegWithSize(65000, 6000)},
   };
 }
 

@@ -3,7 +3,11 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "core/error.h"
+#include "image/image_file.h"
 #include "image/image_kind.h"
 #include "tests/image/decoder_test_support.h"
 #include "tests/image/fixtures/image_fixtures.h"
@@ -113,6 +117,58 @@ TEST(ImageLoaderTest, FailuresNameTheFileAndLeaveAnEmptyBitmap) {
     FAIL() << "no exception";
   } catch (const IoError& e) {
     EXPECT_EQ(e.code(), EISDIR);
+  }
+}
+
+// Bytes this process has read so far, by the kernel's count.
+std::uint64_t BytesReadByThisProcess() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  std::uint64_t value = 0;
+  while (io >> key >> value) {
+    if (key == "rchar:") return value;
+  }
+  ADD_FAILURE() << "no rchar in /proc/self/io";
+  return 0;
+}
+
+// Files whose start already shows them wrong for their size are refused after one small read:
+// each is made sparse, so a file of many megabytes costs no disk, but reading it whole would
+// show in the process's read count.
+TEST(ImageLoaderTest, TheHeadIsCheckedBeforeTheRestIsRead) {
+  TempFolder folder;
+  std::string jpeg = EncodeJpeg(FlatPicture(16, 16, 0x336699));
+  const std::size_t frame = jpeg.find("\xFF\xC0");
+  jpeg.replace(frame + 5, 4, "\x17\x70\xFD\xE8");  // 6,000 rows of 65,000 pixels
+  std::string bmp = MakeBmp({.width = 1, .height = 1, .pixels = PackRows({"\0\0\0"})});
+  bmp.replace(18, 8, std::string("\x40\x1F\0\0\x40\x1F\0\0", 8));  // 8,000 x 8,000
+  constexpr std::uint64_t kLarge = 64 << 20;
+  struct Case {
+    const char* name;
+    std::string head;
+    std::uint64_t size;
+  };
+  const std::vector<Case> cases = {
+      {.name = "zeros.bmp", .head = "", .size = kLarge},
+      {.name = "zeros.jpg", .head = "", .size = kLarge},
+      {.name = "zeros.gif", .head = "", .size = kLarge},
+      {.name = "zeros.ico", .head = "", .size = kLarge},
+      {.name = "pixels-beyond-the-file.bmp", .head = bmp, .size = kLarge},
+      {.name = "entry-beyond-the-file.ico",
+       .head = MakeIco({{EncodePng(1, 1, {0, 0, 0, 255}), 32}})
+                   .replace(6 + 8, 4, "\xF0\xFF\xFF\x7F"),  // the entry's size
+       .size = kLarge},
+      {.name = "blocks-beyond-the-file.jpg", .head = jpeg, .size = 2 << 20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = folder.Write(c.name, c.head);
+    std::filesystem::resize_file(path, c.size);
+    const std::uint64_t before = BytesReadByThisProcess();
+    Bitmap bitmap;
+    EXPECT_THROW(LoadImageAsBitmap(path, bitmap), FormatError);
+    EXPECT_LT(BytesReadByThisProcess() - before, 2 * kImageHeadBytes);
+    std::filesystem::remove(path);
   }
 }
 

@@ -113,24 +113,89 @@ TEST(JpegDecoderTest, RefusesAFileWithThousandsOfScans) {
   }
 }
 
-TEST(JpegDecoderTest, TruncatedEntropyDataStillDecodesToFullSize) {
-  // libjpeg warns, feeds an end marker and decodes the missing part flat; we accept that.
-  Bitmap noise(64, 64);
+Bitmap Noise(int width, int height) {
+  Bitmap noise(width, height);
   std::uint32_t state = 12345;  // fixed seed: noise makes plenty of entropy-coded data
-  for (int y = 0; y < 64; ++y) {
+  for (int y = 0; y < height; ++y) {
     for (std::size_t i = 0; i < noise.RowBytes(); ++i) {
       state = state * 1103515245u + 12345u;
       noise.Row(y)[i] = static_cast<std::uint8_t>(state >> 24);
     }
   }
+  return noise;
+}
+
+TEST(JpegDecoderTest, DataEndingBeforeTheLastRowIsRefusedNotFilledWithGrey) {
+  // libjpeg would warn, feed an end marker and decode the missing rows flat grey.
+  struct Case {
+    const char* name;
+    JpegOptions options;
+  };
+  const Case cases[] = {
+      {.name = "baseline", .options = {.quality = 90}},
+      {.name = "progressive", .options = {.quality = 90, .progressive = true}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string file = EncodeJpeg(Noise(64, 64), c.options);
+    const std::size_t scan = file.rfind("\xFF\xDA");
+    ASSERT_NE(scan, std::string::npos);
+    file.resize(scan + (file.size() - scan) / 2);
+    Bitmap bitmap;
+    try {
+      DecodeJpeg(AsBytes(file), "cut.jpg", bitmap);
+      ADD_FAILURE() << "no exception";
+    } catch (const FormatError& e) {
+      EXPECT_STREQ(e.what(), "cut.jpg: damaged JPEG image (premature end of data)");
+    }
+  }
+}
+
+TEST(JpegDecoderTest, AFileLackingOnlyItsEndMarkerDecodes) {
+  const Bitmap noise = Noise(64, 64);
   std::string file = EncodeJpeg(noise, {.quality = 90});
-  const std::size_t scan = file.find("\xFF\xDA");
-  ASSERT_NE(scan, std::string::npos);
-  file.resize(scan + (file.size() - scan) / 2);
+  ASSERT_EQ(file.substr(file.size() - 2), "\xFF\xD9");
+  Bitmap whole;
+  DecodeJpeg(AsBytes(file), "whole.jpg", whole);
+  file.resize(file.size() - 2);
   Bitmap bitmap;
-  DecodeJpeg(AsBytes(file), "cut.jpg", bitmap);
-  EXPECT_EQ(bitmap.Width(), 64);
-  EXPECT_EQ(bitmap.Height(), 64);
+  DecodeJpeg(AsBytes(file), "no-end.jpg", bitmap);
+  EXPECT_EQ(RgbPixels(bitmap), RgbPixels(whole));
+}
+
+// The least size a frame can be coded in must never refuse a real file: flat pictures with
+// Huffman tables fitted to them come closest (one bit for each block's DC difference and one
+// for its end of block), in every layout and at sizes that are not multiples of a block.
+TEST(JpegDecoderTest, TinyAndHighlyCompressibleFilesStillDecode) {
+  struct Case {
+    const char* name;
+    int width;
+    int height;
+    JpegOptions options;
+  };
+  const Case cases[] = {
+      {.name = "one pixel", .width = 1, .height = 1, .options = {.quality = 50}},
+      {.name = "4:4:4 fitted", .width = 2047, .height = 1999,
+       .options = {.quality = 50, .optimize = true}},
+      {.name = "4:2:0 fitted", .width = 2047, .height = 1999,
+       .options = {.quality = 50, .luma_sampling = 2, .optimize = true}},
+      {.name = "grey fitted", .width = 4000, .height = 3001,
+       .options = {.quality = 10, .grayscale = true, .optimize = true}},
+      {.name = "progressive 4:2:0", .width = 2047, .height = 1999,
+       .options = {.quality = 50, .progressive = true, .luma_sampling = 2}},
+      {.name = "progressive grey", .width = 4000, .height = 3001,
+       .options = {.quality = 10, .progressive = true, .grayscale = true}},
+      {.name = "arithmetic", .width = 2048, .height = 2048,
+       .options = {.quality = 50, .arithmetic = true}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = EncodeJpeg(FlatPicture(c.width, c.height, 0x406080), c.options);
+    Bitmap bitmap;
+    ASSERT_NO_THROW(DecodeJpeg(AsBytes(file), "flat.jpg", bitmap)) << file.size() << " bytes";
+    EXPECT_EQ(bitmap.Width(), c.width);
+    EXPECT_EQ(bitmap.Height(), c.height);
+  }
 }
 
 TEST(PreviewLoaderTest, ChoosesTheLargestReductionThatStillCoversTheBox) {

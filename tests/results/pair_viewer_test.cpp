@@ -8,6 +8,7 @@
 #include "core/error.h"
 #include "core/recording_toolkit.h"
 #include "results/preview_geometry.h"
+#include "tests/image/fixtures/extra_format_fixtures.h"
 #include "tests/image/fixtures/image_fixtures.h"
 #include "tests/results/results_fixtures.h"
 #include "tests/support/temp_folder.h"
@@ -213,6 +214,32 @@ TEST(ShowPair, ReducedDecodeKeepsTheFullSizeGeometry) {
   EXPECT_EQ(first[1].bitmap_width, 337);
   EXPECT_EQ(first[1].bitmap_height, 156);
   EXPECT_EQ(first[1].rect, (Rect{11, 0, 325, 145}));
+}
+
+// With the extra formats on, their files are previewed like the others (at full size: their
+// libraries have no reduced decode of the picture itself); with the option off they are
+// files the loader does not handle.
+TEST(ShowPair, ExtraFormatsArePreviewedOnlyWithTheOption) {
+  for (const bool extra_formats : {false, true}) {
+    Viewer v;
+    v.settings.ExtraFormats = extra_formats;
+    const Bitmap picture(100, 50);
+    const std::string png = v.folder.Write("wide.png", test::PngOf(picture));
+    const std::string tiff = v.folder.Write("wide.tiff", test::TiffOf(picture));
+    const WorkingSets sets = test::MakeSets(
+        {{.path = png, .record = test::MakeRecord(50, 100, 500)},
+         {.path = tiff, .record = test::MakeRecord(50, 100, 500)}},
+        {{0, 1}});
+    ShowPair(v.toolkit, sets, v.settings, 0);
+    for (Control image : {Control::Image1, Control::Image2}) {
+      const std::vector<Call> calls = v.CallsFor(image);
+      ASSERT_EQ(calls.size(), 2u);
+      EXPECT_EQ(calls[1].kind, extra_formats ? Call::kDraw : Call::kUnavailable);
+      if (extra_formats) {
+        EXPECT_EQ(calls[1].rect, (Rect{118, 47, 218, 97}));
+      }
+    }
+  }
 }
 
 TEST(ShowPair, IndexOutsideThePairListIsAnError) {

@@ -1,5 +1,7 @@
 #include "results/results_file.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -152,7 +154,15 @@ TEST(ParseResultsFile, DamagedFilesGiveOneClearError) {
        .message = "line 1: Invalid numeric input"},
       {.name = "more files than the file holds",
        .text = "2000000000 0\r\n/a.jpg\r\n",
-       .message = "line 3: Unexpected end of file"},
+       .message = "line 2: File too short for 2000000000 files and 0 pairs"},
+      // Refused before the paths are read: kept, they would cost many times the file's size.
+      {.name = "paths without records",
+       .text = "1000 0\r\n" + [] {
+         std::string paths;
+         for (int i = 0; i < 1000; ++i) paths += "/" + std::to_string(i) + "\r\n";
+         return paths;
+       }(),
+       .message = "line 2: File too short for 1000 files and 0 pairs"},
       {.name = "empty path",
        .text = "1 0\r\n\r\n" + ValidRecord(),
        .message = "line 2: Empty path"},
@@ -169,8 +179,8 @@ TEST(ParseResultsFile, DamagedFilesGiveOneClearError) {
        .text = "2 0\r\n/a.jpg\r\n/a.jpg\r\n" + ValidRecord() + ValidRecord(),
        .message = "line 3: Path listed twice: /a.jpg"},
       {.name = "record cut short",
-       .text = two + ValidRecord() + "10 10 100 ",
-       .message = "line 4: Unexpected end of file"},
+       .text = "1 0\r\n/a.jpg\r\n10 10 100" + std::string(700, ' '),
+       .message = "line 3: Unexpected end of file"},
       {.name = "height zero",
        .text = two + RecordWith(0, "0") + ValidRecord() + "0 1\r\n",
        .message = "line 4: Height outside 1..2147483647 (0)"},
@@ -263,6 +273,10 @@ TEST(WriteResultsFile, WritesTheFormattedBytesAndReplacesOnlyWhenComplete) {
   EXPECT_EQ(entries, 2u);
   EXPECT_THROW(ReadResultsFile(folder.path() + "missing.RSL"), IoError);
   EXPECT_EQ(ReadResultsFile(path).paths.size(), 2u);
+  // A FIFO would block an ordinary open until a writer came.
+  const std::string fifo = folder.path() + "pipe.RSL";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  EXPECT_THROW(ReadResultsFile(fifo), FormatError);
 }
 
 }  // namespace

@@ -277,6 +277,26 @@ class OptionsPageTest : public QObject {
     }
   }
 
+  // The optional setting: unticked and unwritten by default, ticked and saved once used.
+  void ExtraFormatsBoxShowsAndWritesItsSetting() {
+    {
+      test::WindowFixture fixture;
+      auto* box = fixture.Find<QCheckBox>("ExtraFormatsBox");
+      QCOMPARE(box->text(),
+               QString("Also find PNG, WebP, TIFF, HEIC/HEIF, AVIF and JPEG XL pictures"));
+      QVERIFY(!box->isChecked());
+      fixture.ShutDown();
+      QVERIFY(!fixture.SavedFile().contains("ExtraFormats"));
+    }
+    test::WindowFixture fixture({.options_ini = "[Duovex]\r\nExtraFormats=1\r\n"});
+    auto* box = fixture.Find<QCheckBox>("ExtraFormatsBox");
+    QVERIFY(box->isChecked());
+    box->click();
+    QVERIFY(!fixture.app().settings.ExtraFormats);
+    fixture.ShutDown();
+    QCOMPARE(fixture.SavedSetting("ExtraFormats"), QString("0"));
+  }
+
   void OptimizeDropsGoneFilesWithThePagesLocked() {
     test::PairRun run;
     test::WindowFixture& fixture = run.fixture();

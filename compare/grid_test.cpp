@@ -1,0 +1,63 @@
+#include "compare/grid_test.h"
+
+namespace duovex {
+
+namespace {
+
+// A fixed-length, branch-free loop: the compiler turns it into whole-vector subtractions,
+// absolute values and additions. Cells in 0..255 keep every term and sum far inside 32 bits.
+template <int kLength>
+std::int32_t SumOfAbsoluteDifferences(const std::int32_t* a, const std::int32_t* b) {
+  std::int32_t sum = 0;
+  for (int k = 0; k < kLength; ++k) {
+    const std::int32_t difference = a[k] - b[k];
+    sum += difference < 0 ? -difference : difference;
+  }
+  return sum;
+}
+
+constexpr int kBlock = 60;
+static_assert(kCellCount % kBlock == 0 && kBlock % 4 == 0);
+
+}  // namespace
+
+bool CellsFitInByte(const FingerprintRecord& record) {
+  // Unsigned, a negative cell reads as a huge value too; no branch, so the loop vectorises.
+  std::uint32_t out_of_range = 0;
+  for (const std::int32_t cell : record.Cells) out_of_range |= static_cast<std::uint32_t>(cell) > 255 ? 1u : 0u;
+  return out_of_range == 0;
+}
+
+GridSummary SummariseGrid(const FingerprintRecord& record) {
+  GridSummary summary{};
+  for (int column = 0; column < kGridBands; ++column) {
+    for (int row = 0; row < kGridBands; ++row) {
+      const int quadrant = (column < kGridBands / 2 ? 0 : 1) + (row < kGridBands / 2 ? 0 : 2);
+      for (int channel = 0; channel < 3; ++channel) {
+        summary[quadrant * 3 + channel] += static_cast<std::uint16_t>(record.Cell(column, row, channel));
+      }
+    }
+  }
+  return summary;
+}
+
+std::int32_t SummaryDistance(const GridSummary& a, const GridSummary& b) {
+  std::int32_t sum = 0;
+  for (std::size_t j = 0; j < a.size(); ++j) {
+    const std::int32_t d = static_cast<std::int32_t>(a[j]) - static_cast<std::int32_t>(b[j]);
+    sum += d < 0 ? -d : d;
+  }
+  return sum;
+}
+
+bool ByteCellsWithin(const FingerprintRecord& a, const FingerprintRecord& b, std::int64_t limit) {
+  // Every term is non-negative, so a partial sum above the limit decides the test.
+  std::int64_t sum = 0;
+  for (int start = 0; start < kCellCount; start += kBlock) {
+    sum += SumOfAbsoluteDifferences<kBlock>(a.Cells.data() + start, b.Cells.data() + start);
+    if (sum > limit) return false;
+  }
+  return true;
+}
+
+}  // namespace duovex

@@ -1,0 +1,32 @@
+#pragma once
+// Fast forms of the grid test for the compare phase. Computed records hold cell values 0..255;
+// for two such records the grid distance fits in 32 bits and can be summed in vector lanes,
+// and a coarse summary of each grid gives a lower bound of the distance that rules out most
+// unrelated pictures without reading their cells. A record whose cells leave that range (only a
+// results file can supply one) gets neither and is tested with GridDistance.
+
+#include <array>
+#include <cstdint>
+
+#include "core/fingerprint_record.h"
+
+namespace duovex {
+
+// Whether every cell lies in 0..255.
+bool CellsFitInByte(const FingerprintRecord& record);
+
+// The sums of each channel over the four quadrants of the grid (5 x 5 cells each). Needs
+// CellsFitInByte(record).
+using GridSummary = std::array<std::uint16_t, 12>;
+GridSummary SummariseGrid(const FingerprintRecord& record);
+
+// Sum of |a[j] - b[j]| over the summaries. Never more than the grid distance of the records
+// they summarise (the difference of two sums is at most the sum of the cell differences), so a
+// value above the limit decides the grid test without the cells.
+std::int32_t SummaryDistance(const GridSummary& a, const GridSummary& b);
+
+// GridDistance(a, b) <= limit for two records whose cells fit in a byte, summed in blocks the
+// compiler vectorises, stopping once a partial sum passes the limit.
+bool ByteCellsWithin(const FingerprintRecord& a, const FingerprintRecord& b, std::int64_t limit);
+
+}  // namespace duovex

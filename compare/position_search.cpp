@@ -1,0 +1,193 @@
+#include "compare/position_search.h"
+
+#include <algorithm>
+#include <array>
+#include <thread>
+
+#include "compare/candidate_search.h"
+#include "compare/similarity_test.h"
+
+namespace duovex {
+
+namespace {
+
+std::vector<AspectEntry> AspectOrder(const WorkingSets& sets) {
+  std::vector<AspectEntry> order;
+  order.reserve(sets.fingerprints.size());
+  for (std::size_t i = 0; i < sets.fingerprints.size(); ++i) {
+    if (!IsComparableRecord(sets.fingerprints[i])) continue;
+    order.push_back({.file = static_cast<std::int32_t>(i), .ratio = AspectRatio(*sets.fingerprints[i])});
+  }
+  SortByAspect(order, 0, static_cast<std::int32_t>(order.size()) - 1);
+  return order;
+}
+
+// The packed means, by position. Read by file index first: the records lie
+// in the heap roughly in file order, and walking them in aspect order would miss the cache at
+// every step.
+std::vector<std::uint32_t> MeansInOrder(const WorkingSets& sets, const std::vector<AspectEntry>& order) {
+  std::vector<std::uint32_t> by_file(sets.fingerprints.size());
+  for (std::size_t i = 0; i < by_file.size(); ++i) {
+    const RecordPtr& record = sets.fingerprints[i];
+    if (IsComparableRecord(record)) by_file[i] = PackMeans(record->MeanBlue, record->MeanGreen, record->MeanRed);
+  }
+  std::vector<std::uint32_t> means(order.size());
+  for (std::size_t q = 0; q < order.size(); ++q) means[q] = by_file[order[q].file];
+  return means;
+}
+
+std::vector<bool> ScannedInOrder(const WorkingSets& sets, const std::vector<AspectEntry>& order) {
+  std::vector<bool> scanned(order.size());
+  for (std::size_t q = 0; q < order.size(); ++q) scanned[q] = sets.files[order[q].file].Tag() == kTagScanned;
+  return scanned;
+}
+
+}  // namespace
+
+PositionSearch::PositionSearch(const WorkingSets& sets, const Settings& settings, int threads)
+    : sets_(sets),
+      difference_(settings.Difference),
+      grid_limit_(std::int64_t{settings.Difference} * 100),
+      hwmlp_(settings.HWMlp),
+      order_(AspectOrder(sets)),
+      index_(MeansInOrder(sets, order_), ScannedInOrder(sets, order_), settings.Difference) {
+  const std::size_t n = index_.entries().size();
+  facts_.resize(n);
+  entry_of_.resize(n);
+  for (std::size_t k = 0; k < n; ++k) entry_of_[index_.entries()[k].position] = static_cast<std::int32_t>(k);
+  std::vector<std::int32_t> entry_of_file(sets.fingerprints.size(), -1);
+  for (std::size_t q = 0; q < n; ++q) entry_of_file[order_[q].file] = entry_of_[q];
+  // Summarising the grids reads every record once, in file order, which is close to heap
+  // order; the writes scatter, the reads do not. Worth the threads.
+  const std::size_t files = entry_of_file.size();
+  const std::size_t parts = std::clamp<std::size_t>(static_cast<std::size_t>(std::max(threads, 1)), 1, files / 4096 + 1);
+  std::vector<std::jthread> workers;
+  for (std::size_t part = 1; part < parts; ++part) {
+    workers.emplace_back([this, &entry_of_file, part, parts, files] {
+      CopyEntries(entry_of_file, files * part / parts, files * (part + 1) / parts);
+    });
+  }
+  CopyEntries(entry_of_file, 0, files / parts);
+}
+
+void PositionSearch::CopyEntries(const std::vector<std::int32_t>& entry_of_file, std::size_t begin,
+                                 std::size_t end) {
+  for (std::size_t i = begin; i < end; ++i) {
+    const std::int32_t k = entry_of_file[i];
+    if (k < 0) continue;
+    const FingerprintRecord& record = *sets_.fingerprints[i];
+    Facts& facts = facts_[k];
+    facts.file_size = record.FileSize;
+    facts.height = record.Height;
+    facts.width = record.Width;
+    facts.means = PackMeans(record.MeanBlue, record.MeanGreen, record.MeanRed);
+    if (sets_.files[i].Tag() == kTagScanned) facts.means |= kScanned;
+    if (CellsFitInByte(record)) {
+      facts.means |= kByteCells;
+      facts.summary = SummariseGrid(record);
+    }
+  }
+}
+
+PositionSearch::ThreadState PositionSearch::NewThreadState() const {
+  const std::vector<std::int32_t>& offsets = index_.offsets();
+  return {.cursors = std::vector<std::int32_t>(offsets.begin(), offsets.end() - 1), .visit = {}, .candidates = {}, .matches = {}};
+}
+
+std::int32_t PositionSearch::WindowEnd(std::int32_t q) const {
+  // The ratios ascend, so the positions after q with a ratio below the bound form one run; a
+  // bound that compares false with everything (NaN) gives an empty window, as the walk would.
+  const double bound = AspectBound(order_[q].ratio, hwmlp_);
+  const auto end = std::partition_point(order_.begin() + q + 1, order_.end(),
+                                        [bound](const AspectEntry& entry) { return entry.ratio < bound; });
+  return static_cast<std::int32_t>(end - order_.begin());
+}
+
+// IsSimilarPair for a candidate whose mean distance is already known to be within Difference,
+// on the compact copy; the steps decide as they do there. Comparable records have a positive
+// size, so the aspect step cannot fail.
+bool PositionSearch::IsSimilar(std::int32_t a, std::int32_t b) const {
+  const Facts& fa = facts_[a];
+  const Facts& fb = facts_[b];
+  if ((fa.means & fb.means & kScanned) != 0) return false;
+  if (fa.file_size == fb.file_size && fa.height == fb.height && fa.width == fb.width) return true;
+  // Equal ratios (Wa x Hb = Wb x Ha) make the extended quotient Wa x Hb / Ha exactly Wb, so the
+  // deviation is exactly 0 and passes: the common case of one camera format, decided without
+  // the extended-precision divisions.
+  if (static_cast<std::int64_t>(fa.width) * fb.height != static_cast<std::int64_t>(fb.width) * fa.height &&
+      AspectDeviation(fa.width, fa.height, fb.width, fb.height) > kAspectTolerance) {
+    return false;
+  }
+  const bool byte_cells = (fa.means & fb.means & kByteCells) != 0;
+  if (byte_cells && SummaryDistance(fa.summary, fb.summary) > grid_limit_) return false;
+  const std::vector<MeanIndexEntry>& entries = index_.entries();
+  const FingerprintRecord& ra = *sets_.fingerprints[order_[entries[a].position].file];
+  const FingerprintRecord& rb = *sets_.fingerprints[order_[entries[b].position].file];
+  return byte_cells ? ByteCellsWithin(ra, rb, grid_limit_) : GridDistance(ra, rb) <= grid_limit_;
+}
+
+void PositionSearch::ExamineBlock(std::int32_t begin, std::int32_t end, ThreadState& state,
+                                  std::vector<PairEntry>& pairs) const {
+  // Positions next to each other in the aspect order have unrelated means, so visiting them in
+  // order would fetch a new part of the index for every list. Visited by the cell of their
+  // means instead, the positions of one block share lists while those are still in the cache;
+  // their pairs are put back in position order at the end.
+  state.visit.clear();
+  for (std::int32_t q = begin; q < end; ++q) {
+    state.visit.push_back(static_cast<std::uint64_t>(index_.ListOf(facts_[entry_of_[q]].means & kMeanBits, false)) << 32 |
+                          static_cast<std::uint32_t>(q));
+  }
+  std::sort(state.visit.begin(), state.visit.end());
+  state.matches.clear();
+  for (const std::uint64_t visit : state.visit) Examine(static_cast<std::int32_t>(visit & 0xFFFFFFFFu), begin, state);
+  // The walk tests each position's candidates by red mean, then file index; the test has no
+  // side effects, so the order only matters for the pairs it accepts.
+  std::sort(state.matches.begin(), state.matches.end());
+  for (const Match& match : state.matches) pairs.push_back({.first = order_[match.position].file, .second = match.file});
+}
+
+void PositionSearch::Examine(std::int32_t q, std::int32_t block_begin, ThreadState& state) const {
+  const std::int32_t window_end = WindowEnd(q);
+  if (window_end == q + 1) return;
+  const std::int32_t current = entry_of_[q];
+  const std::uint32_t means = facts_[current].means & kMeanBits;
+  const bool current_scanned = (facts_[current].means & kScanned) != 0;
+  const std::vector<std::int32_t>& offsets = index_.offsets();
+  const std::vector<MeanIndexEntry>& entries = index_.entries();
+  std::vector<std::int32_t>& cursors = state.cursors;
+
+  // Two files from the scanned folders never pair, so a scanned current file skips their lists.
+  // The lists, and then the candidates' facts, lie far apart in memory: each stage first asks
+  // for everything it will read, so that the loads overlap instead of waiting for each in turn.
+  std::array<std::int32_t, MeanIndex::kMaxNearLists> lists{};
+  std::size_t list_count = 0;
+  index_.ForEachNearList(means, !current_scanned, [&](std::int32_t list) {
+    lists[list_count++] = list;
+    __builtin_prefetch(entries.data() + cursors[list]);
+  });
+  state.candidates.clear();
+  for (std::size_t l = 0; l < list_count; ++l) {
+    const std::int32_t list = lists[l];
+    const std::int32_t list_end = offsets[list + 1];
+    // The cursor only ever moves to the block's first position, which ascends from block to
+    // block; inside the block the few entries up to q are skipped each time.
+    std::int32_t k = cursors[list];
+    while (k < list_end && entries[k].position < block_begin) ++k;
+    cursors[list] = k;
+    while (k < list_end && entries[k].position <= q) ++k;
+    for (; k < list_end && entries[k].position < window_end; ++k) {
+      if (PackedMeanDistance(entries[k].means, means) > difference_) continue;
+      state.candidates.push_back(k);
+      __builtin_prefetch(facts_.data() + k);
+    }
+  }
+
+  for (const std::int32_t k : state.candidates) {
+    if (!IsSimilar(current, k)) continue;
+    state.matches.push_back({.position = q,
+                             .red = MeanOf(entries[k].means, 2),
+                             .file = order_[entries[k].position].file});
+  }
+}
+
+}  // namespace duovex

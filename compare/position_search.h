@@ -1,0 +1,83 @@
+#pragma once
+// The compare phase's search over a compact copy of the run: the files in aspect order with
+// what the pair test reads first (sizes, means, tag, a coarse summary of the grid) and the
+// index over the means; the cells themselves are read from the records for the few candidates
+// the summary does not rule out. Examining a position finds the same pairs, in the same order, as walking its whole
+// aspect window and testing every file within Difference by IsSimilarPair; it touches only the
+// index lists near the current file's means and never the toolkit, so positions can be
+// examined on several threads at once.
+
+#include <cstdint>
+#include <vector>
+
+#include "compare/mean_index.h"
+#include "compare/grid_test.h"
+#include "compare/ratio_order.h"
+#include "core/settings.h"
+#include "core/working_sets.h"
+
+namespace duovex {
+
+class PositionSearch {
+ public:
+  // An accepted candidate; ordered as the pairs must come out.
+  struct Match {
+    std::int32_t position = 0;  // of the current file
+    std::int32_t red = 0;       // the candidate's red mean
+    std::int32_t file = 0;      // the candidate
+    auto operator<=>(const Match&) const = default;
+  };
+  // One thread's working state: where it has got to in each index list, and scratch space.
+  // Blocks examined with one state must come in ascending order.
+  struct ThreadState {
+    std::vector<std::int32_t> cursors;
+    std::vector<std::uint64_t> visit;
+    std::vector<std::int32_t> candidates;
+    std::vector<Match> matches;
+  };
+
+  // Takes the comparable files of sets (see IsComparableRecord) in aspect order. Needs
+  // settings.Difference >= 0. Copies the records on up to threads threads.
+  PositionSearch(const WorkingSets& sets, const Settings& settings, int threads);
+
+  std::int32_t position_count() const { return static_cast<std::int32_t>(order_.size()); }
+  ThreadState NewThreadState() const;
+
+  // Appends the pairs of positions begin..end - 1 to pairs: (current file, candidate) by
+  // position, then by the candidate's red mean, then by file index.
+  void ExamineBlock(std::int32_t begin, std::int32_t end, ThreadState& state,
+                    std::vector<PairEntry>& pairs) const;
+
+ private:
+  struct Facts {
+    std::int32_t file_size = 0;
+    std::int32_t height = 0;
+    std::int32_t width = 0;
+    std::uint32_t means = 0;  // PackMeans, with the flags below in byte 3
+    GridSummary summary{};    // set with kByteCells
+  };
+  static constexpr std::uint32_t kScanned = 1u << 24;
+  static constexpr std::uint32_t kByteCells = 1u << 25;  // CellsFitInByte
+  static constexpr std::uint32_t kMeanBits = 0xFFFFFF;
+
+  // Fills facts_ from files begin..end; entry_of_file[i] is -1 for a file left out.
+  void CopyEntries(const std::vector<std::int32_t>& entry_of_file, std::size_t begin, std::size_t end);
+  std::int32_t WindowEnd(std::int32_t q) const;
+  // Adds the accepted candidates of position q to state.matches.
+  void Examine(std::int32_t q, std::int32_t block_begin, ThreadState& state) const;
+  // Entries a and b of the index.
+  bool IsSimilar(std::int32_t a, std::int32_t b) const;
+
+  const WorkingSets& sets_;
+  std::int32_t difference_ = 0;
+  std::int64_t grid_limit_ = 0;  // Difference x 100
+  double hwmlp_ = 0;
+  std::vector<AspectEntry> order_;
+  MeanIndex index_;
+  // Facts are kept in the order of the index entries, not of the positions: the candidates of
+  // one position then lie in a few ascending runs of memory.
+  std::vector<Facts> facts_;
+  std::vector<std::int32_t> entry_of_;  // by position
+};
+
+}  // namespace duovex

@@ -1,0 +1,36 @@
+#pragma once
+// The one way the engine opens a file it did not write itself (pictures, database files,
+// results files, settings). Such a path may name anything: a FIFO or a device named like a
+// picture must neither block the open nor be read, so the file is opened with O_NONBLOCK and
+// refused unless fstat says it is a regular file.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace duovex {
+
+class RegularFile {
+ public:
+  // Throws IoError when the file cannot be opened (a folder gives EISDIR) and FormatError
+  // naming the file when it is anything else but a regular file.
+  explicit RegularFile(std::string path);
+  ~RegularFile();
+  RegularFile(const RegularFile&) = delete;
+  RegularFile& operator=(const RegularFile&) = delete;
+
+  const std::string& path() const { return path_; }
+  // The size fstat gave at the open.
+  std::int64_t size() const { return size_; }
+  // Reads up to `size` bytes; 0 only at the end of the file. Throws IoError.
+  std::size_t ReadSome(void* data, std::size_t size);
+  // Reads until `size` bytes or the end of the file; returns how many it got.
+  std::size_t ReadUpTo(void* data, std::size_t size);
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+  std::int64_t size_ = 0;
+};
+
+}  // namespace duovex

@@ -1,0 +1,194 @@
+// The libtiff glue. The file is read from memory through client procedures; errors and warnings
+// go to handlers of this one handle (never to libtiff's process-wide ones), so the message that
+// names the fault ends up in our exception. libtiff's RGBA reader does the conversions: every
+// photometric (grey, palette, RGB, CMYK, YCbCr), every sample width, 16-bit samples rounded
+// to 8 bits, and unassociated alpha premultiplied with rounding. Premultiplied p plus
+// (255 - alpha) is then the icon rule's blend on white to the last bit.
+
+#include <tiffio.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "core/error.h"
+#include "image/extra_format_decoders.h"
+#include "image/flatten_on_white.h"
+
+namespace duovex {
+namespace {
+
+// The largest single allocation libtiff may make for strips and tiles.
+constexpr tmsize_t kMaxTiffAllocation = 1'700'000'000;
+
+struct MemoryFile {
+  const std::uint8_t* data;
+  toff_t size;
+  toff_t at;
+  std::string error;  // the first error libtiff reported
+};
+
+tmsize_t ReadProc(thandle_t handle, void* out, tmsize_t count) {
+  auto* file = static_cast<MemoryFile*>(handle);
+  if (count <= 0 || file->at >= file->size) return 0;
+  const toff_t left = file->size - file->at;
+  const toff_t n = std::min<toff_t>(left, static_cast<toff_t>(count));
+  std::memcpy(out, file->data + file->at, n);
+  file->at += n;
+  return static_cast<tmsize_t>(n);
+}
+
+tmsize_t WriteProc(thandle_t, void*, tmsize_t) { return -1; }
+
+toff_t SeekProc(thandle_t handle, toff_t offset, int whence) {
+  auto* file = static_cast<MemoryFile*>(handle);
+  toff_t base = 0;
+  if (whence == SEEK_CUR) base = file->at;
+  if (whence == SEEK_END) base = file->size;
+  // Offsets beyond the end are allowed, as for a file; reads there return nothing.
+  file->at = base + offset;
+  return file->at;
+}
+
+int CloseProc(thandle_t) { return 0; }
+toff_t SizeProc(thandle_t handle) { return static_cast<MemoryFile*>(handle)->size; }
+
+int KeepFirstError(TIFF*, void* user_data, const char* module, const char* format,
+                   va_list arguments) {
+  auto* file = static_cast<MemoryFile*>(user_data);
+  if (file->error.empty()) {
+    char text[300];
+    std::vsnprintf(text, sizeof text, format, arguments);
+    file->error = module != nullptr && *module ? std::string(module) + ": " + text : text;
+  }
+  return 1;  // handled: nothing reaches standard error
+}
+
+int IgnoreWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+
+struct OptionsDeleter {
+  void operator()(TIFFOpenOptions* options) const { TIFFOpenOptionsFree(options); }
+};
+struct TiffDeleter {
+  void operator()(TIFF* tiff) const { TIFFClose(tiff); }
+};
+
+// Owns the state of libtiff's RGBA reader; ending is safe whether or not Begin got through.
+class RgbaReader {
+ public:
+  RgbaReader() = default;
+  ~RgbaReader() {
+    if (begun_) TIFFRGBAImageEnd(&image_);
+  }
+  RgbaReader(const RgbaReader&) = delete;
+  RgbaReader& operator=(const RgbaReader&) = delete;
+  bool Begin(TIFF* tiff, char (&message)[1024]) {
+    begun_ = TIFFRGBAImageBegin(&image_, tiff, 0, message) != 0;
+    return begun_;
+  }
+  TIFFRGBAImage& get() { return image_; }
+
+ private:
+  TIFFRGBAImage image_{};
+  bool begun_ = false;
+};
+
+std::uint16_t Field16(TIFF* tiff, ttag_t tag) {
+  std::uint16_t value = 0;
+  TIFFGetFieldDefaulted(tiff, tag, &value);
+  return value;
+}
+
+// libtiff's RGBA reader narrows 16-bit grey by taking the high byte, which truncates; plain
+// 16-bit grey files in strips are therefore read row by row here and rounded like every other
+// 16-bit sample. Returns false for any other layout, which the RGBA reader takes.
+bool ReadGrey16(TIFF* tiff, std::uint32_t width, std::uint32_t height, Bitmap& bitmap,
+                bool& damaged) {
+  const std::uint16_t photometric = Field16(tiff, TIFFTAG_PHOTOMETRIC);
+  if (Field16(tiff, TIFFTAG_BITSPERSAMPLE) != 16 || Field16(tiff, TIFFTAG_SAMPLESPERPIXEL) != 1 ||
+      Field16(tiff, TIFFTAG_SAMPLEFORMAT) != SAMPLEFORMAT_UINT || TIFFIsTiled(tiff) ||
+      (photometric != PHOTOMETRIC_MINISBLACK && photometric != PHOTOMETRIC_MINISWHITE)) {
+    return false;
+  }
+  const tmsize_t line_size = TIFFScanlineSize(tiff);
+  if (line_size < static_cast<tmsize_t>(std::size_t{width} * 2)) {
+    damaged = true;
+    return true;
+  }
+  std::vector<std::uint16_t> line(static_cast<std::size_t>(line_size) / 2 + 1);
+  bitmap.Resize(static_cast<int>(width), static_cast<int>(height));
+  for (std::uint32_t y = 0; y < height; ++y) {
+    if (TIFFReadScanline(tiff, line.data(), y, 0) < 0) {
+      damaged = true;
+      return true;
+    }
+    std::uint8_t* dst = bitmap.Row(static_cast<int>(y));
+    for (std::uint32_t x = 0; x < width; ++x, dst += 3) {
+      std::uint8_t value = NarrowSample(line[x], 65535);
+      if (photometric == PHOTOMETRIC_MINISWHITE) value = static_cast<std::uint8_t>(255 - value);
+      dst[0] = dst[1] = dst[2] = value;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+void DecodeTiff(std::span<const std::uint8_t> data, const std::string& name, Bitmap& bitmap,
+                const ImageLimits& limits) {
+  MemoryFile file{data.data(), data.size(), 0, {}};
+  auto fail = [&](const std::string& why) {
+    throw FormatError(name + ": damaged TIFF image (" + (file.error.empty() ? why : file.error) +
+                      ")");
+  };
+  std::unique_ptr<TIFFOpenOptions, OptionsDeleter> options(TIFFOpenOptionsAlloc());
+  if (!options) throw FormatError(name + ": cannot start the TIFF decoder");
+  TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), kMaxTiffAllocation);
+  TIFFOpenOptionsSetErrorHandlerExtR(options.get(), KeepFirstError, &file);
+  TIFFOpenOptionsSetWarningHandlerExtR(options.get(), IgnoreWarning, nullptr);
+  // "m": no memory mapping; our procedures serve the bytes already read.
+  std::unique_ptr<TIFF, TiffDeleter> tiff(TIFFClientOpenExt(
+      name.c_str(), "rm", &file, ReadProc, WriteProc, SeekProc, CloseProc, SizeProc, nullptr,
+      nullptr, options.get()));
+  if (!tiff) fail("not a TIFF file");
+
+  // The first page only; later directories are never read.
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  if (!TIFFGetField(tiff.get(), TIFFTAG_IMAGEWIDTH, &width) ||
+      !TIFFGetField(tiff.get(), TIFFTAG_IMAGELENGTH, &height)) {
+    fail("no image size");
+  }
+  CheckImageSize(width, height, limits, name);
+  bool damaged = false;
+  if (ReadGrey16(tiff.get(), width, height, bitmap, damaged)) {
+    if (damaged) fail("cannot decode the picture");
+    return;
+  }
+  char message[1024] = {};
+  RgbaReader reader;
+  if (!reader.Begin(tiff.get(), message)) fail(message);
+  TIFFRGBAImage& image = reader.get();
+  // The reader would flip rows to honour the Orientation tag; asking for the file's own
+  // orientation keeps the rows as stored, like every other format here.
+  image.req_orientation = image.orientation;
+  std::vector<std::uint32_t> raster(std::size_t{width} * height);
+  if (!TIFFRGBAImageGet(&image, raster.data(), width, height)) fail("cannot decode the picture");
+
+  bitmap.Resize(static_cast<int>(width), static_cast<int>(height));
+  for (std::uint32_t y = 0; y < height; ++y) {
+    const std::uint32_t* src = raster.data() + std::size_t{y} * width;
+    std::uint8_t* dst = bitmap.Row(static_cast<int>(y));
+    for (std::uint32_t x = 0; x < width; ++x, dst += 3) {
+      const std::uint32_t pixel = src[x];
+      const unsigned white = 255 - TIFFGetA(pixel);
+      dst[0] = static_cast<std::uint8_t>(std::min(255u, TIFFGetB(pixel) + white));
+      dst[1] = static_cast<std::uint8_t>(std::min(255u, TIFFGetG(pixel) + white));
+      dst[2] = static_cast<std::uint8_t>(std::min(255u, TIFFGetR(pixel) + white));
+    }
+  }
+}
+
+}  // namespace duovex

@@ -1,0 +1,81 @@
+#include "compare/grid_test.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+
+#include "compare/similarity_test.h"
+
+namespace duovex {
+namespace {
+
+FingerprintRecord RandomGrid(std::mt19937& random, int low, int high) {
+  FingerprintRecord record;
+  std::uniform_int_distribution<int> cell(low, high);
+  for (std::int32_t& value : record.Cells) value = cell(random);
+  return record;
+}
+
+// The block-wise test decides exactly as the full grid distance does, right at the limit and
+// around it, for grids that differ a little (the sum runs to the end) and a lot (it stops
+// early); the summary distance never exceeds the grid distance, so it may only rule pairs out.
+TEST(GridTest, DecidesAsTheFullDistanceAndTheSummaryIsALowerBound) {
+  constexpr std::uint32_t kSeed = 77;
+  std::mt19937 random(kSeed);
+  for (int trial = 0; trial < 400; ++trial) {
+    SCOPED_TRACE("seed " + std::to_string(kSeed) + " trial " + std::to_string(trial));
+    const FingerprintRecord a = RandomGrid(random, 0, 255);
+    FingerprintRecord b = a;
+    const int spread = trial % 2 == 0 ? 3 : 255;
+    std::uniform_int_distribution<int> noise(-spread, spread);
+    for (std::int32_t& value : b.Cells) value = std::clamp(value + noise(random), 0, 255);
+    ASSERT_TRUE(CellsFitInByte(a));
+    ASSERT_TRUE(CellsFitInByte(b));
+    const std::int64_t distance = GridDistance(a, b);
+    for (const std::int64_t limit : {distance - 1, distance, distance + 1, std::int64_t{0},
+                                     std::int64_t{1300}, std::int64_t{20000}}) {
+      EXPECT_EQ(ByteCellsWithin(a, b, limit), distance <= limit) << "limit " << limit;
+    }
+    EXPECT_LE(SummaryDistance(SummariseGrid(a), SummariseGrid(b)), distance);
+  }
+}
+
+TEST(GridTest, TheLargestDistanceFitsAndEveryCellCounts) {
+  FingerprintRecord zeros;
+  FingerprintRecord full;
+  full.Cells.fill(255);
+  EXPECT_TRUE(ByteCellsWithin(zeros, full, 300 * 255));
+  EXPECT_FALSE(ByteCellsWithin(zeros, full, 300 * 255 - 1));
+  EXPECT_EQ(SummaryDistance(SummariseGrid(zeros), SummariseGrid(full)), 300 * 255);
+  for (const int k : {0, 59, 60, 239, 240, 299}) {  // first, block edges, the last block
+    FingerprintRecord one;
+    one.Cells[k] = 1;
+    EXPECT_FALSE(ByteCellsWithin(zeros, one, 0)) << "cell " << k;
+    EXPECT_TRUE(ByteCellsWithin(zeros, one, 1)) << "cell " << k;
+  }
+}
+
+// The summary is tight when each quadrant's cells all move the same way.
+TEST(GridTest, SummaryOfOneRaisedQuadrant) {
+  FingerprintRecord flat;
+  flat.Cells.fill(10);
+  FingerprintRecord raised = flat;
+  for (int column = 5; column < 10; ++column) {
+    for (int row = 0; row < 5; ++row) raised.Cell(column, row, 1) = 13;  // one quadrant, green
+  }
+  EXPECT_EQ(SummaryDistance(SummariseGrid(flat), SummariseGrid(raised)), 25 * 3);
+  EXPECT_EQ(GridDistance(flat, raised), 25 * 3);
+}
+
+TEST(GridTest, CellsOutsideAByteAreNoticed) {
+  for (const int value : {-1, 256, 100000}) {
+    FingerprintRecord record;
+    record.Cells[150] = value;
+    EXPECT_FALSE(CellsFitInByte(record)) << value;
+  }
+}
+
+}  // namespace
+}  // namespace duovex

@@ -1,0 +1,50 @@
+#include "image/extra_format_decoders.h"
+#include "tests/fuzz/fuzz_seeds.h"
+#include "tests/fuzz/image_fuzz.h"
+#include "tests/image/fixtures/extra_format_fixtures.h"
+
+namespace {
+
+duovex::Bitmap Pattern() {
+  duovex::Bitmap picture(24, 17);
+  for (int y = 0; y < picture.Height(); ++y) {
+    for (int x = 0; x < picture.Width(); ++x) {
+      picture.SetPixel(x, y, static_cast<std::uint8_t>(x * 10), static_cast<std::uint8_t>(y * 15),
+                       static_cast<std::uint8_t>((x + y) * 6));
+    }
+  }
+  return picture;
+}
+
+std::vector<duovex::fuzz::Seed> MakeSeeds() {
+  using namespace duovex::test;
+  const duovex::Bitmap picture = Pattern();
+  std::vector<duovex::fuzz::Seed> seeds;
+  // Only the codings this libheif can encode; it decodes whatever it encodes.
+  if (std::string heic = HeifOf(picture, false); !heic.empty()) {
+    seeds.push_back({"picture.heic", heic});
+  }
+  if (std::string avif = HeifOf(picture, true); !avif.empty()) {
+    seeds.push_back({"picture.avif", avif});
+  }
+  return seeds;
+}
+
+}  // namespace
+
+// Two leaks inside the codec libraries, not in the glue, whose handles all have owners: the
+// HEVC encoder keeps a block until exit after writing the seeds, and the AV1 decoder loses a
+// small buffer when libheif abandons a damaged stream.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libx265.so\nleak:libdav1d.so\n";
+}
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  duovex::fuzz::WriteSeedsIfAsked(MakeSeeds);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  duovex::fuzz::DecodeOrRefuse(duovex::DecodeHeif, data, size, "fuzz.heif");
+  return 0;
+}

@@ -1,0 +1,47 @@
+#include "image/extra_format_decoders.h"
+#include "tests/fuzz/fuzz_seeds.h"
+#include "tests/fuzz/image_fuzz.h"
+#include "tests/image/fixtures/extra_format_fixtures.h"
+
+namespace {
+
+duovex::Bitmap Pattern() {
+  duovex::Bitmap picture(24, 17);
+  for (int y = 0; y < picture.Height(); ++y) {
+    for (int x = 0; x < picture.Width(); ++x) {
+      picture.SetPixel(x, y, static_cast<std::uint8_t>(x * 10), static_cast<std::uint8_t>(y * 15),
+                       static_cast<std::uint8_t>((x + y) * 6));
+    }
+  }
+  return picture;
+}
+
+std::vector<duovex::fuzz::Seed> MakeSeeds() {
+  using namespace duovex::test;
+  const duovex::Bitmap picture = Pattern();
+  std::string rows16;
+  for (int i = 0; i < 6 * 4 * 2; ++i) rows16 += static_cast<char>(i * 37);
+  return {
+      {"rgb.png", PngOf(picture)},
+      {"grey16.png", MakePng({.width = 6, .height = 4, .bit_depth = 16, .colour = kPngGrey,
+                              .samples = rows16})},
+      {"palette.png", MakePng({.width = 4, .height = 2, .bit_depth = 4, .colour = kPngPalette,
+                               .samples = std::string("\x01\x23\x10\x32", 4),
+                               .palette = std::string(12, '\x7F'),
+                               .transparency = std::string("\x00\x80", 2)})},
+      {"rgba.png", MakePng({.width = 2, .height = 1, .colour = kPngRgba,
+                            .samples = std::string("\x10\x80\xF0\x00\x10\x80\xF0\xC0", 8)})},
+  };
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  duovex::fuzz::WriteSeedsIfAsked(MakeSeeds);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  duovex::fuzz::DecodeOrRefuse(duovex::DecodePng, data, size, "fuzz.png");
+  return 0;
+}
