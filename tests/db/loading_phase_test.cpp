@@ -76,7 +76,7 @@ class LoadingPhase : public ::testing::Test {
   // long enough ago for its stamp to be trusted, as successive edits of a real file would.
   std::string Write(const std::string& name, const std::string& bytes) {
     const std::string path = folder.root().Write("pics/" + name, bytes);
-    SetTime(path, kFirstTime + 1'000'000'000 * ++writes_);
+    SetTime(path, kFirstTime + std::int64_t{1'000'000'000} * ++writes_);
     return path;
   }
   static void SetTime(const std::string& path, std::int64_t time_ns) {
