@@ -5,20 +5,9 @@
 
 namespace {
 
-duovex::Bitmap Pattern() {
-  duovex::Bitmap picture(24, 17);
-  for (int y = 0; y < picture.Height(); ++y) {
-    for (int x = 0; x < picture.Width(); ++x) {
-      picture.SetPixel(x, y, static_cast<std::uint8_t>(x * 10), static_cast<std::uint8_t>(y * 15),
-                       static_cast<std::uint8_t>((x + y) * 6));
-    }
-  }
-  return picture;
-}
-
 std::vector<duovex::fuzz::Seed> MakeSeeds() {
   using namespace duovex::test;
-  const duovex::Bitmap picture = Pattern();
+  const duovex::Bitmap picture = duovex::fuzz::SeedPattern();
   std::vector<std::uint8_t> alpha(24 * 17);
   for (std::size_t i = 0; i < alpha.size(); ++i) alpha[i] = static_cast<std::uint8_t>(i * 3);
   return {

@@ -39,6 +39,18 @@ void CheckHead(HeadCheck check, const std::uint8_t* data, std::size_t size, cons
   }
 }
 
+// A small picture whose every pixel differs, the start of the extra formats' seeds.
+inline Bitmap SeedPattern() {
+  Bitmap picture(24, 17);
+  for (int y = 0; y < picture.Height(); ++y) {
+    for (int x = 0; x < picture.Width(); ++x) {
+      picture.SetPixel(x, y, static_cast<std::uint8_t>(x * 10), static_cast<std::uint8_t>(y * 15),
+                       static_cast<std::uint8_t>((x + y) * 6));
+    }
+  }
+  return picture;
+}
+
 inline std::string AsString(const std::vector<std::uint8_t>& bytes) {
   return std::string(bytes.begin(), bytes.end());
 }
