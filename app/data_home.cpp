@@ -75,7 +75,7 @@ DataHomeChoice ChooseDataHome(const DataHomeFacts& facts) {
     return {Normalised(home), DataHomeKind::kGiven};
   }
   if (facts.portable) return {Normalised(facts.exe_folder), DataHomeKind::kBesideExecutable};
-  // The base directory specification says a relative XDG_DATA_HOME is invalid and is ignored.
+  // A relative XDG_DATA_HOME would follow the working folder, so it is taken as unset.
   std::filesystem::path base;
   if (IsAbsolute(facts.xdg_data_home)) {
     base = facts.xdg_data_home;
@@ -104,7 +104,7 @@ std::string DataHome(const std::string& home_option) {
   const DataHomeChoice choice = ChooseDataHome(facts);
   switch (choice.kind) {
     case DataHomeKind::kGiven: CreateFolderWithParents(choice.folder, 0777); break;
-    // Owner-only, as the base directory specification asks for folders it makes.
+    // Owner-only: the data folder holds the user's database and removed pictures.
     case DataHomeKind::kUserData: CreateFolderWithParents(choice.folder, 0700); break;
     case DataHomeKind::kBesideExecutable: break;
   }
