@@ -1,5 +1,5 @@
-# The commands of README.md: `make run`, `make test` and `make package`. Everything else is CMake.
-BUILD_DIR ?= build
+# The commands of README.md: `make run`, `make test` and `make package`. Everything else is CMake,
+# configured through the presets of CMakePresets.json (the scripts and CI use the same ones).
 JOBS ?= $(shell nproc)
 
 .PHONY: all deps configure build run test package clean
@@ -10,20 +10,20 @@ deps:
 	@scripts/install-deps
 
 configure: deps
-	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake --preset dev >/dev/null
 
 build: configure
-	@cmake --build $(BUILD_DIR) -j $(JOBS)
+	@cmake --build --preset dev -j $(JOBS)
 
 run: build
-	$(BUILD_DIR)/bin/duovex
+	build/bin/duovex
 
 test: build
-	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+	ctest --preset dev -j $(JOBS)
 
 # A Debian package (duovex_VERSION_ARCH.deb) in the build folder.
 package: build
-	cd $(BUILD_DIR) && cpack -G DEB
+	cd build && cpack -G DEB
 
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf build

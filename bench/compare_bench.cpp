@@ -19,7 +19,7 @@
 #include <tuple>
 
 #include "compare/candidate_search.h"
-#include "core/recording_toolkit.h"
+#include "tests/support/recording_toolkit.h"
 #include "core/settings.h"
 #include "core/status.h"
 #include "tests/compare/reference_search.h"

@@ -33,7 +33,7 @@
 
 #include "collect/file_list_builder.h"
 #include "collect/scan_folder.h"
-#include "core/recording_toolkit.h"
+#include "tests/support/recording_toolkit.h"
 
 extern char** environ;
 

@@ -28,7 +28,7 @@
 #include "core/bitmap.h"
 #include "core/error.h"
 #include "core/fingerprint_record.h"
-#include "core/recording_toolkit.h"
+#include "tests/support/recording_toolkit.h"
 #include "image/fingerprint.h"
 #include "image/image_loader.h"
 

@@ -21,7 +21,7 @@
 #include <string>
 
 #include "collect/file_list_builder.h"
-#include "core/recording_toolkit.h"
+#include "tests/support/recording_toolkit.h"
 #include "core/settings.h"
 #include "db/database.h"
 #include "db/loading_phase.h"

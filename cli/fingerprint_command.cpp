@@ -11,7 +11,7 @@
 #include "core/bitmap.h"
 #include "core/error.h"
 #include "core/status.h"
-#include "core/terminal_toolkit.h"
+#include "cli/terminal_toolkit.h"
 #include "db/file_size.h"
 #include "image/fingerprint.h"
 #include "image/image_loader.h"

@@ -12,7 +12,7 @@
 #include "cli/standard_output.h"
 #include "cli/stop_signal.h"
 #include "core/error.h"
-#include "core/terminal_toolkit.h"
+#include "cli/terminal_toolkit.h"
 #include "results/results_file.h"
 
 namespace duovex::cli {

@@ -8,7 +8,7 @@
 #include "cli/session.h"
 #include "cli/standard_output.h"
 #include "cli/stop_signal.h"
-#include "core/terminal_toolkit.h"
+#include "cli/terminal_toolkit.h"
 
 namespace duovex::cli {
 

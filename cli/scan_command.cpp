@@ -11,7 +11,7 @@
 #include "cli/session.h"
 #include "cli/standard_output.h"
 #include "cli/stop_signal.h"
-#include "core/terminal_toolkit.h"
+#include "cli/terminal_toolkit.h"
 #include "results/results_file.h"
 
 namespace duovex::cli {

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <vector>
 
-#include "core/recording_toolkit.h"
+#include "tests/support/recording_toolkit.h"
 #include "tests/app/started_application.h"
 
 namespace duovex {

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "core/recording_toolkit.h"
+#include "tests/support/recording_toolkit.h"
 #include "results/results_file.h"
 #include "tests/results/results_fixtures.h"
 #include "tests/app/started_application.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/application.h"
-#include "core/recording_toolkit.h"
+#include "tests/support/recording_toolkit.h"
 #include "tests/support/temp_folder.h"
 
 namespace duovex::test {

@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "core/bitmap.h"
-#include "core/recording_toolkit.h"
+#include "tests/support/recording_toolkit.h"
 #include "db/database.h"
 #include "image/fingerprint.h"
 #include "image/image_loader.h"

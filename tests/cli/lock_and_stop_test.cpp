@@ -9,7 +9,7 @@
 #include <string>
 
 #include "app/application.h"
-#include "core/recording_toolkit.h"
+#include "tests/support/recording_toolkit.h"
 #include "db/database.h"
 #include "tests/cli/cli_process.h"
 #include "tests/cli/cli_tree.h"

@@ -13,7 +13,7 @@
 
 #include "collect/collected_file.h"
 #include "collect/file_list_builder.h"
-#include "core/recording_toolkit.h"
+#include "tests/support/recording_toolkit.h"
 #include "core/status.h"
 #include "tests/support/temp_folder.h"
 

@@ -19,7 +19,7 @@
 #include "compare/ratio_order.h"
 #include "compare/similarity_test.h"
 #include "core/error.h"
-#include "core/recording_toolkit.h"
+#include "tests/support/recording_toolkit.h"
 #include "core/status.h"
 #include "tests/compare/reference_search.h"
 #include "tests/compare/synthetic_fingerprints.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/fingerprint_record.h"
-#include "core/recording_toolkit.h"
+#include "tests/support/recording_toolkit.h"
 #include "core/settings.h"
 #include "core/status.h"
 #include "core/working_sets.h"

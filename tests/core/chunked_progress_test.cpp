@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "core/recording_toolkit.h"
+#include "tests/support/recording_toolkit.h"
 #include "core/status.h"
 
 namespace duovex {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/error.h"
-#include "core/recording_toolkit.h"
+#include "tests/support/recording_toolkit.h"
 
 namespace duovex {
 namespace {

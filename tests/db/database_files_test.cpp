@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "core/error.h"
-#include "core/recording_toolkit.h"
+#include "tests/support/recording_toolkit.h"
 #include "db/database.h"
 #include "tests/db/allocation_probe.h"
 #include "tests/db/db_fixtures.h"

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/recording_toolkit.h"
+#include "tests/support/recording_toolkit.h"
 #include "db/database.h"
 #include "tests/db/db_fixtures.h"
 #include "tests/db/step_kill.h"

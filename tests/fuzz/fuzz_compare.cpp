@@ -13,7 +13,7 @@
 #include <utility>
 
 #include "compare/candidate_search.h"
-#include "core/recording_toolkit.h"
+#include "tests/support/recording_toolkit.h"
 #include "tests/fuzz/fuzz_seeds.h"
 
 namespace {

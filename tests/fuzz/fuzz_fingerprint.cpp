@@ -14,7 +14,7 @@
 
 #include "core/bitmap.h"
 #include "core/fingerprint_record.h"
-#include "core/recording_toolkit.h"
+#include "tests/support/recording_toolkit.h"
 #include "image/fingerprint.h"
 #include "tests/fuzz/fuzz_seeds.h"
 

@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "core/recording_toolkit.h"
+#include "tests/support/recording_toolkit.h"
 #include "image/fingerprint.h"
 #include "image/image_kind.h"
 #include "image/image_loader.h"

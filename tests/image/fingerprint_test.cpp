@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/error.h"
-#include "core/recording_toolkit.h"
+#include "tests/support/recording_toolkit.h"
 #include "tests/image/painted_bitmap.h"
 
 namespace duovex {

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "core/recording_toolkit.h"
+#include "tests/support/recording_toolkit.h"
 #include "tests/results/results_fixtures.h"
 #include "tests/support/permission_checks.h"
 #include "tests/support/temp_folder.h"

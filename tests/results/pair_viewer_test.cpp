@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "core/error.h"
-#include "core/recording_toolkit.h"
+#include "tests/support/recording_toolkit.h"
 #include "results/preview_geometry.h"
 #include "tests/image/fixtures/extra_format_fixtures.h"
 #include "tests/image/fixtures/image_fixtures.h"

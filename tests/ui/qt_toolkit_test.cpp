@@ -9,7 +9,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-#include "tests/ui/window_fixture.h"
+#include "tests/window/window_fixture.h"
 #include "ui/desktop_services.h"
 
 namespace duovex {

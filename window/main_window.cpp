@@ -1,4 +1,4 @@
-#include "app/main_window.h"
+#include "window/main_window.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -6,12 +6,12 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "app/about_page.h"
+#include "window/about_page.h"
 #include "app/application.h"
-#include "app/folders_page.h"
-#include "app/options_page.h"
-#include "app/process_page.h"
-#include "app/results_page.h"
+#include "window/folders_page.h"
+#include "window/options_page.h"
+#include "window/process_page.h"
+#include "window/results_page.h"
 #include "ui/icons.h"
 #include "ui/qt_toolkit.h"
 #include "ui/tray_icon.h"

@@ -1,4 +1,4 @@
-#include "app/process_page.h"
+#include "window/process_page.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

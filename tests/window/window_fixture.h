@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "app/application.h"
-#include "app/main_window.h"
+#include "window/main_window.h"
 #include "ui/desktop_services.h"
 #include "ui/qt_toolkit.h"
 

@@ -1,4 +1,4 @@
-#include "app/folders_page.h"
+#include "window/folders_page.h"
 
 #include <QComboBox>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "app/process_page.h"
+#include "window/process_page.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -8,7 +8,7 @@
 #include <QTest>
 #include <functional>
 
-#include "tests/ui/window_fixture.h"
+#include "tests/window/window_fixture.h"
 
 namespace duovex {
 namespace {

@@ -1,4 +1,4 @@
-#include "app/options_page.h"
+#include "window/options_page.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,7 +14,7 @@
 
 #include "app/application.h"
 #include "app/database_size.h"
-#include "app/report_errors.h"
+#include "window/report_errors.h"
 #include "ui/list_box.h"
 #include "ui/qt_toolkit.h"
 #include "ui/radio_group.h"

@@ -8,7 +8,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "tests/ui/window_fixture.h"
+#include "tests/window/window_fixture.h"
 
 namespace duovex::test {
 

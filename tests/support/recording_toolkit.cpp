@@ -1,4 +1,4 @@
-#include "core/recording_toolkit.h"
+#include "tests/support/recording_toolkit.h"
 
 #include "core/bitmap.h"
 

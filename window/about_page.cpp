@@ -1,4 +1,4 @@
-#include "app/about_page.h"
+#include "window/about_page.h"
 
 #include <QFrame>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "app/results_page.h"
+#include "window/results_page.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -11,7 +11,7 @@
 #include <QTest>
 
 #include "app/application.h"
-#include "tests/ui/pair_run.h"
+#include "tests/window/pair_run.h"
 #include "ui/preview_box.h"
 
 namespace duovex {

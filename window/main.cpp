@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/data_home.h"
-#include "app/desktop_program.h"
+#include "window/desktop_program.h"
 #include "ui/desktop_services.h"
 #include "ui/guarded_application.h"
 #include "ui/icons.h"

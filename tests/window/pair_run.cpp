@@ -1,11 +1,11 @@
-#include "tests/ui/pair_run.h"
+#include "tests/window/pair_run.h"
 
 #include <QGroupBox>
 #include <QLabel>
 #include <QTest>
 
-#include "app/main_window.h"
-#include "app/process_page.h"
+#include "window/main_window.h"
+#include "window/process_page.h"
 
 namespace duovex::test {
 namespace {

@@ -1,4 +1,4 @@
-#include "app/debug_window.h"
+#include "window/debug_window.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -1,4 +1,4 @@
-#include "app/options_page.h"
+#include "window/options_page.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -13,9 +13,9 @@
 #include <QTest>
 
 #include "app/application.h"
-#include "app/main_window.h"
-#include "tests/ui/pair_run.h"
-#include "tests/ui/window_fixture.h"
+#include "window/main_window.h"
+#include "tests/window/pair_run.h"
+#include "tests/window/window_fixture.h"
 #include "ui/list_box.h"
 #include "ui/radio_group.h"
 #include "ui/spin_edit.h"

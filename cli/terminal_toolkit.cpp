@@ -1,4 +1,4 @@
-#include "core/terminal_toolkit.h"
+#include "cli/terminal_toolkit.h"
 
 #include <unistd.h>
 

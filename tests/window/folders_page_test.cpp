@@ -1,4 +1,4 @@
-#include "app/folders_page.h"
+#include "window/folders_page.h"
 
 #include <QComboBox>
 #include <QFileInfo>
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/path_order.h"
-#include "tests/ui/window_fixture.h"
+#include "tests/window/window_fixture.h"
 #include "ui/folder_check_list.h"
 
 namespace duovex {

@@ -1,4 +1,4 @@
-#include "app/main_window.h"
+#include "window/main_window.h"
 
 #include <QLabel>
 #include <QSpinBox>
@@ -10,11 +10,11 @@
 #include <QTest>
 #include <QTimer>
 
-#include "app/debug_window.h"
-#include "app/desktop_program.h"
-#include "app/folders_page.h"
-#include "app/options_page.h"
-#include "tests/ui/window_fixture.h"
+#include "window/debug_window.h"
+#include "window/desktop_program.h"
+#include "window/folders_page.h"
+#include "window/options_page.h"
+#include "tests/window/window_fixture.h"
 #include "ui/folder_check_list.h"
 #include "ui/qt_toolkit.h"
 #include "ui/tray_icon.h"

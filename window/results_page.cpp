@@ -1,4 +1,4 @@
-#include "app/results_page.h"
+#include "window/results_page.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 
 #include "app/application.h"
-#include "app/report_errors.h"
+#include "window/report_errors.h"
 #include "app/results_commands.h"
 #include "results/pair_viewer.h"
 #include "ui/list_box.h"

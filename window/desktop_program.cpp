@@ -1,12 +1,12 @@
-#include "app/desktop_program.h"
+#include "window/desktop_program.h"
 
 #include <QApplication>
 #include <exception>
 #include <memory>
 
 #include "app/application.h"
-#include "app/debug_window.h"
-#include "app/main_window.h"
+#include "window/debug_window.h"
+#include "window/main_window.h"
 #include "ui/desktop_services.h"
 #include "ui/qt_toolkit.h"
 

@@ -7,7 +7,7 @@
 #include <QWidget>
 #include <string>
 
-#include "app/options_sub_pages.h"
+#include "window/options_sub_pages.h"
 
 class QLabel;
 class QStackedWidget;

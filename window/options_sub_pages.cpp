@@ -1,4 +1,4 @@
-#include "app/options_sub_pages.h"
+#include "window/options_sub_pages.h"
 
 #include <QCheckBox>
 #include <QComboBox>
