@@ -64,7 +64,7 @@ void RunPhases(Application& app) {
 
 }  // namespace
 
-RunOutcome BitBtn9Click(Application& app) {
+RunOutcome RunScan(Application& app) {
   Toolkit& tk = app.toolkit;
   Status& status = app.status;
 

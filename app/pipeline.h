@@ -8,10 +8,10 @@ namespace duovex {
 
 enum class RunOutcome { kCompleted, kStopped, kFailed };
 
-// The handler of BitBtn9. A phase that fails is reported through the toolkit's error report;
+// The start command's run (the window's BitBtn9Click calls it). A phase that fails is reported through the toolkit's error report;
 // a run stopped through Status::RequestCancel logs ": Process Stopped". Either way the lock is
 // lifted and the database keeps what was fingerprinted.
-RunOutcome BitBtn9Click(Application& app);
+RunOutcome RunScan(Application& app);
 
 // Steps shared with the results-file loader.
 void DiscardWorkingSets(Application& app);  // also clears the viewer and the result list

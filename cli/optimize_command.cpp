@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/database_size.h"
+#include "app/operations.h"
 #include "cli/commands.h"
 #include "cli/exit_status.h"
 #include "cli/session.h"
@@ -18,16 +19,13 @@ int RunOptimizeDb(const CommandLine& line) {
   Application& app = session.app();
   // Ctrl-C must not kill the process while the optimised database is being written.
   const StopOnInterrupt stop(app.status);
-  const std::string data_folder = app.data_folder();
-  const std::int64_t before = DatabaseSizeBytes(data_folder);
-  app.status.SetGaugeProgress(Control::Gauge6, 0);
-  app.status.SetCurrentGauge(Control::Gauge6);
-  app.database.OptimizeDatabase(app.status);
+  DatabaseSizes sizes = OptimizeDatabase(app);
   session.Close();
-  const std::int64_t after = DatabaseSizeBytes(data_folder);
+  // Measured again once the database is closed, so the figure is what stays on the disk.
+  sizes.after = DatabaseSizeBytes(app.data_folder());
   toolkit.ClearProgressLine();
-  WriteStandardOutput("Database size before: " + std::to_string(before) +
-                      " bytes\nDatabase size after: " + std::to_string(after) + " bytes\n");
+  WriteStandardOutput("Database size before: " + std::to_string(sizes.before) +
+                      " bytes\nDatabase size after: " + std::to_string(sizes.after) + " bytes\n");
   return kExitDone;
 }
 

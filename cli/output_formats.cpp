@@ -111,15 +111,14 @@ std::string TsvField(const std::string& path) {
   return out;
 }
 
-std::string FormatResults(OutputFormat format, const WorkingSets& sets,
-                          const std::vector<std::string>& list_lines) {
+std::string FormatResults(OutputFormat format, const WorkingSets& sets) {
   CheckPairs(sets);
   switch (format) {
     case OutputFormat::kTsv: return FormatTsv(sets);
     case OutputFormat::kJson: return FormatJson(sets);
     case OutputFormat::kLines: break;
   }
-  return FormatLines(list_lines);
+  return FormatLines(sets.rows.Texts());
 }
 
 }  // namespace duovex::cli

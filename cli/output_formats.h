@@ -10,10 +10,9 @@
 
 namespace duovex::cli {
 
-// `list_lines` are the result list's lines (line k describes pair k). Throws duovex::Error when
-// a pair names a file outside the working file list.
-std::string FormatResults(OutputFormat format, const WorkingSets& sets,
-                          const std::vector<std::string>& list_lines);
+// The lines format prints the result list's rows (row k describes pair k). Throws
+// duovex::Error when a pair names a file outside the working file list.
+std::string FormatResults(OutputFormat format, const WorkingSets& sets);
 
 // A path as one TSV field: TAB, CR, LF and backslash become \t, \r, \n and \\, so that a field
 // never splits a row and the path can be restored exactly.

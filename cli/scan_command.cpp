@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "app/operations.h"
 #include "app/pipeline.h"
-#include "app/results_commands.h"
 #include "cli/commands.h"
 #include "cli/exit_status.h"
 #include "cli/output_formats.h"
@@ -17,15 +17,13 @@
 namespace duovex::cli {
 namespace {
 
-// Auto delete as the Results page runs it; the confirmation it asks for is the --yes given on
-// the command line. False when it reported an error (a file it could not remove is named on
-// standard error).
+// Auto delete as the Results page runs it, confirmed by the --yes the parser insists on. False
+// when a file could not be removed (each is named on standard error).
 bool AutoDelete(Application& app, TerminalToolkit& toolkit) {
-  toolkit.SetConfirmAnswer(true);
-  const int errors_before = toolkit.reported_errors();
-  BitBtn11Click(app);
-  toolkit.SetConfirmAnswer(false);
-  return toolkit.reported_errors() == errors_before;
+  const AutoDeleteResult result = AutoDeletePairs(app);
+  if (result.failures.empty()) return true;
+  toolkit.ReportError(RemovalFailuresText(result.failures));
+  return false;
 }
 
 }  // namespace
@@ -39,7 +37,7 @@ int RunScan(const CommandLine& line) {
   toolkit.SetProcessPriority(app.settings.ProcessPriority);
 
   const StopOnInterrupt stop(app.status);
-  const RunOutcome outcome = BitBtn9Click(app);
+  const RunOutcome outcome = duovex::RunScan(app);
   if (outcome == RunOutcome::kStopped || stop.Interrupted()) {
     // What the loading phase fingerprinted is kept; nothing goes to standard output.
     session.Close();
@@ -50,10 +48,10 @@ int RunScan(const CommandLine& line) {
     return kExitError;  // the pipeline has reported the error
   }
 
-  const std::string output = FormatResults(line.format, app.sets, toolkit.lines());
-  // Written directly rather than through the save box, because the Results page's save does
-  // nothing for an empty result list, and a script that asked for a file should get one.
-  if (line.save) WriteResultsFile(ForceResultsExtension(*line.save), app.sets);
+  const std::string output = FormatResults(line.format, app.sets);
+  // Unlike the Results page's button, an empty result list is saved too: a script that asked
+  // for a file should get one.
+  if (line.save) SaveResultsList(app, ForceResultsExtension(*line.save));
   const bool removed_all = !line.auto_delete || AutoDelete(app, toolkit);
   session.Close();
   toolkit.ClearProgressLine();

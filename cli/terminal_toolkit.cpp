@@ -103,21 +103,7 @@ void TerminalToolkit::AppendLog(const std::string& line) {
   std::fflush(stream_);
 }
 
-void TerminalToolkit::ListClear() {
-  lines_.clear();
-  selected_ = -1;
-}
-void TerminalToolkit::ListAdd(const std::string& line) { lines_.push_back(line); }
-void TerminalToolkit::ListDelete(int row) {
-  if (row < 0 || row >= ListCount()) return;
-  lines_.erase(lines_.begin() + row);
-  if (selected_ == row) selected_ = -1;
-  else if (selected_ > row) --selected_;
-}
-void TerminalToolkit::ListSelect(int row) { selected_ = (row >= 0 && row < ListCount()) ? row : -1; }
-
 void TerminalToolkit::ReportError(const std::string& text) {
-  ++reported_errors_;
   ClearProgressLine();
   std::fprintf(stream_, "duovex-cli: %s\n", text.c_str());
   std::fflush(stream_);

@@ -1,7 +1,7 @@
 #pragma once
 // The command line's toolkit: no window. Progress goes to standard error as one updating line
 // when standard error is a terminal; the operations log goes there too when asked for.
-// Questions are never asked interactively: the command line decides through its flags.
+// Questions are never asked: the command line decides through its flags.
 
 #include <cstdint>
 #include <cstdio>
@@ -26,12 +26,11 @@ class TerminalToolkit : public Toolkit {
   void SetText(Control control, const std::string& text) override;
   void SetHint(Control, const std::string&) override {}
   void AppendLog(const std::string& line) override;
-  void ListClear() override;
-  void ListAdd(const std::string& line) override;
-  void ListDelete(int row) override;
-  void ListSelect(int row) override;
-  int ListSelected() const override { return selected_; }
-  int ListCount() const override { return static_cast<int>(lines_.size()); }
+  // The result list is printed from the engine's rows at the end, not mirrored.
+  void ListClear() override {}
+  void ListAdd(const std::string&) override {}
+  void ListDelete(int) override {}
+  void ListSelect(int) override {}
   void SetEnabled(Control, bool) override {}
   void SetActivePage(int) override {}
   void ProcessMessages() override {}
@@ -43,13 +42,15 @@ class TerminalToolkit : public Toolkit {
   void TrayPicture() override {}
   void TrayBalloon(const std::string&, const std::string&) override {}
   void ShowMainWindow() override {}
-  bool Confirm(const std::string&) override { return confirm_answer_; }
+  // The engine's operations ask nothing; a question reaching here is answered No or
+  // cancelled, so nothing is removed or written that a flag did not ask for.
+  bool Confirm(const std::string&) override { return false; }
   std::optional<std::string> BrowseFolder(const std::string&) override { return std::nullopt; }
   std::optional<std::string> OpenFileBox(const std::string&, const std::string&) override {
-    return file_box_answer_;
+    return std::nullopt;
   }
   std::optional<std::string> SaveFileBox(const std::string&, const std::string&) override {
-    return file_box_answer_;
+    return std::nullopt;
   }
   void ShellOpen(const std::string&, const std::string&) override {}
   void SetProcessPriority(int priority_index) override;
@@ -58,15 +59,6 @@ class TerminalToolkit : public Toolkit {
   void PreviewFrame(Control, Rect, FrameColour) override {}
   void PreviewUnavailable(Control) override {}
 
-  // The answers that the command line's flags give in place of a user: the path both file boxes
-  // return (none: the box is cancelled) and the answer to every confirmation (false: No).
-  void SetFileBoxAnswer(std::optional<std::string> path) { file_box_answer_ = std::move(path); }
-  void SetConfirmAnswer(bool yes) { confirm_answer_ = yes; }
-
-  const std::vector<std::string>& lines() const { return lines_; }
-  // How many errors the engine's commands reported: they report and return, so this is how the
-  // command line learns that one failed.
-  int reported_errors() const { return reported_errors_; }
   // Erases the progress line so that following output starts on a clean line.
   void ClearProgressLine();
 
@@ -81,11 +73,6 @@ class TerminalToolkit : public Toolkit {
   std::int64_t phase_start_ms_ = 0;
   Control phase_gauge_ = Control::Gauge1;
   std::string operation_;
-  std::vector<std::string> lines_;
-  int selected_ = -1;
-  std::optional<std::string> file_box_answer_;
-  bool confirm_answer_ = false;
-  int reported_errors_ = 0;
 };
 
 }  // namespace duovex

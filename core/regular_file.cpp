@@ -62,4 +62,10 @@ std::size_t RegularFile::ReadUpTo(void* data, std::size_t size) {
   return done;
 }
 
+std::optional<std::int64_t> RegularFileSize(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  return static_cast<std::int64_t>(info.st_size);
+}
+
 }  // namespace duovex

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace duovex {
@@ -32,5 +33,10 @@ class RegularFile {
   int fd_ = -1;
   std::int64_t size_ = 0;
 };
+
+// The size of the regular file `path` names (links followed), or nothing when it is missing or
+// anything else. Only a stat: the file is not opened.
+std::optional<std::int64_t> RegularFileSize(const std::string& path);
+inline bool IsRegularFile(const std::string& path) { return RegularFileSize(path).has_value(); }
 
 }  // namespace duovex

@@ -39,13 +39,12 @@ class Toolkit {
   // Operations log (Memo1): one line, ending in CR LF, appended to the log's text.
   virtual void AppendLog(const std::string& line) = 0;
 
-  // Result list (ListBox1). Rows keep their order; selected row is -1 when none.
+  // The result list on screen (ListBox1): mirrors WorkingSets::rows, which the engine reads
+  // (results/result_rows_view.h keeps the two together). Selecting -1 selects nothing.
   virtual void ListClear() = 0;
   virtual void ListAdd(const std::string& line) = 0;
   virtual void ListDelete(int row) = 0;
   virtual void ListSelect(int row) = 0;
-  virtual int ListSelected() const = 0;
-  virtual int ListCount() const = 0;
 
   // Pages and buttons.
   virtual void SetEnabled(Control control, bool enabled) = 0;

@@ -1,8 +1,8 @@
 #pragma once
 // The run's working sets, handed from phase to phase: the working file list (path + one 32-bit
 // slot, read as a source tag before the results phase and as a float rating after it), the
-// fingerprint list (entry i is the record of file i) and the pair list (indexes into the file
-// list).
+// fingerprint list (entry i is the record of file i), the pair list (indexes into the file
+// list) and the result list shown for the pairs.
 
 #include <bit>
 #include <cstdint>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/fingerprint_record.h"
+#include "core/result_rows.h"
 
 namespace duovex {
 
@@ -38,11 +39,13 @@ struct WorkingSets {
   std::vector<WorkingFile> files;
   std::vector<RecordPtr> fingerprints;  // shares the database's records
   std::vector<PairEntry> pairs;
+  ResultRows rows;  // after the results phase: one row per pair, in pair order
 
   void Clear() {
     files.clear();
     fingerprints.clear();
     pairs.clear();
+    rows.Clear();
   }
 };
 

@@ -12,6 +12,7 @@
 #include "core/error.h"
 #include "results/garbage.h"
 #include "results/pair_viewer.h"
+#include "results/result_rows_view.h"
 
 namespace duovex {
 namespace {
@@ -67,7 +68,7 @@ class PagesDisabled {
 std::optional<std::string> DeleteFromPair(Status& status, WorkingSets& sets,
                                           const Settings& settings, int which, bool refresh) {
   Toolkit& toolkit = status.toolkit();
-  int selected = toolkit.ListSelected();
+  int selected = sets.rows.Selected();
   if (selected < 0) return std::nullopt;
   if (static_cast<std::size_t>(selected) >= sets.pairs.size()) {
     throw Error("List index out of bounds (" + std::to_string(selected) + ")");
@@ -83,18 +84,17 @@ std::optional<std::string> DeleteFromPair(Status& status, WorkingSets& sets,
   }
 
   // From the bottom up, so the rows still to visit keep their numbers.
-  for (int row = toolkit.ListCount() - 1; row >= 0; --row) {
+  for (int row = sets.rows.Count() - 1; row >= 0; --row) {
     if (static_cast<std::size_t>(row) >= sets.pairs.size()) continue;
     if (!Holds(sets.pairs[row], file)) continue;
-    sets.pairs.erase(sets.pairs.begin() + row);
-    toolkit.ListDelete(row);
+    RemovePairRow(toolkit, sets, row);
     if (row < selected) --selected;
   }
 
-  const int rows = toolkit.ListCount();
+  const int rows = sets.rows.Count();
   if (rows > 0) {
     if (selected > rows - 1) selected = rows - 1;
-    toolkit.ListSelect(selected);
+    SelectResultRow(toolkit, sets, selected);
     if (refresh) ShowPair(toolkit, sets, settings, selected);
   } else if (refresh) {
     ShowPair(toolkit, sets, settings, -1);
@@ -105,29 +105,29 @@ std::optional<std::string> DeleteFromPair(Status& status, WorkingSets& sets,
 AutoDeleteResult AutoDelete(Status& status, WorkingSets& sets, const Settings& settings) {
   Toolkit& toolkit = status.toolkit();
   AutoDeleteResult result;
-  if (!toolkit.Confirm(kAutoDeleteQuestion)) return result;
-  result.confirmed = true;
   ShowPair(toolkit, sets, settings, -1);
   PagesDisabled pages(toolkit);
-  const int passes = toolkit.ListCount();
+  const int passes = sets.rows.Count();
   // Rows at the top whose second file could not be removed: they stay, and each pass works on
   // the first row below them. Every pass removes a row or adds one to them, so the passes
   // still cover the whole list; without failures this is always row 0.
   int kept = 0;
   std::set<std::int32_t> failed_files;
   const auto rows = [&] {
-    return std::min(toolkit.ListCount(), static_cast<int>(sets.pairs.size()));
+    return std::min(sets.rows.Count(), static_cast<int>(sets.pairs.size()));
   };
   const auto second_of = [&](int row) { return sets.pairs[static_cast<std::size_t>(row)].second; };
   for (int pass = 0; pass < passes; ++pass) {
     while (kept < rows() && failed_files.contains(second_of(kept))) ++kept;
     if (kept < rows()) {
-      toolkit.ListSelect(kept);
+      SelectResultRow(toolkit, sets, kept);
       const std::int32_t file = second_of(kept);
       if (std::optional<std::string> failure = DeleteFromPair(status, sets, settings, 2, false)) {
         result.failures.push_back(std::move(*failure));
         failed_files.insert(file);
         ++kept;
+      } else {
+        result.removed.push_back(sets.files[static_cast<std::size_t>(file)].path);
       }
     }
     toolkit.ProcessMessages();

@@ -15,7 +15,7 @@
 
 namespace duovex {
 
-// which: 1 for the selected pair's first file, 2 for its second. Removes the file (garbage or
+// which: 1 for the selected row's pair's first file, 2 for its second. Removes the file (garbage or
 // erase, by AllowGarbage), then every row whose pair holds that file. The selection stays on
 // the row after the removed one, moves up with removed rows above it, and falls back to the
 // last row; with refresh set the viewer shows it (or is cleared).
@@ -29,11 +29,12 @@ inline constexpr const char* kAutoDeleteQuestion =
     "Are you sure want to automatically process the list of similar images?";
 
 struct AutoDeleteResult {
-  bool confirmed = false;
+  std::vector<std::string> removed;   // the paths removed, in the order of removal
   std::vector<std::string> failures;  // one text per file that could not be removed
 };
 
-// Auto delete after the confirmation: with the four working pages disabled, removes the second
+// Auto delete, once the user has confirmed it (kAutoDeleteQuestion is the front ends' to ask):
+// with the four working pages disabled, removes the second
 // file of the top pair once per row the list had at the start. A pair whose second file could
 // not be removed stays in the list, and the passes go on below it; a file that failed once is
 // not tried again. The pages are enabled again on every path and the Results page is shown.

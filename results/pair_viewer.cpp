@@ -107,7 +107,7 @@ void ShowPair(Toolkit& toolkit, const WorkingSets& sets, const Settings& setting
 }
 
 void OpenPairFile(Toolkit& toolkit, const WorkingSets& sets, int which) {
-  const int selected = toolkit.ListSelected();
+  const int selected = sets.rows.Selected();
   if (selected < 0 || static_cast<std::size_t>(selected) >= sets.pairs.size()) return;
   const PairEntry& pair = sets.pairs[selected];
   const std::int32_t file = which == 1 ? pair.first : pair.second;

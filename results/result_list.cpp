@@ -7,6 +7,7 @@
 #include "results/pair_viewer.h"
 #include "results/path_parts.h"
 #include "results/rating.h"
+#include "results/result_rows_view.h"
 
 namespace duovex {
 namespace {
@@ -58,7 +59,7 @@ void PrepareResults(Status& status, WorkingSets& sets, const Settings& settings)
   status.ShowProgressText("Preparing Results", "");
   status.SetOperation("Preparing Results...");
   status.SetMaximum(100);
-  toolkit.ListClear();
+  ClearResultRows(toolkit, sets);
 
   RateFiles(sets, settings);
 
@@ -70,13 +71,13 @@ void PrepareResults(Status& status, WorkingSets& sets, const Settings& settings)
       if (sets.files[pair.second].Rating() > sets.files[pair.first].Rating()) {
         std::swap(pair.first, pair.second);
       }
-      toolkit.ListAdd(ResultLine(sets, pair));
+      AddResultRow(toolkit, sets, ResultLine(sets, pair));
     }
     status.AddProgress(1);
     status.ProcessMessages();
   });
 
-  toolkit.ListSelect(0);
+  SelectResultRow(toolkit, sets, 0);
   ShowPair(toolkit, sets, settings, 0);
   toolkit.TrayBalloon("Comparing completed", std::to_string(pair_count) + " duplicates found");
   status.Log(": Preparing Results Completed");

@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QListWidget>
+#include <QSignalBlocker>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QScrollBar>
@@ -24,14 +25,14 @@ namespace {
 // often would cost more than the comparing, and 20 ms keeps the window fluid.
 constexpr std::chrono::milliseconds kPumpInterval{20};
 
+}  // namespace
+
 QString PlainToolTip(const QString& text) {
   // Tooltips render anything that looks like markup; a path such as "<b>" must show as typed.
   if (!Qt::mightBeRichText(text)) return text;
   return QStringLiteral("<p style='white-space:pre'>") + text.toHtmlEscaped() +
          QStringLiteral("</p>");
 }
-
-}  // namespace
 
 QString ToQt(const std::string& text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -103,27 +104,40 @@ void QtToolkit::AppendLog(const std::string& line) {
   memo->verticalScrollBar()->setValue(memo->verticalScrollBar()->maximum());
 }
 
+// The list box mirrors the engine's rows. Its signals are held while the engine changes it, so
+// that only the user's own selections reach the window's handlers (and from there the rows).
 void QtToolkit::ListClear() {
-  if (auto* list = Find<QListWidget>(Control::ListBox1)) list->clear();
+  auto* list = Find<QListWidget>(Control::ListBox1);
+  if (!list) return;
+  const QSignalBlocker hold(list);
+  list->clear();
 }
 
 void QtToolkit::ListAdd(const std::string& line) {
-  if (auto* list = Find<QListWidget>(Control::ListBox1)) list->addItem(ToQt(line));
+  auto* list = Find<QListWidget>(Control::ListBox1);
+  if (!list) return;
+  const QSignalBlocker hold(list);
+  list->addItem(ToQt(line));
 }
 
 void QtToolkit::ListDelete(int row) {
   auto* list = Find<QListWidget>(Control::ListBox1);
   if (!list || row < 0 || row >= list->count()) return;
-  const bool was_selected = ListSelected() == row;
+  const QSignalBlocker hold(list);
+  const bool was_selected = list->currentRow() == row && list->item(row)->isSelected();
   delete list->takeItem(row);
   // The list widget hands the selection on to the next row; the engine expects a deleted
   // selection to leave nothing selected.
-  if (was_selected) ListSelect(-1);
+  if (was_selected) {
+    list->setCurrentRow(-1);
+    list->clearSelection();
+  }
 }
 
 void QtToolkit::ListSelect(int row) {
   auto* list = Find<QListWidget>(Control::ListBox1);
   if (!list) return;
+  const QSignalBlocker hold(list);
   if (row < 0 || row >= list->count()) {
     list->setCurrentRow(-1);
     list->clearSelection();
@@ -131,19 +145,6 @@ void QtToolkit::ListSelect(int row) {
     list->setCurrentRow(row);
     list->scrollToItem(list->item(row));
   }
-}
-
-int QtToolkit::ListSelected() const {
-  auto* list = Find<QListWidget>(Control::ListBox1);
-  if (!list) return -1;
-  const int row = list->currentRow();
-  if (row < 0 || !list->item(row)->isSelected()) return -1;
-  return row;
-}
-
-int QtToolkit::ListCount() const {
-  auto* list = Find<QListWidget>(Control::ListBox1);
-  return list ? list->count() : 0;
 }
 
 void QtToolkit::SetEnabled(Control control, bool enabled) {

@@ -41,8 +41,6 @@ class QtToolkit : public Toolkit {
   void ListAdd(const std::string& line) override;
   void ListDelete(int row) override;
   void ListSelect(int row) override;
-  int ListSelected() const override;
-  int ListCount() const override;
   void SetEnabled(Control control, bool enabled) override;
   void SetActivePage(int page_index) override;
   void ProcessMessages() override;
@@ -83,5 +81,7 @@ class QtToolkit : public Toolkit {
 // Engine text (UTF-8 bytes as the file system gave them) to Qt and back.
 QString ToQt(const std::string& text);
 std::string FromQt(const QString& text);
+// A tooltip that shows its text as typed, even a path that looks like markup.
+QString PlainToolTip(const QString& text);
 
 }  // namespace duovex

@@ -14,6 +14,7 @@
 
 #include "app/application.h"
 #include "app/database_size.h"
+#include "app/operations.h"
 #include "window/report_errors.h"
 #include "ui/list_box.h"
 #include "ui/qt_toolkit.h"
@@ -26,13 +27,6 @@ namespace {
 constexpr const char* kPriorityNames[3] = {"IDLE", "NORMAL", "HIGH"};
 constexpr Control kLockedWhileOptimizing[] = {Control::TabSheet1, Control::TabSheet3,
                                               Control::TabSheet4, Control::BitBtn13};
-
-// A hint shows its text as typed: a folder named like markup must not be rendered as markup.
-QString PlainHint(const QString& text) {
-  if (!Qt::mightBeRichText(text)) return text;
-  return QStringLiteral("<p style='white-space:pre'>") + text.toHtmlEscaped() +
-         QStringLiteral("</p>");
-}
 
 // Enter clicks the window's default button while that button can be used, that is while its
 // sub-page is shown and enabled (a shortcut of a hidden or disabled widget does not fire).
@@ -229,15 +223,10 @@ void OptionsPage::BitBtn4Click() {
 
 void OptionsPage::BitBtn10Click() {
   Toolkit& toolkit = app_.toolkit;
-  Status& status = app_.status;
   // The Options page stays usable: the optimisation processes pending messages, and nothing on
   // this page touches the database.
   for (Control control : kLockedWhileOptimizing) toolkit.SetEnabled(control, false);
-  status.SetGaugeProgress(Control::Gauge6, 0);
-  status.SetCurrentGauge(Control::Gauge6);
-  ReportErrors(toolkit, [&] { app_.database.OptimizeDatabase(status); });
-  ShowDatabaseSize();
-  status.SetGaugeProgress(Control::Gauge6, 0);
+  ReportErrors(toolkit, [&] { OptimizeDatabase(app_); });
   // Unlocked after a failure too (a database that could not be saved, for instance), so an
   // error never leaves the window unusable.
   for (Control control : kLockedWhileOptimizing) toolkit.SetEnabled(control, true);
@@ -254,7 +243,7 @@ void OptionsPage::BitBtn12Click() {
 void OptionsPage::ShowGarbageFolder(const std::string& folder) {
   garbage_ = folder;
   c_.Label47->setText(ToQt(folder));
-  c_.Label47->setToolTip(PlainHint(ToQt(folder)));
+  c_.Label47->setToolTip(PlainToolTip(ToQt(folder)));
 }
 
 }  // namespace duovex

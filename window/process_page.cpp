@@ -73,7 +73,7 @@ ProcessPage::ProcessPage(Application& app, QWidget* parent) : QWidget(parent), a
 
 RunOutcome ProcessPage::BitBtn9Click() {
   running_ = true;
-  const RunOutcome outcome = duovex::BitBtn9Click(app_);
+  const RunOutcome outcome = RunScan(app_);
   running_ = false;
   emit RunFinished(outcome);
   return outcome;

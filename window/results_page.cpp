@@ -4,17 +4,22 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QShortcut>
 #include <QVBoxLayout>
+#include <optional>
+#include <string>
 
 #include "app/application.h"
-#include "window/report_errors.h"
-#include "app/results_commands.h"
+#include "app/operations.h"
+#include "core/regular_file.h"
 #include "results/pair_viewer.h"
+#include "results/results_file.h"
 #include "ui/list_box.h"
 #include "ui/named_label.h"
 #include "ui/preview_box.h"
+#include "window/report_errors.h"
 
 namespace duovex {
 namespace {
@@ -139,6 +144,7 @@ ResultsPage::ResultsPage(Application& app, QWidget* parent) : QWidget(parent), a
 
   connect(list_, &ListBox::MouseUp, this, &ResultsPage::ListBox1MouseUp);
   connect(list_, &ListBox::KeyUp, this, &ResultsPage::ListBox1KeyUp);
+  connect(list_, &QListWidget::itemSelectionChanged, this, &ResultsPage::ListBox1SelectionChanged);
   connect(first.preview, &PreviewBox::Clicked, this, &ResultsPage::Image1Click);
   connect(second.preview, &PreviewBox::Clicked, this, &ResultsPage::Image2Click);
   connect(first.remove, &QPushButton::clicked, this, &ResultsPage::BitBtn5Click);
@@ -166,17 +172,62 @@ void ResultsPage::ListBox1MouseUp(Qt::MouseButton button, int row) {
 
 void ResultsPage::ListBox1KeyUp(int key) {
   if (!ListBox::IsNavigationKey(key)) return;
-  ShowPairOfRow(app_.toolkit.ListSelected());
+  ShowPairOfRow(app_.sets.rows.Selected());
+}
+
+// The user's selection becomes the engine's; the engine's own changes of the list arrive with
+// the list's signals held (ui/qt_toolkit.cpp), so they do not come back here.
+void ResultsPage::ListBox1SelectionChanged() {
+  const int row = list_->currentRow();
+  const bool selected = row >= 0 && list_->item(row) && list_->item(row)->isSelected();
+  app_.sets.rows.Select(selected ? row : -1);
 }
 
 // A click on a preview reports nothing: no selection or a file gone is simply no action.
 void ResultsPage::Image1Click() { OpenPairFile(app_.toolkit, app_.sets, 1); }
 void ResultsPage::Image2Click() { OpenPairFile(app_.toolkit, app_.sets, 2); }
 
-void ResultsPage::BitBtn5Click() { duovex::BitBtn5Click(app_); }
-void ResultsPage::BitBtn6Click() { duovex::BitBtn6Click(app_); }
-void ResultsPage::BitBtn7Click() { duovex::BitBtn7Click(app_); }
-void ResultsPage::BitBtn8Click() { duovex::BitBtn8Click(app_); }
-void ResultsPage::BitBtn11Click() { duovex::BitBtn11Click(app_); }
+// The Delete buttons work on the selected row; with none selected they do nothing. A file that
+// could not be removed is shown as an error and keeps its rows.
+void ResultsPage::RemoveSelectedFile(int side) {
+  const int row = app_.sets.rows.Selected();
+  if (row < 0) return;
+  ReportErrors(app_.toolkit, [&] {
+    if (const auto failure = RemoveFileOfPair(app_, row, side)) app_.toolkit.ReportError(*failure);
+  });
+}
+
+void ResultsPage::BitBtn5Click() { RemoveSelectedFile(1); }
+void ResultsPage::BitBtn6Click() { RemoveSelectedFile(2); }
+
+// An empty list saves nothing; the chosen name gets the results extension.
+void ResultsPage::BitBtn7Click() {
+  Toolkit& toolkit = app_.toolkit;
+  if (app_.sets.rows.Empty()) return;
+  const std::optional<std::string> chosen =
+      toolkit.SaveFileBox(kResultsFileFilter, app_.exe_folder());
+  if (!chosen) return;
+  ReportErrors(toolkit, [&] { SaveResultsList(app_, ForceResultsExtension(*chosen)); });
+}
+
+// A name that is not an existing file does nothing, as a cancelled box does.
+void ResultsPage::BitBtn8Click() {
+  Toolkit& toolkit = app_.toolkit;
+  const std::optional<std::string> chosen =
+      toolkit.OpenFileBox(kResultsFileFilter, app_.exe_folder());
+  if (!chosen) return;
+  const std::string path = ForceResultsExtension(*chosen);
+  if (!IsRegularFile(path)) return;
+  ReportErrors(toolkit, [&] { LoadResultsList(app_, path); });
+}
+
+void ResultsPage::BitBtn11Click() {
+  Toolkit& toolkit = app_.toolkit;
+  if (!toolkit.Confirm(kAutoDeleteQuestion)) return;
+  ReportErrors(toolkit, [&] {
+    const AutoDeleteResult result = AutoDeletePairs(app_);
+    if (!result.failures.empty()) toolkit.ReportError(RemovalFailuresText(result.failures));
+  });
+}
 
 }  // namespace duovex

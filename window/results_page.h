@@ -1,7 +1,8 @@
 #pragma once
 // The Results page (TabSheet4): the two preview panels of the pair viewer with their Delete
 // buttons, the result list with the results-file buttons, and auto delete. The handlers only
-// adapt: they pass the list's and the previews' events to the engine's viewer and commands.
+// adapt: they ask what is to be asked, then call the engine's viewer and operations
+// (app/operations.h) and show what failed.
 
 #include <QWidget>
 
@@ -21,6 +22,7 @@ class ResultsPage : public QWidget {
   void ListBox1MouseUp(Qt::MouseButton button, int row);
   // A navigation key released shows the selected pair (or clears the viewer with no selection).
   void ListBox1KeyUp(int key);
+  void ListBox1SelectionChanged();  // the row the user selected, or none
   void Image1Click();  // opens the shown pair's first file with its associated program
   void Image2Click();  // the same for the second file
   void BitBtn5Click();   // first panel's "Delete"
@@ -31,6 +33,7 @@ class ResultsPage : public QWidget {
 
  private:
   void ShowPairOfRow(int row);
+  void RemoveSelectedFile(int side);
 
   Application& app_;
   ListBox* list_;  // ListBox1

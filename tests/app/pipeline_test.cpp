@@ -31,7 +31,7 @@ using Fixture = test::StartedApplication;
 
 TEST(Pipeline, EmptyRunWritesEightLogLinesAndEndsOnResults) {
   Fixture f;
-  EXPECT_EQ(BitBtn9Click(f.app), RunOutcome::kCompleted);
+  EXPECT_EQ(RunScan(f.app), RunOutcome::kCompleted);
   const std::vector<std::string> expected = {
       ": Making FileList Started", ": Making FileList Completed",
       ": Loading Files Started",   ": Loading Files Completed",
@@ -49,13 +49,13 @@ TEST(Pipeline, EmptyRunWritesEightLogLinesAndEndsOnResults) {
   EXPECT_TRUE(f.toolkit.errors.empty());
 
   // A second run appends exactly eight more lines.
-  BitBtn9Click(f.app);
+  RunScan(f.app);
   EXPECT_EQ(LogEvents(f.toolkit.log).size(), 16u);
 }
 
 TEST(Pipeline, LockIsSetInOrderDuringTheRunAndLiftedAfter) {
   Fixture f;
-  BitBtn9Click(f.app);
+  RunScan(f.app);
   const std::vector<std::string> expected = {
       "BitBtn9=0", "TabSheet1=0", "TabSheet6=0", "TabSheet4=0", "BitBtnStop=1",
       "BitBtnStop=0", "TabSheet1=1", "TabSheet6=1", "TabSheet4=1", "BitBtn9=1"};
@@ -67,7 +67,7 @@ TEST(Pipeline, FailedPhaseIsReportedAndStillLiftsTheLock) {
   // The final save of the loading phase cannot write once Data/ has turned into a file.
   std::filesystem::rename(f.home.path() + "Data", f.home.path() + "Data.moved");
   f.home.Write("Data", "not a folder");
-  EXPECT_EQ(BitBtn9Click(f.app), RunOutcome::kFailed);
+  EXPECT_EQ(RunScan(f.app), RunOutcome::kFailed);
   ASSERT_EQ(f.toolkit.errors.size(), 1u);
   for (Control c : {Control::TabSheet1, Control::TabSheet6, Control::TabSheet4, Control::BitBtn9}) {
     EXPECT_TRUE(f.toolkit.IsEnabled(c)) << ControlName(c);
@@ -84,7 +84,7 @@ TEST(Pipeline, StopRequestedDuringTheWalkEndsTheRunAndLogsIt) {
   for (int i = 0; i < 3; ++i) f.home.Write("pics/sub" + std::to_string(i) + "/a.jpg", "x");
   f.app.fresh.Add(f.home.path() + "pics", true);
   f.toolkit.on_process_messages = [&f] { f.app.status.RequestCancel(); };
-  EXPECT_EQ(BitBtn9Click(f.app), RunOutcome::kStopped);
+  EXPECT_EQ(RunScan(f.app), RunOutcome::kStopped);
   const std::vector<std::string> expected = {": Making FileList Started", ": Process Stopped"};
   EXPECT_EQ(LogEvents(f.toolkit.log), expected);
   EXPECT_EQ(f.toolkit.caption, "Stopped - Duovex");
@@ -93,7 +93,7 @@ TEST(Pipeline, StopRequestedDuringTheWalkEndsTheRunAndLogsIt) {
   EXPECT_FALSE(f.toolkit.IsEnabled(Control::BitBtnStop));
   EXPECT_FALSE(f.app.status.CancelRequested());  // the next run starts afresh
   f.toolkit.on_process_messages = nullptr;
-  EXPECT_EQ(BitBtn9Click(f.app), RunOutcome::kCompleted);
+  EXPECT_EQ(RunScan(f.app), RunOutcome::kCompleted);
 }
 
 }  // namespace

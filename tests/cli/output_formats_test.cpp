@@ -27,15 +27,20 @@ WorkingSets TwoFilesOnePair() {
 }
 
 TEST(FormatResultsTest, TsvKeepsOneRowPerPairWhateverThePathsHold) {
-  EXPECT_EQ(FormatResults(OutputFormat::kTsv, TwoFilesOnePair(), {"a\tb.jpg and c\\d.bmp"}),
+  WorkingSets sets = TwoFilesOnePair();
+  sets.rows.Add("a\tb.jpg and c\\d.bmp");
+  EXPECT_EQ(FormatResults(OutputFormat::kTsv, sets),
             "/p/a\\tb.jpg\t/p/c\\\\d.bmp\t2.5\t0.1\n");
   EXPECT_EQ(TsvField("x\r\ny"), "x\\r\\ny");
 }
 
 TEST(FormatResultsTest, LinesAreTheResultListAndJsonHoldsEveryField) {
-  const WorkingSets sets = TwoFilesOnePair();
-  EXPECT_EQ(FormatResults(OutputFormat::kLines, sets, {"one", "two"}), "one\ntwo\n");
-  const test::JsonValue json = test::ParseJson(FormatResults(OutputFormat::kJson, sets, {"one"}));
+  WorkingSets sets = TwoFilesOnePair();
+  sets.rows.Add("one");
+  sets.rows.Add("two");
+  EXPECT_EQ(FormatResults(OutputFormat::kLines, sets), "one\ntwo\n");
+  sets.rows.Remove(1);
+  const test::JsonValue json = test::ParseJson(FormatResults(OutputFormat::kJson, sets));
   EXPECT_EQ(json["files"].Integer(), 2);
   const test::JsonValue& first = json["pairs"].Array().at(0)["first"];
   EXPECT_EQ(first["path"].String(), "/p/a\tb.jpg");
@@ -44,7 +49,7 @@ TEST(FormatResultsTest, LinesAreTheResultListAndJsonHoldsEveryField) {
   EXPECT_EQ(first["size"].Integer(), -1);
   EXPECT_EQ(first["rating"].Float(), 2.5f);
   EXPECT_EQ(json["pairs"].Array().at(0)["second"]["rating"].Float(), 0.1f);
-  EXPECT_EQ(FormatResults(OutputFormat::kJson, WorkingSets{}, {}), "{\"files\":0,\"pairs\":[]}\n");
+  EXPECT_EQ(FormatResults(OutputFormat::kJson, WorkingSets{}), "{\"files\":0,\"pairs\":[]}\n");
 }
 
 TEST(FormatResultsTest, RefusesPairsOutsideTheFileList) {
@@ -52,7 +57,7 @@ TEST(FormatResultsTest, RefusesPairsOutsideTheFileList) {
        {PairEntry{.first = 0, .second = 2}, PairEntry{.first = -1, .second = 1}}) {
     WorkingSets sets = TwoFilesOnePair();
     sets.pairs.push_back(bad);
-    EXPECT_THROW(FormatResults(OutputFormat::kTsv, sets, {}), Error);
+    EXPECT_THROW(FormatResults(OutputFormat::kTsv, sets), Error);
   }
 }
 

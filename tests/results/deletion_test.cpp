@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "results/result_rows_view.h"
 #include "tests/support/recording_toolkit.h"
 #include "tests/results/results_fixtures.h"
 #include "tests/support/permission_checks.h"
@@ -32,9 +33,19 @@ struct Results {
     }
     sets = test::MakeSets(files, pairs);
     for (const PairEntry& pair : pairs) {
-      toolkit.ListAdd(std::string(1, static_cast<char>('A' + pair.first)) + " and " +
-                      std::string(1, static_cast<char>('A' + pair.second)));
+      AddResultRow(toolkit, sets, std::string(1, static_cast<char>('A' + pair.first)) + " and " +
+                                      std::string(1, static_cast<char>('A' + pair.second)));
     }
+  }
+  void Select(int row) { SelectResultRow(toolkit, sets, row); }
+  // The engine's row count and selection, once the list on screen is seen to agree.
+  int Rows() const {
+    EXPECT_EQ(toolkit.list_lines, sets.rows.Texts());
+    return sets.rows.Count();
+  }
+  int Selected() const {
+    EXPECT_EQ(toolkit.list_selected, sets.rows.Selected());
+    return sets.rows.Selected();
   }
   bool Present(char file) const {
     return fs::exists(folder.path() + "Pics/" + std::string(1, file) + ".jpg");
@@ -75,12 +86,12 @@ TEST(DeleteFromPair, RemovesTheFileAndItsRowsAndMovesTheSelection) {
   };
   for (const Case& c : cases) {
     Results r(c.pairs);
-    r.toolkit.ListSelect(c.selected);
+    r.Select(c.selected);
     EXPECT_EQ(DeleteFromPair(r.status, r.sets, r.settings, c.which, true), std::nullopt) << c.name;
 
     EXPECT_EQ(r.sets.pairs, c.remaining) << c.name;
-    EXPECT_EQ(r.toolkit.ListCount(), static_cast<int>(c.remaining.size())) << c.name;
-    EXPECT_EQ(r.toolkit.ListSelected(), c.selected_after) << c.name;
+    EXPECT_EQ(r.Rows(), static_cast<int>(c.remaining.size())) << c.name;
+    EXPECT_EQ(r.Selected(), c.selected_after) << c.name;
     for (char file = 'A'; file <= 'F'; ++file) {
       EXPECT_EQ(r.Present(file), file != c.removed) << c.name << ": " << file;
     }
@@ -102,10 +113,10 @@ TEST(DeleteFromPair, LastPairClearsTheViewerOnlyWhenAskedTo) {
   for (const bool refresh : {true, false}) {
     Results r({{A, B}});
     r.toolkit.texts[Control::GroupBox5] = "Best File: A.jpg";
-    r.toolkit.ListSelect(0);
+    r.Select(0);
     DeleteFromPair(r.status, r.sets, r.settings, 1, refresh);
     EXPECT_TRUE(r.sets.pairs.empty());
-    EXPECT_EQ(r.toolkit.ListCount(), 0);
+    EXPECT_EQ(r.Rows(), 0);
     EXPECT_EQ(r.toolkit.Text(Control::GroupBox5),
               refresh ? "Best File: File1" : "Best File: A.jpg");
   }
@@ -115,13 +126,13 @@ TEST(DeleteFromPair, NoSelectionDoesNothing) {
   Results r({{A, B}, {C, D}});
   DeleteFromPair(r.status, r.sets, r.settings, 1, true);
   EXPECT_EQ(r.sets.pairs.size(), 2u);
-  EXPECT_EQ(r.toolkit.ListCount(), 2);
+  EXPECT_EQ(r.Rows(), 2);
   for (char file = 'A'; file <= 'F'; ++file) EXPECT_TRUE(r.Present(file)) << file;
 }
 
 TEST(DeleteFromPair, GarbageSettingMovesInsteadOfErasing) {
   Results r({{A, B}}, /*allow_garbage=*/true);
-  r.toolkit.ListSelect(0);
+  r.Select(0);
   DeleteFromPair(r.status, r.sets, r.settings, 2, true);
   EXPECT_FALSE(r.Present('B'));
   EXPECT_EQ(test::ReadFile(r.settings.Garbage + "/B.jpg"), "B.jpg");
@@ -158,7 +169,7 @@ TEST(DeleteFromPair, AFileThatStaysKeepsItsPairsAndIsLogged) {
     test::PermissionChecksApply checks;
     if (!checks.active()) GTEST_SKIP() << "cannot make permissions apply to root";
     r.status.SetClockText([] { return "12:00"; });
-    r.toolkit.ListSelect(1);
+    r.Select(1);
 
     std::string expected = c.message;
     expected.replace(expected.find("%P%"), 3, pics);
@@ -168,8 +179,8 @@ TEST(DeleteFromPair, AFileThatStaysKeepsItsPairsAndIsLogged) {
     EXPECT_EQ(DeleteFromPair(r.status, r.sets, r.settings, 1, true), expected) << c.name;
     EXPECT_TRUE(r.Present('B')) << c.name;
     EXPECT_EQ(r.sets.pairs, (std::vector<PairEntry>{{A, B}, {B, C}, {D, E}})) << c.name;
-    EXPECT_EQ(r.toolkit.ListCount(), 3) << c.name;
-    EXPECT_EQ(r.toolkit.ListSelected(), 1) << c.name;
+    EXPECT_EQ(r.Rows(), 3) << c.name;
+    EXPECT_EQ(r.Selected(), 1) << c.name;
     EXPECT_EQ(r.status.log_text(), "12:00: " + expected + "\r\n") << c.name;
     EXPECT_TRUE(r.toolkit.errors.empty()) << c.name;  // the caller reports it
   }
@@ -180,7 +191,6 @@ TEST(DeleteFromPair, AFileThatStaysKeepsItsPairsAndIsLogged) {
 TEST(AutoDelete, FilesThatStayKeepTheirPairsAndThePassesGoOnBelowThem) {
   Results r({{A, B}, {C, B}, {C, D}, {E, F}});
   const std::string pics = r.folder.path() + "Pics/";
-  r.toolkit.confirm_answers = {true};
   // B and F are kept by a folder they cannot leave: a link would be removed, so each gets a
   // read-only folder of its own.
   for (const char* name : {"B.jpg", "F.jpg"}) {
@@ -193,12 +203,12 @@ TEST(AutoDelete, FilesThatStayKeepTheirPairsAndThePassesGoOnBelowThem) {
   if (!checks.active()) GTEST_SKIP() << "cannot make permissions apply to root";
 
   const AutoDeleteResult result = AutoDelete(r.status, r.sets, r.settings);
-  EXPECT_TRUE(result.confirmed);
   ASSERT_EQ(result.failures.size(), 2u);
+  EXPECT_EQ(result.removed, (std::vector<std::string>{pics + "D.jpg"}));
   EXPECT_NE(result.failures[0].find("LockedB.jpg/B.jpg"), std::string::npos) << result.failures[0];
   EXPECT_NE(result.failures[1].find("LockedF.jpg/F.jpg"), std::string::npos) << result.failures[1];
   EXPECT_EQ(r.sets.pairs, (std::vector<PairEntry>{{A, B}, {C, B}, {E, F}}));
-  EXPECT_EQ(r.toolkit.ListCount(), 3);
+  EXPECT_EQ(r.Rows(), 3);
   EXPECT_FALSE(r.Present('D'));
   EXPECT_EQ(r.toolkit.process_messages_calls, 4);
   EXPECT_EQ(RemovalFailuresText(result.failures),
@@ -218,15 +228,15 @@ TEST(AutoDelete, RemovesTheSecondFileOfEveryRemainingPair) {
   };
   for (const Case& c : cases) {
     Results r(c.pairs);
-    r.toolkit.confirm_answers = {true};
     r.toolkit.texts[Control::GroupBox5] = "Best File: A.jpg";
-    EXPECT_TRUE(AutoDelete(r.status, r.sets, r.settings).confirmed);
+    const AutoDeleteResult result = AutoDelete(r.status, r.sets, r.settings);
 
-    EXPECT_EQ(r.toolkit.confirmations_asked,
-              (std::vector<std::string>{
-                  "Are you sure want to automatically process the list of similar images?"}));
+    // The question is the front end's: the operation asks nothing.
+    EXPECT_TRUE(r.toolkit.confirmations_asked.empty());
+    EXPECT_EQ(result.removed.size(), 6 - c.kept.size());
+    EXPECT_TRUE(result.failures.empty());
     EXPECT_TRUE(r.sets.pairs.empty());
-    EXPECT_EQ(r.toolkit.ListCount(), 0);
+    EXPECT_EQ(r.Rows(), 0);
     std::string kept;
     for (char file = 'A'; file <= 'F'; ++file) {
       if (r.Present(file)) kept += file;
@@ -240,17 +250,6 @@ TEST(AutoDelete, RemovesTheSecondFileOfEveryRemainingPair) {
                                         "TabSheet3=1", "TabSheet4=1"}));
     EXPECT_EQ(r.toolkit.active_page, kResultsPage);
   }
-}
-
-TEST(AutoDelete, AnythingButYesChangesNothing) {
-  Results r({{A, B}, {B, C}});
-  r.toolkit.confirm_answers = {false};
-  EXPECT_FALSE(AutoDelete(r.status, r.sets, r.settings).confirmed);
-  EXPECT_EQ(r.sets.pairs.size(), 2u);
-  EXPECT_EQ(r.toolkit.ListCount(), 2);
-  EXPECT_TRUE(r.toolkit.enable_events.empty());
-  EXPECT_TRUE(r.toolkit.previews.empty());
-  for (char file = 'A'; file <= 'F'; ++file) EXPECT_TRUE(r.Present(file)) << file;
 }
 
 }  // namespace

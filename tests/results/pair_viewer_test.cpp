@@ -254,7 +254,7 @@ TEST(OpenPairFile, OpensAnExistingFileOfTheSelectedPair) {
   Viewer v;
   const std::string first = v.folder.Write("pics/first.jpg", "x");
   const std::string second = v.folder.Write("pics/second.jpg", "x");
-  const WorkingSets sets = test::MakeSets(
+  WorkingSets sets = test::MakeSets(
       {{.path = first, .record = test::MakeRecord(10, 10, 1)},
        {.path = second, .record = test::MakeRecord(10, 10, 1)},
        {.path = v.folder.path() + "gone.jpg", .record = test::MakeRecord(10, 10, 1)}},
@@ -262,11 +262,11 @@ TEST(OpenPairFile, OpensAnExistingFileOfTheSelectedPair) {
   OpenPairFile(v.toolkit, sets, 1);  // no selection
   EXPECT_TRUE(v.toolkit.shell_opens.empty());
 
-  v.toolkit.ListAdd("first.jpg and second.jpg");
-  v.toolkit.ListAdd("gone.jpg and first.jpg");
-  v.toolkit.ListSelect(0);
+  sets.rows.Add("first.jpg and second.jpg");
+  sets.rows.Add("gone.jpg and first.jpg");
+  sets.rows.Select(0);
   OpenPairFile(v.toolkit, sets, 2);
-  v.toolkit.ListSelect(1);
+  sets.rows.Select(1);
   OpenPairFile(v.toolkit, sets, 1);  // the file no longer exists
   const std::vector<std::pair<std::string, std::string>> expected = {
       {second, v.folder.path() + "pics/"}};

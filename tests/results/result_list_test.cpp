@@ -63,7 +63,9 @@ TEST(PrepareResults, PutsTheBetterFileFirstAndListsEveryPair) {
   const std::vector<std::string> expected_lines = {
       "0.jpg and 1.bmp", "0.jpg and 1.bmp", "0.jpg and 2.jpg", "2.jpg and 0.jpg",
       "3.jpg and 0.jpg", "4.jpg and 2.jpg", "4.jpg and 2.jpg"};
-  EXPECT_EQ(phase.toolkit.list_lines, expected_lines);
+  EXPECT_EQ(sets.rows.Texts(), expected_lines);
+  EXPECT_EQ(sets.rows.Selected(), 0);
+  EXPECT_EQ(phase.toolkit.list_lines, expected_lines);  // and the list on screen shows them
   EXPECT_EQ(phase.toolkit.list_selected, 0);
   EXPECT_EQ(phase.toolkit.Text(Control::GroupBox5), "Best File: 0.jpg");
   EXPECT_EQ(phase.toolkit.Text(Control::GroupBox6), "1.bmp");
@@ -95,7 +97,7 @@ TEST(PrepareResults, StepsTheGaugeOncePerChunk) {
     EXPECT_EQ(steps_seen, 101) << pair_count;
     EXPECT_EQ(phase.toolkit.gauges[Control::Gauge4].progress, 100) << pair_count;
     EXPECT_EQ(phase.toolkit.gauges[Control::Gauge4].maximum, 100) << pair_count;
-    EXPECT_EQ(phase.toolkit.ListCount(), pair_count);
+    EXPECT_EQ(sets.rows.Count(), pair_count);
   }
 }
 

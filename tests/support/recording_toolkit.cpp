@@ -27,16 +27,14 @@ void RecordingToolkit::ListClear() {
 }
 void RecordingToolkit::ListAdd(const std::string& line) { list_lines.push_back(line); }
 void RecordingToolkit::ListDelete(int row) {
-  if (row < 0 || row >= ListCount()) return;
+  if (row < 0 || row >= static_cast<int>(list_lines.size())) return;
   list_lines.erase(list_lines.begin() + row);
   if (list_selected == row) list_selected = -1;
   else if (list_selected > row) --list_selected;
 }
 void RecordingToolkit::ListSelect(int row) {
-  list_selected = (row >= 0 && row < ListCount()) ? row : -1;
+  list_selected = (row >= 0 && row < static_cast<int>(list_lines.size())) ? row : -1;
 }
-int RecordingToolkit::ListSelected() const { return list_selected; }
-int RecordingToolkit::ListCount() const { return static_cast<int>(list_lines.size()); }
 
 void RecordingToolkit::SetEnabled(Control control, bool on) {
   enabled[control] = on;

@@ -38,6 +38,7 @@ class RecordingToolkit : public Toolkit {
   std::map<Control, std::string> texts;
   std::map<Control, std::string> hints;
   std::string log;
+  // The list box as the engine mirrored its rows onto it (tests check the two agree).
   std::vector<std::string> list_lines;
   int list_selected = -1;
   std::map<Control, bool> enabled;  // absent means enabled
@@ -77,8 +78,6 @@ class RecordingToolkit : public Toolkit {
   void ListAdd(const std::string& line) override;
   void ListDelete(int row) override;
   void ListSelect(int row) override;
-  int ListSelected() const override;
-  int ListCount() const override;
   void SetEnabled(Control control, bool enabled) override;
   void SetActivePage(int page_index) override;
   void ProcessMessages() override;

@@ -79,27 +79,37 @@ class QtToolkitTest : public QObject {
     QCOMPARE(host.memo->toPlainText(), QString("T: Comparing Started\nT: Comparing Completed"));
   }
 
+  // The row the list widget shows selected, -1 for none.
+  static int Shown(const QListWidget& list) {
+    const int row = list.currentRow();
+    return row >= 0 && list.item(row)->isSelected() ? row : -1;
+  }
+
   void ListSelectionFollowsDeletions() {
     Host host;
+    int signals_seen = 0;
+    connect(host.list, &QListWidget::itemSelectionChanged, [&] { ++signals_seen; });
     for (const char* line : {"a", "b", "c", "d"}) host.toolkit.ListAdd(line);
-    QCOMPARE(host.toolkit.ListCount(), 4);
-    QCOMPARE(host.toolkit.ListSelected(), -1);
+    QCOMPARE(host.list->count(), 4);
+    QCOMPARE(Shown(*host.list), -1);
 
     host.toolkit.ListSelect(2);
     host.toolkit.ListDelete(0);  // a row above the selection: the selection moves up with it
-    QCOMPARE(host.toolkit.ListSelected(), 1);
+    QCOMPARE(Shown(*host.list), 1);
     QCOMPARE(host.list->item(1)->text(), QString("c"));
 
     host.toolkit.ListDelete(1);  // the selected row: nothing stays selected
-    QCOMPARE(host.toolkit.ListSelected(), -1);
-    QCOMPARE(host.toolkit.ListCount(), 2);
+    QCOMPARE(Shown(*host.list), -1);
+    QCOMPARE(host.list->count(), 2);
 
     host.toolkit.ListSelect(7);  // outside the list
-    QCOMPARE(host.toolkit.ListSelected(), -1);
+    QCOMPARE(Shown(*host.list), -1);
     host.toolkit.ListDelete(7);
-    QCOMPARE(host.toolkit.ListCount(), 2);
+    QCOMPARE(host.list->count(), 2);
     host.toolkit.ListClear();
-    QCOMPARE(host.toolkit.ListCount(), 0);
+    QCOMPARE(host.list->count(), 0);
+    // The engine's own changes never come back as the user's selection.
+    QCOMPARE(signals_seen, 0);
   }
 
   void DisablingAPageDisablesItsTab() {
@@ -119,8 +129,7 @@ class QtToolkitTest : public QObject {
     toolkit.SetText(Control::Label9, "x");
     toolkit.ShowGauge(Control::Gauge1, 1, 2);
     toolkit.ListAdd("x");
-    QCOMPARE(toolkit.ListCount(), 0);
-    QCOMPARE(toolkit.ListSelected(), -1);
+    toolkit.ListSelect(0);
     toolkit.ReportError("Unable to create /x/Data: Permission denied");
     QCOMPARE(services.errors, QStringList{"Unable to create /x/Data: Permission denied"});
   }

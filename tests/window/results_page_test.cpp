@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include "app/application.h"
+#include "results/result_rows_view.h"
 #include "tests/window/pair_run.h"
 #include "ui/preview_box.h"
 
@@ -47,6 +48,17 @@ void VerifyCleared(test::PairRun& run) {
 
 bool Exists(const QString& path) { return QFile::exists(path); }
 
+// The engine's selected row once the list box on screen is seen to show the same one; -2 when
+// the two disagree.
+int SelectedRow(test::PairRun& run) {
+  const QListWidget& list = run.list();
+  const int current = list.currentRow();
+  const int shown = current >= 0 && list.item(current)->isSelected() ? current : -1;
+  const int engine = run.fixture().app().sets.rows.Selected();
+  if (shown != engine) qWarning("the list box shows row %d, the engine has row %d", shown, engine);
+  return shown == engine ? engine : -2;
+}
+
 }  // namespace
 
 class ResultsPageTest : public QObject {
@@ -62,7 +74,7 @@ class ResultsPageTest : public QObject {
       QVERIFY2(rows.contains(line), qPrintable(rows.join(" | ")));
     }
     QCOMPARE(run.fixture().form().pages().currentIndex(), 3);
-    QCOMPARE(run.fixture().app().toolkit.ListSelected(), 0);
+    QCOMPARE(SelectedRow(run), 0);
     VerifyShows(run, rows[0]);
 
     run.ClickRow(run.RowOf("a48.bmp and a40.bmp"));
@@ -86,7 +98,7 @@ class ResultsPageTest : public QObject {
       run.ClickRow(3, button);
       VerifyShows(run, rows[2]);
       // The selection stays on the pair on screen, so Delete acts on what the user sees.
-      QCOMPARE(run.fixture().app().toolkit.ListSelected(), 2);
+      QCOMPARE(SelectedRow(run), 2);
     }
     // A release below the last row does nothing.
     QListWidget& list = run.list();
@@ -110,12 +122,13 @@ class ResultsPageTest : public QObject {
     QTest::keyClick(&list, Qt::Key_Tab);
     QTest::keyClick(&list, Qt::Key_A);
     QCOMPARE(run.Text("Label17"), QString("stale"));
-    QCOMPARE(run.fixture().app().toolkit.ListSelected(), 3);
+    QCOMPARE(SelectedRow(run), 3);
     QTest::keyClick(&list, Qt::Key_Down);
     VerifyShows(run, rows[3]);
 
     // With no selection a navigation key clears the viewer.
-    run.fixture().app().toolkit.ListSelect(-1);
+    Application& app = run.fixture().app();
+    SelectResultRow(app.toolkit, app.sets, -1);
     run.fixture().form().results_page().ListBox1KeyUp(Qt::Key_Up);
     VerifyCleared(run);
   }
@@ -214,7 +227,7 @@ class ResultsPageTest : public QObject {
       int expected = selected;
       for (int r = 0; r < selected; ++r) expected -= before[r].contains(c.removed) ? 1 : 0;
       expected = std::min(expected, int(after.size()) - 1);
-      QVERIFY2(run.fixture().app().toolkit.ListSelected() == expected, c.name);
+      QVERIFY2(SelectedRow(run) == expected, c.name);
       VerifyShows(run, after[expected]);
     }
   }
@@ -236,7 +249,7 @@ class ResultsPageTest : public QObject {
     QCOMPARE(services.errors, QStringList{message});
     QVERIFY(Exists(run.Path("a32.bmp")));
     QCOMPARE(run.Rows(), before);
-    QCOMPARE(run.fixture().app().toolkit.ListSelected(), selected);
+    QCOMPARE(SelectedRow(run), selected);
     const QString log = run.fixture().Find<QPlainTextEdit>("Memo1")->toPlainText();
     QVERIFY2(log.contains(": " + message), qPrintable(log));
 

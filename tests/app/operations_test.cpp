@@ -1,10 +1,12 @@
-#include "app/results_commands.h"
+#include "app/operations.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 
 #include "tests/support/recording_toolkit.h"
+#include "core/error.h"
 #include "results/results_file.h"
 #include "tests/results/results_fixtures.h"
 #include "tests/app/started_application.h"
@@ -29,8 +31,7 @@ struct Fixture : test::StartedApplication {
     WriteResults("list.RSL", TwoFiles());
     home.Write("pics/x0.jpg", "x0");
     home.Write("pics/x1.jpg", "x1");
-    toolkit.open_answers = {home.path() + "list.RSL"};
-    BitBtn8Click(app);
+    LoadResultsList(app, home.path() + "list.RSL");
   }
   std::string WriteResults(const std::string& name, const WorkingSets& sets) const {
     return home.Write(name, FormatResultsFile(sets));
@@ -41,34 +42,29 @@ const std::vector<std::string> kLockThenUnlock = {"BitBtn9=0",   "TabSheet1=0", 
                                                   "TabSheet4=0", "TabSheet1=1", "TabSheet6=1",
                                                   "TabSheet4=1", "BitBtn9=1"};
 
-TEST(SaveResults, WritesTheSetsUnderTheForcedExtension) {
+TEST(SaveResultsList, WritesTheSetsAndReplacesAnEarlierFile) {
   Fixture f;
   f.app.sets = f.TwoFiles();
-  f.toolkit.ListAdd("x1.jpg and x0.jpg");
-  f.toolkit.save_answers = {f.home.path() + "list.txt", f.home.path() + "list.RSL"};
-  BitBtn7Click(f.app);
+  SaveResultsList(f.app, f.home.path() + "list.RSL");
   const std::string first = test::ReadFile(f.home.path() + "list.RSL");
   EXPECT_EQ(first, FormatResultsFile(f.app.sets));
-  EXPECT_FALSE(fs::exists(f.home.path() + "list.txt"));
-  BitBtn7Click(f.app);
+  SaveResultsList(f.app, f.home.path() + "list.RSL");
   EXPECT_EQ(test::ReadFile(f.home.path() + "list.RSL"), first);
+  // No question is asked and nothing is reported: the outcome is the caller's to show.
   EXPECT_TRUE(f.toolkit.errors.empty());
+  EXPECT_TRUE(f.toolkit.save_answers.empty());
 }
 
-TEST(SaveResults, EmptyListOrCancelDoesNothingAndAFailureIsReported) {
+TEST(SaveResultsList, AFailureThrowsNamingTheFile) {
   Fixture f;
   f.app.sets = f.TwoFiles();
-  f.toolkit.save_answers = {f.home.path() + "list.RSL"};
-  BitBtn7Click(f.app);  // the result list is empty: not even the dialog
-  EXPECT_EQ(f.toolkit.save_answers.size(), 1u);
-
-  f.toolkit.ListAdd("x1.jpg and x0.jpg");
-  f.toolkit.save_answers = {std::nullopt, f.home.path() + "no/such/folder/list"};
-  BitBtn7Click(f.app);
-  EXPECT_FALSE(fs::exists(f.home.path() + "list.RSL"));
-  BitBtn7Click(f.app);
-  ASSERT_EQ(f.toolkit.errors.size(), 1u);
-  EXPECT_NE(f.toolkit.errors[0].find("no/such/folder/list.RSL"), std::string::npos);
+  try {
+    SaveResultsList(f.app, f.home.path() + "no/such/folder/list.RSL");
+    FAIL() << "no error";
+  } catch (const Error& error) {
+    EXPECT_NE(std::string(error.what()).find("no/such/folder/list.RSL"), std::string::npos);
+  }
+  EXPECT_TRUE(f.toolkit.errors.empty());
 }
 
 TEST(LoadResults, RebuildsTheSetsUnderTheLockAndRunsTheResultsPhase) {
@@ -76,16 +72,16 @@ TEST(LoadResults, RebuildsTheSetsUnderTheLockAndRunsTheResultsPhase) {
   WorkingSets saved = f.TwoFiles();
   saved.pairs = {{0, 1}};  // worse file first: the results phase turns it round
   f.WriteResults("list.RSL", saved);
-  f.toolkit.open_answers = {f.home.path() + "list.txt"};
   std::vector<int> pages_during_load;
   f.toolkit.on_process_messages = [&] { pages_during_load.push_back(f.toolkit.active_page); };
-  BitBtn8Click(f.app);
+  LoadResultsList(f.app, f.home.path() + "list.RSL");
 
   EXPECT_TRUE(f.toolkit.errors.empty());
   ASSERT_EQ(f.app.sets.files.size(), 2u);
   EXPECT_EQ(f.app.sets.files[0].path, saved.files[0].path);
   EXPECT_EQ(f.app.sets.pairs, (std::vector<PairEntry>{{1, 0}}));
-  EXPECT_EQ(f.toolkit.list_lines, (std::vector<std::string>{"x1.jpg and x0.jpg"}));
+  EXPECT_EQ(f.app.sets.rows.Texts(), (std::vector<std::string>{"x1.jpg and x0.jpg"}));
+  EXPECT_EQ(f.toolkit.list_lines, f.app.sets.rows.Texts());
   EXPECT_EQ(f.toolkit.Text(Control::GroupBox5), "Best File: x1.jpg");
   EXPECT_GT(f.app.sets.files[1].Rating(), f.app.sets.files[0].Rating());
 
@@ -114,10 +110,8 @@ TEST(LoadResults, RebuildsTheSetsUnderTheLockAndRunsTheResultsPhase) {
 TEST(LoadResults, LoadThenSaveWritesTheSameFile) {
   Fixture f;
   const std::string original = test::ReadFile(f.WriteResults("list.RSL", f.TwoFiles()));
-  f.toolkit.open_answers = {f.home.path() + "list.RSL"};
-  f.toolkit.save_answers = {f.home.path() + "again.RSL"};
-  BitBtn8Click(f.app);
-  BitBtn7Click(f.app);
+  LoadResultsList(f.app, f.home.path() + "list.RSL");
+  SaveResultsList(f.app, f.home.path() + "again.RSL");
   EXPECT_EQ(test::ReadFile(f.home.path() + "again.RSL"), original);
 }
 
@@ -128,8 +122,7 @@ TEST(LoadResults, PathsTheDatabaseKnowsKeepTheirStoredRecords) {
   f.app.database.AddToDatabase(saved.files[0].path, known);
   f.app.database.set_last_sorted(0);  // sorted in, so the lookup finds it
   f.WriteResults("list.RSL", saved);
-  f.toolkit.open_answers = {f.home.path() + "list.RSL"};
-  BitBtn8Click(f.app);
+  LoadResultsList(f.app, f.home.path() + "list.RSL");
   ASSERT_EQ(f.app.sets.fingerprints.size(), 2u);
   EXPECT_EQ(f.app.sets.fingerprints[0]->Height, 33);
   EXPECT_EQ(f.app.sets.fingerprints[0]->Cells, known.Cells);
@@ -140,8 +133,7 @@ TEST(LoadResults, DamagedFileLoadsNothingAndUnlocks) {
   Fixture f;
   // A previous load that the damaged one replaces.
   f.WriteResults("good.RSL", f.TwoFiles());
-  f.toolkit.open_answers = {f.home.path() + "good.RSL"};
-  BitBtn8Click(f.app);
+  LoadResultsList(f.app, f.home.path() + "good.RSL");
   ASSERT_EQ(f.app.sets.pairs.size(), 1u);
   const std::size_t records_before = f.app.database.records().size();
 
@@ -166,64 +158,67 @@ TEST(LoadResults, DamagedFileLoadsNothingAndUnlocks) {
     f.toolkit.errors.clear();
     f.toolkit.enable_events.clear();
     f.home.Write("bad.RSL", c.bytes);
-    f.toolkit.open_answers = {f.home.path() + "bad.RSL"};
-    BitBtn8Click(f.app);
-
-    ASSERT_EQ(f.toolkit.errors.size(), 1u) << c.name;
-    EXPECT_EQ(f.toolkit.errors[0], "Results file " + f.home.path() + "bad.RSL, " + c.message)
-        << c.name;
+    std::string message;
+    try {
+      LoadResultsList(f.app, f.home.path() + "bad.RSL");
+    } catch (const Error& error) {
+      message = error.what();
+    }
+    EXPECT_EQ(message, "Results file " + f.home.path() + "bad.RSL, " + c.message) << c.name;
+    EXPECT_TRUE(f.toolkit.errors.empty()) << c.name;
     EXPECT_EQ(f.app.database.records().size(), records_before) << c.name;
     EXPECT_TRUE(f.app.sets.files.empty()) << c.name;
     EXPECT_TRUE(f.app.sets.fingerprints.empty()) << c.name;
     EXPECT_TRUE(f.app.sets.pairs.empty()) << c.name;
-    EXPECT_EQ(f.toolkit.ListCount(), 0) << c.name;
+    EXPECT_TRUE(f.app.sets.rows.Empty()) << c.name;
+    EXPECT_TRUE(f.toolkit.list_lines.empty()) << c.name;
     EXPECT_EQ(f.toolkit.Text(Control::GroupBox5), "Best File: File1") << c.name;
     EXPECT_EQ(f.toolkit.enable_events, kLockThenUnlock) << c.name;
     EXPECT_EQ(f.toolkit.active_page, kProcessPage) << c.name;
   }
 }
 
-TEST(LoadResults, CancelOrMissingFileChangesNothing) {
-  Fixture f;
-  f.app.sets = f.TwoFiles();
-  f.home.Write("list.txt", FormatResultsFile(f.TwoFiles()));  // only the .RSL name counts
-  f.home.MakeFolder("folder.RSL");
-  f.toolkit.open_answers = {std::nullopt, f.home.path() + "list.txt",
-                            f.home.path() + "folder.RSL"};
-  for (int i = 0; i < 3; ++i) BitBtn8Click(f.app);
-  EXPECT_TRUE(f.toolkit.open_answers.empty());
-  EXPECT_EQ(f.app.sets.files.size(), 2u);
-  EXPECT_TRUE(f.toolkit.enable_events.empty());
-  EXPECT_TRUE(f.toolkit.errors.empty());
-}
-
-TEST(DeleteCommands, WorkOnTheLoadedPairsAndReportErrors) {
+TEST(RemoveFileOfPair, RemovesTheChosenSideOfTheRowAndRefusesRowsOutsideTheList) {
   Fixture f;
   f.LoadTwoExistingFiles();
 
-  BitBtn6Click(f.app);  // the second (worse) file goes to the garbage folder
+  EXPECT_THROW(RemoveFileOfPair(f.app, 1, 2), Error);
+  EXPECT_THROW(RemoveFileOfPair(f.app, -1, 1), Error);
+  EXPECT_EQ(f.app.sets.pairs.size(), 1u);
+
+  // The second (worse) file goes to the garbage folder, and its row with it.
+  EXPECT_EQ(RemoveFileOfPair(f.app, 0, 2), std::nullopt);
   EXPECT_FALSE(fs::exists(f.home.path() + "pics/x0.jpg"));
   EXPECT_EQ(test::ReadFile(f.app.settings.Garbage + "/x0.jpg"), "x0");
   EXPECT_TRUE(f.app.sets.pairs.empty());
-  EXPECT_EQ(f.toolkit.ListCount(), 0);
-
-  // A result list out of step with the pair list is reported, not thrown.
-  f.toolkit.ListAdd("stray row");
-  f.toolkit.ListSelect(0);
-  BitBtn5Click(f.app);
-  EXPECT_EQ(f.toolkit.errors, (std::vector<std::string>{"List index out of bounds (0)"}));
+  EXPECT_TRUE(f.app.sets.rows.Empty());
+  EXPECT_TRUE(f.toolkit.list_lines.empty());
+  EXPECT_TRUE(f.toolkit.errors.empty());
 }
 
-TEST(DeleteCommands, AutoDeleteAsksFirst) {
+TEST(AutoDeletePairs, AsksNothingAndSaysWhatWasRemoved) {
   Fixture f;
   f.LoadTwoExistingFiles();
-  f.toolkit.confirm_answers = {false, true};
-  BitBtn11Click(f.app);
-  EXPECT_EQ(f.app.sets.pairs.size(), 1u);
-  BitBtn11Click(f.app);
+  const AutoDeleteResult result = AutoDeletePairs(f.app);
+  EXPECT_TRUE(f.toolkit.confirmations_asked.empty());
+  EXPECT_EQ(result.removed, (std::vector<std::string>{f.home.path() + "pics/x0.jpg"}));
+  EXPECT_TRUE(result.failures.empty());
   EXPECT_TRUE(f.app.sets.pairs.empty());
   EXPECT_TRUE(fs::exists(f.home.path() + "pics/x1.jpg"));
   EXPECT_FALSE(fs::exists(f.home.path() + "pics/x0.jpg"));
+}
+
+TEST(OptimizeDatabase, GivesTheSizesBeforeAndAfterAndShowsTheNewOne) {
+  Fixture f;
+  f.LoadTwoExistingFiles();  // two records, both files present
+  const DatabaseSizes both = OptimizeDatabase(f.app);
+  EXPECT_GT(both.after, both.before);  // the loaded records were not on the disk yet
+  fs::remove(f.home.path() + "pics/x0.jpg");  // one record now names a missing file
+  const DatabaseSizes sizes = OptimizeDatabase(f.app);
+  EXPECT_EQ(sizes.before, both.after);
+  EXPECT_LT(sizes.after, sizes.before);
+  EXPECT_EQ(f.toolkit.Text(Control::Label54).rfind("DataBase Size: ", 0), 0u);
+  EXPECT_EQ(f.toolkit.gauges[Control::Gauge6].progress, 0);
 }
 
 }  // namespace

@@ -1,0 +1,44 @@
+#pragma once
+// The engine's operations on a running application, shared by both front ends. Each takes
+// what it needs and returns its outcome or throws Error; none asks a question (confirmations
+// and file boxes belong to the front end, which asks first and then calls). The window's
+// handlers and the command line's commands are thin adapters over these.
+// The start command itself, RunScan, lives in app/pipeline.h.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "app/application.h"
+#include "results/deletion.h"
+
+namespace duovex {
+
+// Writes the pairs of the current result list to `path` as given (the caller adds the results
+// extension where its user expects it). Throws Error when it cannot be written.
+void SaveResultsList(Application& app, const std::string& path);
+
+// Replaces the working sets by those of the results file `path`, under the UI lock, and runs
+// the results phase on them. The whole file is checked before anything reaches the database,
+// so a damaged file adds no record and leaves empty sets; the lock is lifted on every path and
+// the error rethrown.
+void LoadResultsList(Application& app, const std::string& path);
+
+// Removes the first (side 1) or second (side 2) file of the pair in `row`, and every row whose
+// pair holds that file; the viewer shows the row now selected. A file that could not be removed
+// keeps its rows, is logged, and its failure text is returned. Throws Error for a row or a pair
+// outside the lists.
+std::optional<std::string> RemoveFileOfPair(Application& app, int row, int side);
+
+// Auto delete: the second (worse) file of every pair, from the top of the list down.
+AutoDeleteResult AutoDeletePairs(Application& app);
+
+struct DatabaseSizes {
+  std::int64_t before = 0;  // bytes of the three database files
+  std::int64_t after = 0;
+};
+// Rewrites the database without the records of files that are gone, on Gauge6, and shows the
+// new size. Throws Error when the database cannot be saved (the old files stay).
+DatabaseSizes OptimizeDatabase(Application& app);
+
+}  // namespace duovex

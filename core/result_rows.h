@@ -1,0 +1,47 @@
+#pragma once
+// The result list as the engine keeps it: row k describes pair k of the pair list (a row leaves
+// together with its pair), and the selected row. The window's list box and the command line's
+// output both read it; the toolkit's list calls only mirror it on screen.
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace duovex {
+
+struct ResultRow {
+  std::int32_t pair = 0;  // index into the pair list
+  std::string text;       // "<first file name> and <second file name>"
+};
+
+class ResultRows {
+ public:
+  int Count() const { return static_cast<int>(texts_.size()); }
+  bool Empty() const { return texts_.empty(); }
+  // -1 when no row is selected.
+  int Selected() const { return selected_; }
+  ResultRow Row(int row) const { return {row, texts_.at(static_cast<std::size_t>(row))}; }
+  const std::vector<std::string>& Texts() const { return texts_; }
+
+  void Clear() {
+    texts_.clear();
+    selected_ = -1;
+  }
+  void Add(std::string text) { texts_.push_back(std::move(text)); }
+  // Rows below move up by one; the selection follows its row and is lost with it.
+  void Remove(int row) {
+    if (row < 0 || row >= Count()) return;
+    texts_.erase(texts_.begin() + row);
+    if (selected_ == row) selected_ = -1;
+    else if (selected_ > row) --selected_;
+  }
+  // A row outside the list selects nothing.
+  void Select(int row) { selected_ = row >= 0 && row < Count() ? row : -1; }
+
+ private:
+  std::vector<std::string> texts_;
+  int selected_ = -1;
+};
+
+}  // namespace duovex
