@@ -7,6 +7,7 @@
 
 #include "app/database_size.h"
 #include "app/pipeline.h"
+#include "app/safe_removal.h"
 #include "results/deletion.h"
 #include "results/result_list.h"
 #include "results/results_file.h"
@@ -62,7 +63,10 @@ void LoadResults(Application& app, const std::string& path) {
 // A file that stayed where it was is shown as an error; its pairs are still listed.
 void DeleteAndReport(Application& app, int which) {
   RunReported(app.toolkit, [&] {
-    if (const auto failure = DeleteFromPair(app.status, app.sets, app.settings, which, true)) {
+    const RemovalSetup setup = RemovalSetupOf(app);
+    RemovalAction action(app.status, app.settings, setup);
+    if (const auto failure =
+            DeleteFromPair(app.status, app.sets, app.settings, which, true, action)) {
       app.toolkit.ReportError(*failure);
     }
   });
@@ -108,7 +112,9 @@ void BitBtn6Click(Application& app) { DeleteAndReport(app, 2); }
 
 void BitBtn11Click(Application& app) {
   RunReported(app.toolkit, [&] {
-    const AutoDeleteResult result = AutoDelete(app.status, app.sets, app.settings);
+    const AutoDeleteResult result =
+        AutoDelete(app.status, app.sets, app.settings, RemovalSetupOf(app));
+    if (!result.summary.empty()) app.status.Log(": " + result.summary);
     if (!result.failures.empty()) app.toolkit.ReportError(RemovalFailuresText(result.failures));
   });
 }
