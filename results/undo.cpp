@@ -60,7 +60,7 @@ class Undoer {
 
   void Restore(const RemovalRecord& removal) {
     if (removal.method == RemovalMethod::kErased) {
-      outcome_.lines.push_back(removal.original + " was erased and cannot be restored.");
+      Fail(removal, Settlement::kMissing, removal.original + " was erased and cannot be restored.");
       return;
     }
     const std::string& from = removal.destination;
@@ -139,7 +139,7 @@ UndoOutcome UndoRemovals(const std::string& journal_path, bool all) {
   std::set<std::pair<std::int64_t, std::string>> settled;
   for (const SettlementRecord& s : journal.settlements) settled.emplace(s.action, s.destination);
   const auto pending = [&](const RemovalRecord& r) {
-    return r.method != RemovalMethod::kErased && !settled.contains({r.action, r.destination});
+    return !settled.contains({r.action, r.destination});
   };
   std::set<std::int64_t, std::greater<>> actions;
   for (const RemovalRecord& r : journal.removals) {
@@ -154,7 +154,7 @@ UndoOutcome UndoRemovals(const std::string& journal_path, bool all) {
     // In the reverse order of the removals, as an undo goes.
     for (auto r = journal.removals.rbegin(); r != journal.removals.rend(); ++r) {
       if (r->action != action) continue;
-      if (pending(*r) || r->method == RemovalMethod::kErased) undoer.Restore(*r);
+      if (pending(*r)) undoer.Restore(*r);
     }
   }
   return outcome;

@@ -4,8 +4,8 @@
 // were. A file comes back with its bytes checked against the journal's hash and never replaces
 // a file: when its old path is taken it is restored beside it as <base>_0<ext>, <base>_1<ext>,
 // ... and the outcome says so. A file no longer where it went is reported while the others are
-// still restored. Every file an undo settles gets a journal line, so the next undo goes on with
-// the action before. The database is not touched: it kept the records of the removed files, so
+// still restored, and an erased file is reported as one that cannot come back. Every file an
+// undo settles gets a journal line, so the next undo goes on with the action before. The database is not touched: it kept the records of the removed files, so
 // a file restored to its own path is found there unchanged.
 
 #include <cstdint>
@@ -19,7 +19,7 @@ struct UndoOutcome {
   std::vector<std::string> lines;     // one per file: what happened to it
   std::vector<std::string> warnings;  // damaged journal lines, a journal that cannot be written
   int restored = 0;
-  int failed = 0;  // files not restored (missing, changed, or the move failed)
+  int failed = 0;  // files not restored (erased, missing, changed, or the move failed)
 
   // The lines and warnings as one text; "Nothing to undo." when no action was undone.
   std::string Text() const;
