@@ -2,8 +2,12 @@
 
 namespace duovex {
 
+std::string RemovalJournalPath(const std::string& home) {
+  return home + "Data/" + kRemovalJournalName;
+}
+
 std::string RemovalJournalPath(const Application& app) {
-  return app.data_folder() + kRemovalJournalName;
+  return RemovalJournalPath(app.exe_folder());
 }
 
 RemovalSetup RemovalSetupOf(const Application& app) {

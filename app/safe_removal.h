@@ -10,7 +10,8 @@
 
 namespace duovex {
 
-// The removal journal of this home: Data/Removals.journal.
+// The removal journal of a home (the folder holding Data/, with its trailing separator).
+std::string RemovalJournalPath(const std::string& home);
 std::string RemovalJournalPath(const Application& app);
 
 RemovalSetup RemovalSetupOf(const Application& app);
