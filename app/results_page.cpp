@@ -4,6 +4,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QShortcut>
 #include <QVBoxLayout>
@@ -11,6 +12,7 @@
 #include "app/application.h"
 #include "app/report_errors.h"
 #include "app/results_commands.h"
+#include "app/safe_removal.h"
 #include "results/pair_viewer.h"
 #include "ui/list_box.h"
 #include "ui/named_label.h"
@@ -90,9 +92,13 @@ ResultsPage::ResultsPage(Application& app, QWidget* parent) : QWidget(parent), a
   list_->setObjectName(QStringLiteral("ListBox1"));
   auto* save = NamedButton(7, QStringLiteral("Save list to File"), files);
   auto* load = NamedButton(8, QStringLiteral("Load list from File"), files);
+  auto* undo = new QPushButton(QStringLiteral("Undo"), files);
+  undo->setObjectName(QStringLiteral("UndoButton"));
+  undo->setToolTip(QStringLiteral("Restore the files of the last removal (Ctrl+Z)"));
   auto* file_buttons = new QVBoxLayout;
   file_buttons->addWidget(save);
   file_buttons->addWidget(load);
+  file_buttons->addWidget(undo);
   file_buttons->addStretch(1);
   auto* files_layout = new QHBoxLayout(files);
   files_layout->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
@@ -146,6 +152,12 @@ ResultsPage::ResultsPage(Application& app, QWidget* parent) : QWidget(parent), a
   connect(save, &QPushButton::clicked, this, &ResultsPage::BitBtn7Click);
   connect(load, &QPushButton::clicked, this, &ResultsPage::BitBtn8Click);
   connect(auto_button, &QPushButton::clicked, this, &ResultsPage::BitBtn11Click);
+  connect(undo, &QPushButton::clicked, this, &ResultsPage::UndoClick);
+  delete_buttons_[0] = first.remove;
+  delete_buttons_[1] = second.remove;
+  auto* undo_key = new QShortcut(QKeySequence::Undo, undo);
+  undo_key->setContext(Qt::WindowShortcut);
+  connect(undo_key, &QShortcut::activated, undo, &QPushButton::click);
 
   // The window's cancel button: Escape clicks it wherever the focus is, as long as the button
   // can be used, that is while the Results page is shown and enabled (a shortcut of a hidden or
@@ -157,6 +169,38 @@ ResultsPage::ResultsPage(Application& app, QWidget* parent) : QWidget(parent), a
 
 void ResultsPage::ShowPairOfRow(int row) {
   ReportErrors(app_.toolkit, [&] { ShowPair(app_.toolkit, app_.sets, app_.settings, row); });
+  GuardProtectedFiles();
+}
+
+void ResultsPage::GuardProtectedFiles() {
+  const ProtectedFolders guard(app_.protected_folders.entries());
+  const int row = app_.toolkit.ListSelected();
+  const bool shown = row >= 0 && static_cast<std::size_t>(row) < app_.sets.pairs.size();
+  for (int which = 0; which < 2; ++which) {
+    bool locked = false;
+    if (shown && !guard.empty()) {
+      const PairEntry& pair = app_.sets.pairs[static_cast<std::size_t>(row)];
+      const std::int32_t file = which == 0 ? pair.first : pair.second;
+      locked = file >= 0 && static_cast<std::size_t>(file) < app_.sets.files.size() &&
+               guard.Covers(app_.sets.files[static_cast<std::size_t>(file)].path);
+    }
+    delete_buttons_[which]->setEnabled(!locked);
+    delete_buttons_[which]->setToolTip(
+        locked ? QStringLiteral("This file lies in a protected folder and is never removed.")
+               : QString());
+  }
+}
+
+void ResultsPage::UndoClick() {
+  ReportErrors(app_.toolkit, [&] {
+    const UndoOutcome outcome = UndoRemovalsOf(app_, false);
+    for (const std::string& line : outcome.lines) app_.status.Log(": " + line);
+    auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("Undo"),
+                                QString::fromStdString(outcome.Text()), QMessageBox::Ok, this);
+    box->setObjectName(QStringLiteral("UndoOutcome"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+  });
 }
 
 void ResultsPage::ListBox1MouseUp(Qt::MouseButton button, int row) {
@@ -173,10 +217,22 @@ void ResultsPage::ListBox1KeyUp(int key) {
 void ResultsPage::Image1Click() { OpenPairFile(app_.toolkit, app_.sets, 1); }
 void ResultsPage::Image2Click() { OpenPairFile(app_.toolkit, app_.sets, 2); }
 
-void ResultsPage::BitBtn5Click() { duovex::BitBtn5Click(app_); }
-void ResultsPage::BitBtn6Click() { duovex::BitBtn6Click(app_); }
+void ResultsPage::BitBtn5Click() {
+  duovex::BitBtn5Click(app_);
+  GuardProtectedFiles();
+}
+void ResultsPage::BitBtn6Click() {
+  duovex::BitBtn6Click(app_);
+  GuardProtectedFiles();
+}
 void ResultsPage::BitBtn7Click() { duovex::BitBtn7Click(app_); }
-void ResultsPage::BitBtn8Click() { duovex::BitBtn8Click(app_); }
-void ResultsPage::BitBtn11Click() { duovex::BitBtn11Click(app_); }
+void ResultsPage::BitBtn8Click() {
+  duovex::BitBtn8Click(app_);
+  GuardProtectedFiles();
+}
+void ResultsPage::BitBtn11Click() {
+  duovex::BitBtn11Click(app_);
+  GuardProtectedFiles();
+}
 
 }  // namespace duovex

@@ -100,7 +100,9 @@ AutoDeleteResult AutoDelete(Status& status, WorkingSets& sets, const Settings& s
   if (tell_more) {
     const AutoDeletePlan plan = PlanAutoDelete(sets.pairs, sets.files, action);
     question += "\n\n" + std::to_string(plan.files) + (plan.files == 1 ? " file" : " files") +
-                " will be moved " + action.DestinationText() + ".";
+                (action.method() == RemovalMethod::kErased
+                     ? " will be erased; erased files cannot be restored."
+                     : " will be moved " + action.DestinationText() + ".");
     if (plan.protected_pairs > 0) {
       question += " " + std::to_string(plan.protected_pairs) +
                   (plan.protected_pairs == 1 ? " pair" : " pairs") +
@@ -151,7 +153,10 @@ AutoDeleteResult AutoDelete(Status& status, WorkingSets& sets, const Settings& s
   result.removed = action.removed();
   if (tell_more) {
     result.summary = "Auto delete removed " + std::to_string(result.removed) +
-                     (result.removed == 1 ? " file " : " files ") + action.DestinationText();
+                     (result.removed == 1 ? " file" : " files") +
+                     (action.method() == RemovalMethod::kErased
+                          ? " (erased)"
+                          : " " + action.DestinationText());
     if (!result.failures.empty()) {
       result.summary += "; " + std::to_string(result.failures.size()) + " could not be removed";
     }

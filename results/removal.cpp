@@ -38,7 +38,7 @@ std::string RemovalAction::DestinationText() const {
     case RemovalMethod::kTrash: return "to the system trash";
     case RemovalMethod::kErased: break;
   }
-  return "nowhere: they are erased and cannot be restored";
+  return "";
 }
 
 std::optional<std::string> RemovalAction::Remove(const std::string& path) {

@@ -44,8 +44,8 @@ class RemovalAction {
   std::optional<std::string> Remove(const std::string& path);
 
   int removed() const { return removed_; }
-  // Where the files go, for a sentence: "to the garbage folder <folder>", "to the system trash",
-  // "nowhere: they are erased and cannot be restored".
+  // Where the files go, for a sentence: "to the garbage folder <folder>", "to the system trash";
+  // empty when they are erased.
   std::string DestinationText() const;
 
  private:

@@ -111,6 +111,17 @@ TEST(ProtectedAutoDelete, SummaryAndQuestionNameCountsAndDestination) {
   EXPECT_EQ(result.summary,
             "Auto delete removed 1 file to the system trash; 1 pair of two protected files kept.");
   EXPECT_TRUE(fs::exists(r.setup.trash.data_home + "/Trash/files/B.jpg"));
+
+  // Erasing: the question says the files cannot come back.
+  Protected erase({{A, B}}, "", true);
+  erase.settings.AllowGarbage = false;
+  erase.toolkit.confirm_answers = {true};
+  EXPECT_EQ(AutoDelete(erase.status, erase.sets, erase.settings, erase.setup).summary,
+            "Auto delete removed 1 file (erased).");
+  EXPECT_EQ(erase.toolkit.confirmations_asked,
+            std::vector<std::string>{std::string(kAutoDeleteQuestion) +
+                                     "\n\n1 file will be erased; erased files cannot be "
+                                     "restored."});
 }
 
 TEST(ProtectedDelete, AProtectedFileIsNeverRemovedByHand) {
