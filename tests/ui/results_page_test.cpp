@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -247,6 +248,34 @@ class ResultsPageTest : public QObject {
              qPrintable(services.errors[1]));
     QCOMPARE(run.Rows(), before);
     for (int page = 0; page < 5; ++page) QVERIFY(run.fixture().form().pages().isTabEnabled(page));
+  }
+
+  // A removal goes into the journal; Undo (and Ctrl+Z) brings the file back and says so, and
+  // a shown file under a protected folder cannot be deleted by hand.
+  void UndoRestoresAndProtectedFilesCannotBeDeleted() {
+    test::PairRun run;
+    run.fixture().Find<QCheckBox>("CheckBox3")->setChecked(true);
+    run.ClickRow(run.RowOf("a40.bmp and a32.bmp"));
+    QTest::mouseClick(run.fixture().Find<QPushButton>("BitBtn6"), Qt::LeftButton);
+    QVERIFY(!Exists(run.Path("a32.bmp")));
+
+    QTest::keyClick(&run.list(), Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY(Exists(run.Path("a32.bmp")));
+    QVERIFY(!Exists(run.fixture().home() + "Garbage/a32.bmp"));
+    auto* outcome = run.fixture().Find<QMessageBox>("UndoOutcome");
+    QCOMPARE(outcome->text(), "Restored " + run.Path("a32.bmp") + "\n1 file restored.\n");
+    outcome->close();
+
+    run.fixture().app().protected_folders.Add(run.pics().chopped(1).toStdString(), false);
+    run.ClickRow(run.RowOf("a48.bmp and a40.bmp"));
+    for (const char* name : {"BitBtn5", "BitBtn6"}) {
+      auto* button = run.fixture().Find<QPushButton>(name);
+      QVERIFY2(!button->isEnabled(), name);
+      QVERIFY2(button->toolTip().contains("protected folder"), name);
+    }
+    run.fixture().app().protected_folders.Clear();
+    run.ClickRow(run.RowOf("a48.bmp and a40.bmp"));
+    QVERIFY(run.fixture().Find<QPushButton>("BitBtn5")->isEnabled());
   }
 
   void AutoDeleteAsksFirstThenKeepsTheBestOfEveryPair() {
