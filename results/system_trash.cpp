@@ -146,7 +146,8 @@ TrashHome TrashHome::FromEnvironment() {
       base = found->pw_dir;
     }
   }
-  home.data_home = base + "/.local/share";
+  // Without a home folder there is no home trash; MoveToTrash refuses rather than guess.
+  if (!base.empty() && base.front() == '/') home.data_home = base + "/.local/share";
   return home;
 }
 
@@ -177,6 +178,8 @@ std::string TrashInfoPathOf(const std::string& trashed) {
 int MoveToTrash(const std::string& path, const TrashHome& home, std::string& trashed) {
   const std::string_view name = FileNameOf(path);
   if (name.empty() || name == "." || name == "..") return EINVAL;
+  // A relative or empty data home would put a trash wherever the process happens to run.
+  if (home.data_home.empty() || home.data_home.front() != '/') return EINVAL;
   // The information file names the file by a path without links, so that its folder is found
   // again and the top folder of its file system is judged rightly.
   char resolved[PATH_MAX];

@@ -12,7 +12,9 @@ namespace duovex {
 
 // Where the home trash lives and whose trash folders to use.
 struct TrashHome {
-  std::string data_home;  // $XDG_DATA_HOME, or ~/.local/share when unset or not absolute
+  // $XDG_DATA_HOME, or ~/.local/share when unset or not absolute; empty when neither is known
+  // (MoveToTrash then fails with EINVAL).
+  std::string data_home;
   uid_t uid = 0;
 
   // From the environment of the running process.

@@ -88,6 +88,10 @@ TEST(MoveToTrash, FailuresLeaveTheFileAndNoInformationFile) {
   EXPECT_EQ(MoveToTrash(folder.path() + "missing.jpg", home, trashed), ENOENT);
   EXPECT_EQ(MoveToTrash(folder.path() + "no folder/x.jpg", home, trashed), ENOENT);
   EXPECT_EQ(MoveToTrash(folder.path() + "..", home, trashed), EINVAL);
+  const std::string kept = folder.Write("Pics/kept.jpg", "k");
+  EXPECT_EQ(MoveToTrash(kept, TrashHome{.data_home = "", .uid = ::getuid()}, trashed), EINVAL);
+  EXPECT_EQ(MoveToTrash(kept, TrashHome{.data_home = "rel", .uid = ::getuid()}, trashed), EINVAL);
+  EXPECT_TRUE(fs::exists(kept));
   EXPECT_EQ(trashed, "unchanged");
 
   // A file where the trash's files/ folder should be: the move cannot happen.
