@@ -110,13 +110,16 @@ void BitBtn5Click(Application& app) { DeleteAndReport(app, 1); }
 
 void BitBtn6Click(Application& app) { DeleteAndReport(app, 2); }
 
-void BitBtn11Click(Application& app) {
+std::string BitBtn11Click(Application& app) {
+  std::string summary;
   RunReported(app.toolkit, [&] {
     const AutoDeleteResult result =
         AutoDelete(app.status, app.sets, app.settings, RemovalSetupOf(app));
-    if (!result.summary.empty()) app.status.Log(": " + result.summary);
+    summary = result.summary;
+    if (!summary.empty()) app.status.Log(": " + summary);
     if (!result.failures.empty()) app.toolkit.ReportError(RemovalFailuresText(result.failures));
   });
+  return summary;
 }
 
 }  // namespace duovex

@@ -3,6 +3,8 @@
 // results file, deleting a file of the shown pair, auto delete. Each reports an error that
 // escapes it through the toolkit's error report, and the program goes on.
 
+#include <string>
+
 #include "app/application.h"
 
 namespace duovex {
@@ -16,6 +18,8 @@ void BitBtn8Click(Application& app);
 // as an error, and keeps its pairs in the list.
 void BitBtn5Click(Application& app);   // first panel's "Delete"
 void BitBtn6Click(Application& app);   // second panel's "Delete"
-void BitBtn11Click(Application& app);  // "Auto Delete"
+// "Auto Delete". Returns the summary of what it removed, where to and what failed; empty
+// unless the system trash or protected folders are in use.
+std::string BitBtn11Click(Application& app);
 
 }  // namespace duovex

@@ -231,8 +231,21 @@ void ResultsPage::BitBtn8Click() {
   GuardProtectedFiles();
 }
 void ResultsPage::BitBtn11Click() {
-  duovex::BitBtn11Click(app_);
+  const std::string summary = duovex::BitBtn11Click(app_);
   GuardProtectedFiles();
+  if (summary.empty()) return;
+  auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("Auto Delete"),
+                              QString::fromStdString(summary), QMessageBox::Ok, this);
+  box->setObjectName(QStringLiteral("AutoDeleteSummary"));
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  if (MethodOf(app_.settings) == RemovalMethod::kGarbage) {
+    QPushButton* open = box->addButton(QStringLiteral("Open garbage folder"),
+                                       QMessageBox::ActionRole);
+    const std::string garbage = app_.settings.Garbage;
+    connect(open, &QPushButton::clicked, this,
+            [this, garbage] { app_.toolkit.ShellOpen(garbage, garbage); });
+  }
+  box->open();
 }
 
 }  // namespace duovex

@@ -1,5 +1,6 @@
 // duovex-cli scan: the start command's four phases, then the result list on standard output.
 
+#include <cstdio>
 #include <string>
 
 #include "app/pipeline.h"
@@ -23,7 +24,9 @@ namespace {
 bool AutoDelete(Application& app, TerminalToolkit& toolkit) {
   toolkit.SetConfirmAnswer(true);
   const int errors_before = toolkit.reported_errors();
-  BitBtn11Click(app);
+  // Said only when the trash or protected folders are in use, so other runs print as before.
+  const std::string summary = BitBtn11Click(app);
+  if (!summary.empty()) std::fprintf(stderr, "duovex-cli: %s\n", summary.c_str());
   toolkit.SetConfirmAnswer(false);
   return toolkit.reported_errors() == errors_before;
 }

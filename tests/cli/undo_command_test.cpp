@@ -91,6 +91,8 @@ TEST_F(UndoCommandTest, ProtectedFolderKeepsItsFilesWhateverTheirRating) {
   EXPECT_EQ(result.exit_code, 0) << result.err;
   EXPECT_EQ(Present(tree), "100000111");
   EXPECT_TRUE(fs::exists(tree.home + "/Garbage/sunset.bmp"));
+  EXPECT_EQ(result.err, "duovex-cli: Auto delete removed 5 files to the garbage folder " +
+                            tree.home + "/Garbage.\n");
 
   const CliResult both = AutoDelete({"--protect", tree.pictures});
   EXPECT_EQ(both.exit_code, 0) << both.err;

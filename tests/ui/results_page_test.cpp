@@ -273,6 +273,26 @@ class ResultsPageTest : public QObject {
       QVERIFY2(!button->isEnabled(), name);
       QVERIFY2(button->toolTip().contains("protected folder"), name);
     }
+
+    // Auto delete keeps every pair (all files are protected) and says so afterwards.
+    // (Undo brought the file back, not its rows: two pairs are listed.)
+    const QStringList rows = run.Rows();
+    QCOMPARE(rows.size(), 2);
+    run.fixture().services().confirm_answers = {true};
+    QTest::mouseClick(run.fixture().Find<QPushButton>("BitBtn11"), Qt::LeftButton);
+    QCOMPARE(run.Rows(), rows);
+    auto* summary = run.fixture().Find<QMessageBox>("AutoDeleteSummary");
+    QCOMPARE(summary->text(), "Auto delete removed 0 files to the garbage folder " +
+                                  run.fixture().home() + "Garbage; 2 pairs of two protected " +
+                                  "files kept.");
+    QVERIFY(run.fixture().services().confirmations.back().endsWith(
+        "0 files will be moved to the garbage folder " + run.fixture().home() +
+        "Garbage. 2 pairs of two protected files will be kept."));
+    QStringList captions;
+    for (QAbstractButton* button : summary->buttons()) captions << button->text();
+    QVERIFY2(captions.contains("Open garbage folder"), qPrintable(captions.join(",")));
+    summary->close();
+
     run.fixture().app().protected_folders.Clear();
     run.ClickRow(run.RowOf("a48.bmp and a40.bmp"));
     QVERIFY(run.fixture().Find<QPushButton>("BitBtn5")->isEnabled());
