@@ -55,19 +55,26 @@ int MoveBack(const std::string& from, const std::string& original, std::string& 
 
 class Undoer {
  public:
-  Undoer(std::string journal_path, UndoOutcome& outcome)
-      : journal_path_(std::move(journal_path)), outcome_(outcome) {}
+  // claimed: where the files not yet restored went, so a search for a renamed file never
+  // takes another removal's file.
+  Undoer(std::string journal_path, std::set<std::string> claimed, UndoOutcome& outcome)
+      : journal_path_(std::move(journal_path)), claimed_(std::move(claimed)), outcome_(outcome) {}
 
   void Restore(const RemovalRecord& removal) {
     if (removal.method == RemovalMethod::kErased) {
       Fail(removal, Settlement::kMissing, removal.original + " was erased and cannot be restored.");
       return;
     }
-    const std::string& from = removal.destination;
+    std::string from = removal.destination;
+    std::string found_as;
     if (!Exists(from)) {
-      Fail(removal, Settlement::kMissing,
-           removal.original + " cannot be restored: " + from + " is no longer there.");
-      return;
+      found_as = FindRenamed(removal);
+      if (found_as.empty()) {
+        Fail(removal, Settlement::kMissing,
+             removal.original + " cannot be restored: " + from + " is no longer there.");
+        return;
+      }
+      from = found_as;
     }
     std::string hash;
     if (removal.hash != "-" && (HashFileContent(from, hash) != 0 || hash != removal.hash)) {
@@ -89,16 +96,34 @@ class Undoer {
       if (!info.empty()) ::unlink(info.c_str());
     }
     ++outcome_.restored;
-    if (restored_to == removal.original) {
-      outcome_.lines.push_back("Restored " + removal.original);
-    } else {
-      outcome_.lines.push_back("Restored " + removal.original + " as " + restored_to +
-                               ", because " + removal.original + " is taken.");
+    std::string line = "Restored " + removal.original;
+    if (restored_to != removal.original) {
+      line += " as " + restored_to + ", because " + removal.original + " is taken";
     }
+    if (!found_as.empty()) line += " (found renamed as " + found_as + ")";
+    if (restored_to != removal.original || !found_as.empty()) line += ".";
+    outcome_.lines.push_back(line);
     Settle(removal, Settlement::kRestored, restored_to);
   }
 
  private:
+  // A garbage file renamed where it lies: the one file of its folder with its size and hash
+  // that no other removal went to. Empty when there is none (or the bytes are unknown).
+  std::string FindRenamed(const RemovalRecord& removal) const {
+    if (removal.method != RemovalMethod::kGarbage || removal.hash == "-") return "";
+    std::error_code error;
+    std::filesystem::directory_iterator entries(FolderOf(removal.destination), error);
+    for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error)) {
+      const std::string path = entries->path().string();
+      if (!entries->is_regular_file(error) || entries->is_symlink(error)) continue;
+      if (claimed_.contains(path)) continue;
+      if (static_cast<std::int64_t>(entries->file_size(error)) != removal.size || error) continue;
+      std::string hash;
+      if (HashFileContent(path, hash) == 0 && hash == removal.hash) return path;
+    }
+    return "";
+  }
+
   void Fail(const RemovalRecord& removal, Settlement kind, std::string line) {
     ++outcome_.failed;
     outcome_.lines.push_back(std::move(line));
@@ -116,6 +141,7 @@ class Undoer {
   }
 
   std::string journal_path_;
+  std::set<std::string> claimed_;
   UndoOutcome& outcome_;
 };
 
@@ -148,7 +174,11 @@ UndoOutcome UndoRemovals(const std::string& journal_path, bool all) {
   if (actions.empty()) return outcome;
   if (!all) actions.erase(std::next(actions.begin()), actions.end());
 
-  Undoer undoer(journal_path, outcome);
+  std::set<std::string> claimed;
+  for (const RemovalRecord& r : journal.removals) {
+    if (pending(r) && !r.destination.empty()) claimed.insert(r.destination);
+  }
+  Undoer undoer(journal_path, std::move(claimed), outcome);
   for (const std::int64_t action : actions) {
     outcome.actions.push_back(action);
     // In the reverse order of the removals, as an undo goes.

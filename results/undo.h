@@ -3,10 +3,12 @@
 // of every action still restorable) back from the garbage folder or the trash to where they
 // were. A file comes back with its bytes checked against the journal's hash and never replaces
 // a file: when its old path is taken it is restored beside it as <base>_0<ext>, <base>_1<ext>,
-// ... and the outcome says so. A file no longer where it went is reported while the others are
-// still restored, and an erased file is reported as one that cannot come back. Every file an
-// undo settles gets a journal line, so the next undo goes on with the action before. The database is not touched: it kept the records of the removed files, so
-// a file restored to its own path is found there unchanged.
+// ... and the outcome says so. A garbage file renamed where it lies is found by its size and
+// hash. A file no longer where it went is reported while the others are still restored, and an
+// erased file is reported as one that cannot come back. Every file an undo settles gets a
+// journal line, so the next undo goes on with the action before. The database is not touched:
+// it kept the records of the removed files, so a file restored to its own path is found there
+// unchanged.
 
 #include <cstdint>
 #include <string>

@@ -101,28 +101,47 @@ TEST(Undo, AllRestoresEveryActionNewestFirst) {
   for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) EXPECT_TRUE(home.Back(name)) << name;
 }
 
-// A garbage file renamed or deleted meanwhile is reported, the others of its action still come
-// back, and the next undo goes on to the action before instead of failing on it again.
-TEST(Undo, AFileGoneFromTheGarbageIsReportedAndTheRestRestored) {
-  Home home;
-  for (const char* name : {"old.jpg", "a.jpg", "b.jpg"}) home.Picture(name);
-  home.Remove({"old.jpg"});
-  home.Remove({"a.jpg", "b.jpg"});
-  fs::rename(home.settings.Garbage + "/a.jpg", home.settings.Garbage + "/renamed.jpg");
+// A garbage file renamed where it lies is found by its bytes; one deleted meanwhile is
+// reported, the others of its action still come back, and the next undo goes on to the action
+// before instead of failing on it again.
+TEST(Undo, AFileRenamedOrGoneFromTheGarbage) {
+  struct Case {
+    const char* name;
+    bool deleted;  // else renamed
+  };
+  for (const Case c : {Case{.name = "renamed", .deleted = false},
+                       Case{.name = "deleted", .deleted = true}}) {
+    Home home;
+    for (const char* name : {"old.jpg", "a.jpg", "b.jpg"}) home.Picture(name);
+    // A file of a.jpg's size with other bytes must not pass for it.
+    home.folder.Write("Garbage/same size.jpg", "x.jpg");
+    home.Remove({"old.jpg"});
+    home.Remove({"a.jpg", "b.jpg"});
+    const std::string garbage = home.settings.Garbage + "/";
+    if (c.deleted) {
+      fs::remove(garbage + "a.jpg");
+    } else {
+      fs::rename(garbage + "a.jpg", garbage + "renamed.jpg");
+    }
 
-  UndoOutcome outcome = home.Undo();
-  EXPECT_EQ(outcome.restored, 1);
-  EXPECT_EQ(outcome.failed, 1);
-  EXPECT_EQ(outcome.lines,
-            (std::vector<std::string>{"Restored " + home.pics + "b.jpg",
-                                      home.pics + "a.jpg cannot be restored: " +
-                                          home.settings.Garbage + "/a.jpg is no longer there."}));
-  EXPECT_TRUE(home.Back("b.jpg"));
-  EXPECT_TRUE(fs::exists(home.settings.Garbage + "/renamed.jpg"));
+    UndoOutcome outcome = home.Undo();
+    EXPECT_EQ(outcome.actions, std::vector<std::int64_t>{2}) << c.name;
+    const std::string a_line =
+        c.deleted ? home.pics + "a.jpg cannot be restored: " + garbage + "a.jpg is no longer there."
+                  : "Restored " + home.pics + "a.jpg (found renamed as " + garbage +
+                        "renamed.jpg).";
+    EXPECT_EQ(outcome.lines,
+              (std::vector<std::string>{"Restored " + home.pics + "b.jpg", a_line}))
+        << c.name;
+    EXPECT_EQ(outcome.failed, c.deleted ? 1 : 0) << c.name;
+    EXPECT_TRUE(home.Back("b.jpg")) << c.name;
+    EXPECT_EQ(home.Back("a.jpg"), !c.deleted) << c.name;
+    EXPECT_EQ(test::ReadFile(garbage + "same size.jpg"), "x.jpg") << c.name;
 
-  outcome = home.Undo();
-  EXPECT_EQ(outcome.actions, std::vector<std::int64_t>{1});
-  EXPECT_TRUE(home.Back("old.jpg"));
+    outcome = home.Undo();
+    EXPECT_EQ(outcome.actions, std::vector<std::int64_t>{1}) << c.name;
+    EXPECT_TRUE(home.Back("old.jpg")) << c.name;
+  }
 }
 
 TEST(Undo, NeverReplacesAFileAndNeverRestoresOtherBytes) {
