@@ -57,12 +57,12 @@ OutputFormat ParseFormat(std::string_view text) {
   throw UsageError("--format must be lines, tsv or json, not '" + std::string(text) + "'");
 }
 
-constexpr unsigned kOnHome = kOnScan | kOnLoad | kOnOptimize | kOnUndo;
+constexpr unsigned kOnHome = kOnScan | kOnLoad | kOnOptimize;
 constexpr unsigned kOnRating = kOnScan | kOnLoad;
 
 // clang-format off
 constexpr OptionSpec kOptions[] = {
-    {"--home", "DIR", kOnHome,
+    {"--home", "DIR", kOnHome | kOnUndo,
      "folder holding Data/ and Garbage/, created with its parents when missing (default: the "
      "folder of duovex-cli when run from its build folder, otherwise $XDG_DATA_HOME/duovex, "
      "that is ~/.local/share/duovex)",
