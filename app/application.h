@@ -1,5 +1,5 @@
 #pragma once
-// The program-wide state of one Duovex process: settings, the three folder lists, the
+// The program-wide state of one Duovex process: settings, the folder lists, the
 // fingerprint database, the run's working sets and the status outputs. `main` builds one and
 // passes it by reference; tests build as many as they like, each rooted in its own folder.
 
@@ -33,6 +33,7 @@ class Application {
   FolderList scanned;   // CheckListBox1, "Scanned Folders", tag 1
   FolderList fresh;     // CheckListBox2, "New Folders", tag 10
   FolderList excluded;  // CheckListBox3, "Exclude Folders", tag 100
+  FolderList protected_folders;  // "Protected Folders": files under them are never removed
   Database database;
   WorkingSets sets;
   Status status;

@@ -5,6 +5,7 @@
 
 #include "app/database_size.h"
 #include "app/pipeline.h"
+#include "app/safe_removal.h"
 #include "core/error.h"
 #include "results/result_list.h"
 #include "results/result_rows_view.h"
@@ -77,11 +78,19 @@ std::optional<std::string> RemoveFileOfPair(Application& app, int row, int side)
     throw Error("List index out of bounds (" + std::to_string(row) + ")");
   }
   SelectResultRow(app.toolkit, app.sets, row);
-  return DeleteFromPair(app.status, app.sets, app.settings, side, true);
+  const RemovalSetup setup = RemovalSetupOf(app);
+  RemovalAction action(app.status, app.settings, setup);
+  return DeleteFromPair(app.status, app.sets, app.settings, side, true, action);
+}
+
+std::string AutoDeleteQuestion(Application& app) {
+  return AutoDeleteQuestion(app.status, app.sets, app.settings, RemovalSetupOf(app));
 }
 
 AutoDeleteResult AutoDeletePairs(Application& app) {
-  return AutoDelete(app.status, app.sets, app.settings);
+  AutoDeleteResult result = AutoDelete(app.status, app.sets, app.settings, RemovalSetupOf(app));
+  if (!result.summary.empty()) app.status.Log(": " + result.summary);
+  return result;
 }
 
 DatabaseSizes OptimizeDatabase(Application& app) {

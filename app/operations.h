@@ -24,13 +24,19 @@ void SaveResultsList(Application& app, const std::string& path);
 // the error rethrown.
 void LoadResultsList(Application& app, const std::string& path);
 
-// Removes the first (side 1) or second (side 2) file of the pair in `row`, and every row whose
-// pair holds that file; the viewer shows the row now selected. A file that could not be removed
+// Removes the first (side 1) or second (side 2) file of the pair in `row` (garbage, trash or
+// erase as the settings say, journaled; a file under a protected folder is refused), and every
+// row whose pair holds that file; the viewer shows the row now selected. A file that could not be removed
 // keeps its rows, is logged, and its failure text is returned. Throws Error for a row or a pair
 // outside the lists.
 std::optional<std::string> RemoveFileOfPair(Application& app, int row, int side);
 
-// Auto delete: the second (worse) file of every pair, from the top of the list down.
+// The question to ask before AutoDeletePairs: the plain one, or with the system trash or
+// protected folders in use also how many files go where.
+std::string AutoDeleteQuestion(Application& app);
+// Auto delete: the second (worse) file of every pair, from the top of the list down; with
+// protected folders the unprotected file of a pair, and a pair of two protected files stays.
+// The removals form one action of the removal journal (app/safe_removal.h has the undo).
 AutoDeleteResult AutoDeletePairs(Application& app);
 
 struct DatabaseSizes {

@@ -62,7 +62,7 @@ constexpr unsigned kOnRating = kOnScan | kOnLoad;
 
 // clang-format off
 constexpr OptionSpec kOptions[] = {
-    {"--home", "DIR", kOnHome,
+    {"--home", "DIR", kOnHome | kOnUndo,
      "folder holding Data/ and Garbage/, created with its parents when missing (default: the "
      "folder of duovex-cli when run from its build folder, otherwise $XDG_DATA_HOME/duovex, "
      "that is ~/.local/share/duovex)",
@@ -114,6 +114,16 @@ constexpr OptionSpec kOptions[] = {
      [](CommandLine& l, std::string_view, std::string_view v) { l.settings.garbage = std::string(v); }},
     {"--erase", "", kOnScan, "erase the files --auto-delete deletes instead of moving them",
      [](CommandLine& l, std::string_view, std::string_view) { l.settings.erase = true; }},
+    {"--trash", "", kOnScan,
+     "move the files --auto-delete deletes to the desktop's trash instead of the garbage folder",
+     [](CommandLine& l, std::string_view, std::string_view) { l.settings.trash = true; }},
+    {"--protect", "DIR", kOnScan,
+     "never delete a file in DIR or its subfolders: of a pair with one such file --auto-delete "
+     "deletes the other, a pair of two is kept (repeatable; adds to the protected folders of "
+     "Data/Options.ini)",
+     [](CommandLine& l, std::string_view, std::string_view v) { l.protected_folders.emplace_back(v); }},
+    {"--all", "", kOnUndo, "restore the files of every removal that can still be undone",
+     [](CommandLine& l, std::string_view, std::string_view) { l.all = true; }},
     {"--quiet", "", kOnHome, "no progress line",
      [](CommandLine& l, std::string_view, std::string_view) { l.quiet = true; }},
     {"--log", "", kOnHome, "print the operations log on standard error",
@@ -151,6 +161,17 @@ constexpr CommandSpec kCommands[] = {
                     "prints one JSON object per line. A file that fails gives {\"path\", "
                     "\"error\"}; the command goes on and exits with 1 at the end.",
      .notes = ""},
+    {.name = "undo",
+     .command = Command::kUndo,
+     .operands = "",
+     .summary = "restore the files of the last removal",
+     .description = "Moves the files that the last removal (a delete in the window, or "
+                    "--auto-delete) put into the garbage folder or the trash back to where they "
+                    "were, checking their content first, and prints one line per file. A path "
+                    "taken meanwhile is never replaced: the file comes back beside it under a "
+                    "numbered name. Erased files cannot come back.",
+     .notes = "Exits with 1 when a file could not be restored; the others are restored all "
+              "the same."},
 };
 
 const OptionSpec* FindOption(std::string_view name) {
@@ -180,11 +201,11 @@ void CheckOperands(const CommandLine& line) {
       throw UsageError("--auto-delete removes files: add --yes to confirm");
     }
     if (line.yes && !line.auto_delete) throw UsageError("--yes only confirms --auto-delete");
-    if (line.settings.garbage && line.settings.erase) {
-      throw UsageError("--garbage and --erase exclude each other");
-    }
-    if ((line.settings.garbage || line.settings.erase) && !line.auto_delete) {
-      throw UsageError("--garbage and --erase only apply to --auto-delete");
+    const int destinations = (line.settings.garbage ? 1 : 0) + (line.settings.erase ? 1 : 0) +
+                             (line.settings.trash ? 1 : 0);
+    if (destinations > 1) throw UsageError("--garbage, --erase and --trash exclude each other");
+    if ((destinations > 0 || !line.protected_folders.empty()) && !line.auto_delete) {
+      throw UsageError("--garbage, --erase, --trash and --protect only apply to --auto-delete");
     }
   }
 }
@@ -197,6 +218,7 @@ unsigned MaskOf(Command command) {
     case Command::kLoad: return kOnLoad;
     case Command::kOptimizeDb: return kOnOptimize;
     case Command::kFingerprint: return kOnFingerprint;
+    case Command::kUndo: return kOnUndo;
     default: return 0;
   }
 }

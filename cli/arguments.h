@@ -17,7 +17,7 @@
 
 namespace duovex::cli {
 
-enum class Command { kScan, kLoad, kOptimizeDb, kFingerprint, kHelp, kVersion };
+enum class Command { kScan, kLoad, kOptimizeDb, kFingerprint, kUndo, kHelp, kVersion };
 enum class OutputFormat { kLines, kTsv, kJson };
 
 // A usage error: the text says what is wrong, in one line.
@@ -38,6 +38,7 @@ struct SettingOverrides {
   bool smaller_resolution_is_better = false;
   std::optional<std::string> garbage;
   bool erase = false;
+  bool trash = false;  // UseSystemTrash for this run
 };
 
 struct CommandLine {
@@ -47,6 +48,7 @@ struct CommandLine {
   std::vector<std::string> new_folders;
   std::vector<std::string> scanned_folders;
   std::vector<std::string> excluded_folders;
+  std::vector<std::string> protected_folders;  // added to those of the settings file
   bool no_subfolders = false;
   SettingOverrides settings;
   OutputFormat format = OutputFormat::kLines;
@@ -55,6 +57,7 @@ struct CommandLine {
   bool yes = false;
   bool quiet = false;
   bool log = false;
+  bool all = false;  // undo: every action still restorable
   std::vector<std::string> files;  // load: the results file; fingerprint: the images
 
   bool HasFolderLists() const {
@@ -68,6 +71,7 @@ enum CommandMask : unsigned {
   kOnLoad = 1u << 1,
   kOnOptimize = 1u << 2,
   kOnFingerprint = 1u << 3,
+  kOnUndo = 1u << 4,
 };
 // The bit of a command; 0 for kHelp and kVersion.
 unsigned MaskOf(Command command);

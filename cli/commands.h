@@ -1,5 +1,5 @@
 #pragma once
-// The four commands of duovex-cli. Each returns its exit status (cli/exit_status.h); an engine
+// The commands of duovex-cli. Each returns its exit status (cli/exit_status.h); an engine
 // error that ends a command escapes as duovex::Error for main to report.
 
 #include "cli/arguments.h"
@@ -10,5 +10,6 @@ int RunScan(const CommandLine& line);
 int RunLoad(const CommandLine& line);
 int RunOptimizeDb(const CommandLine& line);
 int RunFingerprint(const CommandLine& line);
+int RunUndo(const CommandLine& line);
 
 }  // namespace duovex::cli

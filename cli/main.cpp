@@ -30,6 +30,7 @@ int Dispatch(const CommandLine& line) {
     case Command::kLoad: return cli::RunLoad(line);
     case Command::kOptimizeDb: return cli::RunOptimizeDb(line);
     case Command::kFingerprint: return cli::RunFingerprint(line);
+    case Command::kUndo: return cli::RunUndo(line);
     default: return cli::kExitUsage;
   }
 }

@@ -48,6 +48,10 @@ void ApplySettingOverrides(const SettingOverrides& overrides, Settings& settings
     settings.AllowGarbage = true;
   }
   if (overrides.erase) settings.AllowGarbage = false;
+  if (overrides.trash) {
+    settings.UseSystemTrash = true;
+    settings.AllowGarbage = true;
+  }
   settings.ApplyCorrections();
 }
 
@@ -55,6 +59,10 @@ void SetFolderLists(const CommandLine& line, Application& app) {
   app.scanned.Clear();
   app.fresh.Clear();
   app.excluded.Clear();
+  app.protected_folders.Clear();
+  // Protection is never narrowed by the command line: its folders add to the stored ones.
+  SettingsStore(app.exe_folder()).LoadFolderList(app.protected_folders, kProtectedSection);
+  AddAll(app.protected_folders, line.protected_folders, true);
   if (!line.HasFolderLists()) {
     const SettingsStore store(app.exe_folder());
     store.LoadFolderList(app.scanned, kScannedSection);

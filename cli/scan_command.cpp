@@ -1,5 +1,6 @@
 // duovex-cli scan: the start command's four phases, then the result list on standard output.
 
+#include <cstdio>
 #include <string>
 
 #include "app/operations.h"
@@ -21,6 +22,11 @@ namespace {
 // when a file could not be removed (each is named on standard error).
 bool AutoDelete(Application& app, TerminalToolkit& toolkit) {
   const AutoDeleteResult result = AutoDeletePairs(app);
+  // Said only when the trash or protected folders are in use, so other runs print as before.
+  if (!result.summary.empty()) {
+    toolkit.ClearProgressLine();
+    std::fprintf(stderr, "duovex-cli: %s\n", result.summary.c_str());
+  }
   if (result.failures.empty()) return true;
   toolkit.ReportError(RemovalFailuresText(result.failures));
   return false;

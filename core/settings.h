@@ -24,6 +24,9 @@ struct Settings {
   // Also collect and decode png, webp, tif, tiff, heic, heif, avif and jxl files. Off, the key
   // is not written, so a settings file stays as it was without the option.
   bool ExtraFormats = false;
+  // With AllowGarbage on, removed files go to the desktop's trash instead of the garbage
+  // folder. Written like ExtraFormats: only once switched on.
+  bool UseSystemTrash = false;
 
   // The load-time corrections: Difference 0..200, AutoSaveInterval >= 10,
   // ResolutionEffectOnRating 0..10, ProcessPriority 0..2.

@@ -152,6 +152,7 @@ void SettingsStore::LoadSettings(Settings& s) const {
   s.CutFields = ReadBool(ini, sec, "CutFields", defaults.CutFields);
   s.OptionsListPosition = ReadInteger(ini, sec, "OptionsListPosition", defaults.OptionsListPosition);
   s.ExtraFormats = ReadBool(ini, sec, "ExtraFormats", defaults.ExtraFormats);
+  s.UseSystemTrash = ReadBool(ini, sec, "UseSystemTrash", defaults.UseSystemTrash);
 
   if (!IsFolder(s.DefDir)) s.DefDir = exe_folder_;
   if (!IsFolder(s.Garbage)) {
@@ -181,6 +182,9 @@ void SettingsStore::SaveSettings(const Settings& s) const {
   if (s.ExtraFormats || ini.Read(sec, "ExtraFormats")) {
     ini.Write(sec, "ExtraFormats", BoolText(s.ExtraFormats));
   }
+  if (s.UseSystemTrash || ini.Read(sec, "UseSystemTrash")) {
+    ini.Write(sec, "UseSystemTrash", BoolText(s.UseSystemTrash));
+  }
   ini.Save(settings_path());
 }
 
@@ -200,8 +204,10 @@ void SettingsStore::LoadFolderList(FolderList& list, std::string_view section) c
   }
 }
 
-void SettingsStore::SaveFolderList(const FolderList& list, std::string_view section) const {
+void SettingsStore::SaveFolderList(const FolderList& list, std::string_view section,
+                                   bool only_when_used) const {
   IniFile ini = IniFile::Load(settings_path());
+  if (only_when_used && list.Count() == 0 && !ini.Read(section, "Count")) return;
   ini.EraseSection(section);
   ini.Write(section, "Count", std::to_string(list.Count()));
   for (int i = 0; i < list.Count(); ++i) {

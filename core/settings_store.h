@@ -1,5 +1,5 @@
 #pragma once
-// Data/Options.ini: the [Duovex] settings and the three folder-list sections. Each operation
+// Data/Options.ini: the [Duovex] settings and the folder-list sections. Each operation
 // opens the file, does its work and closes it again.
 
 #include <cstdint>
@@ -16,6 +16,9 @@ inline constexpr const char* kSettingsSection = "Duovex";
 inline constexpr const char* kScannedSection = "Scanned Folders";
 inline constexpr const char* kNewSection = "New Folders";
 inline constexpr const char* kExcludedSection = "Exclude Folders";
+// The fourth list: files under these folders are never removed. Its section is written only
+// once the list has held an entry, so a settings file stays as it was without it.
+inline constexpr const char* kProtectedSection = "Protected Folders";
 // A folder entry whose Dir<n> key is missing. "/" is the root that the original's "C:\" names.
 inline constexpr const char* kMissingFolderEntry = "/";
 
@@ -33,7 +36,9 @@ class SettingsStore {
   // Writes the thirteen keys in their save order; throws Error "Unable to write to <path>".
   void SaveSettings(const Settings& settings) const;
   void LoadFolderList(FolderList& list, std::string_view section) const;
-  void SaveFolderList(const FolderList& list, std::string_view section) const;
+  // only_when_used: an empty list whose section is not in the file writes nothing.
+  void SaveFolderList(const FolderList& list, std::string_view section,
+                      bool only_when_used = false) const;
 
  private:
   std::string exe_folder_;

@@ -1,8 +1,5 @@
 #include "results/deletion.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <set>
@@ -10,34 +7,11 @@
 
 #include "core/controls.h"
 #include "core/error.h"
-#include "results/garbage.h"
 #include "results/pair_viewer.h"
 #include "results/result_rows_view.h"
 
 namespace duovex {
 namespace {
-
-bool StillThere(const std::string& path) {
-  struct stat info {};
-  return ::lstat(path.c_str(), &info) == 0;
-}
-
-// Erases or moves the file. Success is judged by the file being gone afterwards, not by the
-// call's result: a file that is already gone counts as removed, one still there does not.
-std::optional<std::string> RemoveFile(const std::string& path, const Settings& settings) {
-  int error = 0;
-  if (settings.AllowGarbage) {
-    error = MoveToGarbage(path, settings.Garbage);
-  } else if (::unlink(path.c_str()) != 0) {
-    error = errno;
-  }
-  if (!StillThere(path)) return std::nullopt;
-  const std::string cause = error != 0 ? SystemErrorText(error) : "the file is still there";
-  if (settings.AllowGarbage) {
-    return "Could not move " + path + " to the garbage folder " + settings.Garbage + ": " + cause;
-  }
-  return "Could not delete " + path + ": " + cause;
-}
 
 bool Holds(const PairEntry& pair, std::int32_t file) {
   return pair.first == file || pair.second == file;
@@ -67,6 +41,14 @@ class PagesDisabled {
 
 std::optional<std::string> DeleteFromPair(Status& status, WorkingSets& sets,
                                           const Settings& settings, int which, bool refresh) {
+  const RemovalSetup setup;
+  RemovalAction action(status, settings, setup);
+  return DeleteFromPair(status, sets, settings, which, refresh, action);
+}
+
+std::optional<std::string> DeleteFromPair(Status& status, WorkingSets& sets,
+                                          const Settings& settings, int which, bool refresh,
+                                          RemovalAction& action) {
   Toolkit& toolkit = status.toolkit();
   int selected = sets.rows.Selected();
   if (selected < 0) return std::nullopt;
@@ -78,7 +60,7 @@ std::optional<std::string> DeleteFromPair(Status& status, WorkingSets& sets,
   if (file < 0 || static_cast<std::size_t>(file) >= sets.files.size()) {
     throw Error("List index out of bounds (" + std::to_string(file) + ")");
   }
-  if (std::optional<std::string> failure = RemoveFile(sets.files[file].path, settings)) {
+  if (std::optional<std::string> failure = action.Remove(sets.files[file].path)) {
     status.Log(": " + *failure);
     return failure;
   }
@@ -103,26 +85,67 @@ std::optional<std::string> DeleteFromPair(Status& status, WorkingSets& sets,
 }
 
 AutoDeleteResult AutoDelete(Status& status, WorkingSets& sets, const Settings& settings) {
+  return AutoDelete(status, sets, settings, RemovalSetup{});
+}
+
+std::string AutoDeleteQuestion(Status& status, const WorkingSets& sets, const Settings& settings,
+                               const RemovalSetup& setup) {
+  const RemovalAction action(status, settings, setup);
+  // The plain question unless the removal differs from the garbage-or-erase it always was.
+  std::string question = kAutoDeleteQuestion;
+  if (!action.HasProtectedFolders() && action.method() != RemovalMethod::kTrash) return question;
+  const AutoDeletePlan plan = PlanAutoDelete(sets.pairs, sets.files, action);
+  question += "\n\n" + std::to_string(plan.files) + (plan.files == 1 ? " file" : " files") +
+              (action.method() == RemovalMethod::kErased
+                   ? " will be erased; erased files cannot be restored."
+                   : " will be moved " + action.DestinationText() + ".");
+  if (plan.protected_pairs > 0) {
+    question += " " + std::to_string(plan.protected_pairs) +
+                (plan.protected_pairs == 1 ? " pair" : " pairs") +
+                " of two protected files will be kept.";
+  }
+  return question;
+}
+
+AutoDeleteResult AutoDelete(Status& status, WorkingSets& sets, const Settings& settings,
+                            const RemovalSetup& setup) {
   Toolkit& toolkit = status.toolkit();
   AutoDeleteResult result;
+  RemovalAction action(status, settings, setup);
+  const bool tell_more =
+      action.HasProtectedFolders() || action.method() == RemovalMethod::kTrash;
   ShowPair(toolkit, sets, settings, -1);
   PagesDisabled pages(toolkit);
   const int passes = sets.rows.Count();
-  // Rows at the top whose second file could not be removed: they stay, and each pass works on
-  // the first row below them. Every pass removes a row or adds one to them, so the passes
-  // still cover the whole list; without failures this is always row 0.
+  // Rows at the top that stay (their file could not be removed, or both files are protected):
+  // each pass works on the first row below them. Every pass removes a row or adds one to them,
+  // so the passes still cover the whole list; without such rows this is always row 0.
   int kept = 0;
   std::set<std::int32_t> failed_files;
   const auto rows = [&] {
     return std::min(sets.rows.Count(), static_cast<int>(sets.pairs.size()));
   };
-  const auto second_of = [&](int row) { return sets.pairs[static_cast<std::size_t>(row)].second; };
+  // Which file of the row goes: the second, unless it is protected and the first is not (the
+  // protected copy is the one kept, whatever the rating says); 0 when the row stays.
+  const auto victim_of = [&](int row) {
+    const PairEntry& pair = sets.pairs[static_cast<std::size_t>(row)];
+    const int which = ChooseVictim(pair, sets.files, action);
+    const std::int32_t file = which == 1 ? pair.first : pair.second;
+    return which != 0 && !failed_files.contains(file) ? which : 0;
+  };
   for (int pass = 0; pass < passes; ++pass) {
-    while (kept < rows() && failed_files.contains(second_of(kept))) ++kept;
+    while (kept < rows() && victim_of(kept) == 0) {
+      const PairEntry& pair = sets.pairs[static_cast<std::size_t>(kept)];
+      if (ChooseVictim(pair, sets.files, action) == 0) ++result.protected_pairs;
+      ++kept;
+    }
     if (kept < rows()) {
       SelectResultRow(toolkit, sets, kept);
-      const std::int32_t file = second_of(kept);
-      if (std::optional<std::string> failure = DeleteFromPair(status, sets, settings, 2, false)) {
+      const int which = victim_of(kept);
+      const PairEntry& pair = sets.pairs[static_cast<std::size_t>(kept)];
+      const std::int32_t file = which == 1 ? pair.first : pair.second;
+      if (std::optional<std::string> failure =
+              DeleteFromPair(status, sets, settings, which, false, action)) {
         result.failures.push_back(std::move(*failure));
         failed_files.insert(file);
         ++kept;
@@ -132,7 +155,54 @@ AutoDeleteResult AutoDelete(Status& status, WorkingSets& sets, const Settings& s
     }
     toolkit.ProcessMessages();
   }
+  if (tell_more) {
+    const std::size_t removed = result.removed.size();
+    result.summary = "Auto delete removed " + std::to_string(removed) +
+                     (removed == 1 ? " file" : " files") +
+                     (action.method() == RemovalMethod::kErased
+                          ? " (erased)"
+                          : " " + action.DestinationText());
+    if (!result.failures.empty()) {
+      result.summary += "; " + std::to_string(result.failures.size()) + " could not be removed";
+    }
+    if (result.protected_pairs > 0) {
+      result.summary += "; " + std::to_string(result.protected_pairs) +
+                        (result.protected_pairs == 1 ? " pair" : " pairs") +
+                        " of two protected files kept";
+    }
+    result.summary += ".";
+  }
   return result;
+}
+
+int ChooseVictim(const PairEntry& pair, const std::vector<WorkingFile>& files,
+                 const RemovalAction& action) {
+  const auto guarded = [&](std::int32_t file) {
+    return file >= 0 && static_cast<std::size_t>(file) < files.size() &&
+           action.IsProtected(files[static_cast<std::size_t>(file)].path);
+  };
+  if (!action.HasProtectedFolders() || !guarded(pair.second)) return 2;
+  return guarded(pair.first) ? 0 : 1;
+}
+
+AutoDeletePlan PlanAutoDelete(const std::vector<PairEntry>& pairs,
+                              const std::vector<WorkingFile>& files,
+                              const RemovalAction& action) {
+  // Auto delete works down the list in order, and a row leaves once one of its files is gone,
+  // so one walk in list order sees what the passes will do when every removal succeeds.
+  AutoDeletePlan plan;
+  std::set<std::int32_t> gone;
+  for (const PairEntry& pair : pairs) {
+    if (gone.contains(pair.first) || gone.contains(pair.second)) continue;
+    const int which = ChooseVictim(pair, files, action);
+    if (which == 0) {
+      ++plan.protected_pairs;
+      continue;
+    }
+    gone.insert(which == 1 ? pair.first : pair.second);
+  }
+  plan.files = static_cast<int>(gone.size());
+  return plan;
 }
 
 std::string RemovalFailuresText(const std::vector<std::string>& failures) {

@@ -12,6 +12,7 @@
 #include "core/settings.h"
 #include "core/status.h"
 #include "core/working_sets.h"
+#include "results/removal.h"
 
 namespace duovex {
 
@@ -24,6 +25,11 @@ namespace duovex {
 // No selected row: nothing happens.
 std::optional<std::string> DeleteFromPair(Status& status, WorkingSets& sets,
                                           const Settings& settings, int which, bool refresh);
+// The same as one file of a removal action: by its method, journal and protected folders. A
+// protected file is not touched; its text says so and its rows stay.
+std::optional<std::string> DeleteFromPair(Status& status, WorkingSets& sets,
+                                          const Settings& settings, int which, bool refresh,
+                                          RemovalAction& action);
 
 inline constexpr const char* kAutoDeleteQuestion =
     "Are you sure want to automatically process the list of similar images?";
@@ -31,14 +37,40 @@ inline constexpr const char* kAutoDeleteQuestion =
 struct AutoDeleteResult {
   std::vector<std::string> removed;   // the paths removed, in the order of removal
   std::vector<std::string> failures;  // one text per file that could not be removed
+  int protected_pairs = 0;  // rows kept because both files are protected
+  // With the trash or protected folders: one sentence of what was removed, where, what failed.
+  std::string summary;
 };
 
-// Auto delete, once the user has confirmed it (kAutoDeleteQuestion is the front ends' to ask):
-// with the four working pages disabled, removes the second
+// Auto delete, once the user has confirmed it (the question is the front end's to ask, see
+// AutoDeleteQuestion): with the four working pages disabled, removes the second
 // file of the top pair once per row the list had at the start. A pair whose second file could
 // not be removed stays in the list, and the passes go on below it; a file that failed once is
 // not tried again. The pages are enabled again on every path and the Results page is shown.
 AutoDeleteResult AutoDelete(Status& status, WorkingSets& sets, const Settings& settings);
+// The question a front end asks before auto delete: the plain one, or with the trash or
+// protected folders also how many files go and where.
+std::string AutoDeleteQuestion(Status& status, const WorkingSets& sets, const Settings& settings,
+                               const RemovalSetup& setup);
+
+// The same as one removal action under `setup`. The file removed from a pair is the second,
+// unless that one is protected: then the first (the protected copy is the one to keep, whatever
+// the rating says), and a pair of two protected files stays in the list. With the trash or
+// protected folders the result has a summary.
+AutoDeleteResult AutoDelete(Status& status, WorkingSets& sets, const Settings& settings,
+                            const RemovalSetup& setup);
+
+// Which file of a pair a removal action takes: 2 (the second), 1 (the first, when only the
+// second is protected) or 0 (both are protected).
+int ChooseVictim(const PairEntry& pair, const std::vector<WorkingFile>& files,
+                 const RemovalAction& action);
+
+struct AutoDeletePlan {
+  int files = 0;            // files auto delete removes when every removal succeeds
+  int protected_pairs = 0;  // rows it keeps because both files are protected
+};
+AutoDeletePlan PlanAutoDelete(const std::vector<PairEntry>& pairs,
+                              const std::vector<WorkingFile>& files, const RemovalAction& action);
 
 // One text for the window or the terminal: the single failure, or every failure under a count.
 std::string RemovalFailuresText(const std::vector<std::string>& failures);

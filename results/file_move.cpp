@@ -72,6 +72,9 @@ int CopyThenRemove(const std::string& source, const std::string& target) {
   if (to.get() < 0) return errno;
 
   int error = CopyContent(from.get(), to.get());
+  // A move keeps the file's times; the database knows a file again by them.
+  const struct timespec times[2] = {info.st_atim, info.st_mtim};
+  if (error == 0 && ::futimens(to.get(), times) != 0) error = errno;
   if (error == 0 && ::fsync(to.get()) != 0) error = errno;
   if (const int close_error = to.Close(); error == 0) error = close_error;
   if (error == 0 && ::unlink(source.c_str()) != 0) error = errno;

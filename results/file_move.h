@@ -11,7 +11,8 @@ namespace duovex {
 int MoveWithoutReplacing(const std::string& source, const std::string& target);
 
 // The move across file systems: the target is created with O_EXCL (so an existing file is
-// never touched), filled, flushed to disk with fsync, and only then is the source removed.
+// never touched), filled, given the source's access and modification times, flushed to disk
+// with fsync, and only then is the source removed.
 // On any failure the partial target is removed and the source stays. Returns 0 or errno.
 int CopyThenRemove(const std::string& source, const std::string& target);
 

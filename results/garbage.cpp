@@ -15,6 +15,12 @@ constexpr std::int64_t kNumberedNamesTimeLimitMs = 500;
 
 int MoveToGarbage(const std::string& path, const std::string& garbage_folder,
                   const NoReplaceMove& move) {
+  std::string moved_to;
+  return MoveToGarbage(path, garbage_folder, moved_to, move);
+}
+
+int MoveToGarbage(const std::string& path, const std::string& garbage_folder,
+                  std::string& moved_to, const NoReplaceMove& move) {
   // Only the last component goes into the target, so the target stays inside the garbage
   // folder whatever the path holds.
   const std::string_view name = FileNameOf(path);
@@ -28,12 +34,17 @@ int MoveToGarbage(const std::string& path, const std::string& garbage_folder,
   if (stem.back() != '/') stem += '/';
   stem += base;
 
-  int error = move(path, stem + std::string(extension));
+  const auto attempt = [&](const std::string& target) {
+    const int error = move(path, target);
+    if (error == 0) moved_to = target;
+    return error;
+  };
+  int error = attempt(stem + std::string(extension));
   if (error != EEXIST) return error;
 
   const std::int64_t start = Status::TickMs();
   for (std::int64_t n = 0;; ++n) {
-    error = move(path, stem + "_" + std::to_string(n) + std::string(extension));
+    error = attempt(stem + "_" + std::to_string(n) + std::string(extension));
     if (error != EEXIST) return error;
     if (Status::TickMs() - start >= kNumberedNamesTimeLimitMs) return error;
   }

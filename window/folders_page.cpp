@@ -20,12 +20,18 @@
 namespace duovex {
 namespace {
 
-constexpr const char* kListCaptions[3] = {
+constexpr int kLists = 4;
+constexpr const char* kListCaptions[kLists] = {
     "Already scanned folders (Including subfolder if checked)",
     "New folders (Including subfolder if checked). Warning: New folders override old ones!",
     "Exclude folders (Including subfolder if checked)",
+    "Protected folders (never removed; including subfolders if checked)",
 };
-constexpr const char* kSections[3] = {kScannedSection, kNewSection, kExcludedSection};
+constexpr const char* kSections[kLists] = {kScannedSection, kNewSection, kExcludedSection,
+                                           kProtectedSection};
+constexpr const char* kButtonNames[kLists] = {"BitBtn1", "BitBtn2", "BitBtn3", "ProtectButton"};
+constexpr const char* kLabelNames[kLists] = {"Label2", "Label3", "Label4", "ProtectLabel"};
+constexpr int kProtectedList = 3;
 
 }  // namespace
 
@@ -64,18 +70,19 @@ FoldersPage::FoldersPage(Application& app, QWidget* parent) : QWidget(parent), a
   left->addWidget(tree_, 1);
   left->addWidget(drives_);
 
-  FolderList* models[3] = {&app_.scanned, &app_.fresh, &app_.excluded};
+  FolderList* models[kLists] = {&app_.scanned, &app_.fresh, &app_.excluded,
+                                &app_.protected_folders};
   auto* right = new QGridLayout;
   right->setColumnStretch(1, 1);
-  for (int i = 0; i < 3; ++i) {
+  for (int i = 0; i < kLists; ++i) {
     auto* button = new QPushButton(QStringLiteral(">"), this);
-    button->setObjectName(QStringLiteral("BitBtn%1").arg(i + 1));
+    button->setObjectName(QString::fromLatin1(kButtonNames[i]));
     button->setFixedWidth(25);
-    QLabel* label = NamedLabel(QStringLiteral("Label%1").arg(i + 2),
+    QLabel* label = NamedLabel(QString::fromLatin1(kLabelNames[i]),
                                QString::fromLatin1(kListCaptions[i]), this);
     label->setWordWrap(true);
     lists_[i] = new FolderCheckList(*models[i], this);
-    lists_[i]->setObjectName(QStringLiteral("CheckListBox%1").arg(i + 1));
+    lists_[i]->setObjectName(QStringLiteral("CheckListBox%1").arg(i + 1));  // 4: protected
     right->addWidget(label, i * 2, 1);
     right->addWidget(button, i * 2 + 1, 0, Qt::AlignVCenter);
     right->addWidget(lists_[i], i * 2 + 1, 1);
@@ -98,6 +105,14 @@ FoldersPage::FoldersPage(Application& app, QWidget* parent) : QWidget(parent), a
   connect(lists_[0], &FolderCheckList::DeleteKeyDown, this, &FoldersPage::CheckListBox1KeyDown);
   connect(lists_[1], &FolderCheckList::DeleteKeyDown, this, &FoldersPage::CheckListBox2KeyDown);
   connect(lists_[2], &FolderCheckList::DeleteKeyDown, this, &FoldersPage::CheckListBox3KeyDown);
+  // The protected folders follow the same editing rules as the other lists.
+  FolderCheckList* protected_list = lists_[kProtectedList];
+  connect(findChild<QPushButton*>(QStringLiteral("ProtectButton")), &QPushButton::clicked, this,
+          [this, protected_list] { AddSelectedFolder(*protected_list); });
+  connect(protected_list, &FolderCheckList::MouseUp, this,
+          [this, protected_list](int index) { DropNested(*protected_list, index); });
+  connect(protected_list, &FolderCheckList::DeleteKeyDown, this,
+          [this, protected_list] { DeleteSelected(*protected_list); });
 
   ShowDrive(drives_->currentText());
 }
@@ -106,7 +121,7 @@ FolderCheckList& FoldersPage::list(int which) const { return *lists_[which]; }
 
 void FoldersPage::LoadFolderLists() {
   const SettingsStore store(app_.exe_folder());
-  for (int i = 0; i < 3; ++i) {
+  for (int i = 0; i < kLists; ++i) {
     store.LoadFolderList(lists_[i]->model(), kSections[i]);
     lists_[i]->Refresh();
   }
@@ -114,7 +129,11 @@ void FoldersPage::LoadFolderLists() {
 
 void FoldersPage::SaveFolderLists() const {
   const SettingsStore store(app_.exe_folder());
-  for (int i = 0; i < 3; ++i) store.SaveFolderList(lists_[i]->model(), kSections[i]);
+  for (int i = 0; i < kLists; ++i) {
+    // The protected list's section is written only once used, as settings files stay unchanged
+    // without it.
+    store.SaveFolderList(lists_[i]->model(), kSections[i], i == kProtectedList);
+  }
 }
 
 QString FoldersPage::DriveOf(const QString& folder) const {

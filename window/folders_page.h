@@ -1,7 +1,8 @@
 #pragma once
 // The Folders page (TabSheet1): the folder tree with its drive chooser on the left and the
-// three folder lists, each with its ">" button, on the right. The lists are views of the
-// application's FolderList models; the editing rules live in collect/folder_list_editing.h.
+// folder lists (scanned, new, excluded, protected), each with its ">" button, on the right.
+// The lists are views of the application's FolderList models; the editing rules live in
+// collect/folder_list_editing.h.
 
 #include <QWidget>
 #include <string>
@@ -22,7 +23,7 @@ class FoldersPage : public QWidget {
  public:
   FoldersPage(Application& app, QWidget* parent = nullptr);
 
-  // FormCreate step 1 and FormDestroy step 8: the three lists from and to the settings file.
+  // FormCreate step 1 and FormDestroy step 8: the lists from and to the settings file.
   void LoadFolderLists();
   void SaveFolderLists() const;
   // FormCreate step 8: the tree opens at folder (its drive chosen in the drive chooser).
@@ -31,7 +32,7 @@ class FoldersPage : public QWidget {
   // any other folder without one. FormDestroy step 5 stores it as DefDir.
   std::string SelectedFolder() const;
 
-  FolderCheckList& list(int which) const;  // 0 scanned, 1 new, 2 excluded
+  FolderCheckList& list(int which) const;  // 0 scanned, 1 new, 2 excluded, 3 protected
 
   void BitBtn1Click();
   void BitBtn2Click();
@@ -54,7 +55,7 @@ class FoldersPage : public QWidget {
   QFileSystemModel* folders_;
   QTreeView* tree_;         // DirectoryListBox1
   QComboBox* drives_;       // DriveComboBox1
-  FolderCheckList* lists_[3];
+  FolderCheckList* lists_[4];  // scanned, new, excluded, protected
 };
 
 }  // namespace duovex

@@ -95,6 +95,7 @@ OptionsPage::OptionsPage(Application& app, QWidget* parent) : QWidget(parent), a
   connect(c_.CheckBox1, &QCheckBox::toggled, this, &OptionsPage::CheckBox1Click);
   connect(c_.ExtraFormatsBox, &QCheckBox::toggled, this, &OptionsPage::ExtraFormatsBoxClick);
   connect(c_.CheckBox3, &QCheckBox::toggled, this, &OptionsPage::CheckBox3Click);
+  connect(c_.UseSystemTrashBox, &QCheckBox::toggled, this, &OptionsPage::UseSystemTrashBoxClick);
   connect(c_.CheckBox4, &QCheckBox::toggled, this, &OptionsPage::CheckBox4Click);
   connect(c_.SpinEdit5, &SpinEdit::valueChanged, this, &OptionsPage::SpinEdit1Change);
   connect(c_.SpinEdit6, &SpinEdit::valueChanged, this, &OptionsPage::SpinEdit2Change);
@@ -121,6 +122,7 @@ void OptionsPage::ShowSettings() {
   c_.SpinEdit4->setValue(s.AutoSaveInterval);               // step 10
   c_.CheckBox1->setChecked(s.CutFields);                    // step 11
   c_.ExtraFormatsBox->setChecked(s.ExtraFormats);
+  c_.UseSystemTrashBox->setChecked(s.UseSystemTrash);
   SelectOptionsPage(s.OptionsListPosition);                 // step 12
   c_.RadioGroup4->SetItemIndex(s.FileSizeIsGood ? 0 : 1);   // step 16
   c_.RadioGroup3->SetItemIndex(s.ResolutionIsGood ? 0 : 1);
@@ -175,6 +177,9 @@ void OptionsPage::ExtraFormatsBoxClick() {
   app_.settings.ExtraFormats = c_.ExtraFormatsBox->isChecked();
 }
 void OptionsPage::CheckBox3Click() { app_.settings.AllowGarbage = c_.CheckBox3->isChecked(); }
+void OptionsPage::UseSystemTrashBoxClick() {
+  app_.settings.UseSystemTrash = c_.UseSystemTrashBox->isChecked();
+}
 void OptionsPage::CheckBox4Click() { app_.settings.AllowAutoSaving = c_.CheckBox4->isChecked(); }
 
 void OptionsPage::SpinEdit1Change() {

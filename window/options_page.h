@@ -43,6 +43,7 @@ class OptionsPage : public QWidget {
   void CheckBox1Click();
   void ExtraFormatsBoxClick();  // ExtraFormatsBox -> ExtraFormats
   void CheckBox3Click();
+  void UseSystemTrashBoxClick();  // UseSystemTrashBox -> UseSystemTrash
   void CheckBox4Click();
   void SpinEdit1Change();  // SpinEdit5 -> Difference, capped at 200
   void SpinEdit2Change();  // SpinEdit6 -> HWMlp as a percentage

@@ -129,6 +129,13 @@ void BuildGarbage(QStackedWidget& pages, OptionsControls& c) {
                                "If this option is turned on, deleted files are moved to Garbage "
                                "instead of being erased.",
                                page, true));
+  c.UseSystemTrashBox = Named(
+      new QCheckBox(QStringLiteral("Move removed files to the system trash"), page),
+      "UseSystemTrashBox");
+  c.UseSystemTrashBox->setToolTip(
+      QStringLiteral("With \"No delete, move to Garbage\" on, removed files go to the desktop's "
+                     "trash instead of the garbage folder."));
+  column->addWidget(c.UseSystemTrashBox);
   column->addSpacing(12);
   QHBoxLayout* browse = Row(column);
   c.BitBtn12 = Named(new QPushButton(QStringLiteral("Browse..."), page), "BitBtn12");

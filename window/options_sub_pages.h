@@ -31,6 +31,7 @@ struct OptionsControls {
   QLabel* Label54;          // "DataBase Size: ..."
   // 2 Garbage
   QCheckBox* CheckBox3;     // "No delete, move to Garbage"
+  QCheckBox* UseSystemTrashBox;  // "Move removed files to the system trash" (UseSystemTrash)
   QPushButton* BitBtn12;    // "Browse..."
   QLabel* Label47;          // the garbage folder
   // 3 Similar Images Detecting

@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QShortcut>
 #include <QVBoxLayout>
@@ -13,6 +14,7 @@
 
 #include "app/application.h"
 #include "app/operations.h"
+#include "app/safe_removal.h"
 #include "core/regular_file.h"
 #include "results/pair_viewer.h"
 #include "results/results_file.h"
@@ -95,9 +97,13 @@ ResultsPage::ResultsPage(Application& app, QWidget* parent) : QWidget(parent), a
   list_->setObjectName(QStringLiteral("ListBox1"));
   auto* save = NamedButton(7, QStringLiteral("Save list to File"), files);
   auto* load = NamedButton(8, QStringLiteral("Load list from File"), files);
+  auto* undo = new QPushButton(QStringLiteral("Undo"), files);
+  undo->setObjectName(QStringLiteral("UndoButton"));
+  undo->setToolTip(QStringLiteral("Restore the files of the last removal (Ctrl+Z)"));
   auto* file_buttons = new QVBoxLayout;
   file_buttons->addWidget(save);
   file_buttons->addWidget(load);
+  file_buttons->addWidget(undo);
   file_buttons->addStretch(1);
   auto* files_layout = new QHBoxLayout(files);
   files_layout->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
@@ -152,6 +158,12 @@ ResultsPage::ResultsPage(Application& app, QWidget* parent) : QWidget(parent), a
   connect(save, &QPushButton::clicked, this, &ResultsPage::BitBtn7Click);
   connect(load, &QPushButton::clicked, this, &ResultsPage::BitBtn8Click);
   connect(auto_button, &QPushButton::clicked, this, &ResultsPage::BitBtn11Click);
+  connect(undo, &QPushButton::clicked, this, &ResultsPage::UndoClick);
+  delete_buttons_[0] = first.remove;
+  delete_buttons_[1] = second.remove;
+  auto* undo_key = new QShortcut(QKeySequence::Undo, undo);
+  undo_key->setContext(Qt::WindowShortcut);
+  connect(undo_key, &QShortcut::activated, undo, &QPushButton::click);
 
   // The window's cancel button: Escape clicks it wherever the focus is, as long as the button
   // can be used, that is while the Results page is shown and enabled (a shortcut of a hidden or
@@ -163,6 +175,38 @@ ResultsPage::ResultsPage(Application& app, QWidget* parent) : QWidget(parent), a
 
 void ResultsPage::ShowPairOfRow(int row) {
   ReportErrors(app_.toolkit, [&] { ShowPair(app_.toolkit, app_.sets, app_.settings, row); });
+  GuardProtectedFiles();
+}
+
+void ResultsPage::GuardProtectedFiles() {
+  const ProtectedFolders guard(app_.protected_folders.entries());
+  const int row = app_.sets.rows.Selected();
+  const bool shown = row >= 0 && static_cast<std::size_t>(row) < app_.sets.pairs.size();
+  for (int which = 0; which < 2; ++which) {
+    bool locked = false;
+    if (shown && !guard.empty()) {
+      const PairEntry& pair = app_.sets.pairs[static_cast<std::size_t>(row)];
+      const std::int32_t file = which == 0 ? pair.first : pair.second;
+      locked = file >= 0 && static_cast<std::size_t>(file) < app_.sets.files.size() &&
+               guard.Covers(app_.sets.files[static_cast<std::size_t>(file)].path);
+    }
+    delete_buttons_[which]->setEnabled(!locked);
+    delete_buttons_[which]->setToolTip(
+        locked ? QStringLiteral("This file lies in a protected folder and is never removed.")
+               : QString());
+  }
+}
+
+void ResultsPage::UndoClick() {
+  ReportErrors(app_.toolkit, [&] {
+    const UndoOutcome outcome = UndoRemovalsOf(app_, false);
+    for (const std::string& line : outcome.lines) app_.status.Log(": " + line);
+    auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("Undo"),
+                                QString::fromStdString(outcome.Text()), QMessageBox::Ok, this);
+    box->setObjectName(QStringLiteral("UndoOutcome"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+  });
 }
 
 void ResultsPage::ListBox1MouseUp(Qt::MouseButton button, int row) {
@@ -191,10 +235,12 @@ void ResultsPage::Image2Click() { OpenPairFile(app_.toolkit, app_.sets, 2); }
 // could not be removed is shown as an error and keeps its rows.
 void ResultsPage::RemoveSelectedFile(int side) {
   const int row = app_.sets.rows.Selected();
-  if (row < 0) return;
-  ReportErrors(app_.toolkit, [&] {
-    if (const auto failure = RemoveFileOfPair(app_, row, side)) app_.toolkit.ReportError(*failure);
-  });
+  if (row >= 0) {
+    ReportErrors(app_.toolkit, [&] {
+      if (const auto failure = RemoveFileOfPair(app_, row, side)) app_.toolkit.ReportError(*failure);
+    });
+  }
+  GuardProtectedFiles();
 }
 
 void ResultsPage::BitBtn5Click() { RemoveSelectedFile(1); }
@@ -219,15 +265,36 @@ void ResultsPage::BitBtn8Click() {
   const std::string path = ForceResultsExtension(*chosen);
   if (!IsRegularFile(path)) return;
   ReportErrors(toolkit, [&] { LoadResultsList(app_, path); });
+  GuardProtectedFiles();
 }
 
+// Asks first; with the trash or protected folders in use the question names how many files go
+// where, and a summary follows.
 void ResultsPage::BitBtn11Click() {
   Toolkit& toolkit = app_.toolkit;
-  if (!toolkit.Confirm(kAutoDeleteQuestion)) return;
+  std::string question;
+  ReportErrors(toolkit, [&] { question = AutoDeleteQuestion(app_); });
+  if (question.empty() || !toolkit.Confirm(question)) return;
+  std::string summary;
   ReportErrors(toolkit, [&] {
     const AutoDeleteResult result = AutoDeletePairs(app_);
+    summary = result.summary;
     if (!result.failures.empty()) toolkit.ReportError(RemovalFailuresText(result.failures));
   });
+  GuardProtectedFiles();
+  if (summary.empty()) return;
+  auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("Auto Delete"),
+                              QString::fromStdString(summary), QMessageBox::Ok, this);
+  box->setObjectName(QStringLiteral("AutoDeleteSummary"));
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  if (MethodOf(app_.settings) == RemovalMethod::kGarbage) {
+    QPushButton* open = box->addButton(QStringLiteral("Open garbage folder"),
+                                       QMessageBox::ActionRole);
+    const std::string garbage = app_.settings.Garbage;
+    connect(open, &QPushButton::clicked, this,
+            [this, garbage] { app_.toolkit.ShellOpen(garbage, garbage); });
+  }
+  box->open();
 }
 
 }  // namespace duovex

@@ -6,6 +6,8 @@
 
 #include <QWidget>
 
+class QPushButton;
+
 namespace duovex {
 
 class Application;
@@ -30,13 +32,19 @@ class ResultsPage : public QWidget {
   void BitBtn7Click();   // "Save list to File"
   void BitBtn8Click();   // "Load list from File"
   void BitBtn11Click();  // "Auto Delete", also the window's Escape key
+  // "Undo" (Ctrl+Z): restores the files of the last removal and shows what happened.
+  void UndoClick();
 
  private:
   void ShowPairOfRow(int row);
   void RemoveSelectedFile(int side);
+  // A file of the shown pair under a protected folder: its Delete button is disabled and its
+  // hint says why.
+  void GuardProtectedFiles();
 
   Application& app_;
   ListBox* list_;  // ListBox1
+  QPushButton* delete_buttons_[2] = {};  // BitBtn5, BitBtn6
 };
 
 }  // namespace duovex

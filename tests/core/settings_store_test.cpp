@@ -174,6 +174,44 @@ TEST(SettingsStore, ExtraFormatsIsWrittenOnlyOnceUsed) {
   EXPECT_FALSE(reloaded.ExtraFormats);
 }
 
+// The trash option and the protected-folder list are written only once used, so a settings
+// file of a user who never touched them stays byte for byte as it was.
+TEST(SettingsStore, TrashAndProtectedFoldersAreWrittenOnlyOnceUsed) {
+  TempFolder home;
+  SettingsStore store(home.path());
+  Settings s = LoadWith(home, "[Duovex]\nDifference=20\n");
+  EXPECT_FALSE(s.UseSystemTrash);
+  store.SaveSettings(s);
+  const FolderList none;
+  store.SaveFolderList(none, kProtectedSection, true);
+  const std::string untouched = ReadFile(store.settings_path());
+  EXPECT_EQ(untouched.find("UseSystemTrash"), std::string::npos);
+  EXPECT_EQ(untouched.find(kProtectedSection), std::string::npos);
+
+  s.UseSystemTrash = true;
+  store.SaveSettings(s);
+  FolderList kept;
+  kept.Add("/photos/originals", true);
+  store.SaveFolderList(kept, kProtectedSection, true);
+  EXPECT_NE(ReadFile(store.settings_path()).find("\nUseSystemTrash=1\n"), std::string::npos);
+  Settings reloaded;
+  store.LoadSettings(reloaded);
+  EXPECT_TRUE(reloaded.UseSystemTrash);
+  FolderList loaded;
+  store.LoadFolderList(loaded, kProtectedSection);
+  ASSERT_EQ(loaded.Count(), 1);
+  EXPECT_EQ(loaded.at(0).path, "/photos/originals");
+  EXPECT_TRUE(loaded.at(0).checked);
+
+  // Emptied again, the section stays with Count=0, so the emptying sticks.
+  store.SaveFolderList(none, kProtectedSection, true);
+  FolderList emptied;
+  store.LoadFolderList(emptied, kProtectedSection);
+  EXPECT_EQ(emptied.Count(), 0);
+  EXPECT_NE(ReadFile(store.settings_path()).find("[Protected Folders]\nCount=0\n"),
+            std::string::npos);
+}
+
 TEST(SettingsStore, FolderListsLoadFlagsOntoTheirOwnFolders) {
   TempFolder home;
   home.Write("Data/Options.ini",

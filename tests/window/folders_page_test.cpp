@@ -113,6 +113,28 @@ class FoldersPageTest : public QObject {
     QCOMPARE(tree.page().list(1).item(0)->checkState(), Qt::Unchecked);
   }
 
+  // The fourth list, protected folders, has its own button and the same rules; its section
+  // reaches Options.ini only once it has held an entry.
+  void ProtectedListIsSavedOnlyOnceUsed() {
+    {
+      PhotoTree tree;
+      tree.fixture.ShutDown();
+      QVERIFY(!tree.fixture.SavedFile().contains("Protected Folders"));
+    }
+    PhotoTree tree;
+    tree.page().OpenAt(tree.Path("Photos"));
+    QTest::mouseClick(tree.fixture.Find<QPushButton>("ProtectButton"), Qt::LeftButton);
+    QTest::mouseClick(tree.fixture.Find<QPushButton>("ProtectButton"), Qt::LeftButton);
+    QVERIFY(Entries(tree.fixture.app().protected_folders) ==
+            (std::vector<Entry>{{tree.Path("Photos"), false}}));
+    QVERIFY(Entries(tree.fixture.app().scanned).empty());
+    QCOMPARE(tree.page().list(3).objectName(), QString("CheckListBox4"));
+    tree.fixture.ShutDown();
+    QVERIFY2(tree.fixture.SavedFile().contains(QString::fromStdString(
+                 "[Protected Folders]\nCount=1\nDir1=" + tree.Path("Photos") + "\nChecked1=0\n")),
+             qPrintable(tree.fixture.SavedFile()));
+  }
+
   void MouseReleaseOverAMarkedEntryDropsItsNestedEntries() {
     PhotoTree tree;
     FolderCheckList& scanned = tree.page().list(0);

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -260,6 +261,54 @@ class ResultsPageTest : public QObject {
              qPrintable(services.errors[1]));
     QCOMPARE(run.Rows(), before);
     for (int page = 0; page < 5; ++page) QVERIFY(run.fixture().form().pages().isTabEnabled(page));
+  }
+
+  // A removal goes into the journal; Undo (and Ctrl+Z) brings the file back and says so, and
+  // a shown file under a protected folder cannot be deleted by hand.
+  void UndoRestoresAndProtectedFilesCannotBeDeleted() {
+    test::PairRun run;
+    run.fixture().Find<QCheckBox>("CheckBox3")->setChecked(true);
+    run.ClickRow(run.RowOf("a40.bmp and a32.bmp"));
+    QTest::mouseClick(run.fixture().Find<QPushButton>("BitBtn6"), Qt::LeftButton);
+    QVERIFY(!Exists(run.Path("a32.bmp")));
+
+    QTest::keyClick(&run.list(), Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY(Exists(run.Path("a32.bmp")));
+    QVERIFY(!Exists(run.fixture().home() + "Garbage/a32.bmp"));
+    auto* outcome = run.fixture().Find<QMessageBox>("UndoOutcome");
+    QCOMPARE(outcome->text(), "Restored " + run.Path("a32.bmp") + "\n1 file restored.\n");
+    outcome->close();
+
+    run.fixture().app().protected_folders.Add(run.pics().chopped(1).toStdString(), false);
+    run.ClickRow(run.RowOf("a48.bmp and a40.bmp"));
+    for (const char* name : {"BitBtn5", "BitBtn6"}) {
+      auto* button = run.fixture().Find<QPushButton>(name);
+      QVERIFY2(!button->isEnabled(), name);
+      QVERIFY2(button->toolTip().contains("protected folder"), name);
+    }
+
+    // Auto delete keeps every pair (all files are protected) and says so afterwards.
+    // (Undo brought the file back, not its rows: two pairs are listed.)
+    const QStringList rows = run.Rows();
+    QCOMPARE(rows.size(), 2);
+    run.fixture().services().confirm_answers = {true};
+    QTest::mouseClick(run.fixture().Find<QPushButton>("BitBtn11"), Qt::LeftButton);
+    QCOMPARE(run.Rows(), rows);
+    auto* summary = run.fixture().Find<QMessageBox>("AutoDeleteSummary");
+    QCOMPARE(summary->text(), "Auto delete removed 0 files to the garbage folder " +
+                                  run.fixture().home() + "Garbage; 2 pairs of two protected " +
+                                  "files kept.");
+    QVERIFY(run.fixture().services().confirmations.back().endsWith(
+        "0 files will be moved to the garbage folder " + run.fixture().home() +
+        "Garbage. 2 pairs of two protected files will be kept."));
+    QStringList captions;
+    for (QAbstractButton* button : summary->buttons()) captions << button->text();
+    QVERIFY2(captions.contains("Open garbage folder"), qPrintable(captions.join(",")));
+    summary->close();
+
+    run.fixture().app().protected_folders.Clear();
+    run.ClickRow(run.RowOf("a48.bmp and a40.bmp"));
+    QVERIFY(run.fixture().Find<QPushButton>("BitBtn5")->isEnabled());
   }
 
   void AutoDeleteAsksFirstThenKeepsTheBestOfEveryPair() {

@@ -1,0 +1,14 @@
+#pragma once
+// The content hash the removal journal keeps for every removed file (XXH3, 128 bits), so that a
+// restore can tell whether it brings back the same bytes.
+
+#include <string>
+
+namespace duovex {
+
+// 32 lower-case hex digits of the file's content. Returns 0 and sets `hex`, or the errno value
+// of the open or read that failed (`hex` is then left as it was). Follows no special files:
+// anything but a regular file gives EINVAL.
+int HashFileContent(const std::string& path, std::string& hex);
+
+}  // namespace duovex

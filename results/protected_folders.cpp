@@ -1,0 +1,62 @@
+#include "results/protected_folders.h"
+
+#include <climits>
+#include <cstdlib>
+
+#include "collect/folder_list_editing.h"
+#include "results/path_parts.h"
+
+namespace duovex {
+namespace {
+
+std::string WithoutTrailingSlash(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+std::string FolderOf(const std::string& file) {
+  const std::size_t slash = file.find_last_of('/');
+  if (slash == std::string::npos) return "";
+  return slash == 0 ? "/" : file.substr(0, slash);
+}
+
+std::string Resolved(const std::string& path) {
+  char buffer[PATH_MAX];
+  if (::realpath(path.c_str(), buffer) == nullptr) return "";
+  return buffer;
+}
+
+}  // namespace
+
+ProtectedFolders::ProtectedFolders(const std::vector<FolderEntry>& entries) {
+  for (const FolderEntry& entry : entries) {
+    if (entry.path.empty()) continue;  // covers nothing, as in the other lists
+    entries_.push_back({WithoutTrailingSlash(entry.path), entry.checked});
+  }
+  const std::size_t given = entries_.size();
+  for (std::size_t i = 0; i < given; ++i) {
+    const std::string resolved = Resolved(entries_[i].path);
+    if (!resolved.empty() && resolved != entries_[i].path) {
+      entries_.push_back({resolved, entries_[i].checked});
+    }
+  }
+}
+
+bool ProtectedFolders::CoversLiterally(const std::string& file) const {
+  const std::string folder = FolderOf(file);
+  for (const FolderEntry& entry : entries_) {
+    if (folder == entry.path) return true;
+    if (entry.checked && LiesInsideFolder(folder, entry.path)) return true;
+  }
+  return false;
+}
+
+bool ProtectedFolders::Covers(const std::string& file) const {
+  if (entries_.empty()) return false;
+  if (CoversLiterally(file)) return true;
+  const std::string folder = Resolved(FolderOf(file));
+  if (folder.empty()) return false;
+  return CoversLiterally((folder == "/" ? "" : folder) + "/" + std::string(FileNameOf(file)));
+}
+
+}  // namespace duovex

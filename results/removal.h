@@ -1,0 +1,61 @@
+#pragma once
+// One removal action (a "Delete" click, one auto delete): removes files by the settings
+// (erase, garbage folder, or the desktop's trash), refuses files under a protected folder,
+// checks that each file is gone afterwards, and writes one journal line per removed file,
+// flushed before the next file is touched. The files of one action share its action number.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/folder_list.h"
+#include "core/settings.h"
+#include "core/status.h"
+#include "results/protected_folders.h"
+#include "results/removal_journal.h"
+#include "results/system_trash.h"
+
+namespace duovex {
+
+// What the front end adds to the settings for a removal: where the journal is, which folders
+// are protected, whose trash to use. The default (no journal, nothing protected) removes files
+// exactly as before either existed.
+struct RemovalSetup {
+  std::string journal_path;  // empty: no journal is kept
+  std::vector<FolderEntry> protected_folders;
+  TrashHome trash;
+};
+
+// How files are removed under these settings.
+RemovalMethod MethodOf(const Settings& settings);
+
+class RemovalAction {
+ public:
+  RemovalAction(Status& status, const Settings& settings, const RemovalSetup& setup);
+
+  bool IsProtected(const std::string& path) const { return protected_.Covers(path); }
+  bool HasProtectedFolders() const { return !protected_.empty(); }
+  RemovalMethod method() const { return method_; }
+
+  // Removes the file. nullopt when it is gone afterwards; otherwise the text naming the file and
+  // the cause (the file is then still in place, or is protected and was not touched). A journal
+  // that cannot be written is logged and the removal still counts.
+  std::optional<std::string> Remove(const std::string& path);
+
+  int removed() const { return removed_; }
+  // Where the files go, for a sentence: "to the garbage folder <folder>", "to the system trash";
+  // empty when they are erased.
+  std::string DestinationText() const;
+
+ private:
+  Status& status_;
+  const Settings& settings_;
+  const RemovalSetup& setup_;
+  ProtectedFolders protected_;
+  RemovalMethod method_;
+  std::int64_t action_ = 0;  // taken from the journal at the first removal
+  int removed_ = 0;
+};
+
+}  // namespace duovex

@@ -1,0 +1,217 @@
+#include "results/removal_journal.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <xxhash.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <fstream>
+#include <optional>
+#include <string_view>
+
+#include "core/error.h"
+
+namespace duovex {
+namespace {
+
+// No line the program writes comes near this; a longer one is damage, and is not kept whole.
+constexpr std::size_t kMaxLineLength = 1 << 16;
+
+constexpr std::string_view kMethodNames[] = {"garbage", "trash", "erased"};
+constexpr std::string_view kSettlementNames[] = {"restored", "missing", "changed"};
+
+std::string Escape(std::string_view text) {
+  std::string out;
+  for (const char c : text) {
+    switch (c) {
+      case '\t': out += "\\t"; break;
+      case '\r': out += "\\r"; break;
+      case '\n': out += "\\n"; break;
+      case '\\': out += "\\\\"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+std::optional<std::string> Unescape(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\\') {
+      out += text[i];
+      continue;
+    }
+    if (++i == text.size()) return std::nullopt;
+    switch (text[i]) {
+      case 't': out += '\t'; break;
+      case 'r': out += '\r'; break;
+      case 'n': out += '\n'; break;
+      case '\\': out += '\\'; break;
+      default: return std::nullopt;
+    }
+  }
+  return out;
+}
+
+std::string CheckOf(std::string_view body) {
+  char text[9];
+  std::snprintf(text, sizeof text, "%08x",
+                static_cast<unsigned>(XXH32(body.data(), body.size(), 0)));
+  return text;
+}
+
+std::string Sealed(const std::string& body) { return body + "\t" + CheckOf(body) + "\n"; }
+
+std::vector<std::string_view> SplitTabs(std::string_view line) {
+  std::vector<std::string_view> fields;
+  for (;;) {
+    const std::size_t tab = line.find('\t');
+    fields.push_back(line.substr(0, tab));
+    if (tab == std::string_view::npos) return fields;
+    line.remove_prefix(tab + 1);
+  }
+}
+
+std::optional<std::int64_t> Number(std::string_view text) {
+  std::int64_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || value < 0) return std::nullopt;
+  return value;
+}
+
+template <typename Enum, std::size_t N>
+std::optional<Enum> Named(std::string_view text, const std::string_view (&names)[N]) {
+  for (std::size_t i = 0; i < N; ++i) {
+    if (names[i] == text) return static_cast<Enum>(i);
+  }
+  return std::nullopt;
+}
+
+bool IsHash(std::string_view text) {
+  if (text == "-") return true;
+  return text.size() == 32 && text.find_first_not_of("0123456789abcdef") == std::string_view::npos;
+}
+
+// False when the line is damaged.
+bool ParseLine(std::string_view line, JournalContent& content) {
+  const std::size_t last_tab = line.rfind('\t');
+  if (last_tab == std::string_view::npos) return false;
+  if (line.substr(last_tab + 1) != CheckOf(line.substr(0, last_tab))) return false;
+  const std::vector<std::string_view> f = SplitTabs(line.substr(0, last_tab));
+  if (f[0] == "removed") {
+    if (f.size() != 8) return false;
+    const auto action = Number(f[1]);
+    const auto method = Named<RemovalMethod>(f[3], kMethodNames);
+    const auto size = Number(f[4]);
+    auto original = Unescape(f[6]);
+    auto destination = Unescape(f[7]);
+    if (!action || !method || !size || !IsHash(f[5]) || !original || !destination) return false;
+    content.removals.push_back({.action = *action, .time = std::string(f[2]), .method = *method,
+                                .size = *size, .hash = std::string(f[5]),
+                                .original = std::move(*original),
+                                .destination = std::move(*destination)});
+    content.last_action = std::max(content.last_action, *action);
+    return true;
+  }
+  const auto kind = Named<Settlement>(f[0], kSettlementNames);
+  if (!kind || f.size() != 5) return false;
+  const auto action = Number(f[1]);
+  auto destination = Unescape(f[3]);
+  auto restored_to = Unescape(f[4] == "-" ? std::string_view() : f[4]);
+  if (!action || !destination || !restored_to) return false;
+  content.settlements.push_back({.action = *action, .time = std::string(f[2]), .kind = *kind,
+                                 .destination = std::move(*destination),
+                                 .restored_to = std::move(*restored_to)});
+  content.last_action = std::max(content.last_action, *action);
+  return true;
+}
+
+void AppendLine(const std::string& path, const std::string& line) {
+  const int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) throw IoError(errno, path, "Cannot open the removal journal");
+  std::string text = line;
+  struct stat info {};
+  char last = '\n';
+  if (::fstat(fd, &info) == 0 && info.st_size > 0 && ::pread(fd, &last, 1, info.st_size - 1) == 1 &&
+      last != '\n') {
+    text.insert(text.begin(), '\n');
+  }
+  int error = 0;
+  std::string_view rest = text;
+  while (error == 0 && !rest.empty()) {
+    const ssize_t put = ::write(fd, rest.data(), rest.size());
+    if (put < 0) {
+      if (errno != EINTR) error = errno;
+      continue;
+    }
+    rest.remove_prefix(static_cast<std::size_t>(put));
+  }
+  if (error == 0 && ::fsync(fd) != 0) error = errno;
+  if (::close(fd) != 0 && error == 0) error = errno;
+  if (error != 0) throw IoError(error, path, "Cannot write the removal journal");
+}
+
+}  // namespace
+
+std::string RemovalLine(const RemovalRecord& r) {
+  return Sealed("removed\t" + std::to_string(r.action) + "\t" + r.time + "\t" +
+                std::string(kMethodNames[static_cast<int>(r.method)]) + "\t" +
+                std::to_string(r.size) + "\t" + r.hash + "\t" + Escape(r.original) + "\t" +
+                Escape(r.destination));
+}
+
+std::string SettlementLine(const SettlementRecord& r) {
+  return Sealed(std::string(kSettlementNames[static_cast<int>(r.kind)]) + "\t" +
+                std::to_string(r.action) + "\t" + r.time + "\t" + Escape(r.destination) + "\t" +
+                (r.restored_to.empty() ? std::string("-") : Escape(r.restored_to)));
+}
+
+JournalContent ReadRemovalJournal(const std::string& path) {
+  JournalContent content;
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) {
+    if (errno == ENOENT) return content;
+    throw IoError(errno, path, "Cannot read the removal journal");
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw IoError(EACCES, path, "Cannot read the removal journal");
+  std::string line;
+  std::int64_t number = 0;
+  char c = 0;
+  bool too_long = false;
+  const auto finish = [&] {
+    ++number;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty() && !too_long) return;
+    if (too_long || !ParseLine(line, content)) {
+      content.warnings.push_back("The removal journal " + path + " has a damaged line " +
+                                 std::to_string(number) + "; it is skipped.");
+    }
+    line.clear();
+    too_long = false;
+  };
+  while (in.get(c)) {
+    if (c == '\n') {
+      finish();
+    } else if (line.size() < kMaxLineLength) {
+      line += c;
+    } else {
+      too_long = true;
+    }
+  }
+  if (!line.empty() || too_long) finish();
+  return content;
+}
+
+void AppendRemoval(const std::string& path, const RemovalRecord& record) {
+  AppendLine(path, RemovalLine(record));
+}
+
+void AppendSettlement(const std::string& path, const SettlementRecord& record) {
+  AppendLine(path, SettlementLine(record));
+}
+
+}  // namespace duovex

@@ -1,0 +1,71 @@
+#pragma once
+// The removal journal in Data/: one line for every file removed from either front end, written
+// and flushed to the disk before the next file is touched, and one line for every file an undo
+// settled. Lines of one removal action share its action number. Each line ends with a check
+// value of its own text, so a damaged line is recognised, skipped with a warning, and the rest
+// of the journal stays usable. The journal is not part of the database's files.
+//
+// Line forms (fields separated by TAB; TAB, CR, LF and backslash in paths written as \t, \r,
+// \n and \\; the last field is the XXH32 of everything before its TAB, 8 hex digits):
+//   removed  ACTION TIME METHOD SIZE HASH ORIGINAL DESTINATION CHECK
+//   restored ACTION TIME DESTINATION RESTORED_TO CHECK
+//   missing  ACTION TIME DESTINATION - CHECK
+//   changed  ACTION TIME DESTINATION - CHECK
+// METHOD is garbage, trash or erased (DESTINATION is then empty); HASH is the content's
+// XXH3-128 in 32 hex digits, or - when the file could not be read; TIME is local time
+// YYYY-MM-DDThh:mm:ss.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace duovex {
+
+inline constexpr const char* kRemovalJournalName = "Removals.journal";
+
+enum class RemovalMethod { kGarbage, kTrash, kErased };
+
+struct RemovalRecord {
+  std::int64_t action = 0;
+  std::string time;
+  RemovalMethod method = RemovalMethod::kErased;
+  std::int64_t size = 0;
+  std::string hash;  // "-" when unknown
+  std::string original;
+  std::string destination;  // empty when erased
+  bool operator==(const RemovalRecord&) const = default;
+};
+
+// What an undo did with one removed file: brought it back, or found it gone from where it went,
+// or found other bytes there. Each settles the file, so a later undo moves on to older ones.
+enum class Settlement { kRestored, kMissing, kChanged };
+
+struct SettlementRecord {
+  std::int64_t action = 0;
+  std::string time;
+  Settlement kind = Settlement::kRestored;
+  std::string destination;  // the removal's destination, which names the file in its action
+  std::string restored_to;  // kRestored only
+  bool operator==(const SettlementRecord&) const = default;
+};
+
+struct JournalContent {
+  std::vector<RemovalRecord> removals;        // in file order
+  std::vector<SettlementRecord> settlements;  // in file order
+  std::vector<std::string> warnings;          // one per damaged line, naming file and line
+  std::int64_t last_action = 0;               // highest action number seen, 0 for none
+};
+
+// A missing journal reads as empty; one that cannot be read throws IoError.
+JournalContent ReadRemovalJournal(const std::string& path);
+
+// Append one line and flush it to the disk (creating the journal when missing). A journal that
+// ends in a torn line gets a line break first, so the new line stands on its own. Throw IoError.
+void AppendRemoval(const std::string& path, const RemovalRecord& record);
+void AppendSettlement(const std::string& path, const SettlementRecord& record);
+
+// The line of a record, line break included (exposed for the tests that damage journals).
+std::string RemovalLine(const RemovalRecord& record);
+std::string SettlementLine(const SettlementRecord& record);
+
+}  // namespace duovex
