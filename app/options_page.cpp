@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QSlider>
+#include <QSpinBox>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <cmath>
@@ -100,6 +101,7 @@ OptionsPage::OptionsPage(Application& app, QWidget* parent) : QWidget(parent), a
   // makes ShowSettings pass the loaded values through these handlers.
   connect(c_.CheckBox1, &QCheckBox::toggled, this, &OptionsPage::CheckBox1Click);
   connect(c_.ExtraFormatsBox, &QCheckBox::toggled, this, &OptionsPage::ExtraFormatsBoxClick);
+  connect(c_.ThreadsBox, &QSpinBox::valueChanged, this, &OptionsPage::ThreadsBoxChange);
   connect(c_.CheckBox3, &QCheckBox::toggled, this, &OptionsPage::CheckBox3Click);
   connect(c_.CheckBox4, &QCheckBox::toggled, this, &OptionsPage::CheckBox4Click);
   connect(c_.SpinEdit5, &SpinEdit::valueChanged, this, &OptionsPage::SpinEdit1Change);
@@ -127,6 +129,7 @@ void OptionsPage::ShowSettings() {
   c_.SpinEdit4->setValue(s.AutoSaveInterval);               // step 10
   c_.CheckBox1->setChecked(s.CutFields);                    // step 11
   c_.ExtraFormatsBox->setChecked(s.ExtraFormats);
+  c_.ThreadsBox->setValue(s.Threads);
   SelectOptionsPage(s.OptionsListPosition);                 // step 12
   c_.RadioGroup4->SetItemIndex(s.FileSizeIsGood ? 0 : 1);   // step 16
   c_.RadioGroup3->SetItemIndex(s.ResolutionIsGood ? 0 : 1);
@@ -180,6 +183,7 @@ void OptionsPage::CheckBox1Click() { app_.settings.CutFields = c_.CheckBox1->isC
 void OptionsPage::ExtraFormatsBoxClick() {
   app_.settings.ExtraFormats = c_.ExtraFormatsBox->isChecked();
 }
+void OptionsPage::ThreadsBoxChange() { app_.settings.Threads = c_.ThreadsBox->value(); }
 void OptionsPage::CheckBox3Click() { app_.settings.AllowGarbage = c_.CheckBox3->isChecked(); }
 void OptionsPage::CheckBox4Click() { app_.settings.AllowAutoSaving = c_.CheckBox4->isChecked(); }
 

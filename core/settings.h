@@ -7,6 +7,9 @@
 
 namespace duovex {
 
+// The most worker threads a run starts, whatever the setting asks for.
+inline constexpr std::int32_t kMaxThreads = 256;
+
 struct Settings {
   std::int32_t Difference = 13;
   double HWMlp = 1.1;
@@ -24,9 +27,12 @@ struct Settings {
   // Also collect and decode png, webp, tif, tiff, heic, heif, avif and jxl files. Off, the key
   // is not written, so a settings file stays as it was without the option.
   bool ExtraFormats = false;
+  // Worker threads of the loading phase; 0 takes one per core. Written only once changed.
+  std::int32_t Threads = 0;
 
   // The load-time corrections: Difference 0..200, AutoSaveInterval >= 10,
-  // ResolutionEffectOnRating 0..10, ProcessPriority 0..2.
+  // ResolutionEffectOnRating 0..10, ProcessPriority 0..2,
+  // Threads 0..kMaxThreads.
   void ApplyCorrections();
 };
 

@@ -56,6 +56,7 @@ void Settings::ApplyCorrections() {
   AutoSaveInterval = std::max(AutoSaveInterval, 10);
   ResolutionEffectOnRating = std::clamp(ResolutionEffectOnRating, 0, 10);
   ProcessPriority = std::clamp(ProcessPriority, 0, 2);
+  Threads = std::clamp(Threads, 0, kMaxThreads);
 }
 
 std::optional<std::int32_t> ParseIniInteger(std::string_view text) {
@@ -152,6 +153,7 @@ void SettingsStore::LoadSettings(Settings& s) const {
   s.CutFields = ReadBool(ini, sec, "CutFields", defaults.CutFields);
   s.OptionsListPosition = ReadInteger(ini, sec, "OptionsListPosition", defaults.OptionsListPosition);
   s.ExtraFormats = ReadBool(ini, sec, "ExtraFormats", defaults.ExtraFormats);
+  s.Threads = ReadInteger(ini, sec, "Threads", defaults.Threads);
 
   if (!IsFolder(s.DefDir)) s.DefDir = exe_folder_;
   if (!IsFolder(s.Garbage)) {
@@ -180,6 +182,9 @@ void SettingsStore::SaveSettings(const Settings& s) const {
   // Written once switched on, and kept (as 0) once there, so turning the option off sticks.
   if (s.ExtraFormats || ini.Read(sec, "ExtraFormats")) {
     ini.Write(sec, "ExtraFormats", BoolText(s.ExtraFormats));
+  }
+  if (s.Threads != 0 || ini.Read(sec, "Threads")) {
+    ini.Write(sec, "Threads", std::to_string(s.Threads));
   }
   ini.Save(settings_path());
 }
