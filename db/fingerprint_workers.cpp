@@ -1,5 +1,6 @@
 #include "db/fingerprint_workers.h"
 
+#include <oneapi/tbb/enumerable_thread_specific.h>
 #include <oneapi/tbb/global_control.h>
 #include <oneapi/tbb/info.h>
 #include <oneapi/tbb/task_arena.h>
@@ -11,6 +12,7 @@
 #include <mutex>
 #include <optional>
 
+#include "core/bitmap.h"
 #include "core/process_priority.h"
 #include "core/settings.h"
 
@@ -33,6 +35,8 @@ struct FingerprintWorkers::Shared {
   std::condition_variable changed;
   bool stopping = false;
   int pending = 0;
+  // One bitmap per worker thread, reused from file to file.
+  tbb::enumerable_thread_specific<Bitmap> scratch;
 };
 
 struct FingerprintWorkers::Pool {
@@ -59,7 +63,7 @@ void Run(FingerprintWorkers::Shared& shared, FingerprintWorkers::Job& job) {
   if (!skip) {
     ApplyThreadNice(shared.nice_value);
     try {
-      outcome = FingerprintFile(job.path, shared.options);
+      outcome = FingerprintFile(job.path, shared.options, shared.scratch.local());
     } catch (...) {
       error = std::current_exception();
     }

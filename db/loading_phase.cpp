@@ -6,6 +6,7 @@
 #include <new>
 #include <optional>
 
+#include "core/bitmap.h"
 #include "core/error.h"
 #include "db/file_size.h"
 #include "db/fingerprint_workers.h"
@@ -164,12 +165,13 @@ void LoadEachInTurn(Status& status, WorkingSets& sets, Database& database,
                     const Settings& settings, int total) {
   LoadingProgress progress(status, total);
   const FingerprintOptions options = OptionsOf(settings);
+  Bitmap scratch;
   std::size_t position = 0;
   while (position < sets.files.size()) {
     const std::string path = sets.files[position].path;
     progress.Next(path);
     const Commit commit = CommitFile(sets, database, settings, position, QueryFileState(path),
-                                     [&] { return FingerprintFile(path, options); });
+                                     [&] { return FingerprintFile(path, options, scratch); });
     if (commit == Commit::kRefused) {
       Drop(sets, position);
     } else {

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <new>
 #include <optional>
 
@@ -31,15 +32,33 @@ std::string NotAnImageText(const std::string& path, bool extra_formats) {
 
 // Decodes and fingerprints, leaving the bitmap (and its reservation) behind before the file's
 // size is asked for.
+// Gives a large picture's storage back before its reservation ends, on every way out.
+class ScratchTrimmer {
+ public:
+  ScratchTrimmer(Bitmap& bitmap, const std::optional<PixelReservation>& reservation)
+      : bitmap_(bitmap), reservation_(reservation) {}
+  ~ScratchTrimmer() {
+    const std::int64_t held = reservation_ ? reservation_->held() : 0;
+    const auto size = static_cast<std::int64_t>(bitmap_.RowBytes()) * bitmap_.Height();
+    if (std::max(held, size) > kKeptScratchBytes) bitmap_ = Bitmap();
+  }
+  ScratchTrimmer(const ScratchTrimmer&) = delete;
+  ScratchTrimmer& operator=(const ScratchTrimmer&) = delete;
+
+ private:
+  Bitmap& bitmap_;
+  const std::optional<PixelReservation>& reservation_;
+};
+
 std::optional<Refusal> Fingerprint(const std::string& path, const FingerprintOptions& options,
-                                   FingerprintRecord& record) {
+                                   Bitmap& bitmap, FingerprintRecord& record) {
   std::optional<PixelReservation> reservation;
   ImageLimits limits;
   if (options.pixel_budget != nullptr) {
     reservation.emplace(*options.pixel_budget);
     limits.reservation = &*reservation;
   }
-  Bitmap bitmap;
+  const ScratchTrimmer trimmer(bitmap, reservation);
   LoadImageAsBitmap(path, bitmap, options.extra_formats, limits);
   if (bitmap.Width() == 0 || bitmap.Height() == 0) {
     return Refusal{RefusalKind::kNotAnImage, NotAnImageText(path, options.extra_formats)};
@@ -53,9 +72,17 @@ std::optional<Refusal> Fingerprint(const std::string& path, const FingerprintOpt
 }  // namespace
 
 FingerprintOutcome FingerprintFile(const std::string& path, const FingerprintOptions& options) {
+  Bitmap bitmap;
+  return FingerprintFile(path, options, bitmap);
+}
+
+FingerprintOutcome FingerprintFile(const std::string& path, const FingerprintOptions& options,
+                                   Bitmap& scratch) {
   FingerprintRecord record;
   try {
-    if (std::optional<Refusal> refusal = Fingerprint(path, options, record)) return *refusal;
+    if (std::optional<Refusal> refusal = Fingerprint(path, options, scratch, record)) {
+      return *refusal;
+    }
   } catch (const IoError& error) {
     return Refusal{RefusalKind::kUnreadable, error.what()};
   } catch (const Error& error) {

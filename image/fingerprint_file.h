@@ -3,6 +3,7 @@
 // and note the file's size. A pure function of the file and the options, so workers can run it
 // side by side; the caller decides what to do with a file that is refused.
 
+#include <cstdint>
 #include <string>
 #include <variant>
 
@@ -10,6 +11,7 @@
 
 namespace duovex {
 
+class Bitmap;       // core/bitmap.h
 class PixelBudget;  // image/pixel_budget.h
 
 struct FingerprintOptions {
@@ -48,5 +50,11 @@ class FingerprintOutcome {
 // The record, FileSize included, or why the file has none. Exceptions other than the engine's
 // errors and a failed allocation pass through.
 FingerprintOutcome FingerprintFile(const std::string& path, const FingerprintOptions& options);
+// The same, decoding into `scratch`, whose storage is kept for the next file when the picture
+// took at most kKeptScratchBytes (a worker reusing one bitmap skips the page faults of a fresh
+// one per file; anything larger is given back, as the pixel budget expects).
+FingerprintOutcome FingerprintFile(const std::string& path, const FingerprintOptions& options,
+                                   Bitmap& scratch);
+inline constexpr std::int64_t kKeptScratchBytes = std::int64_t{64} << 20;
 
 }  // namespace duovex

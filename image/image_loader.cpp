@@ -40,7 +40,7 @@ void CheckImageHead(ImageKind kind, std::span<const std::uint8_t> head, std::uin
 
 void LoadImageAsBitmap(const std::string& path, Bitmap& bitmap, bool extra_formats,
                        const ImageLimits& limits) {
-  bitmap = Bitmap();
+  bitmap.Resize(0, 0);
   const ImageKind kind = ImageKindOf(path, extra_formats);
   if (kind == ImageKind::kNone) return;
   const std::vector<std::uint8_t> data =

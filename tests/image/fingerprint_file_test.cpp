@@ -39,7 +39,7 @@ TEST(FingerprintFile, RefusesWithAKindAndTheMessageTheUserSees) {
     std::optional<std::string> bytes;  // nothing: the file does not exist
     bool extra_formats = false;
     RefusalKind kind;
-    std::string message_start;  // followed by the path, or containing it
+    std::string message_start = {};  // followed by the path; empty: containing it
   };
   const Case cases[] = {
       {.name = "unknown extension", .file = "a.txt", .bytes = "hello",
