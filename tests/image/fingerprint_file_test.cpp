@@ -98,6 +98,40 @@ TEST(FingerprintFile, IsTheBitmapsFingerprintWithTheFilesSizeAndGivesItsPixelsBa
   }
 }
 
+// A worker decodes one picture after another into the same bitmap: what the decoder leaves
+// unwritten (a GIF frame smaller than its screen) must be white as in a fresh bitmap, never
+// the previous picture.
+TEST(FingerprintFile, AReusedBitmapGivesTheFreshBitmapsRecords) {
+  test::TempFolder folder;
+  test::GifFrame corner{.left = 2, .top = 3, .width = 8, .height = 6,
+                        .indexes = std::vector<std::uint8_t>(48, 1)};
+  const std::string gif = test::EncodeGif(
+      {.screen_width = 40, .screen_height = 30,
+       .global_map = {{0, 0, 0}, {10, 200, 30}, {0, 0, 0}, {0, 0, 0}},
+       .frames = {corner}});
+  const std::vector<std::string> paths = {
+      folder.Write("big.jpg", test::EncodeJpeg(Picture(300, 200))),
+      folder.Write("corner.gif", gif),
+      folder.Write("bad.bmp", "BM not really"),
+      folder.Write("wide.jpg", test::EncodeJpeg(Picture(320, 40))),
+      folder.Write("corner2.gif", gif),
+  };
+  for (const bool cut_fields : {false, true}) {
+    SCOPED_TRACE(cut_fields ? "cutting" : "plain");
+    const FingerprintOptions options{.cut_fields = cut_fields};
+    Bitmap scratch;
+    for (const std::string& path : paths) {
+      SCOPED_TRACE(path);
+      const FingerprintOutcome reused = FingerprintFile(path, options, scratch);
+      const FingerprintOutcome fresh = FingerprintFile(path, options);
+      ASSERT_EQ(reused.ok(), fresh.ok());
+      if (fresh.ok()) {
+        EXPECT_EQ(Bytes(reused.record()), Bytes(fresh.record()));
+      }
+    }
+  }
+}
+
 TEST(PixelBudget, APictureThatDoesNotFitWaitsForTheOthersToFinish) {
   PixelBudget budget(100);
   std::optional<PixelReservation> first(budget);
