@@ -98,9 +98,8 @@ TEST(FingerprintFile, IsTheBitmapsFingerprintWithTheFilesSizeAndGivesItsPixelsBa
   }
 }
 
-// A worker decodes one picture after another into the same bitmap: what the decoder leaves
-// unwritten (a GIF frame smaller than its screen) must be white as in a fresh bitmap, never
-// the previous picture.
+// A worker decodes one picture after another into the same bitmap, larger and smaller, of
+// other formats, a failing file among them: every record is the one a fresh bitmap gives.
 TEST(FingerprintFile, AReusedBitmapGivesTheFreshBitmapsRecords) {
   test::TempFolder folder;
   test::GifFrame corner{.left = 2, .top = 3, .width = 8, .height = 6,
