@@ -28,7 +28,6 @@
 #include "core/bitmap.h"
 #include "core/error.h"
 #include "core/fingerprint_record.h"
-#include "tests/support/recording_toolkit.h"
 #include "image/fingerprint.h"
 #include "image/image_loader.h"
 
@@ -142,7 +141,6 @@ void Decode(benchmark::State& state, const JpegSet& set) {
 // The counter "fingerprint" is the share of the time spent in ComputeFingerprint, measured
 // right after each decode (a whole-run difference would drown in the decode's variation).
 void DecodeAndFingerprint(benchmark::State& state, const JpegSet& set, bool cut_fields) {
-  duovex::RecordingToolkit toolkit;
   double fingerprint_seconds = 0;
   double total_seconds = 0;
   TimeCpu(state, ProcessCpuSeconds, [&] {
@@ -152,7 +150,7 @@ void DecodeAndFingerprint(benchmark::State& state, const JpegSet& set, bool cut_
       duovex::LoadImageAsBitmap(file, bitmap);
       duovex::FingerprintRecord record;
       const double before = ProcessCpuSeconds();
-      if (!duovex::ComputeFingerprint(toolkit, bitmap, cut_fields, record)) {
+      if (!duovex::ComputeFingerprint(bitmap, cut_fields, record)) {
         state.SkipWithError("no fingerprint");
       }
       fingerprint_seconds += ProcessCpuSeconds() - before;
@@ -169,11 +167,10 @@ void FingerprintOnly(benchmark::State& state, const JpegSet& set) {
   std::vector<duovex::Bitmap> bitmaps(set.files().size());
   for (std::size_t i = 0; i < bitmaps.size(); ++i)
     duovex::LoadImageAsBitmap(set.files()[i], bitmaps[i]);
-  duovex::RecordingToolkit toolkit;
   TimeCpu(state, ProcessCpuSeconds, [&] {
     for (duovex::Bitmap& bitmap : bitmaps) {
       duovex::FingerprintRecord record;
-      if (!duovex::ComputeFingerprint(toolkit, bitmap, false, record)) {
+      if (!duovex::ComputeFingerprint(bitmap, false, record)) {
         state.SkipWithError("no fingerprint");
       }
       benchmark::DoNotOptimize(record);

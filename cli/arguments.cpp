@@ -93,6 +93,8 @@ constexpr OptionSpec kOptions[] = {
     {"--no-extra-formats", "", kOnScan | kOnFingerprint,
      "only bmp, gif, jpg, jpeg and ico pictures, whatever the settings file says",
      [](CommandLine& l, std::string_view, std::string_view) { l.settings.extra_formats = false; }},
+    {"--threads", "N", kOnScan, "threads that decode pictures (0: one per core, the default)",
+     [](CommandLine& l, std::string_view n, std::string_view v) { l.settings.threads = ParseInteger(n, v); }},
     {"--resolution-effect", "R", kOnRating, "weight of resolution against file size (0..10)",
      [](CommandLine& l, std::string_view n, std::string_view v) { l.settings.resolution_effect = ParseInteger(n, v); }},
     {"--smaller-file-is-better", "", kOnRating, "rate the smaller file of a pair as the better one",

@@ -9,6 +9,14 @@ void Bitmap::Resize(int width, int height) {
   width = std::max(width, 0);
   height = std::max(height, 0);
   if (width == width_ && height == height_) return;
+  // With nothing to keep, the storage already held is reused: a decoder filling one bitmap
+  // after another then touches no fresh pages.
+  if (width == 0 || height == 0 || Empty()) {
+    pixels_.assign(static_cast<std::size_t>(width) * 3 * height, 0xFF);
+    width_ = width;
+    height_ = height;
+    return;
+  }
   std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * 3 * height, 0xFF);
   const std::size_t new_row = static_cast<std::size_t>(width) * 3;
   const std::size_t keep = std::min(new_row, RowBytes());

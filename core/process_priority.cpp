@@ -1,6 +1,9 @@
 #include "core/process_priority.h"
 
 #include <sys/resource.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 namespace duovex {
 
@@ -13,6 +16,20 @@ void ApplyProcessPriority(int priority_index) {
     default: return;
   }
   (void)setpriority(PRIO_PROCESS, 0, nice_value);
+}
+
+int CurrentThreadNice() {
+  errno = 0;
+  const int value = getpriority(PRIO_PROCESS, 0);
+  return errno == 0 ? value : 0;
+}
+
+void ApplyThreadNice(int nice_value) {
+  const auto thread = static_cast<id_t>(gettid());
+  errno = 0;
+  const int current = getpriority(PRIO_PROCESS, thread);
+  if (errno == 0 && current == nice_value) return;
+  (void)setpriority(PRIO_PROCESS, thread, nice_value);
 }
 
 }  // namespace duovex

@@ -7,6 +7,9 @@
 
 namespace duovex {
 
+// The most worker threads a run starts, whatever the setting asks for.
+inline constexpr std::int32_t kMaxThreads = 256;
+
 struct Settings {
   std::int32_t Difference = 13;
   double HWMlp = 1.1;
@@ -27,9 +30,12 @@ struct Settings {
   // With AllowGarbage on, removed files go to the desktop's trash instead of the garbage
   // folder. Written like ExtraFormats: only once switched on.
   bool UseSystemTrash = false;
+  // Worker threads of the loading phase; 0 takes one per core. Written only once changed.
+  std::int32_t Threads = 0;
 
   // The load-time corrections: Difference 0..200, AutoSaveInterval >= 10,
-  // ResolutionEffectOnRating 0..10, ProcessPriority 0..2.
+  // ResolutionEffectOnRating 0..10, ProcessPriority 0..2,
+  // Threads 0..kMaxThreads.
   void ApplyCorrections();
 };
 

@@ -56,6 +56,7 @@ void Settings::ApplyCorrections() {
   AutoSaveInterval = std::max(AutoSaveInterval, 10);
   ResolutionEffectOnRating = std::clamp(ResolutionEffectOnRating, 0, 10);
   ProcessPriority = std::clamp(ProcessPriority, 0, 2);
+  Threads = std::clamp(Threads, 0, kMaxThreads);
 }
 
 std::optional<std::int32_t> ParseIniInteger(std::string_view text) {
@@ -153,6 +154,7 @@ void SettingsStore::LoadSettings(Settings& s) const {
   s.OptionsListPosition = ReadInteger(ini, sec, "OptionsListPosition", defaults.OptionsListPosition);
   s.ExtraFormats = ReadBool(ini, sec, "ExtraFormats", defaults.ExtraFormats);
   s.UseSystemTrash = ReadBool(ini, sec, "UseSystemTrash", defaults.UseSystemTrash);
+  s.Threads = ReadInteger(ini, sec, "Threads", defaults.Threads);
 
   if (!IsFolder(s.DefDir)) s.DefDir = exe_folder_;
   if (!IsFolder(s.Garbage)) {
@@ -184,6 +186,9 @@ void SettingsStore::SaveSettings(const Settings& s) const {
   }
   if (s.UseSystemTrash || ini.Read(sec, "UseSystemTrash")) {
     ini.Write(sec, "UseSystemTrash", BoolText(s.UseSystemTrash));
+  }
+  if (s.Threads != 0 || ini.Read(sec, "Threads")) {
+    ini.Write(sec, "Threads", std::to_string(s.Threads));
   }
   ini.Save(settings_path());
 }

@@ -7,19 +7,11 @@
 #include <string>
 
 #include "core/controls.h"
+#include "core/rect.h"
 
 namespace duovex {
 
 class Bitmap;  // core/bitmap.h
-
-// Left, top, right, bottom; right and bottom exclusive.
-struct Rect {
-  int left = 0;
-  int top = 0;
-  int right = 0;
-  int bottom = 0;
-  bool operator==(const Rect&) const = default;
-};
 
 enum class FrameColour { kBlack, kWhite };
 

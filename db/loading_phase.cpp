@@ -2,14 +2,16 @@
 
 #include <time.h>
 
+#include <deque>
 #include <new>
 #include <optional>
 
 #include "core/bitmap.h"
 #include "core/error.h"
 #include "db/file_size.h"
-#include "image/fingerprint.h"
-#include "image/image_loader.h"
+#include "db/fingerprint_workers.h"
+#include "image/fingerprint_file.h"
+#include "image/pixel_budget.h"
 
 namespace duovex {
 namespace {
@@ -19,6 +21,11 @@ constexpr std::int64_t kRefreshEveryMs = 500;
 // A file changed this recently could change again within the file system's time resolution
 // without its time moving; its stamp is not trusted until it has been still for longer.
 constexpr std::int64_t kSettleNs = 2'000'000'000;
+
+// How far the window thread reads ahead of its commits: files handed to the workers per
+// worker, and files looked at in all (most of which a warm run reuses without decoding).
+constexpr std::size_t kJobsPerWorker = 2;
+constexpr std::size_t kMaxLookAhead = 4096;
 
 std::int64_t CurrentTimeNs() {
   timespec now {};
@@ -35,37 +42,193 @@ void Refresh(Status& status, int done, int total, const std::string& path) {
   status.ProcessMessages();
 }
 
-void LoadEach(Status& status, WorkingSets& sets, Database& database, const Settings& settings,
-              int total) {
-  int done = 0;
-  std::size_t position = 0;
-  std::int64_t last_refresh = 0;
-  while (position < sets.files.size()) {
-    ++done;
+std::optional<FileStamp> StampOfFile(const std::optional<FileState>& state, bool cut_fields) {
+  if (!state) return std::nullopt;
+  return MakeStamp(*state, cut_fields, CurrentTimeNs());
+}
+
+enum class Reuse { kNone, kStamped, kSizeOnly };
+
+// Whether the stored record of the file at database position `known` still holds for a file
+// in `state`.
+Reuse ReuseOf(const Database& database, int known, const std::optional<FileState>& state,
+              bool cut_fields) {
+  if (known == -1) return Reuse::kNone;
+  if (const std::optional<FileStamp> stamp = database.StampOf(known)) {
+    // The stamp says what the record was made from: reuse it in either mode when the file
+    // and the setting are still the same. Another time with an equal size is a rewrite in
+    // place, and its old fingerprint would be a wrong result.
+    const bool same = state && *stamp == FileStamp{state->size, state->mtime_ns, cut_fields};
+    return same ? Reuse::kStamped : Reuse::kNone;
+  }
+  // A record without stamp (a database of an older version, or one taken from a results
+  // file): reused on the size alone, and only when border cutting made it. The stored size
+  // is widened with its sign: a file of 2 GiB or more never matches, and a stored -1
+  // matches a file that is still missing.
+  const RecordPtr& stored = database.RecordOf(known);
+  const std::int64_t size = state ? state->size : -1;
+  const bool same = size == static_cast<std::int64_t>(stored->FileSize) &&
+                    stored->CropState == kCropStateDone && cut_fields;
+  return same ? Reuse::kSizeOnly : Reuse::kNone;
+}
+
+enum class Commit { kReused, kFingerprinted, kRefused };
+
+// The one decision of the phase for the file at `position`, in `state` (taken before any
+// decoding: a file that changes while it is decoded keeps the older time in its stamp and is
+// fingerprinted again at the next run). `fingerprint` is asked only when nothing stored can be
+// reused.
+template <typename Fingerprint>
+Commit CommitOrThrow(WorkingSets& sets, Database& database, const Settings& settings,
+                     std::size_t position, const std::optional<FileState>& state,
+                     Fingerprint& fingerprint) {
+  const std::string& path = sets.files.at(position).path;
+  const int known = database.FindInDatabase(path);
+  switch (ReuseOf(database, known, state, settings.CutFields)) {
+    case Reuse::kStamped:
+      sets.fingerprints.push_back(database.RecordOf(known));
+      return Commit::kReused;
+    case Reuse::kSizeOnly:
+      if (state) database.SetStamp(known, *StampOfFile(state, true));
+      sets.fingerprints.push_back(database.RecordOf(known));
+      return Commit::kReused;
+    case Reuse::kNone:
+      break;
+  }
+  const FingerprintOutcome outcome = fingerprint();
+  if (!outcome.ok()) return Commit::kRefused;
+  const std::optional<FileStamp> stamp = StampOfFile(state, settings.CutFields);
+  sets.fingerprints.push_back(known == -1
+                                  ? database.AppendRecord(path, outcome.record(), stamp)
+                                  : database.ReplaceRecord(known, outcome.record(), stamp));
+  return Commit::kFingerprinted;
+}
+
+template <typename Fingerprint>
+Commit CommitFile(WorkingSets& sets, Database& database, const Settings& settings,
+                  std::size_t position, const std::optional<FileState>& state,
+                  Fingerprint&& fingerprint) {
+  // Only the engine's errors and a failed allocation drop the file; a stop request
+  // (Cancelled) is no Error and passes through.
+  try {
+    return CommitOrThrow(sets, database, settings, position, state, fingerprint);
+  } catch (const Error&) {
+    return Commit::kRefused;
+  } catch (const std::bad_alloc&) {
+    return Commit::kRefused;
+  }
+}
+
+FingerprintOptions OptionsOf(const Settings& settings, PixelBudget* budget = nullptr) {
+  return {.cut_fields = settings.CutFields,
+          .extra_formats = settings.ExtraFormats,
+          .pixel_budget = budget};
+}
+
+// What follows every file, committed or dropped: the interval save, and a chance for the
+// window to answer (a Stop click among them) after each decode.
+void AfterFile(Status& status, Database& database, const Settings& settings, Commit commit) {
+  if (settings.AllowAutoSaving && database.TailMeasure() >= settings.AutoSaveInterval) {
+    database.AutoSaveDatabase(status);
+  }
+  if (commit != Commit::kReused) status.ProcessMessages();
+  status.ThrowIfCancelled();
+}
+
+// The progress of the phase as the window shows it, refreshed at the first file, every
+// hundredth file and at least twice a second. `done` counts the dropped files too.
+class LoadingProgress {
+ public:
+  LoadingProgress(Status& status, int total) : status_(status), total_(total) {}
+  void Next(const std::string& path) {
+    ++done_;
     const std::int64_t now = Status::TickMs();
-    if (done % 100 == 0 || now - last_refresh > kRefreshEveryMs) {
-      last_refresh = now;
-      Refresh(status, done, total, sets.files[position].path);
+    if (done_ % 100 == 0 || now - last_refresh_ > kRefreshEveryMs) {
+      last_refresh_ = now;
+      Refresh(status_, done_, total_, path);
     }
-    bool failed = false;
-    // Only the engine's errors and a decoder running out of memory drop the file; a stop
-    // request (Cancelled) is no Error and passes through.
-    try {
-      ProcessFile(status, sets, database, settings, static_cast<int>(position));
-    } catch (const Error&) {
-      failed = true;
-    } catch (const std::bad_alloc&) {
-      failed = true;
-    }
-    if (failed) {
-      sets.files.erase(sets.files.begin() + static_cast<std::ptrdiff_t>(position));
+  }
+
+ private:
+  Status& status_;
+  int total_;
+  int done_ = 0;
+  std::int64_t last_refresh_ = 0;
+};
+
+void Drop(WorkingSets& sets, std::size_t position) {
+  sets.files.erase(sets.files.begin() + static_cast<std::ptrdiff_t>(position));
+}
+
+// One file after the other on the window thread: the reference the workers are held to.
+void LoadEachInTurn(Status& status, WorkingSets& sets, Database& database,
+                    const Settings& settings, int total) {
+  LoadingProgress progress(status, total);
+  const FingerprintOptions options = OptionsOf(settings);
+  Bitmap scratch;
+  std::size_t position = 0;
+  while (position < sets.files.size()) {
+    const std::string path = sets.files[position].path;
+    progress.Next(path);
+    const Commit commit = CommitFile(sets, database, settings, position, QueryFileState(path),
+                                     [&] { return FingerprintFile(path, options, scratch); });
+    if (commit == Commit::kRefused) {
+      Drop(sets, position);
     } else {
       ++position;
     }
-    if (settings.AllowAutoSaving && database.TailMeasure() >= settings.AutoSaveInterval) {
-      database.AutoSaveDatabase(status);
+    AfterFile(status, database, settings, commit);
+  }
+}
+
+// A file read ahead of its commit: its state, and its job when the database had nothing to
+// reuse at the time it was looked at.
+struct Ahead {
+  std::optional<FileState> state;
+  FingerprintWorkers::JobPtr job;
+};
+
+// The same decisions and commits in the same order, with the decoding done by `workers`
+// ahead of the commits. A file whose stored record looked reusable when it was read ahead is
+// decided again at its commit, like every other, and decoded then if that no longer holds.
+void LoadEachWithWorkers(Status& status, WorkingSets& sets, Database& database,
+                         const Settings& settings, int total, int threads) {
+  LoadingProgress progress(status, total);
+  PixelBudget budget(DefaultPixelBudgetBytes());
+  const FingerprintOptions options = OptionsOf(settings, &budget);
+  FingerprintWorkers workers(threads, options);
+  const std::size_t max_jobs = kJobsPerWorker * static_cast<std::size_t>(threads);
+  std::deque<Ahead> ahead;
+  std::size_t jobs = 0;
+  std::size_t position = 0;
+  while (position < sets.files.size()) {
+    while (jobs < max_jobs && ahead.size() < kMaxLookAhead &&
+           position + ahead.size() < sets.files.size()) {
+      const std::string& path = sets.files[position + ahead.size()].path;
+      Ahead next{.state = QueryFileState(path), .job = nullptr};
+      const int known = database.FindInDatabase(path);
+      if (ReuseOf(database, known, next.state, settings.CutFields) == Reuse::kNone) {
+        next.job = workers.Submit(path);
+        ++jobs;
+      }
+      ahead.push_back(std::move(next));
     }
-    status.ThrowIfCancelled();
+    const Ahead head = std::move(ahead.front());
+    ahead.pop_front();
+    if (head.job) --jobs;
+    const std::string path = sets.files[position].path;
+    progress.Next(path);
+    const Commit commit =
+        CommitFile(sets, database, settings, position, head.state, [&]() -> FingerprintOutcome {
+          if (!head.job) return FingerprintFile(path, options);
+          return workers.Wait(head.job, [&] { status.ProcessMessages(); });
+        });
+    if (commit == Commit::kRefused) {
+      Drop(sets, position);
+    } else {
+      ++position;
+    }
+    AfterFile(status, database, settings, commit);
   }
 }
 
@@ -78,71 +241,17 @@ FileStamp MakeStamp(const FileState& state, bool cut_fields, std::int64_t now_ns
                    .cut_fields = cut_fields};
 }
 
-FingerprintRecord FingerprintFile(Toolkit& toolkit, const std::string& path, bool cut_fields,
-                                  bool extra_formats) {
-  FingerprintRecord record;
-  {
-    Bitmap bitmap;
-    LoadImageAsBitmap(path, bitmap, extra_formats);
-    if (!ComputeFingerprint(toolkit, bitmap, cut_fields, record)) throw Error("BUG!");
-  }
-  record.FileSize = static_cast<std::int32_t>(static_cast<std::uint32_t>(QueryFileSize(path)));
-  return record;
-}
-
-std::optional<FileStamp> StampOfFile(const std::optional<FileState>& state, bool cut_fields) {
-  if (!state) return std::nullopt;
-  return MakeStamp(*state, cut_fields, CurrentTimeNs());
-}
-
-void ProcessFile(Status& status, WorkingSets& sets, Database& database, const Settings& settings,
-                 int position) {
-  const std::string& path = sets.files.at(static_cast<std::size_t>(position)).path;
-  const int known = database.FindInDatabase(path);
-  // Taken before any decoding: a file that changes while it is decoded keeps the older time
-  // in its stamp and is fingerprinted again at the next run.
-  const std::optional<FileState> state = QueryFileState(path);
-  if (known == -1) {
-    const FingerprintRecord record = FingerprintFile(status.toolkit(), path, settings.CutFields,
-                                                     settings.ExtraFormats);
-    sets.fingerprints.push_back(
-        database.AppendRecord(path, record, StampOfFile(state, settings.CutFields)));
-    return;
-  }
-  const RecordPtr& stored = database.RecordOf(known);
-  if (const std::optional<FileStamp> stamp = database.StampOf(known)) {
-    // The stamp says what the record was made from: reuse it in either mode when the file
-    // and the setting are still the same. Another time with an equal size is a rewrite in
-    // place, and its old fingerprint would be a wrong result.
-    if (state && *stamp == FileStamp{state->size, state->mtime_ns, settings.CutFields}) {
-      sets.fingerprints.push_back(stored);
-      return;
-    }
-  } else {
-    // A record without stamp (a database of an older version, or one taken from a results
-    // file): reused on the size alone, and only when border cutting made it. The stored size
-    // is widened with its sign: a file of 2 GiB or more never matches, and a stored -1
-    // matches a file that is still missing.
-    const std::int64_t size = state ? state->size : -1;
-    if (size == static_cast<std::int64_t>(stored->FileSize) &&
-        stored->CropState == kCropStateDone && settings.CutFields) {
-      if (state) database.SetStamp(known, *StampOfFile(state, true));
-      sets.fingerprints.push_back(stored);
-      return;
-    }
-  }
-  const FingerprintRecord record = FingerprintFile(status.toolkit(), path, settings.CutFields,
-                                                   settings.ExtraFormats);
-  sets.fingerprints.push_back(
-      database.ReplaceRecord(known, record, StampOfFile(state, settings.CutFields)));
-}
-
 void LoadFiles(Status& status, WorkingSets& sets, Database& database, const Settings& settings) {
   const int total = static_cast<int>(sets.files.size());
   status.SetMaximum(total);
   status.Log(": Loading Files Started");
   try {
-    LoadEach(status, sets, database, settings, total);
+    const int threads = WorkerCount(settings.Threads);
+    if (threads == 1) {
+      LoadEachInTurn(status, sets, database, settings, total);
+    } else {
+      LoadEachWithWorkers(status, sets, database, settings, total, threads);
+    }
   } catch (const Cancelled&) {
     // Keep the work of a stopped run: the files done so far are in the database files.
     database.AutoSaveDatabase(status);

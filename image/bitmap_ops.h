@@ -4,7 +4,7 @@
 // sampled as it was before the copy.
 
 #include "core/bitmap.h"
-#include "core/toolkit.h"  // Rect
+#include "core/rect.h"
 
 namespace duovex {
 

@@ -39,8 +39,7 @@ void CutFieldsOrDefaults(BorderCutter cutter, Bitmap& bitmap, FingerprintRecord&
 
 }  // namespace
 
-bool ComputeFingerprintWithCutter(Toolkit& toolkit, Bitmap& bitmap, BorderCutter cutter,
-                                  FingerprintRecord& record) {
+bool ComputeFingerprintWithCutter(Bitmap& bitmap, BorderCutter cutter, FingerprintRecord& record) {
   if (bitmap.Height() < kMinimumSide || bitmap.Width() < kMinimumSide) return false;
 
   // Cleared, so that the fields this run does not write (crop values with cutting off, the
@@ -57,8 +56,7 @@ bool ComputeFingerprintWithCutter(Toolkit& toolkit, Bitmap& bitmap, BorderCutter
   std::array<std::int64_t, 3> channel_totals{};
   // The ten cells of a row band are summed together, every pixel row read once from left to
   // right: walking down one column band at a time instead strides through memory and takes
-  // about five times as long on a large photo. The cell values do not depend on the order, and
-  // the messages are still handled once per cell, as each cell is stored.
+  // about five times as long on a large photo. The cell values do not depend on the order.
   for (int j = 0; j < kGridBands; ++j) {
     std::array<ChannelSums, kGridBands> sums{};
     for (int y = row[j]; y < row[j + 1]; ++y) {
@@ -68,7 +66,6 @@ bool ComputeFingerprintWithCutter(Toolkit& toolkit, Bitmap& bitmap, BorderCutter
       }
     }
     for (int i = 0; i < kGridBands; ++i) {
-      toolkit.ProcessMessages();
       const std::int64_t area = std::int64_t{column[i + 1] - column[i]} * (row[j + 1] - row[j]);
       const std::int64_t means[3] = {RoundedQuotient(sums[i].blue, area),
                                      RoundedQuotient(sums[i].green, area),
@@ -87,10 +84,8 @@ bool ComputeFingerprintWithCutter(Toolkit& toolkit, Bitmap& bitmap, BorderCutter
   return true;
 }
 
-bool ComputeFingerprint(Toolkit& toolkit, Bitmap& bitmap, bool cut_fields,
-                        FingerprintRecord& record) {
-  return ComputeFingerprintWithCutter(toolkit, bitmap, cut_fields ? &CropUniformBorders : nullptr,
-                                      record);
+bool ComputeFingerprint(Bitmap& bitmap, bool cut_fields, FingerprintRecord& record) {
+  return ComputeFingerprintWithCutter(bitmap, cut_fields ? &CropUniformBorders : nullptr, record);
 }
 
 }  // namespace duovex

@@ -4,23 +4,20 @@
 
 #include "core/bitmap.h"
 #include "core/fingerprint_record.h"
-#include "core/toolkit.h"
 
 namespace duovex {
 
 // Fills `record` (cleared first) from `bitmap`, cutting uniform borders first when
 // `cut_fields` is set (which may change the bitmap). Returns false, leaving `record` and
-// `bitmap` untouched, when the image has a side below 10 pixels. Lets the toolkit process
-// pending messages once per cell.
-bool ComputeFingerprint(Toolkit& toolkit, Bitmap& bitmap, bool cut_fields,
-                        FingerprintRecord& record);
+// `bitmap` untouched, when the image has a side below 10 pixels. A pure function of the
+// bitmap: it touches no shared state, so workers may run it side by side.
+bool ComputeFingerprint(Bitmap& bitmap, bool cut_fields, FingerprintRecord& record);
 
 // The border-cutting step as ComputeFingerprint runs it (CropUniformBorders).
 using BorderCutter = void (*)(Bitmap& bitmap, FingerprintRecord& record);
 
 // ComputeFingerprint with an explicit cutting step, nullptr for none; lets tests exercise the
 // fallback taken when cutting fails.
-bool ComputeFingerprintWithCutter(Toolkit& toolkit, Bitmap& bitmap, BorderCutter cutter,
-                                  FingerprintRecord& record);
+bool ComputeFingerprintWithCutter(Bitmap& bitmap, BorderCutter cutter, FingerprintRecord& record);
 
 }  // namespace duovex

@@ -1,6 +1,7 @@
 #include "image/image_limits.h"
 
 #include "core/error.h"
+#include "image/pixel_budget.h"
 
 namespace duovex {
 
@@ -16,6 +17,7 @@ void CheckImageSize(std::int64_t width, std::int64_t height, const ImageLimits& 
     throw FormatError(name + ": image too large (" + size + ", at most " +
                       std::to_string(limits.max_pixels) + " pixels)");
   }
+  if (limits.reservation != nullptr) limits.reservation->Reserve(width * height * 3);
 }
 
 }  // namespace duovex

@@ -7,13 +7,19 @@
 
 namespace duovex {
 
+class PixelReservation;  // image/pixel_budget.h
+
 struct ImageLimits {
   std::int64_t max_side = 65535;
   std::int64_t max_pixels = 400'000'000;
+  // When set, the picture's pixels are reserved here once its size has passed the checks,
+  // which may wait for other workers to give theirs back.
+  PixelReservation* reservation = nullptr;
 };
 
 // Throws FormatError naming `name` when a side is not positive, a side is above the limit or
 // the area is above the limit. Takes 64-bit sizes so that header fields need no prior cast.
+// Then reserves the 24-bit pixels in `limits.reservation`, if any.
 void CheckImageSize(std::int64_t width, std::int64_t height, const ImageLimits& limits,
                     const std::string& name);
 

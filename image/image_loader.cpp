@@ -38,8 +38,9 @@ void CheckImageHead(ImageKind kind, std::span<const std::uint8_t> head, std::uin
   }
 }
 
-void LoadImageAsBitmap(const std::string& path, Bitmap& bitmap, bool extra_formats) {
-  bitmap = Bitmap();
+void LoadImageAsBitmap(const std::string& path, Bitmap& bitmap, bool extra_formats,
+                       const ImageLimits& limits) {
+  bitmap.Resize(0, 0);
   const ImageKind kind = ImageKindOf(path, extra_formats);
   if (kind == ImageKind::kNone) return;
   const std::vector<std::uint8_t> data =
@@ -48,31 +49,31 @@ void LoadImageAsBitmap(const std::string& path, Bitmap& bitmap, bool extra_forma
       });
   switch (kind) {
     case ImageKind::kBmp:
-      DecodeBmp(data, path, bitmap);
+      DecodeBmp(data, path, bitmap, limits);
       break;
     case ImageKind::kGif:
-      DecodeGif(data, path, bitmap);
+      DecodeGif(data, path, bitmap, limits);
       break;
     case ImageKind::kJpeg:
-      DecodeJpeg(data, path, bitmap);
+      DecodeJpeg(data, path, bitmap, limits);
       break;
     case ImageKind::kIco:
-      DecodeIco(data, path, bitmap);
+      DecodeIco(data, path, bitmap, limits);
       break;
     case ImageKind::kPng:
-      DecodePng(data, path, bitmap);
+      DecodePng(data, path, bitmap, limits);
       break;
     case ImageKind::kWebp:
-      DecodeWebp(data, path, bitmap);
+      DecodeWebp(data, path, bitmap, limits);
       break;
     case ImageKind::kTiff:
-      DecodeTiff(data, path, bitmap);
+      DecodeTiff(data, path, bitmap, limits);
       break;
     case ImageKind::kHeif:
-      DecodeHeif(data, path, bitmap);
+      DecodeHeif(data, path, bitmap, limits);
       break;
     case ImageKind::kJxl:
-      DecodeJxl(data, path, bitmap);
+      DecodeJxl(data, path, bitmap, limits);
       break;
     case ImageKind::kNone:
       break;

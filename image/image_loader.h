@@ -7,14 +7,16 @@
 
 #include "core/bitmap.h"
 #include "image/image_kind.h"
+#include "image/image_limits.h"
 
 namespace duovex {
 
 // Empties `bitmap` first, then fills it from the file. An extension outside bmp, gif, jpg,
 // jpeg and ico (and, with `extra_formats`, png, webp, tif, tiff, heic, heif, avif and jxl)
 // leaves it empty. A file that cannot be read or decoded throws (IoError or FormatError); the
-// bitmap may then be partly sized.
-void LoadImageAsBitmap(const std::string& path, Bitmap& bitmap, bool extra_formats = false);
+// bitmap may then be partly sized. Every decoder checks the picture's size against `limits`.
+void LoadImageAsBitmap(const std::string& path, Bitmap& bitmap, bool extra_formats = false,
+                       const ImageLimits& limits = {});
 
 // The head check of ReadImageFile for a file of `kind`: the format's own header checks
 // against the file's size. Throws FormatError naming `name`.

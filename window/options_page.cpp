@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QSlider>
+#include <QSpinBox>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <cmath>
@@ -94,6 +95,7 @@ OptionsPage::OptionsPage(Application& app, QWidget* parent) : QWidget(parent), a
   // makes ShowSettings pass the loaded values through these handlers.
   connect(c_.CheckBox1, &QCheckBox::toggled, this, &OptionsPage::CheckBox1Click);
   connect(c_.ExtraFormatsBox, &QCheckBox::toggled, this, &OptionsPage::ExtraFormatsBoxClick);
+  connect(c_.ThreadsBox, &QSpinBox::valueChanged, this, &OptionsPage::ThreadsBoxChange);
   connect(c_.CheckBox3, &QCheckBox::toggled, this, &OptionsPage::CheckBox3Click);
   connect(c_.UseSystemTrashBox, &QCheckBox::toggled, this, &OptionsPage::UseSystemTrashBoxClick);
   connect(c_.CheckBox4, &QCheckBox::toggled, this, &OptionsPage::CheckBox4Click);
@@ -123,6 +125,7 @@ void OptionsPage::ShowSettings() {
   c_.CheckBox1->setChecked(s.CutFields);                    // step 11
   c_.ExtraFormatsBox->setChecked(s.ExtraFormats);
   c_.UseSystemTrashBox->setChecked(s.UseSystemTrash);
+  c_.ThreadsBox->setValue(s.Threads);
   SelectOptionsPage(s.OptionsListPosition);                 // step 12
   c_.RadioGroup4->SetItemIndex(s.FileSizeIsGood ? 0 : 1);   // step 16
   c_.RadioGroup3->SetItemIndex(s.ResolutionIsGood ? 0 : 1);
@@ -176,6 +179,7 @@ void OptionsPage::CheckBox1Click() { app_.settings.CutFields = c_.CheckBox1->isC
 void OptionsPage::ExtraFormatsBoxClick() {
   app_.settings.ExtraFormats = c_.ExtraFormatsBox->isChecked();
 }
+void OptionsPage::ThreadsBoxChange() { app_.settings.Threads = c_.ThreadsBox->value(); }
 void OptionsPage::CheckBox3Click() { app_.settings.AllowGarbage = c_.CheckBox3->isChecked(); }
 void OptionsPage::UseSystemTrashBoxClick() {
   app_.settings.UseSystemTrash = c_.UseSystemTrashBox->isChecked();

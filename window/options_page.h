@@ -42,6 +42,7 @@ class OptionsPage : public QWidget {
   void ListBox2KeyUp(int key);
   void CheckBox1Click();
   void ExtraFormatsBoxClick();  // ExtraFormatsBox -> ExtraFormats
+  void ThreadsBoxChange();      // ThreadsBox -> Threads
   void CheckBox3Click();
   void UseSystemTrashBoxClick();  // UseSystemTrashBox -> UseSystemTrash
   void CheckBox4Click();

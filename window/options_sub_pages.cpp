@@ -9,9 +9,11 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
+#include <QSpinBox>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "core/settings.h"
 #include "ui/named_label.h"
 #include "ui/radio_group.h"
 #include "ui/spin_edit.h"
@@ -63,6 +65,12 @@ void BuildGeneral(QStackedWidget& pages, OptionsControls& c) {
           QStringLiteral("Also find PNG, WebP, TIFF, HEIC/HEIF, AVIF and JPEG XL pictures"), page),
       "ExtraFormatsBox");
   column->addWidget(c.ExtraFormatsBox);
+  QHBoxLayout* threads = Row(column);
+  threads->addWidget(new QLabel(QStringLiteral("Threads for loading (0: one per core):"), page));
+  c.ThreadsBox = Named(new QSpinBox(page), "ThreadsBox");
+  c.ThreadsBox->setRange(0, kMaxThreads);
+  threads->addWidget(c.ThreadsBox);
+  threads->addStretch(1);
   column->addSpacing(12);
   QHBoxLayout* priority = Row(column);
   priority->addWidget(NamedLabel(26, "Process Priority:", page));

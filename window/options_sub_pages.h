@@ -8,6 +8,7 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class QSlider;
+class QSpinBox;
 class QStackedWidget;
 
 namespace duovex {
@@ -20,6 +21,7 @@ struct OptionsControls {
   // 0 General
   QCheckBox* CheckBox1;     // "Cut Fields"
   QCheckBox* ExtraFormatsBox;  // "Also find PNG, WebP, ..." (ExtraFormats)
+  QSpinBox* ThreadsBox;        // Threads, 0..kMaxThreads (0: one per core)
   QComboBox* ComboBox1;     // IDLE, NORMAL, HIGH
   QPushButton* BitBtn4;     // "Apply"
   QLabel* Label27;          // "Current Priority: ..."

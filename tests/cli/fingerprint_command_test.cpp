@@ -6,7 +6,6 @@
 #include <sstream>
 
 #include "core/bitmap.h"
-#include "tests/support/recording_toolkit.h"
 #include "db/database.h"
 #include "image/fingerprint.h"
 #include "image/image_loader.h"
@@ -26,11 +25,10 @@ std::vector<JsonValue> JsonLines(const std::string& text) {
 }
 
 FingerprintRecord EngineRecord(const std::string& path, bool cut_fields) {
-  RecordingToolkit toolkit;
   Bitmap bitmap;
   LoadImageAsBitmap(path, bitmap);
   FingerprintRecord record;
-  EXPECT_TRUE(ComputeFingerprint(toolkit, bitmap, cut_fields, record)) << path;
+  EXPECT_TRUE(ComputeFingerprint(bitmap, cut_fields, record)) << path;
   record.FileSize = static_cast<std::int32_t>(std::filesystem::file_size(path));
   return record;
 }

@@ -143,6 +143,43 @@ TEST(ScanRewriteTest, APictureRewrittenInPlaceWithItsSizeLosesItsPairsInEitherMo
   }
 }
 
+std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+// The pairs, the results file and the three database files do not depend on how many threads
+// decode; a file that fails is dropped in its place whatever the count.
+TEST_F(ScanCommandTest, EveryThreadCountGivesTheSameFiles) {
+  WriteFile(tree.Path("broken.jpg"), "\xFF\xD8 not a picture");
+  DateBack(tree.pictures);
+  for (const char* cut : {"--no-cut-fields", "--cut-fields"}) {
+    std::vector<std::string> reference;
+    for (const char* threads : {"1", "2", "8"}) {
+      SCOPED_TRACE(std::string(cut) + " --threads " + threads);
+      const std::string home = tree.folder.MakeFolder(std::string("home") + cut + threads);
+      const CliResult result = RunCli({"scan", "--home", home, "--new", tree.pictures, cut,
+                                       "--threads", threads, "--save", home + "/r.RSL"});
+      ASSERT_EQ(result.exit_code, 0) << result.err;
+      std::vector<std::string> files = {result.out, ReadBytes(home + "/r.RSL")};
+      for (const char* name : {"DBase.nmb", "DBase.lst", "DBase.idb"}) {
+        files.push_back(ReadBytes(home + "/Data/" + name));
+      }
+      for (const std::string& bytes : files) {
+        EXPECT_EQ(bytes.find("broken.jpg"), std::string::npos);
+      }
+      if (reference.empty()) {
+        reference = files;
+        EXPECT_FALSE(result.out.empty());
+      } else {
+        EXPECT_EQ(files, reference);
+      }
+    }
+  }
+}
+
 TEST_F(ScanCommandTest, TsvAndJsonDescribeTheSamePairs) {
   const CliResult tsv = Scan({"--format", "tsv"});
   const CliResult json = Scan({"--format", "json"});

@@ -212,6 +212,38 @@ TEST(SettingsStore, TrashAndProtectedFoldersAreWrittenOnlyOnceUsed) {
             std::string::npos);
 }
 
+// Threads likewise: absent it reads as 0 (one per core) and is not written; a value out of
+// range is corrected on loading.
+TEST(SettingsStore, ThreadsIsWrittenOnlyOnceUsed) {
+  struct Case {
+    const char* line;
+    std::int32_t expected;
+  };
+  const Case cases[] = {
+      {.line = "", .expected = 0},
+      {.line = "Threads=3\n", .expected = 3},
+      {.line = "Threads=-2\n", .expected = 0},
+      {.line = "Threads=100000\n", .expected = kMaxThreads},
+      {.line = "Threads=many\n", .expected = 0},
+  };
+  for (const Case& c : cases) {
+    TempFolder home;
+    EXPECT_EQ(LoadWith(home, std::string("[Duovex]\n") + c.line).Threads, c.expected) << c.line;
+  }
+
+  TempFolder home;
+  SettingsStore store(home.path());
+  Settings s = LoadWith(home, "[Duovex]\nDifference=20\n");
+  store.SaveSettings(s);
+  EXPECT_EQ(ReadFile(store.settings_path()).find("Threads"), std::string::npos);
+  s.Threads = 2;
+  store.SaveSettings(s);
+  EXPECT_NE(ReadFile(store.settings_path()).find("\nThreads=2\n"), std::string::npos);
+  s.Threads = 0;
+  store.SaveSettings(s);
+  EXPECT_NE(ReadFile(store.settings_path()).find("\nThreads=0\n"), std::string::npos);
+}
+
 TEST(SettingsStore, FolderListsLoadFlagsOntoTheirOwnFolders) {
   TempFolder home;
   home.Write("Data/Options.ini",

@@ -5,11 +5,13 @@
 
 #include <filesystem>
 #include <functional>
+#include <random>
 
 #include <gtest/gtest.h>
 
 #include "core/error.h"
 #include "tests/support/recording_toolkit.h"
+#include "image/fingerprint_file.h"
 #include "tests/db/db_fixtures.h"
 #include "tests/db/step_kill.h"
 
@@ -212,7 +214,8 @@ TEST_P(LoadingPhaseInEitherMode, AFileRewrittenInPlaceWithTheSameSizeIsFingerpri
   EXPECT_LT(sets.fingerprints[1]->MeanBlue, sets.fingerprints[0]->MeanBlue);
   // What a first run over the changed files would store, byte for byte.
   EXPECT_EQ(test::RecordBytes(*sets.fingerprints[1]),
-            test::RecordBytes(FingerprintFile(toolkit, b, GetParam().cut_fields)));
+            test::RecordBytes(
+                FingerprintFile(b, {.cut_fields = GetParam().cut_fields}).record()));
 }
 
 TEST_P(LoadingPhaseInEitherMode, ARecordMadeInTheOtherModeIsFingerprintedAgain) {
@@ -361,6 +364,113 @@ TEST_F(LoadingPhase, AStopAfterTheFirstFileSavesItAndPassesThrough) {
   EXPECT_EQ(folder.Read(kNamesFileName), a + "\r\n");
   EXPECT_EQ(status.log_text(), "T: Loading Files Started\r\n");
 }
+
+TEST_F(LoadingPhase, WithWorkersAStopStillEndsAfterTheCurrentFile) {
+  settings.Threads = 8;
+  const std::string a = AddFile("a.bmp", BmpBytes(10, 10, 1));
+  for (int k = 0; k < 20; ++k) AddFile("n" + std::to_string(k) + ".bmp", BmpBytes(10, 10, 2));
+  // The first refresh comes before the first commit, while the workers decode ahead.
+  toolkit.on_process_messages = [&] { status.RequestCancel(); };
+  EXPECT_THROW(LoadFiles(status, sets, database, settings), Cancelled);
+  EXPECT_EQ(sets.fingerprints.size(), 1u);
+  EXPECT_EQ(folder.Read(kNamesFileName), a + "\r\n");
+  EXPECT_EQ(status.log_text(), "T: Loading Files Started\r\n");
+}
+
+// One tree of pictures, loaded into fresh databases with 1, 2 and 8 threads in both modes:
+// a first run in the other mode over half of the files, then a run over all of them
+// (replacing and appending records, with files that fail among them and interval saves on the
+// way), then the same run again (reusing every record).
+struct ThreadedRun {
+  std::vector<std::string> files;  // the file list after the last run
+  std::vector<std::string> fingerprints;
+  test::DatabaseFiles database;
+  std::vector<std::string> steps;  // every save step of the runs, by file name
+};
+
+class LoadingPhaseThreads : public ::testing::TestWithParam<ModeCase> {
+ protected:
+  LoadingPhaseThreads() {
+    std::mt19937 random(kSeed);
+    for (int k = 0; k < 60; ++k) {
+      const std::string name = "pics/" + std::to_string(k) + (k % 13 == 5 ? ".txt" : ".bmp");
+      std::string bytes;
+      if (k % 11 == 3) {
+        bytes = "BM not really";
+      } else if (k % 17 == 8) {
+        bytes = BmpBytes(9, 40, 7);
+      } else {
+        bytes = BmpBytes(10 + static_cast<int>(random() % 90), 10 + static_cast<int>(random() % 90),
+                         static_cast<std::uint8_t>(random()));
+      }
+      paths_.push_back(pictures_.Write(name, bytes));
+      const std::int64_t time = 1'600'000'000'000'000'000 + std::int64_t{1'000'000'000} * k;
+      const timespec times[2] = {{time / 1'000'000'000, 0}, {time / 1'000'000'000, 0}};
+      ::utimensat(AT_FDCWD, paths_.back().c_str(), times, 0);
+    }
+  }
+
+  ThreadedRun Load(int threads) const {
+    DataFolder data;
+    RecordingToolkit toolkit;
+    Status status(toolkit);
+    Database database(data.data());
+    database.OpenDatabase();
+    test::StepRecorder steps;
+    database.set_step_observer(&steps);
+    Settings settings;
+    settings.Threads = threads;
+    settings.CutFields = !GetParam().cut_fields;
+    settings.AutoSaveInterval = 10;
+    WorkingSets sets;
+    for (std::size_t k = 0; k < paths_.size(); k += 2) sets.files.push_back({paths_[k], kTagNew});
+    LoadFiles(status, sets, database, settings);
+    settings.CutFields = GetParam().cut_fields;
+    for (int again = 0; again < 2; ++again) {
+      sets.Clear();
+      for (const std::string& path : paths_) sets.files.push_back({path, kTagNew});
+      LoadFiles(status, sets, database, settings);
+    }
+    database.set_step_observer(nullptr);
+
+    ThreadedRun run;
+    for (const WorkingFile& file : sets.files) run.files.push_back(file.path);
+    for (const RecordPtr& record : sets.fingerprints) {
+      run.fingerprints.push_back(test::RecordBytes(*record));
+    }
+    run.database = data.ReadAll();
+    for (const test::StepSeen& step : steps.steps) {
+      run.steps.push_back(std::to_string(static_cast<int>(step.step)) + " " +
+                          std::filesystem::path(step.path).filename().string());
+    }
+    return run;
+  }
+
+  static constexpr std::uint32_t kSeed = 15;
+  test::TempFolder pictures_;
+  std::vector<std::string> paths_;
+};
+
+TEST_P(LoadingPhaseThreads, EveryThreadCountGivesTheOneThreadResult) {
+  const ThreadedRun reference = Load(1);
+  ASSERT_GT(reference.files.size(), 40u);
+  ASSERT_LT(reference.files.size(), paths_.size());  // some files failed and were dropped
+  for (const int threads : {2, 8}) {
+    SCOPED_TRACE("threads " + std::to_string(threads) + ", seed " + std::to_string(kSeed));
+    const ThreadedRun run = Load(threads);
+    EXPECT_EQ(run.files, reference.files);
+    EXPECT_EQ(run.fingerprints, reference.fingerprints);
+    EXPECT_TRUE(run.database == reference.database);
+    EXPECT_EQ(run.steps, reference.steps);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, LoadingPhaseThreads,
+                         ::testing::Values(ModeCase{.name = "Plain", .cut_fields = false},
+                                           ModeCase{.name = "CuttingFields", .cut_fields = true}),
+                         [](const ::testing::TestParamInfo<ModeCase>& info) {
+                           return info.param.name;
+                         });
 
 }  // namespace
 }  // namespace duovex

@@ -14,7 +14,6 @@
 
 #include "core/bitmap.h"
 #include "core/fingerprint_record.h"
-#include "tests/support/recording_toolkit.h"
 #include "image/fingerprint.h"
 #include "tests/fuzz/fuzz_seeds.h"
 
@@ -81,17 +80,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
 
-  duovex::RecordingToolkit toolkit;
   duovex::FingerprintRecord record;
-  const bool made = duovex::ComputeFingerprint(toolkit, bitmap, true, record);
+  const bool made = duovex::ComputeFingerprint(bitmap, true, record);
   Check(made == (width >= 10 && height >= 10));
   if (!made) {
-    Check(toolkit.process_messages_calls == 0 && bitmap.Width() == width &&
-          bitmap.Height() == height);
+    Check(bitmap.Width() == width && bitmap.Height() == height);
     return 0;
   }
   Check(record.Width == width && record.Height == height);
-  Check(toolkit.process_messages_calls == 100);
   Check(bitmap.Width() >= 10 && bitmap.Height() >= 10);
   Check(bitmap.Width() <= width && bitmap.Height() <= height);
   if (width > 200 && height > 200) Check(bitmap.Width() <= 200 && bitmap.Height() <= 200);
@@ -109,7 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The grid describes the bitmap exactly as cutting left it.
   duovex::Bitmap left_over = bitmap;
   duovex::FingerprintRecord plain;
-  Check(duovex::ComputeFingerprint(toolkit, left_over, false, plain));
+  Check(duovex::ComputeFingerprint(left_over, false, plain));
   Check(plain.Cells == record.Cells && plain.MeanBlue == record.MeanBlue &&
         plain.MeanGreen == record.MeanGreen && plain.MeanRed == record.MeanRed);
   return 0;

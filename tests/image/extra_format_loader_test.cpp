@@ -6,7 +6,6 @@
 
 #include <cstring>
 
-#include "tests/support/recording_toolkit.h"
 #include "image/fingerprint.h"
 #include "image/image_kind.h"
 #include "image/image_loader.h"
@@ -58,9 +57,8 @@ TEST(ExtraFormatLoader, WithoutTheOptionAPngStaysAnEmptyBitmap) {
 FingerprintRecord FingerprintOf(const std::string& path, bool cut_fields) {
   Bitmap bitmap;
   LoadImageAsBitmap(path, bitmap, true);
-  RecordingToolkit toolkit;
   FingerprintRecord record;
-  EXPECT_TRUE(ComputeFingerprint(toolkit, bitmap, cut_fields, record)) << path;
+  EXPECT_TRUE(ComputeFingerprint(bitmap, cut_fields, record)) << path;
   return record;
 }
 

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "core/error.h"
-#include "tests/support/recording_toolkit.h"
 #include "tests/image/painted_bitmap.h"
 
 namespace duovex {
@@ -30,9 +29,8 @@ std::uint32_t Bits(float value) { return std::bit_cast<std::uint32_t>(value); }
 
 // Fingerprints `bitmap` (which cutting may change); a missing record fails the test.
 FingerprintRecord Fingerprinted(Bitmap& bitmap, bool cut_fields) {
-  RecordingToolkit toolkit;
   FingerprintRecord record;
-  EXPECT_TRUE(ComputeFingerprint(toolkit, bitmap, cut_fields, record));
+  EXPECT_TRUE(ComputeFingerprint(bitmap, cut_fields, record));
   return record;
 }
 
@@ -116,12 +114,10 @@ TEST(ComputeFingerprint, RefusesASideBelow10AndTouchesNothing) {
                    (cut_fields ? ", cutting" : ""));
       const Bitmap original = test::Painted(c.width, c.height, test::kBlack);
       Bitmap bitmap = original;
-      RecordingToolkit toolkit;
       FingerprintRecord record = Scribbled();
-      EXPECT_FALSE(ComputeFingerprint(toolkit, bitmap, cut_fields, record));
+      EXPECT_FALSE(ComputeFingerprint(bitmap, cut_fields, record));
       EXPECT_EQ(Bytes(record), Bytes(Scribbled()));
       EXPECT_TRUE(test::SamePixels(bitmap, original));
-      EXPECT_EQ(toolkit.process_messages_calls, 0);
     }
   }
 }
@@ -135,9 +131,8 @@ TEST(ComputeFingerprint, TenByTenCellsAreThePixels) {
                       static_cast<std::uint8_t>(255 - n));
     }
   }
-  RecordingToolkit toolkit;
   FingerprintRecord record = Scribbled();
-  ASSERT_TRUE(ComputeFingerprint(toolkit, bitmap, false, record));
+  ASSERT_TRUE(ComputeFingerprint(bitmap, false, record));
   EXPECT_EQ(record.Height, 10);
   EXPECT_EQ(record.Width, 10);
   for (int x = 0; x < 10; ++x) {
@@ -255,27 +250,11 @@ TEST(ComputeFingerprint, MatchesThePlainPerPixelDefinition) {
   }
 }
 
-TEST(ComputeFingerprint, PumpsMessagesOncePerCellAndLetsAStopThrough) {
-  Bitmap bitmap = test::Painted(40, 30, test::kWhite);
-  RecordingToolkit toolkit;
-  FingerprintRecord record;
-  ASSERT_TRUE(ComputeFingerprint(toolkit, bitmap, true, record));
-  EXPECT_EQ(toolkit.process_messages_calls, 100);
-
-  toolkit.process_messages_calls = 0;
-  toolkit.on_process_messages = [&toolkit] {
-    if (toolkit.process_messages_calls == 50) throw Cancelled();
-  };
-  EXPECT_THROW(ComputeFingerprint(toolkit, bitmap, true, record), Cancelled);
-  EXPECT_EQ(toolkit.process_messages_calls, 50);
-}
-
 TEST(ComputeFingerprint, WithoutCuttingTheCropFieldsStayCleared) {
   Bitmap bitmap = test::Painted(150, 150, test::kWhite);
   test::Paint(bitmap, Rect{.left = 20, .top = 20, .right = 130, .bottom = 130}, test::kBlack);
-  RecordingToolkit toolkit;
   FingerprintRecord record = Scribbled();
-  ASSERT_TRUE(ComputeFingerprint(toolkit, bitmap, false, record));
+  ASSERT_TRUE(ComputeFingerprint(bitmap, false, record));
   EXPECT_EQ(bitmap.Width(), 150);
   EXPECT_EQ(record.CropTop, 0.0f);
   EXPECT_EQ(record.CropBottom, 0.0f);
@@ -326,9 +305,8 @@ TEST(ComputeFingerprint, WithCuttingEveryOutcomeMarksTheRecord) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Bitmap bitmap = test::Painted(c.width, c.height, Colour{.blue = 1, .green = 2, .red = 3});
-    RecordingToolkit toolkit;
     FingerprintRecord record = Scribbled();
-    ASSERT_TRUE(ComputeFingerprint(toolkit, bitmap, true, record));
+    ASSERT_TRUE(ComputeFingerprint(bitmap, true, record));
     ExpectNothingCut(record);
     EXPECT_EQ(record.Width, c.width);
     EXPECT_EQ(record.Height, c.height);
@@ -360,9 +338,8 @@ TEST(ComputeFingerprint, AFailedCutFallsBackToTheDefaultsAndTheBitmapAsLeft) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Bitmap bitmap = test::Painted(50, 40, Colour{.blue = 200, .green = 0, .red = 0});
-    RecordingToolkit toolkit;
     FingerprintRecord record;
-    ASSERT_TRUE(ComputeFingerprintWithCutter(toolkit, bitmap, c.cutter, record));
+    ASSERT_TRUE(ComputeFingerprintWithCutter(bitmap, c.cutter, record));
     EXPECT_EQ(record.Width, 50);
     EXPECT_EQ(record.Height, 40);
     ExpectNothingCut(record);
@@ -371,10 +348,9 @@ TEST(ComputeFingerprint, AFailedCutFallsBackToTheDefaultsAndTheBitmapAsLeft) {
   }
 
   Bitmap bitmap = test::Painted(50, 40, test::kWhite);
-  RecordingToolkit toolkit;
   FingerprintRecord record;
   EXPECT_THROW(ComputeFingerprintWithCutter(
-                   toolkit, bitmap, [](Bitmap&, FingerprintRecord&) { throw Cancelled(); }, record),
+                   bitmap, [](Bitmap&, FingerprintRecord&) { throw Cancelled(); }, record),
                Cancelled);
 }
 

@@ -1,0 +1,97 @@
+#include "image/fingerprint_file.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <new>
+#include <optional>
+
+#include "core/bitmap.h"
+#include "core/error.h"
+#include "image/fingerprint.h"
+#include "image/image_loader.h"
+#include "image/pixel_budget.h"
+
+namespace duovex {
+namespace {
+
+// The size the database stores: taken after decoding, -1 when the file has gone or is a
+// folder by then, and wrapped to 32 bits as the record's field holds it.
+std::int32_t StoredFileSize(const std::string& path) {
+  struct stat info {};
+  const std::int64_t size =
+      ::stat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode) ? -1 : info.st_size;
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(size));
+}
+
+std::string NotAnImageText(const std::string& path, bool extra_formats) {
+  return extra_formats ? "Not an image file (bmp, gif, jpg, jpeg, ico, png, webp, tif, tiff, "
+                         "heic, heif, avif or jxl): " + path
+                       : "Not an image file (bmp, gif, jpg, jpeg or ico): " + path;
+}
+
+// Decodes and fingerprints, leaving the bitmap (and its reservation) behind before the file's
+// size is asked for.
+// Gives a large picture's storage back before its reservation ends, on every way out.
+class ScratchTrimmer {
+ public:
+  ScratchTrimmer(Bitmap& bitmap, const std::optional<PixelReservation>& reservation)
+      : bitmap_(bitmap), reservation_(reservation) {}
+  ~ScratchTrimmer() {
+    const std::int64_t held = reservation_ ? reservation_->held() : 0;
+    const auto size = static_cast<std::int64_t>(bitmap_.RowBytes()) * bitmap_.Height();
+    if (std::max(held, size) > kKeptScratchBytes) bitmap_ = Bitmap();
+  }
+  ScratchTrimmer(const ScratchTrimmer&) = delete;
+  ScratchTrimmer& operator=(const ScratchTrimmer&) = delete;
+
+ private:
+  Bitmap& bitmap_;
+  const std::optional<PixelReservation>& reservation_;
+};
+
+std::optional<Refusal> Fingerprint(const std::string& path, const FingerprintOptions& options,
+                                   Bitmap& bitmap, FingerprintRecord& record) {
+  std::optional<PixelReservation> reservation;
+  ImageLimits limits;
+  if (options.pixel_budget != nullptr) {
+    reservation.emplace(*options.pixel_budget);
+    limits.reservation = &*reservation;
+  }
+  const ScratchTrimmer trimmer(bitmap, reservation);
+  LoadImageAsBitmap(path, bitmap, options.extra_formats, limits);
+  if (bitmap.Width() == 0 || bitmap.Height() == 0) {
+    return Refusal{RefusalKind::kNotAnImage, NotAnImageText(path, options.extra_formats)};
+  }
+  if (!ComputeFingerprint(bitmap, options.cut_fields, record)) {
+    return Refusal{RefusalKind::kTooSmall, "Image smaller than 10 pixels on a side: " + path};
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+FingerprintOutcome FingerprintFile(const std::string& path, const FingerprintOptions& options) {
+  Bitmap bitmap;
+  return FingerprintFile(path, options, bitmap);
+}
+
+FingerprintOutcome FingerprintFile(const std::string& path, const FingerprintOptions& options,
+                                   Bitmap& scratch) {
+  FingerprintRecord record;
+  try {
+    if (std::optional<Refusal> refusal = Fingerprint(path, options, scratch, record)) {
+      return *refusal;
+    }
+  } catch (const IoError& error) {
+    return Refusal{RefusalKind::kUnreadable, error.what()};
+  } catch (const Error& error) {
+    return Refusal{RefusalKind::kUndecodable, error.what()};
+  } catch (const std::bad_alloc&) {
+    return Refusal{RefusalKind::kOutOfMemory, "Out of memory while decoding " + path};
+  }
+  record.FileSize = StoredFileSize(path);
+  return record;
+}
+
+}  // namespace duovex
