@@ -100,6 +100,8 @@ OptionsPage::OptionsPage(Application& app, QWidget* parent) : QWidget(parent), a
   // makes ShowSettings pass the loaded values through these handlers.
   connect(c_.CheckBox1, &QCheckBox::toggled, this, &OptionsPage::CheckBox1Click);
   connect(c_.ExtraFormatsBox, &QCheckBox::toggled, this, &OptionsPage::ExtraFormatsBoxClick);
+  connect(c_.TolerantBox, &QCheckBox::toggled, this,
+          [this] { app_.settings.TolerantMatching = c_.TolerantBox->isChecked(); });
   connect(c_.CheckBox3, &QCheckBox::toggled, this, &OptionsPage::CheckBox3Click);
   connect(c_.CheckBox4, &QCheckBox::toggled, this, &OptionsPage::CheckBox4Click);
   connect(c_.SpinEdit5, &SpinEdit::valueChanged, this, &OptionsPage::SpinEdit1Change);
@@ -127,6 +129,7 @@ void OptionsPage::ShowSettings() {
   c_.SpinEdit4->setValue(s.AutoSaveInterval);               // step 10
   c_.CheckBox1->setChecked(s.CutFields);                    // step 11
   c_.ExtraFormatsBox->setChecked(s.ExtraFormats);
+  c_.TolerantBox->setChecked(s.TolerantMatching);
   SelectOptionsPage(s.OptionsListPosition);                 // step 12
   c_.RadioGroup4->SetItemIndex(s.FileSizeIsGood ? 0 : 1);   // step 16
   c_.RadioGroup3->SetItemIndex(s.ResolutionIsGood ? 0 : 1);

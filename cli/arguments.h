@@ -33,6 +33,7 @@ struct SettingOverrides {
   std::optional<double> hwmlp;
   std::optional<bool> cut_fields;
   std::optional<bool> extra_formats;
+  std::optional<bool> tolerant;
   std::optional<std::int64_t> resolution_effect;
   bool smaller_file_is_better = false;
   bool smaller_resolution_is_better = false;

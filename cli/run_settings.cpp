@@ -38,6 +38,7 @@ void ApplySettingOverrides(const SettingOverrides& overrides, Settings& settings
   if (overrides.hwmlp) settings.HWMlp = *overrides.hwmlp;
   if (overrides.cut_fields) settings.CutFields = *overrides.cut_fields;
   if (overrides.extra_formats) settings.ExtraFormats = *overrides.extra_formats;
+  if (overrides.tolerant) settings.TolerantMatching = *overrides.tolerant;
   if (overrides.resolution_effect) {
     settings.ResolutionEffectOnRating = Pin32(*overrides.resolution_effect);
   }

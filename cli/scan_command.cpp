@@ -50,7 +50,8 @@ int RunScan(const CommandLine& line) {
     return kExitError;  // the pipeline has reported the error
   }
 
-  const std::string output = FormatResults(line.format, app.sets, toolkit.lines());
+  const std::string output = FormatResults(line.format, app.sets, toolkit.lines(),
+                                             app.settings.TolerantMatching);
   // Written directly rather than through the save box, because the Results page's save does
   // nothing for an empty result list, and a script that asked for a file should get one.
   if (line.save) WriteResultsFile(ForceResultsExtension(*line.save), app.sets);

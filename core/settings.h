@@ -24,6 +24,13 @@ struct Settings {
   // Also collect and decode png, webp, tif, tiff, heic, heif, avif and jxl files. Off, the key
   // is not written, so a settings file stays as it was without the option.
   bool ExtraFormats = false;
+  // Also find pairs across uniform borders, brightness changes, mirror images, quarter turns
+  // and EXIF orientations; implies border cutting for the records it computes. Written like
+  // ExtraFormats.
+  bool TolerantMatching = false;
+
+  // Whether records are computed with border cutting.
+  bool CutsBorders() const { return CutFields || TolerantMatching; }
 
   // The load-time corrections: Difference 0..200, AutoSaveInterval >= 10,
   // ResolutionEffectOnRating 0..10, ProcessPriority 0..2.

@@ -152,6 +152,7 @@ void SettingsStore::LoadSettings(Settings& s) const {
   s.CutFields = ReadBool(ini, sec, "CutFields", defaults.CutFields);
   s.OptionsListPosition = ReadInteger(ini, sec, "OptionsListPosition", defaults.OptionsListPosition);
   s.ExtraFormats = ReadBool(ini, sec, "ExtraFormats", defaults.ExtraFormats);
+  s.TolerantMatching = ReadBool(ini, sec, "TolerantMatching", defaults.TolerantMatching);
 
   if (!IsFolder(s.DefDir)) s.DefDir = exe_folder_;
   if (!IsFolder(s.Garbage)) {
@@ -180,6 +181,9 @@ void SettingsStore::SaveSettings(const Settings& s) const {
   // Written once switched on, and kept (as 0) once there, so turning the option off sticks.
   if (s.ExtraFormats || ini.Read(sec, "ExtraFormats")) {
     ini.Write(sec, "ExtraFormats", BoolText(s.ExtraFormats));
+  }
+  if (s.TolerantMatching || ini.Read(sec, "TolerantMatching")) {
+    ini.Write(sec, "TolerantMatching", BoolText(s.TolerantMatching));
   }
   ini.Save(settings_path());
 }

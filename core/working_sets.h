@@ -31,6 +31,9 @@ struct WorkingFile {
 struct PairEntry {
   std::int32_t first = 0;
   std::int32_t second = 0;
+  // ToleranceFlag bits: what tolerant matching allowed for; 0 for every pair of the default
+  // search.
+  std::uint8_t tolerance = 0;
   bool operator==(const PairEntry&) const = default;
 };
 
@@ -38,11 +41,15 @@ struct WorkingSets {
   std::vector<WorkingFile> files;
   std::vector<RecordPtr> fingerprints;  // shares the database's records
   std::vector<PairEntry> pairs;
+  // With tolerant matching, the EXIF orientation (1..8) of each file of the list; empty
+  // otherwise, which reads as upright for every file.
+  std::vector<std::uint8_t> orientations;
 
   void Clear() {
     files.clear();
     fingerprints.clear();
     pairs.clear();
+    orientations.clear();
   }
 };
 

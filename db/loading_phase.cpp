@@ -103,10 +103,10 @@ void ProcessFile(Status& status, WorkingSets& sets, Database& database, const Se
   // in its stamp and is fingerprinted again at the next run.
   const std::optional<FileState> state = QueryFileState(path);
   if (known == -1) {
-    const FingerprintRecord record = FingerprintFile(status.toolkit(), path, settings.CutFields,
+    const FingerprintRecord record = FingerprintFile(status.toolkit(), path, settings.CutsBorders(),
                                                      settings.ExtraFormats);
     sets.fingerprints.push_back(
-        database.AppendRecord(path, record, StampOfFile(state, settings.CutFields)));
+        database.AppendRecord(path, record, StampOfFile(state, settings.CutsBorders())));
     return;
   }
   const RecordPtr& stored = database.RecordOf(known);
@@ -114,7 +114,7 @@ void ProcessFile(Status& status, WorkingSets& sets, Database& database, const Se
     // The stamp says what the record was made from: reuse it in either mode when the file
     // and the setting are still the same. Another time with an equal size is a rewrite in
     // place, and its old fingerprint would be a wrong result.
-    if (state && *stamp == FileStamp{state->size, state->mtime_ns, settings.CutFields}) {
+    if (state && *stamp == FileStamp{state->size, state->mtime_ns, settings.CutsBorders()}) {
       sets.fingerprints.push_back(stored);
       return;
     }
@@ -125,16 +125,16 @@ void ProcessFile(Status& status, WorkingSets& sets, Database& database, const Se
     // matches a file that is still missing.
     const std::int64_t size = state ? state->size : -1;
     if (size == static_cast<std::int64_t>(stored->FileSize) &&
-        stored->CropState == kCropStateDone && settings.CutFields) {
+        stored->CropState == kCropStateDone && settings.CutsBorders()) {
       if (state) database.SetStamp(known, *StampOfFile(state, true));
       sets.fingerprints.push_back(stored);
       return;
     }
   }
-  const FingerprintRecord record = FingerprintFile(status.toolkit(), path, settings.CutFields,
+  const FingerprintRecord record = FingerprintFile(status.toolkit(), path, settings.CutsBorders(),
                                                    settings.ExtraFormats);
   sets.fingerprints.push_back(
-      database.ReplaceRecord(known, record, StampOfFile(state, settings.CutFields)));
+      database.ReplaceRecord(known, record, StampOfFile(state, settings.CutsBorders())));
 }
 
 void LoadFiles(Status& status, WorkingSets& sets, Database& database, const Settings& settings) {

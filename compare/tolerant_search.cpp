@@ -1,0 +1,203 @@
+#include "compare/tolerant_search.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_set>
+
+#include "compare/candidate_search.h"
+#include "compare/mean_index.h"
+#include "compare/tolerant_print.h"
+#include "core/tolerance.h"
+
+namespace duovex {
+namespace {
+
+// Proportions within a tenth of each other match, as in the default aspect test.
+constexpr double kRatioTolerance = 1.1;
+// A brightness change moves each channel's mean by a share of itself; a different picture of
+// the same layout usually moves them further, or the channels apart.
+constexpr float kMeanShare = 0.12f;
+constexpr float kMeanSlack = 6.0f;
+// A brightness change scales the contrast with the means; a different picture changes it more.
+constexpr float kContrastShare = 1.35f;
+// A kept part that moved by more than this (a fraction of the side) is a border cut.
+constexpr float kBorderShift = 0.015f;
+constexpr std::int32_t kPositionsPerPump = 256;
+
+int OrientationOf(const WorkingSets& sets, std::int32_t file) {
+  return sets.orientations.size() == sets.files.size() ? sets.orientations[file] : 1;
+}
+
+double LongOverShort(double ratio) { return ratio >= 1 ? ratio : 1 / ratio; }
+
+bool RatiosMatch(double a, double b) {
+  const double quotient = a / b;
+  return quotient <= kRatioTolerance && 1 / quotient <= kRatioTolerance;
+}
+
+bool MeansMatch(const TolerantFacts& a, const TolerantFacts& b) {
+  for (int channel = 0; channel < 3; ++channel) {
+    const float high = std::max(a.means[channel], b.means[channel]);
+    if (std::fabs(a.means[channel] - b.means[channel]) > high * kMeanShare + kMeanSlack) return false;
+  }
+  const float low = std::max(std::min(a.contrast, b.contrast), 1.0f);
+  return std::max(a.contrast, b.contrast) <= low * kContrastShare + 2.0f;
+}
+
+bool BorderCut(const TolerantFacts& a, const TolerantFacts& b) {
+  for (int side = 0; side < 4; ++side) {
+    if (std::fabs(a.crop[side] - b.crop[side]) > kBorderShift) return true;
+  }
+  return false;
+}
+
+// One file of the pass, prepared: its facts and its normal grid in all eight transforms.
+struct Current {
+  TolerantFacts facts;
+  std::array<NormalGrid, 8> turned;
+};
+
+void Prepare(const FingerprintRecord& record, const TolerantFacts& facts, Current& current) {
+  current.facts = facts;
+  const NormalGrid grid = NormalGridOf(record, facts);
+  for (std::size_t t = 0; t < kGridTransforms.size(); ++t) current.turned[t] = Transformed(grid, kGridTransforms[t]);
+}
+
+// The flags for a pair (a prepared, b its candidate), or 0.
+std::uint32_t Match(const Current& a, const FingerprintRecord& record_a, const TolerantFacts& fb,
+                    const FingerprintRecord& record_b, std::int64_t limit, std::int64_t raw_limit) {
+  if (!MeansMatch(a.facts, fb)) return 0;
+  const NormalGrid grid_b = NormalGridOf(record_b, fb);
+  std::int64_t best = limit + 1;
+  std::size_t best_t = 0;
+  for (std::size_t t = 0; t < kGridTransforms.size(); ++t) {
+    const double ratio_a = SwapsSides(kGridTransforms[t]) ? 1 / a.facts.ratio : a.facts.ratio;
+    if (!RatiosMatch(ratio_a, fb.ratio)) continue;
+    const std::int64_t distance = DistanceWithin(a.turned[t], grid_b, std::min(limit, best));
+    if (distance < best) {
+      best = distance;
+      best_t = t;
+    }
+  }
+  if (best > limit) return 0;
+  const GridTransform transform = kGridTransforms[best_t];
+  std::uint32_t flags = kTolerantMatch;
+  if (IsMirroring(transform)) flags |= kToleranceMirror;
+  if (IsTurning(transform)) flags |= kToleranceRotation;
+  if (a.facts.upright != GridTransform::kIdentity || fb.upright != GridTransform::kIdentity) {
+    flags |= kToleranceOrientation;
+  }
+  if (BorderCut(a.facts, fb)) flags |= kToleranceBorder;
+  const NormalGrid raw_a = RawGridOf(record_a, a.facts.upright, transform);
+  const NormalGrid raw_b = RawGridOf(record_b, fb.upright, GridTransform::kIdentity);
+  if (DistanceWithin(raw_a, raw_b, raw_limit) > raw_limit) flags |= kToleranceBrightness;
+  return flags;
+}
+
+std::uint64_t PairKey(std::int32_t a, std::int32_t b) {
+  const auto low = static_cast<std::uint32_t>(std::min(a, b));
+  const auto high = static_cast<std::uint32_t>(std::max(a, b));
+  return std::uint64_t{low} << 32 | high;
+}
+
+struct Entry {
+  double long_over_short = 1;
+  std::int32_t file = 0;
+};
+
+}  // namespace
+
+std::uint32_t TestTolerantPair(const WorkingSets& sets, const Settings& settings, std::int32_t a,
+                               std::int32_t b) {
+  if (sets.files[a].Tag() == kTagScanned && sets.files[b].Tag() == kTagScanned) return 0;
+  if (!IsComparableRecord(sets.fingerprints[a]) || !IsComparableRecord(sets.fingerprints[b])) return 0;
+  const FingerprintRecord& ra = *sets.fingerprints[a];
+  const FingerprintRecord& rb = *sets.fingerprints[b];
+  Current current;
+  Prepare(ra, FactsOf(ra, OrientationOf(sets, a)), current);
+  const std::int64_t raw_limit = std::int64_t{std::max(settings.Difference, 0)} * 100;
+  const auto limit = static_cast<std::int64_t>(raw_limit * kNormalLimitScale);
+  return Match(current, ra, FactsOf(rb, OrientationOf(sets, b)), rb, limit, raw_limit);
+}
+
+void FindTolerantPairs(Status& status, WorkingSets& sets, const Settings& settings) {
+  const std::int64_t raw_limit = std::int64_t{std::max(settings.Difference, 0)} * 100;
+  const auto limit = static_cast<std::int64_t>(raw_limit * kNormalLimitScale);
+
+  std::vector<TolerantFacts> facts(sets.fingerprints.size());
+  std::vector<Entry> order;
+  for (std::size_t i = 0; i < sets.fingerprints.size(); ++i) {
+    if (!IsComparableRecord(sets.fingerprints[i]) || i >= sets.files.size()) continue;
+    const auto file = static_cast<std::int32_t>(i);
+    facts[i] = FactsOf(*sets.fingerprints[i], OrientationOf(sets, file));
+    order.push_back({.long_over_short = LongOverShort(facts[i].ratio), .file = file});
+  }
+  std::sort(order.begin(), order.end(), [](const Entry& x, const Entry& y) {
+    return x.long_over_short != y.long_over_short ? x.long_over_short < y.long_over_short : x.file < y.file;
+  });
+  std::vector<std::uint32_t> features(order.size());
+  std::vector<bool> scanned(order.size());
+  for (std::size_t q = 0; q < order.size(); ++q) {
+    features[q] = facts[order[q].file].features;
+    scanned[q] = sets.files[order[q].file].Tag() == kTagScanned;
+  }
+  const MeanIndex index(features, scanned, kFeatureTolerance);
+  const std::vector<std::int32_t>& offsets = index.offsets();
+  const std::vector<MeanIndexEntry>& entries = index.entries();
+
+  std::unordered_set<std::uint64_t> known;
+  for (const PairEntry& pair : sets.pairs) known.insert(PairKey(pair.first, pair.second));
+
+  struct Found {
+    std::int32_t position;
+    std::int32_t file;
+    std::uint8_t flags;
+  };
+  std::vector<Found> found;
+  std::vector<std::int32_t> candidates;
+  Current current;
+  const auto positions = static_cast<std::int32_t>(order.size());
+  for (std::int32_t q = 0; q < positions; ++q) {
+    if (q % kPositionsPerPump == 0) {
+      status.ThrowIfCancelled();
+      status.ProcessMessages();
+    }
+    const double bound = order[q].long_over_short * kRatioTolerance;
+    const auto window_end = static_cast<std::int32_t>(
+        std::partition_point(order.begin() + q + 1, order.end(),
+                             [bound](const Entry& entry) { return entry.long_over_short <= bound; }) -
+        order.begin());
+    if (window_end == q + 1) continue;
+    candidates.clear();
+    index.ForEachNearList(features[q], !scanned[q], [&](std::int32_t list) {
+      const auto begin = entries.begin() + offsets[list];
+      const auto end = entries.begin() + offsets[list + 1];
+      auto k = std::upper_bound(begin, end, q,
+                                [](std::int32_t p, const MeanIndexEntry& e) { return p < e.position; });
+      for (; k != end && k->position < window_end; ++k) {
+        if (PackedMeanDistance(k->means, features[q]) <= kFeatureTolerance) candidates.push_back(k->position);
+      }
+    });
+    if (candidates.empty()) continue;
+    std::sort(candidates.begin(), candidates.end(),
+              [&](std::int32_t x, std::int32_t y) { return order[x].file < order[y].file; });
+    const std::int32_t a = order[q].file;
+    const FingerprintRecord& ra = *sets.fingerprints[a];
+    Prepare(ra, facts[a], current);
+    for (const std::int32_t position : candidates) {
+      const std::int32_t b = order[position].file;
+      if (known.contains(PairKey(a, b))) continue;
+      const std::uint32_t flags = Match(current, ra, facts[b], *sets.fingerprints[b], limit, raw_limit);
+      if (flags == 0) continue;
+      std::uint8_t tolerance = static_cast<std::uint8_t>(flags & 0xFF);
+      // Nothing turned, flipped or cut: only the normal grids, brightness-proof, matched.
+      if (tolerance == 0) tolerance = kToleranceBrightness;
+      found.push_back({.position = q, .file = b, .flags = tolerance});
+    }
+  }
+  for (const Found& pair : found) {
+    sets.pairs.push_back({.first = order[pair.position].file, .second = pair.file, .tolerance = pair.flags});
+  }
+}
+
+}  // namespace duovex
