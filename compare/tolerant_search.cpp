@@ -55,25 +55,49 @@ bool BorderCut(const TolerantFacts& a, const TolerantFacts& b) {
 struct Current {
   TolerantFacts facts;
   std::array<NormalGrid, 8> turned;
+  std::array<CellMask, 8> masks;
+  bool full = true;
 };
 
 void Prepare(const FingerprintRecord& record, const TolerantFacts& facts, Current& current) {
   current.facts = facts;
   const NormalGrid grid = NormalGridOf(record, facts);
-  for (std::size_t t = 0; t < kGridTransforms.size(); ++t) current.turned[t] = Transformed(grid, kGridTransforms[t]);
+  const CellMask mask = MaskOf(facts);
+  current.full = IsFull(mask);
+  for (std::size_t t = 0; t < kGridTransforms.size(); ++t) {
+    current.turned[t] = Transformed(grid, kGridTransforms[t]);
+    current.masks[t] = Transformed(mask, kGridTransforms[t]);
+  }
 }
 
 // The flags for a pair (a prepared, b its candidate), or 0.
 std::uint32_t Match(const Current& a, const FingerprintRecord& record_a, const TolerantFacts& fb,
                     const FingerprintRecord& record_b, std::int64_t limit, std::int64_t raw_limit) {
+  // The index finds exactly the files this lets through, so the search equals the test of
+  // every pair.
+  if (PackedMeanDistance(a.facts.features, fb.features) > kFeatureTolerance) return 0;
   if (!MeansMatch(a.facts, fb)) return 0;
   const NormalGrid grid_b = NormalGridOf(record_b, fb);
+  const CellMask mask_b = MaskOf(fb);
+  const bool full = a.full && IsFull(mask_b);
   std::int64_t best = limit + 1;
   std::size_t best_t = 0;
   for (std::size_t t = 0; t < kGridTransforms.size(); ++t) {
     const double ratio_a = SwapsSides(kGridTransforms[t]) ? 1 / a.facts.ratio : a.facts.ratio;
     if (!RatiosMatch(ratio_a, fb.ratio)) continue;
-    const std::int64_t distance = DistanceWithin(a.turned[t], grid_b, std::min(limit, best));
+    std::int64_t distance = 0;
+    if (full) {
+      distance = DistanceWithin(a.turned[t], grid_b, std::min(limit, best));
+    } else {
+      CellMask keep{};
+      for (int k = 0; k < kCellCount; ++k) keep[k] = a.masks[t][k] & mask_b[k];
+      // A completed view is resampled from bands that straddle the picture's edges; what that
+      // smears is allowed for by a wider limit, scaled back to the common one here.
+      distance = static_cast<std::int64_t>(
+          CommonNormalDistance(RawGridOf(record_a, a.facts, kGridTransforms[t]),
+                               RawGridOf(record_b, fb, GridTransform::kIdentity), keep) /
+          kCompletedLimitScale);
+    }
     if (distance < best) {
       best = distance;
       best_t = t;
@@ -88,9 +112,12 @@ std::uint32_t Match(const Current& a, const FingerprintRecord& record_a, const T
     flags |= kToleranceOrientation;
   }
   if (BorderCut(a.facts, fb)) flags |= kToleranceBorder;
-  const NormalGrid raw_a = RawGridOf(record_a, a.facts.upright, transform);
-  const NormalGrid raw_b = RawGridOf(record_b, fb.upright, GridTransform::kIdentity);
-  if (DistanceWithin(raw_a, raw_b, raw_limit) > raw_limit) flags |= kToleranceBrightness;
+  const NormalGrid raw_a = RawGridOf(record_a, a.facts, transform);
+  const NormalGrid raw_b = RawGridOf(record_b, fb, GridTransform::kIdentity);
+  const std::int64_t raw = full ? DistanceWithin(raw_a, raw_b, raw_limit)
+                                : static_cast<std::int64_t>(MaskedDistance(raw_a, a.masks[best_t], raw_b, mask_b) /
+                                                            kCompletedLimitScale);
+  if (raw > raw_limit) flags |= kToleranceBrightness;
   return flags;
 }
 
@@ -100,9 +127,11 @@ std::uint64_t PairKey(std::int32_t a, std::int32_t b) {
   return std::uint64_t{low} << 32 | high;
 }
 
+// One view of one file in the proportion order.
 struct Entry {
   double long_over_short = 1;
   std::int32_t file = 0;
+  std::int32_t view = 0;
 };
 
 }  // namespace
@@ -113,32 +142,43 @@ std::uint32_t TestTolerantPair(const WorkingSets& sets, const Settings& settings
   if (!IsComparableRecord(sets.fingerprints[a]) || !IsComparableRecord(sets.fingerprints[b])) return 0;
   const FingerprintRecord& ra = *sets.fingerprints[a];
   const FingerprintRecord& rb = *sets.fingerprints[b];
-  Current current;
-  Prepare(ra, FactsOf(ra, OrientationOf(sets, a)), current);
   const std::int64_t raw_limit = std::int64_t{std::max(settings.Difference, 0)} * 100;
   const auto limit = static_cast<std::int64_t>(raw_limit * kNormalLimitScale);
-  return Match(current, ra, FactsOf(rb, OrientationOf(sets, b)), rb, limit, raw_limit);
+  const std::vector<TolerantFacts> views_b = ViewsOf(rb, OrientationOf(sets, b));
+  Current current;
+  for (const TolerantFacts& fa : ViewsOf(ra, OrientationOf(sets, a))) {
+    Prepare(ra, fa, current);
+    for (const TolerantFacts& fb : views_b) {
+      if (const std::uint32_t flags = Match(current, ra, fb, rb, limit, raw_limit)) return flags;
+    }
+  }
+  return 0;
 }
 
 void FindTolerantPairs(Status& status, WorkingSets& sets, const Settings& settings) {
   const std::int64_t raw_limit = std::int64_t{std::max(settings.Difference, 0)} * 100;
   const auto limit = static_cast<std::int64_t>(raw_limit * kNormalLimitScale);
 
-  std::vector<TolerantFacts> facts(sets.fingerprints.size());
+  std::vector<std::vector<TolerantFacts>> views(sets.fingerprints.size());
   std::vector<Entry> order;
   for (std::size_t i = 0; i < sets.fingerprints.size(); ++i) {
     if (!IsComparableRecord(sets.fingerprints[i]) || i >= sets.files.size()) continue;
     const auto file = static_cast<std::int32_t>(i);
-    facts[i] = FactsOf(*sets.fingerprints[i], OrientationOf(sets, file));
-    order.push_back({.long_over_short = LongOverShort(facts[i].ratio), .file = file});
+    views[i] = ViewsOf(*sets.fingerprints[i], OrientationOf(sets, file));
+    for (std::size_t v = 0; v < views[i].size(); ++v) {
+      order.push_back({.long_over_short = LongOverShort(views[i][v].ratio), .file = file,
+                       .view = static_cast<std::int32_t>(v)});
+    }
   }
   std::sort(order.begin(), order.end(), [](const Entry& x, const Entry& y) {
-    return x.long_over_short != y.long_over_short ? x.long_over_short < y.long_over_short : x.file < y.file;
+    if (x.long_over_short != y.long_over_short) return x.long_over_short < y.long_over_short;
+    return x.file != y.file ? x.file < y.file : x.view < y.view;
   });
+  const auto facts_of = [&](const Entry& entry) -> const TolerantFacts& { return views[entry.file][entry.view]; };
   std::vector<std::uint32_t> features(order.size());
   std::vector<bool> scanned(order.size());
   for (std::size_t q = 0; q < order.size(); ++q) {
-    features[q] = facts[order[q].file].features;
+    features[q] = facts_of(order[q]).features;
     scanned[q] = sets.files[order[q].file].Tag() == kTagScanned;
   }
   const MeanIndex index(features, scanned, kFeatureTolerance);
@@ -162,7 +202,8 @@ void FindTolerantPairs(Status& status, WorkingSets& sets, const Settings& settin
       status.ThrowIfCancelled();
       status.ProcessMessages();
     }
-    const double bound = order[q].long_over_short * kRatioTolerance;
+    // A hair wider than the test's own limit, so that rounding never drops a pair it accepts.
+    const double bound = order[q].long_over_short * kRatioTolerance * (1 + 1e-9);
     const auto window_end = static_cast<std::int32_t>(
         std::partition_point(order.begin() + q + 1, order.end(),
                              [bound](const Entry& entry) { return entry.long_over_short <= bound; }) -
@@ -179,16 +220,19 @@ void FindTolerantPairs(Status& status, WorkingSets& sets, const Settings& settin
       }
     });
     if (candidates.empty()) continue;
-    std::sort(candidates.begin(), candidates.end(),
-              [&](std::int32_t x, std::int32_t y) { return order[x].file < order[y].file; });
+    std::sort(candidates.begin(), candidates.end(), [&](std::int32_t x, std::int32_t y) {
+      return order[x].file != order[y].file ? order[x].file < order[y].file : order[x].view < order[y].view;
+    });
     const std::int32_t a = order[q].file;
     const FingerprintRecord& ra = *sets.fingerprints[a];
-    Prepare(ra, facts[a], current);
+    Prepare(ra, facts_of(order[q]), current);
     for (const std::int32_t position : candidates) {
       const std::int32_t b = order[position].file;
-      if (known.contains(PairKey(a, b))) continue;
-      const std::uint32_t flags = Match(current, ra, facts[b], *sets.fingerprints[b], limit, raw_limit);
+      // Another view of the same file, or a pair one view of each has already matched.
+      if (b == a || known.contains(PairKey(a, b))) continue;
+      const std::uint32_t flags = Match(current, ra, facts_of(order[position]), *sets.fingerprints[b], limit, raw_limit);
       if (flags == 0) continue;
+      known.insert(PairKey(a, b));
       std::uint8_t tolerance = static_cast<std::uint8_t>(flags & 0xFF);
       // Nothing turned, flipped or cut: only the normal grids, brightness-proof, matched.
       if (tolerance == 0) tolerance = kToleranceBrightness;
