@@ -174,6 +174,30 @@ TEST(SettingsStore, ExtraFormatsIsWrittenOnlyOnceUsed) {
   EXPECT_FALSE(reloaded.ExtraFormats);
 }
 
+// TolerantMatching is optional in the same way, and both optional keys keep their order.
+TEST(SettingsStore, TolerantMatchingIsWrittenOnlyOnceUsed) {
+  TempFolder home;
+  SettingsStore store(home.path());
+  Settings s = LoadWith(home, "[Duovex]\n");
+  EXPECT_FALSE(s.TolerantMatching);
+  EXPECT_FALSE(s.CutsBorders());
+  store.SaveSettings(s);
+  EXPECT_EQ(ReadFile(store.settings_path()).find("TolerantMatching"), std::string::npos);
+  s.TolerantMatching = true;
+  EXPECT_TRUE(s.CutsBorders());
+  store.SaveSettings(s);
+  EXPECT_NE(ReadFile(store.settings_path()).find("OptionsListPosition=0\nTolerantMatching=1\n"),
+            std::string::npos);
+  Settings reloaded;
+  store.LoadSettings(reloaded);
+  EXPECT_TRUE(reloaded.TolerantMatching);
+  s.TolerantMatching = false;
+  s.ExtraFormats = true;
+  store.SaveSettings(s);
+  EXPECT_NE(ReadFile(store.settings_path()).find("\nExtraFormats=1\nTolerantMatching=0\n"),
+            std::string::npos);
+}
+
 TEST(SettingsStore, FolderListsLoadFlagsOntoTheirOwnFolders) {
   TempFolder home;
   home.Write("Data/Options.ini",
