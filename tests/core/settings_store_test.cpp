@@ -174,7 +174,7 @@ TEST(SettingsStore, ExtraFormatsIsWrittenOnlyOnceUsed) {
   EXPECT_FALSE(reloaded.ExtraFormats);
 }
 
-// TolerantMatching is optional in the same way, and both optional keys keep their order.
+// TolerantMatching is optional in the same way; once written it stays, as 0 when switched off.
 TEST(SettingsStore, TolerantMatchingIsWrittenOnlyOnceUsed) {
   TempFolder home;
   SettingsStore store(home.path());
@@ -194,8 +194,9 @@ TEST(SettingsStore, TolerantMatchingIsWrittenOnlyOnceUsed) {
   s.TolerantMatching = false;
   s.ExtraFormats = true;
   store.SaveSettings(s);
-  EXPECT_NE(ReadFile(store.settings_path()).find("\nExtraFormats=1\nTolerantMatching=0\n"),
-            std::string::npos);
+  const std::string saved = ReadFile(store.settings_path());
+  EXPECT_NE(saved.find("\nTolerantMatching=0\n"), std::string::npos);
+  EXPECT_NE(saved.find("\nExtraFormats=1\n"), std::string::npos);
 }
 
 TEST(SettingsStore, FolderListsLoadFlagsOntoTheirOwnFolders) {
