@@ -70,7 +70,61 @@ std::array<double, kCellCount> KeptCells(const FingerprintRecord& record, const 
 
 TolerantFacts Complete(const FingerprintRecord& record, const TolerantFacts& facts);
 
+using Matrix = std::array<std::array<double, kGridBands>, kGridBands>;
+
+// Per axis: the bands a bordered copy's grid would have over a picture that fills the first
+// `kept` share of its ten bands (each band of the picture taken as even), then those bands
+// completed as WeightsOf does.
+Matrix RebandMatrix(double kept) {
+  Matrix bordered{};
+  for (int b = 0; b < kGridBands; ++b) {
+    const double low = std::min(b / kept, 1.0 * kGridBands);
+    const double high = std::min((b + 1) / kept, 1.0 * kGridBands);
+    if (high <= low) {
+      bordered[b][kGridBands - 1] = 1;  // only border: dropped by the mask anyway
+      continue;
+    }
+    for (int g = 0; g < kGridBands; ++g) {
+      const double overlap = std::min<double>(high, g + 1) - std::max<double>(low, g);
+      if (overlap > 0) bordered[b][g] = overlap / (high - low);
+    }
+  }
+  const BandWeights completed = WeightsOf(kept);
+  Matrix out{};
+  for (int j = 0; j < kGridBands; ++j) {
+    for (int b = 0; b < kGridBands; ++b) {
+      for (int g = 0; g < kGridBands; ++g) out[j][g] += completed[j][b] * bordered[b][g];
+    }
+  }
+  return out;
+}
+
 }  // namespace
+
+NormalGrid Reband(const NormalGrid& grid, double kept_rows, double kept_columns) {
+  const Matrix rows = RebandMatrix(kept_rows);
+  const Matrix columns = RebandMatrix(kept_columns);
+  std::array<double, kCellCount> by_rows{};
+  for (int i = 0; i < kGridBands; ++i) {
+    for (int j = 0; j < kGridBands; ++j) {
+      for (int g = 0; g < kGridBands; ++g) {
+        if (rows[j][g] == 0) continue;
+        for (int c = 0; c < 3; ++c) by_rows[i * 30 + j * 3 + c] += rows[j][g] * grid[i * 30 + g * 3 + c];
+      }
+    }
+  }
+  NormalGrid out{};
+  for (int i = 0; i < kGridBands; ++i) {
+    for (int j = 0; j < kGridBands; ++j) {
+      for (int c = 0; c < 3; ++c) {
+        double sum = 0;
+        for (int g = 0; g < kGridBands; ++g) sum += columns[i][g] * by_rows[g * 30 + j * 3 + c];
+        out[i * 30 + j * 3 + c] = static_cast<std::int32_t>(std::lround(sum));
+      }
+    }
+  }
+  return out;
+}
 
 std::vector<TolerantFacts> ViewsOf(const FingerprintRecord& record, int orientation) {
   std::vector<TolerantFacts> views{FactsOf(record, orientation)};

@@ -57,6 +57,10 @@ bool IsFull(const CellMask& mask);
 std::int64_t MaskedDistance(const NormalGrid& a, const CellMask& mask_a, const NormalGrid& b,
                             const CellMask& mask_b);
 
+// A whole picture's grid as a bordered copy's completed view would show it: the same band
+// edges, the same smoothing, so that the two compare like with like.
+NormalGrid Reband(const NormalGrid& grid, double kept_rows, double kept_columns);
+
 // The raw grids normalised over the cells `keep` holds, then compared there, scaled up to all
 // cells: the measure for a completed view, whose means and contrast must come from the same
 // cells on both sides.

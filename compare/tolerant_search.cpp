@@ -51,6 +51,21 @@ bool BorderCut(const TolerantFacts& a, const TolerantFacts& b) {
   return false;
 }
 
+// The raw grid of one side in the compared frame (b's upright frame; a is moved there by
+// `transform`), rebanded like the other side when only the other side is a completed view.
+NormalGrid CompletedLike(const FingerprintRecord& record, const TolerantFacts& facts, GridTransform transform,
+                         const TolerantFacts& other, GridTransform other_transform = GridTransform::kIdentity) {
+  NormalGrid grid = RawGridOf(record, facts, transform);
+  const bool completed = facts.kept_rows < 1 || facts.kept_columns < 1;
+  const bool other_completed = other.kept_rows < 1 || other.kept_columns < 1;
+  if (completed || !other_completed) return grid;
+  // The other side's stored rows run along the compared frame's columns when its way there
+  // swaps the sides.
+  const bool swapped = SwapsSides(other.upright) != SwapsSides(other_transform);
+  return swapped ? Reband(grid, other.kept_columns, other.kept_rows)
+                 : Reband(grid, other.kept_rows, other.kept_columns);
+}
+
 // One file of the pass, prepared: its facts and its normal grid in all eight transforms.
 struct Current {
   TolerantFacts facts;
@@ -94,8 +109,9 @@ std::uint32_t Match(const Current& a, const FingerprintRecord& record_a, const T
       // A completed view is resampled from bands that straddle the picture's edges; what that
       // smears is allowed for by a wider limit, scaled back to the common one here.
       distance = static_cast<std::int64_t>(
-          CommonNormalDistance(RawGridOf(record_a, a.facts, kGridTransforms[t]),
-                               RawGridOf(record_b, fb, GridTransform::kIdentity), keep) /
+          CommonNormalDistance(CompletedLike(record_a, a.facts, kGridTransforms[t], fb),
+                               CompletedLike(record_b, fb, GridTransform::kIdentity, a.facts, kGridTransforms[t]),
+                               keep) /
           kCompletedLimitScale);
     }
     if (distance < best) {

@@ -24,7 +24,7 @@ inline constexpr std::int32_t kFeatureTolerance = 12;
 // The normal grids of a pair may differ by Difference x 100 x this.
 inline constexpr double kNormalLimitScale = 1.5;
 // ... and by that times this when one of them is a completed view (see ViewsOf).
-inline constexpr double kCompletedLimitScale = 1.6;
+inline constexpr double kCompletedLimitScale = 3.0;
 
 // Appends to sets.pairs, after the pairs already there, the pairs that the tolerant test
 // accepts and that are not there yet, ordered by the first file's place in the proportion
