@@ -4,6 +4,7 @@
 #include "compare/candidate_search.h"
 #include "core/error.h"
 #include "db/loading_phase.h"
+#include "image/exif_orientation.h"
 #include "results/pair_viewer.h"
 #include "results/result_list.h"
 #include "app/database_size.h"
@@ -53,6 +54,7 @@ void RunPhases(Application& app) {
   status.Log(": Comparing Started");
   status.SetCurrentGauge(Control::Gauge3);
   status.SetMaximum(100);
+  if (n >= 2 && app.settings.TolerantMatching) sets.orientations = ReadOrientations(sets.files);
   if (n >= 2) FindSimilarPairs(status, sets, app.settings);
   status.Log(": Comparing Completed");
   status.SetProgress(status.Maximum());

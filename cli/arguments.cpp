@@ -95,6 +95,12 @@ constexpr OptionSpec kOptions[] = {
      [](CommandLine& l, std::string_view, std::string_view) { l.settings.extra_formats = false; }},
     {"--threads", "N", kOnScan, "threads that decode pictures (0: one per core, the default)",
      [](CommandLine& l, std::string_view n, std::string_view v) { l.settings.threads = ParseInteger(n, v); }},
+    {"--tolerant", "", kOnScan,
+     "also pair pictures with a uniform border, another brightness, a mirror image, a quarter "
+     "or half turn or an EXIF orientation of each other (implies --cut-fields)",
+     [](CommandLine& l, std::string_view, std::string_view) { l.settings.tolerant = true; }},
+    {"--no-tolerant", "", kOnScan, "only the default similarity test, whatever the settings file says",
+     [](CommandLine& l, std::string_view, std::string_view) { l.settings.tolerant = false; }},
     {"--resolution-effect", "R", kOnRating, "weight of resolution against file size (0..10)",
      [](CommandLine& l, std::string_view n, std::string_view v) { l.settings.resolution_effect = ParseInteger(n, v); }},
     {"--smaller-file-is-better", "", kOnRating, "rate the smaller file of a pair as the better one",

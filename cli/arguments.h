@@ -34,6 +34,7 @@ struct SettingOverrides {
   std::optional<bool> cut_fields;
   std::optional<bool> extra_formats;
   std::optional<std::int64_t> threads;
+  std::optional<bool> tolerant;
   std::optional<std::int64_t> resolution_effect;
   bool smaller_file_is_better = false;
   bool smaller_resolution_is_better = false;

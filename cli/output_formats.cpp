@@ -4,6 +4,7 @@
 
 #include "cli/json_writer.h"
 #include "core/error.h"
+#include "core/tolerance.h"
 
 namespace duovex::cli {
 namespace {
@@ -73,7 +74,21 @@ void AppendJsonFile(std::string& out, const WorkingSets& sets, std::int32_t inde
   out += '}';
 }
 
-std::string FormatJson(const WorkingSets& sets) {
+// The tolerances a pair needed, as an array of their names: empty for a pair the default test
+// found.
+void AppendJsonTolerance(std::string& out, std::uint8_t flags) {
+  out += '[';
+  bool first = true;
+  for (const ToleranceFlag flag : kToleranceFlags) {
+    if ((flags & flag) == 0) continue;
+    if (!first) out += ',';
+    first = false;
+    AppendJsonString(out, ToleranceName(flag));
+  }
+  out += ']';
+}
+
+std::string FormatJson(const WorkingSets& sets, bool with_tolerance) {
   std::string out = "{";
   AppendJsonKey(out, "files");
   AppendJsonInteger(out, static_cast<std::int64_t>(sets.files.size()));
@@ -88,6 +103,11 @@ std::string FormatJson(const WorkingSets& sets) {
     out += ',';
     AppendJsonKey(out, "second");
     AppendJsonFile(out, sets, sets.pairs[k].second);
+    if (with_tolerance) {
+      out += ',';
+      AppendJsonKey(out, "tolerance");
+      AppendJsonTolerance(out, sets.pairs[k].tolerance);
+    }
     out += '}';
   }
   out += "]}\n";
@@ -111,11 +131,11 @@ std::string TsvField(const std::string& path) {
   return out;
 }
 
-std::string FormatResults(OutputFormat format, const WorkingSets& sets) {
+std::string FormatResults(OutputFormat format, const WorkingSets& sets, bool with_tolerance) {
   CheckPairs(sets);
   switch (format) {
     case OutputFormat::kTsv: return FormatTsv(sets);
-    case OutputFormat::kJson: return FormatJson(sets);
+    case OutputFormat::kJson: return FormatJson(sets, with_tolerance);
     case OutputFormat::kLines: break;
   }
   return FormatLines(sets.rows.Texts());

@@ -11,8 +11,10 @@
 namespace duovex::cli {
 
 // The lines format prints the result list's rows (row k describes pair k). Throws
-// duovex::Error when a pair names a file outside the working file list.
-std::string FormatResults(OutputFormat format, const WorkingSets& sets);
+// duovex::Error when a pair names a file outside the working file list. With `with_tolerance` (a
+// run with tolerant matching) each JSON pair also names the tolerances it needed.
+std::string FormatResults(OutputFormat format, const WorkingSets& sets,
+                          bool with_tolerance = false);
 
 // A path as one TSV field: TAB, CR, LF and backslash become \t, \r, \n and \\, so that a field
 // never splits a row and the path can be restored exactly.

@@ -39,6 +39,7 @@ void ApplySettingOverrides(const SettingOverrides& overrides, Settings& settings
   if (overrides.cut_fields) settings.CutFields = *overrides.cut_fields;
   if (overrides.extra_formats) settings.ExtraFormats = *overrides.extra_formats;
   if (overrides.threads) settings.Threads = Pin32(*overrides.threads);
+  if (overrides.tolerant) settings.TolerantMatching = *overrides.tolerant;
   if (overrides.resolution_effect) {
     settings.ResolutionEffectOnRating = Pin32(*overrides.resolution_effect);
   }

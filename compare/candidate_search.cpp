@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "compare/position_search.h"
+#include "compare/tolerant_search.h"
 #include "core/error.h"
 
 namespace duovex {
@@ -195,6 +196,7 @@ void FindSimilarPairs(Status& status, WorkingSets& sets, const Settings& setting
     const int workers = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(threads), plan.blocks.size()));
     ParallelSearch(status, search, plan).Run(workers, sets.pairs);
   }
+  if (settings.TolerantMatching && any_candidate) FindTolerantPairs(status, sets, effective);
 }
 
 }  // namespace duovex

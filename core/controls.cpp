@@ -26,6 +26,7 @@ std::string_view ControlName(Control control) {
     case Control::Label23: return "Label23";
     case Control::Label24: return "Label24";
     case Control::Label25: return "Label25";
+    case Control::ToleranceLabel: return "ToleranceLabel";
     case Control::TabSheet1: return "TabSheet1";
     case Control::TabSheet6: return "TabSheet6";
     case Control::TabSheet3: return "TabSheet3";

@@ -24,6 +24,7 @@ enum class Control {
   Image1, Image2,        // previews
   Label17, Label18, Label19,  // first panel: path, size, resolution
   Label23, Label24, Label25,  // second panel: path, size, resolution
+  ToleranceLabel,  // what tolerant matching allowed for the shown pair
   // Pages of PageControl1
   TabSheet1,  // Folders, index 0
   TabSheet6,  // Options, index 1

@@ -32,6 +32,13 @@ struct Settings {
   bool UseSystemTrash = false;
   // Worker threads of the loading phase; 0 takes one per core. Written only once changed.
   std::int32_t Threads = 0;
+  // Also find pairs across uniform borders, brightness changes, mirror images, quarter turns
+  // and EXIF orientations; implies border cutting for the records it computes. Written like
+  // ExtraFormats.
+  bool TolerantMatching = false;
+
+  // Whether records are computed with border cutting.
+  bool CutsBorders() const { return CutFields || TolerantMatching; }
 
   // The load-time corrections: Difference 0..200, AutoSaveInterval >= 10,
   // ResolutionEffectOnRating 0..10, ProcessPriority 0..2,

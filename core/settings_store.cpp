@@ -155,6 +155,7 @@ void SettingsStore::LoadSettings(Settings& s) const {
   s.ExtraFormats = ReadBool(ini, sec, "ExtraFormats", defaults.ExtraFormats);
   s.UseSystemTrash = ReadBool(ini, sec, "UseSystemTrash", defaults.UseSystemTrash);
   s.Threads = ReadInteger(ini, sec, "Threads", defaults.Threads);
+  s.TolerantMatching = ReadBool(ini, sec, "TolerantMatching", defaults.TolerantMatching);
 
   if (!IsFolder(s.DefDir)) s.DefDir = exe_folder_;
   if (!IsFolder(s.Garbage)) {
@@ -189,6 +190,9 @@ void SettingsStore::SaveSettings(const Settings& s) const {
   }
   if (s.Threads != 0 || ini.Read(sec, "Threads")) {
     ini.Write(sec, "Threads", std::to_string(s.Threads));
+  }
+  if (s.TolerantMatching || ini.Read(sec, "TolerantMatching")) {
+    ini.Write(sec, "TolerantMatching", BoolText(s.TolerantMatching));
   }
   ini.Save(settings_path());
 }

@@ -32,6 +32,9 @@ struct WorkingFile {
 struct PairEntry {
   std::int32_t first = 0;
   std::int32_t second = 0;
+  // ToleranceFlag bits: what tolerant matching allowed for; 0 for every pair of the default
+  // search.
+  std::uint8_t tolerance = 0;
   bool operator==(const PairEntry&) const = default;
 };
 
@@ -40,12 +43,16 @@ struct WorkingSets {
   std::vector<RecordPtr> fingerprints;  // shares the database's records
   std::vector<PairEntry> pairs;
   ResultRows rows;  // after the results phase: one row per pair, in pair order
+  // With tolerant matching, the EXIF orientation (1..8) of each file of the list; empty
+  // otherwise, which reads as upright for every file.
+  std::vector<std::uint8_t> orientations;
 
   void Clear() {
     files.clear();
     fingerprints.clear();
     pairs.clear();
     rows.Clear();
+    orientations.clear();
   }
 };
 

@@ -84,7 +84,7 @@ Commit CommitOrThrow(WorkingSets& sets, Database& database, const Settings& sett
                      Fingerprint& fingerprint) {
   const std::string& path = sets.files.at(position).path;
   const int known = database.FindInDatabase(path);
-  switch (ReuseOf(database, known, state, settings.CutFields)) {
+  switch (ReuseOf(database, known, state, settings.CutsBorders())) {
     case Reuse::kStamped:
       sets.fingerprints.push_back(database.RecordOf(known));
       return Commit::kReused;
@@ -97,7 +97,7 @@ Commit CommitOrThrow(WorkingSets& sets, Database& database, const Settings& sett
   }
   const FingerprintOutcome outcome = fingerprint();
   if (!outcome.ok()) return Commit::kRefused;
-  const std::optional<FileStamp> stamp = StampOfFile(state, settings.CutFields);
+  const std::optional<FileStamp> stamp = StampOfFile(state, settings.CutsBorders());
   sets.fingerprints.push_back(known == -1
                                   ? database.AppendRecord(path, outcome.record(), stamp)
                                   : database.ReplaceRecord(known, outcome.record(), stamp));
@@ -120,7 +120,7 @@ Commit CommitFile(WorkingSets& sets, Database& database, const Settings& setting
 }
 
 FingerprintOptions OptionsOf(const Settings& settings, PixelBudget* budget = nullptr) {
-  return {.cut_fields = settings.CutFields,
+  return {.cut_fields = settings.CutsBorders(),
           .extra_formats = settings.ExtraFormats,
           .pixel_budget = budget};
 }
@@ -207,7 +207,7 @@ void LoadEachWithWorkers(Status& status, WorkingSets& sets, Database& database,
       const std::string& path = sets.files[position + ahead.size()].path;
       Ahead next{.state = QueryFileState(path), .job = nullptr};
       const int known = database.FindInDatabase(path);
-      if (ReuseOf(database, known, next.state, settings.CutFields) == Reuse::kNone) {
+      if (ReuseOf(database, known, next.state, settings.CutsBorders()) == Reuse::kNone) {
         next.job = workers.Submit(path);
         ++jobs;
       }

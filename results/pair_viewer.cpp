@@ -6,6 +6,7 @@
 
 #include "core/bitmap.h"
 #include "core/error.h"
+#include "core/tolerance.h"
 #include "image/preview_loader.h"
 #include "results/file_size_text.h"
 #include "results/path_parts.h"
@@ -54,7 +55,7 @@ void DrawPreview(Toolkit& toolkit, const Panel& panel, const std::string& path,
     }
     const Rect drawn = PreviewRect(full.width, full.height, kPreviewBoxWidth, kPreviewBoxHeight);
     toolkit.PreviewDraw(panel.image, bitmap, drawn);
-    if (!settings.CutFields) return;
+    if (!settings.CutsBorders()) return;
     // Crop values are defined only once border cutting has run for the record; a record made
     // without it (or read from a results file) gets no frame rather than one from stray bytes.
     if (const std::optional<Rect> frame = CropFrame(drawn, record)) {
@@ -92,6 +93,7 @@ void ShowPair(Toolkit& toolkit, const WorkingSets& sets, const Settings& setting
   if (index < 0) {
     ClearPanel(toolkit, kFirstPanel);
     ClearPanel(toolkit, kSecondPanel);
+    if (settings.TolerantMatching) toolkit.SetText(Control::ToleranceLabel, "");
     return;
   }
   if (static_cast<std::size_t>(index) >= sets.pairs.size()) {
@@ -104,6 +106,12 @@ void ShowPair(Toolkit& toolkit, const WorkingSets& sets, const Settings& setting
             settings);
   FillPanel(toolkit, kSecondPanel, sets.files[pair.second].path, *sets.fingerprints[pair.second],
             settings);
+  // Without tolerant matching every pair is a plain match and the line stays untouched.
+  if (settings.TolerantMatching || pair.tolerance != 0) {
+    toolkit.SetText(Control::ToleranceLabel, pair.tolerance == 0
+                                                 ? std::string()
+                                                 : "Matched across: " + ToleranceText(pair.tolerance));
+  }
 }
 
 void OpenPairFile(Toolkit& toolkit, const WorkingSets& sets, int which) {

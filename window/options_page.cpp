@@ -96,6 +96,8 @@ OptionsPage::OptionsPage(Application& app, QWidget* parent) : QWidget(parent), a
   connect(c_.CheckBox1, &QCheckBox::toggled, this, &OptionsPage::CheckBox1Click);
   connect(c_.ExtraFormatsBox, &QCheckBox::toggled, this, &OptionsPage::ExtraFormatsBoxClick);
   connect(c_.ThreadsBox, &QSpinBox::valueChanged, this, &OptionsPage::ThreadsBoxChange);
+  connect(c_.TolerantBox, &QCheckBox::toggled, this,
+          [this] { app_.settings.TolerantMatching = c_.TolerantBox->isChecked(); });
   connect(c_.CheckBox3, &QCheckBox::toggled, this, &OptionsPage::CheckBox3Click);
   connect(c_.UseSystemTrashBox, &QCheckBox::toggled, this, &OptionsPage::UseSystemTrashBoxClick);
   connect(c_.CheckBox4, &QCheckBox::toggled, this, &OptionsPage::CheckBox4Click);
@@ -126,6 +128,7 @@ void OptionsPage::ShowSettings() {
   c_.ExtraFormatsBox->setChecked(s.ExtraFormats);
   c_.UseSystemTrashBox->setChecked(s.UseSystemTrash);
   c_.ThreadsBox->setValue(s.Threads);
+  c_.TolerantBox->setChecked(s.TolerantMatching);
   SelectOptionsPage(s.OptionsListPosition);                 // step 12
   c_.RadioGroup4->SetItemIndex(s.FileSizeIsGood ? 0 : 1);   // step 16
   c_.RadioGroup3->SetItemIndex(s.ResolutionIsGood ? 0 : 1);

@@ -179,6 +179,16 @@ void BuildSimilar(QStackedWidget& pages, OptionsControls& c) {
   fields->addWidget(c.SpinEdit6, 3, 1, Qt::AlignTop);
   fields->addWidget(NamedLabel(58, "Recommended value = 10-20 %", page), 4, 0, 1, 2);
   fields->setColumnStretch(0, 1);
+  column->addSpacing(12);
+  c.TolerantBox = Named(new QCheckBox(QStringLiteral("Tolerant matching"), page), "TolerantBox");
+  column->addWidget(c.TolerantBox);
+  auto* tolerant_note = new QLabel(
+      QStringLiteral("Also finds pictures with a uniform border, another brightness, a mirror "
+                     "image or a turn of each other, and reads the turn a camera stored. Cuts "
+                     "borders before comparing."),
+      page);
+  tolerant_note->setWordWrap(true);
+  column->addWidget(tolerant_note);
   column->addStretch(1);
 }
 

@@ -39,6 +39,7 @@ struct OptionsControls {
   // 3 Similar Images Detecting
   SpinEdit* SpinEdit5;      // Difference, 0..500
   SpinEdit* SpinEdit6;      // HWMlp as a percentage, 0..1000
+  QCheckBox* TolerantBox;   // "Tolerant matching" (TolerantMatching)
   // 4 Rating Rules
   RadioGroup* RadioGroup4;  // "File Size"
   RadioGroup* RadioGroup3;  // "Resolution"

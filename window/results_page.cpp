@@ -146,6 +146,7 @@ ResultsPage::ResultsPage(Application& app, QWidget* parent) : QWidget(parent), a
   layout->setContentsMargins(2, 2, 2, 2);
   layout->setSpacing(kMargin);
   layout->addLayout(panels);
+  layout->addWidget(NamedLabel(QStringLiteral("ToleranceLabel"), QString(), this));
   layout->addLayout(bottom, 1);
 
   connect(list_, &ListBox::MouseUp, this, &ResultsPage::ListBox1MouseUp);

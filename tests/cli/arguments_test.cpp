@@ -53,6 +53,14 @@ TEST(ParseCommandLineTest, ExtraFormatsForScanAndFingerprintTheLastOneWins) {
   EXPECT_THROW(Parse({"load", "r.RSL", "--extra-formats"}), UsageError);
 }
 
+TEST(ParseCommandLineTest, TolerantForScanOnlyTheLastOneWins) {
+  EXPECT_FALSE(Parse({"scan"}).settings.tolerant.has_value());
+  EXPECT_EQ(Parse({"scan", "--tolerant"}).settings.tolerant, true);
+  EXPECT_EQ(Parse({"scan", "--tolerant", "--no-tolerant"}).settings.tolerant, false);
+  EXPECT_THROW(Parse({"load", "r.RSL", "--tolerant"}), UsageError);
+  EXPECT_THROW(Parse({"fingerprint", "--tolerant", "a.jpg"}), UsageError);
+}
+
 TEST(ParseCommandLineTest, NumbersBeyondSixtyFourBitsArePinnedNotRejected) {
   EXPECT_EQ(Parse({"scan", "--difference", "99999999999999999999999"}).settings.difference,
             std::numeric_limits<std::int64_t>::max());

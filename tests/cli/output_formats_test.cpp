@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "core/error.h"
+#include "core/tolerance.h"
 #include "tests/cli/json_reader.h"
 
 namespace duovex::cli {
@@ -50,6 +51,22 @@ TEST(FormatResultsTest, LinesAreTheResultListAndJsonHoldsEveryField) {
   EXPECT_EQ(first["rating"].Float(), 2.5f);
   EXPECT_EQ(json["pairs"].Array().at(0)["second"]["rating"].Float(), 0.1f);
   EXPECT_EQ(FormatResults(OutputFormat::kJson, WorkingSets{}), "{\"files\":0,\"pairs\":[]}\n");
+}
+
+// Without tolerant matching the JSON stays as it was; with it every pair names what it needed,
+// an empty list for a plain match.
+TEST(FormatResultsTest, JsonNamesTheTolerancesOnlyWithTolerantMatching) {
+  WorkingSets sets = TwoFilesOnePair();
+  sets.pairs.push_back(PairEntry{.first = 1, .second = 0, .tolerance = kToleranceMirror | kToleranceBorder});
+  const std::string plain = FormatResults(OutputFormat::kJson, sets);
+  EXPECT_EQ(plain.find("tolerance"), std::string::npos);
+  const test::JsonValue json = test::ParseJson(FormatResults(OutputFormat::kJson, sets, true));
+  EXPECT_TRUE(json["pairs"].Array().at(0)["tolerance"].Array().empty());
+  const auto& named = json["pairs"].Array().at(1)["tolerance"].Array();
+  ASSERT_EQ(named.size(), 2u);
+  EXPECT_EQ(named[0].String(), "border");
+  EXPECT_EQ(named[1].String(), "mirror");
+  EXPECT_EQ(FormatResults(OutputFormat::kTsv, sets, true), FormatResults(OutputFormat::kTsv, sets));
 }
 
 TEST(FormatResultsTest, RefusesPairsOutsideTheFileList) {

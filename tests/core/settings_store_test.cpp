@@ -244,6 +244,31 @@ TEST(SettingsStore, ThreadsIsWrittenOnlyOnceUsed) {
   EXPECT_NE(ReadFile(store.settings_path()).find("\nThreads=0\n"), std::string::npos);
 }
 
+// TolerantMatching is optional in the same way; once written it stays, as 0 when switched off.
+TEST(SettingsStore, TolerantMatchingIsWrittenOnlyOnceUsed) {
+  TempFolder home;
+  SettingsStore store(home.path());
+  Settings s = LoadWith(home, "[Duovex]\n");
+  EXPECT_FALSE(s.TolerantMatching);
+  EXPECT_FALSE(s.CutsBorders());
+  store.SaveSettings(s);
+  EXPECT_EQ(ReadFile(store.settings_path()).find("TolerantMatching"), std::string::npos);
+  s.TolerantMatching = true;
+  EXPECT_TRUE(s.CutsBorders());
+  store.SaveSettings(s);
+  EXPECT_NE(ReadFile(store.settings_path()).find("OptionsListPosition=0\nTolerantMatching=1\n"),
+            std::string::npos);
+  Settings reloaded;
+  store.LoadSettings(reloaded);
+  EXPECT_TRUE(reloaded.TolerantMatching);
+  s.TolerantMatching = false;
+  s.ExtraFormats = true;
+  store.SaveSettings(s);
+  const std::string saved = ReadFile(store.settings_path());
+  EXPECT_NE(saved.find("\nTolerantMatching=0\n"), std::string::npos);
+  EXPECT_NE(saved.find("\nExtraFormats=1\n"), std::string::npos);
+}
+
 TEST(SettingsStore, FolderListsLoadFlagsOntoTheirOwnFolders) {
   TempFolder home;
   home.Write("Data/Options.ini",

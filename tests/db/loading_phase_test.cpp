@@ -236,6 +236,31 @@ INSTANTIATE_TEST_SUITE_P(Table, LoadingPhaseInEitherMode,
                            return info.param.name;
                          });
 
+// Tolerant matching makes its records with border cutting: a record stored without it is
+// fingerprinted again, and one made with "Cut Fields" is reused.
+TEST_F(LoadingPhase, TolerantMatchingCutsBordersAndReusesOnlyCutRecords) {
+  const std::string uncut = Write("uncut.bmp", BmpBytes(12, 12, 90));
+  const std::string cut = Write("cut.bmp", BmpBytes(12, 12, 90));
+  Run({uncut});
+  settings.CutFields = true;
+  Run({cut});
+  settings.CutFields = false;
+  settings.TolerantMatching = true;
+  Reopen();
+  Spoil(uncut, /*keep_time=*/true);
+  Spoil(cut, /*keep_time=*/true);
+  Run({uncut, cut});
+  ASSERT_EQ(sets.files.size(), 1u);
+  EXPECT_EQ(sets.files[0].path, cut);
+  EXPECT_EQ(sets.fingerprints[0]->CropState, kCropStateDone);
+
+  const std::string fresh = Write("fresh.bmp", BmpBytes(12, 12, 90));
+  Run({fresh});
+  ASSERT_EQ(sets.fingerprints.size(), 1u);
+  EXPECT_EQ(sets.fingerprints[0]->CropState, kCropStateDone);
+  EXPECT_TRUE(database.StampOf(database.FindInDatabase(fresh))->cut_fields);
+}
+
 TEST_F(LoadingPhase, ADatabaseWithoutStampsIsReusedAsBeforeAndStampedOnTheWay) {
   settings.CutFields = true;
   const std::string cut = Write("cut.bmp", BmpBytes(12, 12, 90));

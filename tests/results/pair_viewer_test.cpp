@@ -7,6 +7,7 @@
 
 #include "core/error.h"
 #include "tests/support/recording_toolkit.h"
+#include "core/tolerance.h"
 #include "results/preview_geometry.h"
 #include "tests/image/fixtures/extra_format_fixtures.h"
 #include "tests/image/fixtures/image_fixtures.h"
@@ -112,6 +113,30 @@ TEST(ShowPair, NegativeIndexClearsBothPanels) {
   EXPECT_EQ(v.toolkit.previews[0].kind, Call::kClear);
   EXPECT_EQ(v.toolkit.previews[1].image, Control::Image2);
   EXPECT_EQ(v.toolkit.previews[1].kind, Call::kClear);
+}
+
+// The line under the panels says what tolerant matching allowed for; without the option it is
+// never touched, so the default window shows what it always showed.
+TEST(ShowPair, TheToleranceLineOnlyWithTolerantMatching) {
+  Viewer v;
+  WorkingSets sets = test::MakeSets(
+      {{.path = v.folder.path() + "a.jpg", .record = test::MakeRecord(480, 640, 1000)},
+       {.path = v.folder.path() + "b.jpg", .record = test::MakeRecord(640, 480, 1000)}},
+      {{0, 1}, {1, 0}});
+  sets.pairs[1].tolerance = kToleranceRotation | kToleranceBrightness;
+  ShowPair(v.toolkit, sets, v.settings, 0);
+  EXPECT_FALSE(v.toolkit.texts.contains(Control::ToleranceLabel));
+  ShowPair(v.toolkit, WorkingSets{}, v.settings, -1);
+  EXPECT_FALSE(v.toolkit.texts.contains(Control::ToleranceLabel));
+
+  v.settings.TolerantMatching = true;
+  ShowPair(v.toolkit, sets, v.settings, 1);
+  EXPECT_EQ(v.toolkit.Text(Control::ToleranceLabel), "Matched across: brightness, rotation");
+  ShowPair(v.toolkit, sets, v.settings, 0);
+  EXPECT_EQ(v.toolkit.Text(Control::ToleranceLabel), "");
+  ShowPair(v.toolkit, sets, v.settings, 1);
+  ShowPair(v.toolkit, WorkingSets{}, v.settings, -1);
+  EXPECT_EQ(v.toolkit.Text(Control::ToleranceLabel), "");
 }
 
 TEST(ShowPair, MissingFilesKeepTheirLabelsAndShowNoPreview) {

@@ -1,0 +1,263 @@
+#include "compare/tolerant_search.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_set>
+
+#include "compare/candidate_search.h"
+#include "compare/mean_index.h"
+#include "compare/tolerant_print.h"
+#include "core/tolerance.h"
+
+namespace duovex {
+namespace {
+
+// Proportions within a tenth of each other match, as in the default aspect test.
+constexpr double kRatioTolerance = 1.1;
+// A brightness change moves each channel's mean by a share of itself; a different picture of
+// the same layout usually moves them further, or the channels apart.
+constexpr float kMeanShare = 0.12f;
+constexpr float kMeanSlack = 6.0f;
+// A brightness change scales the contrast with the means; a different picture changes it more.
+constexpr float kContrastShare = 1.35f;
+// A kept part that moved by more than this (a fraction of the side) is a border cut.
+constexpr float kBorderShift = 0.015f;
+constexpr std::int32_t kPositionsPerPump = 256;
+
+int OrientationOf(const WorkingSets& sets, std::int32_t file) {
+  return sets.orientations.size() == sets.files.size() ? sets.orientations[file] : 1;
+}
+
+double LongOverShort(double ratio) { return ratio >= 1 ? ratio : 1 / ratio; }
+
+bool RatiosMatch(double a, double b) {
+  const double quotient = a / b;
+  return quotient <= kRatioTolerance && 1 / quotient <= kRatioTolerance;
+}
+
+bool MeansMatch(const TolerantFacts& a, const TolerantFacts& b) {
+  for (int channel = 0; channel < 3; ++channel) {
+    const float high = std::max(a.means[channel], b.means[channel]);
+    if (std::fabs(a.means[channel] - b.means[channel]) > high * kMeanShare + kMeanSlack) return false;
+  }
+  const float low = std::max(std::min(a.contrast, b.contrast), 1.0f);
+  return std::max(a.contrast, b.contrast) <= low * kContrastShare + 2.0f;
+}
+
+bool BorderCut(const TolerantFacts& a, const TolerantFacts& b) {
+  for (int side = 0; side < 4; ++side) {
+    if (std::fabs(a.crop[side] - b.crop[side]) > kBorderShift) return true;
+  }
+  return false;
+}
+
+// The raw grid of one side in the compared frame (b's upright frame; a is moved there by
+// `transform`), rebanded like the other side when only the other side is a completed view.
+NormalGrid CompletedLike(const FingerprintRecord& record, const TolerantFacts& facts, GridTransform transform,
+                         const TolerantFacts& other, GridTransform other_transform = GridTransform::kIdentity) {
+  NormalGrid grid = RawGridOf(record, facts, transform);
+  const bool completed = facts.kept_rows < 1 || facts.kept_columns < 1;
+  const bool other_completed = other.kept_rows < 1 || other.kept_columns < 1;
+  if (completed || !other_completed) return grid;
+  // The other side's stored rows run along the compared frame's columns when its way there
+  // swaps the sides.
+  const bool swapped = SwapsSides(other.upright) != SwapsSides(other_transform);
+  return swapped ? Reband(grid, other.kept_columns, other.kept_rows)
+                 : Reband(grid, other.kept_rows, other.kept_columns);
+}
+
+// One file of the pass, prepared: its facts and its normal grid in all eight transforms.
+struct Current {
+  TolerantFacts facts;
+  std::array<NormalGrid, 8> turned;
+  std::array<CellMask, 8> masks;
+  bool full = true;
+};
+
+void Prepare(const FingerprintRecord& record, const TolerantFacts& facts, Current& current) {
+  current.facts = facts;
+  const NormalGrid grid = NormalGridOf(record, facts);
+  const CellMask mask = MaskOf(facts);
+  current.full = IsFull(mask);
+  for (std::size_t t = 0; t < kGridTransforms.size(); ++t) {
+    current.turned[t] = Transformed(grid, kGridTransforms[t]);
+    current.masks[t] = Transformed(mask, kGridTransforms[t]);
+  }
+}
+
+// The flags for a pair (a prepared, b its candidate), or 0.
+std::uint32_t Match(const Current& a, const FingerprintRecord& record_a, const TolerantFacts& fb,
+                    const FingerprintRecord& record_b, std::int64_t limit, std::int64_t raw_limit) {
+  // The index finds exactly the files this lets through, so the search equals the test of
+  // every pair.
+  if (PackedMeanDistance(a.facts.features, fb.features) > kFeatureTolerance) return 0;
+  if (!MeansMatch(a.facts, fb)) return 0;
+  const NormalGrid grid_b = NormalGridOf(record_b, fb);
+  const CellMask mask_b = MaskOf(fb);
+  const bool full = a.full && IsFull(mask_b);
+  std::int64_t best = limit + 1;
+  std::size_t best_t = 0;
+  for (std::size_t t = 0; t < kGridTransforms.size(); ++t) {
+    const double ratio_a = SwapsSides(kGridTransforms[t]) ? 1 / a.facts.ratio : a.facts.ratio;
+    if (!RatiosMatch(ratio_a, fb.ratio)) continue;
+    std::int64_t distance = 0;
+    if (full) {
+      distance = DistanceWithin(a.turned[t], grid_b, std::min(limit, best));
+    } else {
+      CellMask keep{};
+      for (int k = 0; k < kCellCount; ++k) keep[k] = a.masks[t][k] & mask_b[k];
+      // A completed view is resampled from bands that straddle the picture's edges; what that
+      // smears is allowed for by a wider limit, scaled back to the common one here.
+      distance = static_cast<std::int64_t>(
+          CommonNormalDistance(CompletedLike(record_a, a.facts, kGridTransforms[t], fb),
+                               CompletedLike(record_b, fb, GridTransform::kIdentity, a.facts, kGridTransforms[t]),
+                               keep) /
+          kCompletedLimitScale);
+    }
+    if (distance < best) {
+      best = distance;
+      best_t = t;
+    }
+  }
+  if (best > limit) return 0;
+  const GridTransform transform = kGridTransforms[best_t];
+  std::uint32_t flags = kTolerantMatch;
+  if (IsMirroring(transform)) flags |= kToleranceMirror;
+  if (IsTurning(transform)) flags |= kToleranceRotation;
+  if (a.facts.upright != GridTransform::kIdentity || fb.upright != GridTransform::kIdentity) {
+    flags |= kToleranceOrientation;
+  }
+  if (BorderCut(a.facts, fb)) flags |= kToleranceBorder;
+  const NormalGrid raw_a = RawGridOf(record_a, a.facts, transform);
+  const NormalGrid raw_b = RawGridOf(record_b, fb, GridTransform::kIdentity);
+  const std::int64_t raw = full ? DistanceWithin(raw_a, raw_b, raw_limit)
+                                : static_cast<std::int64_t>(MaskedDistance(raw_a, a.masks[best_t], raw_b, mask_b) /
+                                                            kCompletedLimitScale);
+  if (raw > raw_limit) flags |= kToleranceBrightness;
+  return flags;
+}
+
+std::uint64_t PairKey(std::int32_t a, std::int32_t b) {
+  const auto low = static_cast<std::uint32_t>(std::min(a, b));
+  const auto high = static_cast<std::uint32_t>(std::max(a, b));
+  return std::uint64_t{low} << 32 | high;
+}
+
+// One view of one file in the proportion order.
+struct Entry {
+  double long_over_short = 1;
+  std::int32_t file = 0;
+  std::int32_t view = 0;
+};
+
+}  // namespace
+
+std::uint32_t TestTolerantPair(const WorkingSets& sets, const Settings& settings, std::int32_t a,
+                               std::int32_t b) {
+  if (sets.files[a].Tag() == kTagScanned && sets.files[b].Tag() == kTagScanned) return 0;
+  if (!IsComparableRecord(sets.fingerprints[a]) || !IsComparableRecord(sets.fingerprints[b])) return 0;
+  const FingerprintRecord& ra = *sets.fingerprints[a];
+  const FingerprintRecord& rb = *sets.fingerprints[b];
+  const std::int64_t raw_limit = std::int64_t{std::max(settings.Difference, 0)} * 100;
+  const auto limit = static_cast<std::int64_t>(raw_limit * kNormalLimitScale);
+  const std::vector<TolerantFacts> views_b = ViewsOf(rb, OrientationOf(sets, b));
+  Current current;
+  for (const TolerantFacts& fa : ViewsOf(ra, OrientationOf(sets, a))) {
+    Prepare(ra, fa, current);
+    for (const TolerantFacts& fb : views_b) {
+      if (const std::uint32_t flags = Match(current, ra, fb, rb, limit, raw_limit)) return flags;
+    }
+  }
+  return 0;
+}
+
+void FindTolerantPairs(Status& status, WorkingSets& sets, const Settings& settings) {
+  const std::int64_t raw_limit = std::int64_t{std::max(settings.Difference, 0)} * 100;
+  const auto limit = static_cast<std::int64_t>(raw_limit * kNormalLimitScale);
+
+  std::vector<std::vector<TolerantFacts>> views(sets.fingerprints.size());
+  std::vector<Entry> order;
+  for (std::size_t i = 0; i < sets.fingerprints.size(); ++i) {
+    if (!IsComparableRecord(sets.fingerprints[i]) || i >= sets.files.size()) continue;
+    const auto file = static_cast<std::int32_t>(i);
+    views[i] = ViewsOf(*sets.fingerprints[i], OrientationOf(sets, file));
+    for (std::size_t v = 0; v < views[i].size(); ++v) {
+      order.push_back({.long_over_short = LongOverShort(views[i][v].ratio), .file = file,
+                       .view = static_cast<std::int32_t>(v)});
+    }
+  }
+  std::sort(order.begin(), order.end(), [](const Entry& x, const Entry& y) {
+    if (x.long_over_short != y.long_over_short) return x.long_over_short < y.long_over_short;
+    return x.file != y.file ? x.file < y.file : x.view < y.view;
+  });
+  const auto facts_of = [&](const Entry& entry) -> const TolerantFacts& { return views[entry.file][entry.view]; };
+  std::vector<std::uint32_t> features(order.size());
+  std::vector<bool> scanned(order.size());
+  for (std::size_t q = 0; q < order.size(); ++q) {
+    features[q] = facts_of(order[q]).features;
+    scanned[q] = sets.files[order[q].file].Tag() == kTagScanned;
+  }
+  const MeanIndex index(features, scanned, kFeatureTolerance);
+  const std::vector<std::int32_t>& offsets = index.offsets();
+  const std::vector<MeanIndexEntry>& entries = index.entries();
+
+  std::unordered_set<std::uint64_t> known;
+  for (const PairEntry& pair : sets.pairs) known.insert(PairKey(pair.first, pair.second));
+
+  struct Found {
+    std::int32_t position;
+    std::int32_t file;
+    std::uint8_t flags;
+  };
+  std::vector<Found> found;
+  std::vector<std::int32_t> candidates;
+  Current current;
+  const auto positions = static_cast<std::int32_t>(order.size());
+  for (std::int32_t q = 0; q < positions; ++q) {
+    if (q % kPositionsPerPump == 0) {
+      status.ThrowIfCancelled();
+      status.ProcessMessages();
+    }
+    // A hair wider than the test's own limit, so that rounding never drops a pair it accepts.
+    const double bound = order[q].long_over_short * kRatioTolerance * (1 + 1e-9);
+    const auto window_end = static_cast<std::int32_t>(
+        std::partition_point(order.begin() + q + 1, order.end(),
+                             [bound](const Entry& entry) { return entry.long_over_short <= bound; }) -
+        order.begin());
+    if (window_end == q + 1) continue;
+    candidates.clear();
+    index.ForEachNearList(features[q], !scanned[q], [&](std::int32_t list) {
+      const auto begin = entries.begin() + offsets[list];
+      const auto end = entries.begin() + offsets[list + 1];
+      auto k = std::upper_bound(begin, end, q,
+                                [](std::int32_t p, const MeanIndexEntry& e) { return p < e.position; });
+      for (; k != end && k->position < window_end; ++k) {
+        if (PackedMeanDistance(k->means, features[q]) <= kFeatureTolerance) candidates.push_back(k->position);
+      }
+    });
+    if (candidates.empty()) continue;
+    std::sort(candidates.begin(), candidates.end(), [&](std::int32_t x, std::int32_t y) {
+      return order[x].file != order[y].file ? order[x].file < order[y].file : order[x].view < order[y].view;
+    });
+    const std::int32_t a = order[q].file;
+    const FingerprintRecord& ra = *sets.fingerprints[a];
+    Prepare(ra, facts_of(order[q]), current);
+    for (const std::int32_t position : candidates) {
+      const std::int32_t b = order[position].file;
+      // Another view of the same file, or a pair one view of each has already matched.
+      if (b == a || known.contains(PairKey(a, b))) continue;
+      const std::uint32_t flags = Match(current, ra, facts_of(order[position]), *sets.fingerprints[b], limit, raw_limit);
+      if (flags == 0) continue;
+      known.insert(PairKey(a, b));
+      std::uint8_t tolerance = static_cast<std::uint8_t>(flags & 0xFF);
+      // Nothing turned, flipped or cut: only the normal grids, brightness-proof, matched.
+      if (tolerance == 0) tolerance = kToleranceBrightness;
+      found.push_back({.position = q, .file = b, .flags = tolerance});
+    }
+  }
+  for (const Found& pair : found) {
+    sets.pairs.push_back({.first = order[pair.position].file, .second = pair.file, .tolerance = pair.flags});
+  }
+}
+
+}  // namespace duovex

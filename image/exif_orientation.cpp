@@ -1,0 +1,68 @@
+#include "image/exif_orientation.h"
+
+#include <libexif/exif-data.h>
+#include <libexif/exif-loader.h>
+
+#include <memory>
+#include <new>
+
+#include "core/error.h"
+#include "core/regular_file.h"
+#include "image/image_kind.h"
+
+namespace duovex {
+namespace {
+
+// The EXIF block is an APP1 segment of at most 64 KiB and comes first, right after the start
+// marker (at most after a JFIF APP0): the head of the file is enough.
+constexpr std::size_t kHeadBytes = 128 * 1024;
+
+struct LoaderUnref {
+  void operator()(ExifLoader* loader) const { exif_loader_unref(loader); }
+};
+struct DataUnref {
+  void operator()(ExifData* data) const { exif_data_unref(data); }
+};
+
+}  // namespace
+
+int ExifOrientationOf(const std::uint8_t* data, std::size_t size) {
+  const std::unique_ptr<ExifLoader, LoaderUnref> loader(exif_loader_new());
+  if (!loader) return 1;
+  // The loader takes bytes until it has the EXIF block; it copies what it keeps.
+  exif_loader_write(loader.get(), const_cast<std::uint8_t*>(data), static_cast<unsigned>(size));
+  const std::unique_ptr<ExifData, DataUnref> exif(exif_loader_get_data(loader.get()));
+  if (!exif) return 1;
+  ExifEntry* entry = exif_data_get_entry(exif.get(), EXIF_TAG_ORIENTATION);
+  if (entry == nullptr || entry->format != EXIF_FORMAT_SHORT || entry->components < 1 ||
+      entry->data == nullptr || entry->size < 2) {
+    return 1;
+  }
+  const int value = exif_get_short(entry->data, exif_data_get_byte_order(exif.get()));
+  return value >= 1 && value <= 8 ? value : 1;
+}
+
+int ReadExifOrientation(const std::string& path) {
+  if (ImageKindOf(path) != ImageKind::kJpeg) return 1;
+  try {
+    RegularFile file(path);
+    std::vector<std::uint8_t> head(kHeadBytes);
+    head.resize(file.ReadUpTo(head.data(), head.size()));
+    return ExifOrientationOf(head.data(), head.size());
+  } catch (const Error&) {
+    return 1;
+  } catch (const std::bad_alloc&) {
+    return 1;
+  }
+}
+
+std::vector<std::uint8_t> ReadOrientations(const std::vector<WorkingFile>& files) {
+  std::vector<std::uint8_t> orientations;
+  orientations.reserve(files.size());
+  for (const WorkingFile& file : files) {
+    orientations.push_back(static_cast<std::uint8_t>(ReadExifOrientation(file.path)));
+  }
+  return orientations;
+}
+
+}  // namespace duovex
