@@ -45,12 +45,15 @@ class TForm1 : public QWidget {
  protected:
   void closeEvent(QCloseEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void FormCreate();
   void ShowBalloonInWindow(const QString& title, const QString& text);
   void FitClientArea();
-  void OnRunFinished();
+  void OnRunFinished(RunOutcome outcome);
+  void OnRowsRemoved(int count);
+  void OnRowsCleared();
 
   Application& app_;
   QtToolkit& toolkit_;

@@ -4,18 +4,23 @@
 // adapt: they ask what is to be asked, then call the engine's viewer and operations
 // (app/operations.h) and show what failed.
 
+#include <QSize>
 #include <QWidget>
+
+class QLabel;
 
 namespace duovex {
 
 class Application;
 class ListBox;
+class PreviewBox;
 
 class ResultsPage : public QWidget {
   Q_OBJECT
 
  public:
   ResultsPage(Application& app, QWidget* parent = nullptr);
+  ~ResultsPage() override;
 
   // The left button released over a row shows that pair; other buttons, and a release below
   // the last row, do nothing.
@@ -31,12 +36,38 @@ class ResultsPage : public QWidget {
   void BitBtn8Click();   // "Load list from File"
   void BitBtn11Click();  // "Auto Delete", also the window's Escape key
 
+  // Room beyond the window's default size; it all goes to the two previews.
+  void SetExtraRoom(QSize extra);
+  // The row indicator, the marks beside the labels, the previews' sources and the stopped-run
+  // line, from the engine's rows and selection.
+  void Refresh();
+  // A run ended by the user: a line on the page says so until the list changes.
+  void ShowRunStopped();
+
+ signals:
+  // Rows left the list (Delete, auto delete); `count` rows remain.
+  void RowsRemoved(int count);
+  // The list was emptied to be filled anew (a run, a results file).
+  void RowsCleared();
+  // The user asked for the selected pair at full size (Enter, a double click on a row, Compare).
+  void CompareRequested();
+
  private:
+  struct Marks {
+    PreviewBox* preview;
+    QLabel* rating;
+    QLabel* size;
+    QLabel* resolution;
+  };
   void ShowPairOfRow(int row);
   void RemoveSelectedFile(int side);
+  QString RowTip(int row) const;
 
   Application& app_;
   ListBox* list_;  // ListBox1
+  Marks marks_[2];
+  QLabel* row_indicator_;
+  QLabel* run_note_;
 };
 
 }  // namespace duovex

@@ -118,10 +118,14 @@ class ProcessPageTest : public QObject {
     QVERIFY(run.fixture.Find<QPushButton>("BitBtn9")->isEnabled());
     QVERIFY(!run.fixture.Find<QPushButton>("BitBtnStop")->isEnabled());
     QVERIFY(!run.fixture.app().status.CancelRequested());
+    // The Results page says why its list is empty.
+    QCOMPARE(run.fixture.Find<QLabel>("RunNote")->text(),
+             QString("The last run was stopped before it finished."));
 
-    // The next run is not affected by the earlier stop.
+    // The next run is not affected by the earlier stop, and the note goes with the old list.
     run.ClickStart();
     QCOMPARE(run.LogEvents().mid(run.LogEvents().size() - 8), kEightLines);
+    QVERIFY(run.fixture.Find<QLabel>("RunNote")->text().isEmpty());
   }
 
   void ClosingDuringARunStopsItThenCloses() {
