@@ -98,6 +98,7 @@ class ResultsJudgingTest : public QObject {
 
   void IndicatorFollowsTheSelection() {
     test::PairRun run;
+    QCOMPARE(run.Text("RunSummary"), QString("Last run: 6 files, 4 pairs found"));
     run.ClickRow(2);
     QCOMPARE(Indicator(run), QString("row 3 of 4"));
     QTest::keyClick(&run.list(), Qt::Key_End);
