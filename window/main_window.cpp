@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "window/about_page.h"
+#include "window/compare_window.h"
 #include "app/application.h"
 #include "core/status.h"
 #include "window/folders_page.h"
@@ -66,6 +67,7 @@ TForm1::TForm1(Application& app, QtToolkit& toolkit, bool tray_available)
   connect(process_, &ProcessPage::RunFinished, this, &TForm1::OnRunFinished);
   connect(results_, &ResultsPage::RowsRemoved, this, &TForm1::OnRowsRemoved);
   connect(results_, &ResultsPage::RowsCleared, this, &TForm1::OnRowsCleared);
+  connect(results_, &ResultsPage::CompareRequested, this, &TForm1::OpenCompareWindow);
 
   toolkit_.Attach(this, tray_);
   FitClientArea();
@@ -151,8 +153,27 @@ bool IsCountText(const QString& text) {
 
 }  // namespace
 
+void TForm1::OpenCompareWindow() {
+  if (app_.sets.rows.Selected() < 0) return;
+  if (!compare_) {
+    compare_ = new CompareWindow(
+        app_,
+        {.go_to_row = [this](int row) { results_->GoToRow(row); },
+         .remove = [this](int side) {
+           if (side == 1) results_->BitBtn5Click();
+           else results_->BitBtn6Click();
+         }},
+        this);
+  }
+  compare_->ShowSelected();
+  compare_->show();
+  compare_->raise();
+  compare_->activateWindow();
+}
+
 // The count the last run or results file announced stays true while the user removes files.
 void TForm1::OnRowsRemoved(int count) {
+  if (compare_ && compare_->isVisible()) compare_->ShowSelected();
   if (IsCountText(balloon_->text())) balloon_->setText(CountText(count));
   if (tray_->available()) {
     tray_->SetHint(CountText(count) + QStringLiteral(" - ") + QString::fromLatin1(kProgramName));
@@ -161,6 +182,7 @@ void TForm1::OnRowsRemoved(int count) {
 
 // A new run or results file: the old count no longer holds until the new one is announced.
 void TForm1::OnRowsCleared() {
+  if (compare_ && compare_->isVisible()) compare_->ShowSelected();
   if (IsCountText(balloon_->text())) balloon_->clear();
 }
 

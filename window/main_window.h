@@ -13,6 +13,7 @@ namespace duovex {
 
 class AboutPage;
 class Application;
+class CompareWindow;
 class FoldersPage;
 class OptionsPage;
 class ProcessPage;
@@ -41,6 +42,9 @@ class TForm1 : public QWidget {
   ProcessPage& process_page() const { return *process_; }
   ResultsPage& results_page() const { return *results_; }
   TextTrayIcon& tray() const { return *tray_; }
+  // Made on first use; nullptr before.
+  CompareWindow* compare_window() const { return compare_; }
+  void OpenCompareWindow();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -65,6 +69,7 @@ class TForm1 : public QWidget {
   AboutPage* about_;         // TabSheet5
   QLabel* balloon_;          // balloon text where there is no system tray
   TextTrayIcon* tray_;       // TextTrayIcon1
+  CompareWindow* compare_ = nullptr;
   bool close_after_run_ = false;
   bool destroyed_ = false;
 };

@@ -16,6 +16,7 @@
 #include "core/regular_file.h"
 #include "results/pair_facts.h"
 #include "results/pair_viewer.h"
+#include "results/result_rows_view.h"
 #include "results/results_file.h"
 #include "ui/elided_label.h"
 #include "ui/list_box.h"
@@ -281,6 +282,12 @@ void ResultsPage::BitBtn11Click() {
     const AutoDeleteResult result = AutoDeletePairs(app_);
     if (!result.failures.empty()) toolkit.ReportError(RemovalFailuresText(result.failures));
   });
+}
+
+void ResultsPage::GoToRow(int row) {
+  SelectResultRow(app_.toolkit, app_.sets, row);
+  list_->scrollToItem(list_->currentItem());
+  ShowPairOfRow(app_.sets.rows.Selected());
 }
 
 void ResultsPage::SetExtraRoom(QSize extra) {

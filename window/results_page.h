@@ -36,6 +36,9 @@ class ResultsPage : public QWidget {
   void BitBtn8Click();   // "Load list from File"
   void BitBtn11Click();  // "Auto Delete", also the window's Escape key
 
+  // Selects `row` and shows its pair, as a navigation key on the list would.
+  void GoToRow(int row);
+
   // Room beyond the window's default size; it all goes to the two previews.
   void SetExtraRoom(QSize extra);
   // The row indicator, the marks beside the labels, the previews' sources and the stopped-run
