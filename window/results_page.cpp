@@ -114,7 +114,7 @@ ResultsPage::ResultsPage(Application& app, QWidget* parent) : QWidget(parent), a
   file_buttons->addStretch(1);
   // Below the specified buttons, in the room the column leaves: the full-size view of the
   // selected pair, where the list stands, and how the last run ended.
-  auto* compare = new QPushButton(QStringLiteral("Compare"), files);
+  auto* compare = new QPushButton(QStringLiteral("&Compare"), files);
   compare->setObjectName(QStringLiteral("CompareButton"));
   compare->setToolTip(QStringLiteral("Both pictures of the selected pair at full size (Enter)"));
   file_buttons->addWidget(compare);
