@@ -36,6 +36,16 @@ QPushButton* NamedButton(int number, const QString& caption, QWidget* parent) {
   return button;
 }
 
+// Two digits tell two ratings apart well enough, and leave the size label its room in the
+// default layout: 905126.4 is "9.1e5".
+QString ShortRatingText(float rating) {
+  QString text = QString::number(double(rating), 'g', 2);
+  text.replace(QStringLiteral("e+0"), QStringLiteral("e"));
+  text.replace(QStringLiteral("e+"), QStringLiteral("e"));
+  text.replace(QStringLiteral("e-0"), QStringLiteral("e-"));
+  return text;
+}
+
 struct FilePanel {
   QGroupBox* box;
   PreviewBox* preview;
@@ -325,7 +335,7 @@ void ResultsPage::Refresh() {
     }
     const PairEntry pair = app_.sets.pairs[static_cast<std::size_t>(selected)];
     const std::int32_t file = side == 0 ? pair.first : pair.second;
-    marks.rating->setText(QStringLiteral("rating %1").arg(double(facts->rating[side]), 0, 'g', 4));
+    marks.rating->setText(QStringLiteral("rating ") + ShortRatingText(facts->rating[side]));
     marks.rating->setToolTip(
         QStringLiteral("The higher rating is the Best File (Options: Rating)"));
     marks.size->setText(facts->larger_file[side] ? QStringLiteral("larger") : QString());

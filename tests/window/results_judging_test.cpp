@@ -151,8 +151,9 @@ class ResultsJudgingTest : public QObject {
     const float best = app.sets.files[pair.first].Rating();
     const float other = app.sets.files[pair.second].Rating();
     QVERIFY(best > other);
-    QCOMPARE(run.Text("Rating1"), QString("rating %1").arg(double(best), 0, 'g', 4));
-    QCOMPARE(run.Text("Rating2"), QString("rating %1").arg(double(other), 0, 'g', 4));
+    // BMP files: 0.1 x pixels x file size, 0.1 x 1728 x 5238 and 0.1 x 768 x 2358.
+    QCOMPARE(run.Text("Rating1"), QString("rating 9.1e5"));
+    QCOMPARE(run.Text("Rating2"), QString("rating 1.8e5"));
 
     run.fixture().services().confirm_answers = {true};
     Click(run, "BitBtn11");
