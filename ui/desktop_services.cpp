@@ -1,5 +1,6 @@
 #include "ui/desktop_services.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -42,8 +43,13 @@ std::optional<QString> QtDesktopServices::SaveFile(QWidget* parent, const QStrin
   return file;
 }
 
+// A desktop without a program for the file's type would otherwise answer a click with nothing.
 void QtDesktopServices::ShellOpen(const QString& file) {
-  QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+  if (QDesktopServices::openUrl(QUrl::fromLocalFile(file))) return;
+  ShowError(QApplication::activeWindow(),
+            QStringLiteral("No program is set up to open %1.\nThe Compare button of the Results "
+                           "page shows it at full size.")
+                .arg(file));
 }
 
 void QtDesktopServices::SetPriority(int priority_index) { ApplyProcessPriority(priority_index); }

@@ -1,7 +1,9 @@
 #include "ui/list_box.h"
 
 #include <QKeyEvent>
+#include <QHelpEvent>
 #include <QMouseEvent>
+#include <QToolTip>
 
 namespace duovex {
 
@@ -51,9 +53,34 @@ void ListBox::mouseReleaseEvent(QMouseEvent* event) {
   emit MouseUp(button, index.isValid() ? index.row() : -1);
 }
 
+void ListBox::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    event->accept();
+    emit EnterPressed();
+    return;
+  }
+  QListWidget::keyPressEvent(event);
+}
+
 void ListBox::keyReleaseEvent(QKeyEvent* event) {
   QListWidget::keyReleaseEvent(event);
   if (!event->isAutoRepeat()) emit KeyUp(event->key());
+}
+
+bool ListBox::viewportEvent(QEvent* event) {
+  if (event->type() == QEvent::ToolTip && row_tip_) {
+    auto* help = static_cast<QHelpEvent*>(event);
+    const QModelIndex index = indexAt(help->pos());
+    const QString tip = index.isValid() ? row_tip_(index.row()) : QString();
+    if (tip.isEmpty()) {
+      QToolTip::hideText();
+      event->ignore();
+    } else {
+      QToolTip::showText(help->globalPos(), tip, viewport(), visualRect(index));
+    }
+    return true;
+  }
+  return QListWidget::viewportEvent(event);
 }
 
 }  // namespace duovex

@@ -6,6 +6,7 @@
 // on that: its Delete buttons act on the selected row, which must be the pair on screen.
 
 #include <QListWidget>
+#include <functional>
 
 namespace duovex {
 
@@ -20,17 +21,28 @@ class ListBox : public QListWidget {
 
   void keyboardSearch(const QString& search) override;
 
+  // The hint of a row, asked for when the pointer rests on it; the rows' own texts stay as the
+  // owner wrote them.
+  void SetRowTip(std::function<QString(int row)> tip) { row_tip_ = std::move(tip); }
+
  signals:
   // A mouse button was released; row under the pointer, -1 below the last row.
   void MouseUp(Qt::MouseButton button, int row);
   // A key was released (auto-repeat releases while it is held down are not reported).
   void KeyUp(int key);
+  // Enter or Return pressed on the list.
+  void EnterPressed();
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;
+  bool viewportEvent(QEvent* event) override;
+
+ private:
+  std::function<QString(int row)> row_tip_;
 };
 
 }  // namespace duovex

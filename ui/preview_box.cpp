@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "core/bitmap.h"
+#include "ui/picture_decoding.h"
 
 namespace duovex {
 
@@ -67,9 +68,47 @@ void PreviewBox::PreviewUnavailable() {
   update();
 }
 
+void PreviewBox::SetSource(const std::string& path, bool extra_formats) {
+  if (path == source_ && extra_formats == extra_formats_) return;
+  source_ = path;
+  extra_formats_ = extra_formats;
+  decoded_ = QImage();
+  decoded_for_ = QSize();
+  source_size_ = QSize();
+  update();
+}
+
+bool PreviewBox::Enlarged() const { return width() > kWidth || height() > kHeight; }
+
+// Decoding again only when the box outgrows the last decoding keeps a resize drag cheap.
+void PreviewBox::DecodeSourceForSize() {
+  if (source_.empty()) return;
+  if (decoded_for_.isValid() && decoded_for_.width() >= width() &&
+      decoded_for_.height() >= height()) {
+    return;
+  }
+  const DecodedPicture picture = DecodePicture(source_, size(), extra_formats_);
+  decoded_ = picture.image;
+  source_size_ = picture.full_size;
+  decoded_for_ = size();
+}
+
+bool PreviewBox::ShowsSource() const {
+  return Enlarged() && !source_.empty() && !decoded_.isNull();
+}
+
 void PreviewBox::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  painter.drawImage(0, 0, canvas_);
+  if (Enlarged()) DecodeSourceForSize();
+  if (!ShowsSource()) {
+    // At the default size the box is exactly the canvas; larger, the canvas sits in the middle.
+    if (Enlarged()) painter.fillRect(rect(), palette().color(QPalette::Button));
+    painter.drawImage((width() - kWidth) / 2, (height() - kHeight) / 2, canvas_);
+    return;
+  }
+  painter.fillRect(rect(), palette().color(QPalette::Button));
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  painter.drawImage(FittedRect(source_size_, rect()), decoded_);
 }
 
 void PreviewBox::mouseReleaseEvent(QMouseEvent* event) {
@@ -77,6 +116,11 @@ void PreviewBox::mouseReleaseEvent(QMouseEvent* event) {
     emit Clicked();
   }
   QWidget::mouseReleaseEvent(event);
+}
+
+void PreviewBox::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) emit DoubleClicked();
+  QWidget::mouseDoubleClickEvent(event);
 }
 
 }  // namespace duovex

@@ -16,6 +16,7 @@
 #include "ui/folder_check_list.h"
 #include "ui/named_label.h"
 #include "ui/qt_toolkit.h"
+#include "window/folder_list_actions.h"
 
 namespace duovex {
 namespace {
@@ -32,6 +33,12 @@ constexpr const char* kSections[kLists] = {kScannedSection, kNewSection, kExclud
 constexpr const char* kButtonNames[kLists] = {"BitBtn1", "BitBtn2", "BitBtn3", "ProtectButton"};
 constexpr const char* kLabelNames[kLists] = {"Label2", "Label3", "Label4", "ProtectLabel"};
 constexpr int kProtectedList = 3;
+constexpr const char* kAddHints[kLists] = {
+    "Add the folder chosen on the left to the already scanned folders",
+    "Add the folder chosen on the left to the new folders",
+    "Add the folder chosen on the left to the excluded folders",
+    "Add the folder chosen on the left to the protected folders (never removed)",
+};
 
 }  // namespace
 
@@ -64,6 +71,18 @@ FoldersPage::FoldersPage(Application& app, QWidget* parent) : QWidget(parent), a
   drives_->addItems(roots);
   drives_->setFixedWidth(249);
   connect(drives_, &QComboBox::currentTextChanged, this, &FoldersPage::ShowDrive);
+  // The tree reads folders in the background: the folder it opened at can be scrolled to only
+  // once its parents are read.
+  connect(folders_, &QFileSystemModel::directoryLoaded, this, [this](const QString& loaded) {
+    if (pending_scroll_.isEmpty()) return;
+    const QModelIndex index = folders_->index(pending_scroll_);
+    if (!index.isValid() || tree_->currentIndex() != index) {
+      pending_scroll_.clear();  // gone, or the user has chosen another folder meanwhile
+      return;
+    }
+    tree_->scrollTo(index, QAbstractItemView::PositionAtCenter);
+    if (loaded == QFileInfo(pending_scroll_).path()) pending_scroll_.clear();
+  });
 
   auto* left = new QVBoxLayout;
   left->addWidget(NamedLabel(QStringLiteral("Label1"), QStringLiteral("Choose folder:"), this));
@@ -78,6 +97,7 @@ FoldersPage::FoldersPage(Application& app, QWidget* parent) : QWidget(parent), a
     auto* button = new QPushButton(QStringLiteral(">"), this);
     button->setObjectName(QString::fromLatin1(kButtonNames[i]));
     button->setFixedWidth(25);
+    button->setToolTip(QString::fromLatin1(kAddHints[i]));
     QLabel* label = NamedLabel(QString::fromLatin1(kLabelNames[i]),
                                QString::fromLatin1(kListCaptions[i]), this);
     label->setWordWrap(true);
@@ -87,7 +107,32 @@ FoldersPage::FoldersPage(Application& app, QWidget* parent) : QWidget(parent), a
     right->addWidget(button, i * 2 + 1, 0, Qt::AlignVCenter);
     right->addWidget(lists_[i], i * 2 + 1, 1);
     right->setRowStretch(i * 2 + 1, 1);
+    FolderCheckList& list = *lists_[i];
+    new FolderListActions(
+        list, {.remove = [this, &list](int row) {
+                 list.model().Select(row);
+                 DeleteSelected(list);
+               },
+               .check_changed = [this, &list](int row) {
+                 list.Refresh();
+                 DropNested(list, row);
+               },
+               .add = [&list](const QString& folder) {
+                 AddFolder(list.model(), FromQt(folder));
+                 list.Refresh();
+               }});
   }
+  // Below the lists, in a line of its own: what the first two lists mean for a run.
+  QLabel* explanation = NamedLabel(
+      QStringLiteral("FoldersExplanation"),
+      QStringLiteral("New folders are compared with each other and with the scanned ones; "
+                     "scanned folders among themselves are not compared again."),
+      this);
+  explanation->setWordWrap(true);
+  explanation->setToolTip(QStringLiteral(
+      "Drop folders from a file manager onto a list; right-click an entry to remove it or to "
+      "include its subfolders."));
+  right->addWidget(explanation, 6, 1);
 
   auto* layout = new QHBoxLayout(this);
   layout->addLayout(left);
@@ -165,7 +210,8 @@ void FoldersPage::OpenAt(const std::string& folder) {
   const QModelIndex index = folders_->index(path);
   if (!index.isValid()) return;  // a missing DefDir leaves the tree at the drive's root
   tree_->setCurrentIndex(index);
-  tree_->scrollTo(index);
+  tree_->scrollTo(index, QAbstractItemView::PositionAtCenter);
+  pending_scroll_ = path;
 }
 
 std::string FoldersPage::SelectedFolder() const {

@@ -4,6 +4,7 @@
 // The lists are views of the application's FolderList models; the editing rules live in
 // collect/folder_list_editing.h.
 
+#include <QString>
 #include <QWidget>
 #include <string>
 
@@ -56,6 +57,7 @@ class FoldersPage : public QWidget {
   QTreeView* tree_;         // DirectoryListBox1
   QComboBox* drives_;       // DriveComboBox1
   FolderCheckList* lists_[4];  // scanned, new, excluded, protected
+  QString pending_scroll_;  // the folder OpenAt chose, until the tree has read its parents
 };
 
 }  // namespace duovex

@@ -2,12 +2,15 @@
 
 #include <QCloseEvent>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include "window/about_page.h"
+#include "window/compare_window.h"
 #include "app/application.h"
+#include "core/status.h"
 #include "window/folders_page.h"
 #include "window/options_page.h"
 #include "window/process_page.h"
@@ -29,10 +32,10 @@ TForm1::TForm1(Application& app, QtToolkit& toolkit, bool tray_available)
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QStringLiteral("Duovex"));
   setWindowIcon(ApplicationIcon());
-  // A fixed frame with a system menu and a minimise button, but no maximise button.
+  // The default size is also the least; a larger window gives its room to the previews.
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                 Qt::WindowCloseButtonHint);
+                 Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
 
   pages_ = new QTabWidget(this);
   pages_->setObjectName(QStringLiteral("PageControl1"));
@@ -62,6 +65,9 @@ TForm1::TForm1(Application& app, QtToolkit& toolkit, bool tray_available)
       [this](const QString& title, const QString& text) { ShowBalloonInWindow(title, text); });
   connect(tray_, &TextTrayIcon::DoubleClicked, this, &TForm1::TextTrayIcon1DblClick);
   connect(process_, &ProcessPage::RunFinished, this, &TForm1::OnRunFinished);
+  connect(results_, &ResultsPage::RowsRemoved, this, &TForm1::OnRowsRemoved);
+  connect(results_, &ResultsPage::RowsCleared, this, &TForm1::OnRowsCleared);
+  connect(results_, &ResultsPage::CompareRequested, this, &TForm1::OpenCompareWindow);
 
   toolkit_.Attach(this, tray_);
   FitClientArea();
@@ -75,9 +81,19 @@ TForm1::~TForm1() {
 
 void TForm1::FitClientArea() {
   // The client area is 713 x 456; when the desktop's font needs more room, grow as little as
-  // needed rather than clip a caption.
+  // needed rather than clip a caption. That size is the least and the first.
   const QSize needed = layout()->totalMinimumSize();
-  setFixedSize(std::max(kClientWidth, needed.width()), std::max(kClientHeight, needed.height()));
+  const QSize least(std::max(kClientWidth, needed.width()),
+                    std::max(kClientHeight, needed.height()));
+  setMinimumSize(least);
+  resize(least);
+}
+
+// Every pixel beyond the least size goes to the previews, so at that size each control stands
+// where it always did.
+void TForm1::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  results_->SetExtraRoom(size() - minimumSize());
 }
 
 void TForm1::FormCreate() {
@@ -123,7 +139,55 @@ void TForm1::closeEvent(QCloseEvent* event) {
   event->accept();
 }
 
-void TForm1::OnRunFinished() {
+namespace {
+
+QString CountText(int count) {
+  return count == 0 ? QStringLiteral("No duplicates found")
+                    : QStringLiteral("%1 duplicates found").arg(count);
+}
+
+bool IsCountText(const QString& text) {
+  const QRegularExpression count(QStringLiteral("^(\\d+|No) duplicates found$"));
+  return count.match(text).hasMatch();
+}
+
+}  // namespace
+
+void TForm1::OpenCompareWindow() {
+  if (app_.sets.rows.Selected() < 0) return;
+  if (!compare_) {
+    compare_ = new CompareWindow(
+        app_,
+        {.go_to_row = [this](int row) { results_->GoToRow(row); },
+         .remove = [this](int side) {
+           if (side == 1) results_->BitBtn5Click();
+           else results_->BitBtn6Click();
+         }},
+        this);
+  }
+  compare_->ShowSelected();
+  compare_->show();
+  compare_->raise();
+  compare_->activateWindow();
+}
+
+// The count the last run or results file announced stays true while the user removes files.
+void TForm1::OnRowsRemoved(int count) {
+  if (compare_ && compare_->isVisible()) compare_->ShowSelected();
+  if (IsCountText(balloon_->text())) balloon_->setText(CountText(count));
+  if (tray_->available()) {
+    tray_->SetHint(CountText(count) + QStringLiteral(" - ") + QString::fromLatin1(kProgramName));
+  }
+}
+
+// A new run or results file: the old count no longer holds until the new one is announced.
+void TForm1::OnRowsCleared() {
+  if (compare_ && compare_->isVisible()) compare_->ShowSelected();
+  if (IsCountText(balloon_->text())) balloon_->clear();
+}
+
+void TForm1::OnRunFinished(RunOutcome outcome) {
+  if (outcome == RunOutcome::kStopped) results_->ShowRunStopped();
   if (!close_after_run_) return;
   close_after_run_ = false;
   close();

@@ -13,6 +13,7 @@ namespace duovex {
 
 class AboutPage;
 class Application;
+class CompareWindow;
 class FoldersPage;
 class OptionsPage;
 class ProcessPage;
@@ -41,16 +42,22 @@ class TForm1 : public QWidget {
   ProcessPage& process_page() const { return *process_; }
   ResultsPage& results_page() const { return *results_; }
   TextTrayIcon& tray() const { return *tray_; }
+  // Made on first use; nullptr before.
+  CompareWindow* compare_window() const { return compare_; }
+  void OpenCompareWindow();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void FormCreate();
   void ShowBalloonInWindow(const QString& title, const QString& text);
   void FitClientArea();
-  void OnRunFinished();
+  void OnRunFinished(RunOutcome outcome);
+  void OnRowsRemoved(int count);
+  void OnRowsCleared();
 
   Application& app_;
   QtToolkit& toolkit_;
@@ -62,6 +69,7 @@ class TForm1 : public QWidget {
   AboutPage* about_;         // TabSheet5
   QLabel* balloon_;          // balloon text where there is no system tray
   TextTrayIcon* tray_;       // TextTrayIcon1
+  CompareWindow* compare_ = nullptr;
   bool close_after_run_ = false;
   bool destroyed_ = false;
 };

@@ -12,6 +12,7 @@
 #include "app/application.h"
 #include "core/status.h"
 #include "ui/named_label.h"
+#include "window/run_speed.h"
 
 namespace duovex {
 
@@ -58,7 +59,18 @@ ProcessPage::ProcessPage(Application& app, QWidget* parent) : QWidget(parent), a
   connect(start, &QPushButton::clicked, this, [this] { BitBtn9Click(); });
   connect(stop, &QPushButton::clicked, this, &ProcessPage::BitBtnStopClick);
 
+  // Beside the buttons, in the room the row leaves: the loading speed during a run and a summary
+  // after it.
+  auto* notes = new QVBoxLayout;
+  speed_ = NamedLabel(QStringLiteral("RunSpeed"), QString(), this);
+  summary_ = NamedLabel(QStringLiteral("RunSummary"), QString(), this);
+  notes->addWidget(speed_);
+  notes->addWidget(summary_);
+  loading_gauge_ = findChild<QProgressBar*>(QStringLiteral("Gauge2"));
+  connect(loading_gauge_, &QProgressBar::valueChanged, this, &ProcessPage::OnLoadingProgress);
+
   auto* buttons = new QHBoxLayout;
+  buttons->addLayout(notes);
   buttons->addStretch(1);
   buttons->addWidget(stop);
   buttons->addWidget(start);
@@ -73,10 +85,42 @@ ProcessPage::ProcessPage(Application& app, QWidget* parent) : QWidget(parent), a
 
 RunOutcome ProcessPage::BitBtn9Click() {
   running_ = true;
+  speed_->clear();
+  summary_->clear();
+  loading_total_ = 0;
+  loading_first_ = 0;
+  loading_clock_.invalidate();
   const RunOutcome outcome = RunScan(app_);
   running_ = false;
+  summary_->setText(RunSummaryText(outcome, static_cast<long long>(app_.sets.files.size()),
+                                   static_cast<long long>(app_.sets.pairs.size())));
   emit RunFinished(outcome);
   return outcome;
+}
+
+// The loading phase sets its gauge's maximum to the number of files, then counts them; the
+// speed is measured from the first count seen, over the files counted since.
+void ProcessPage::OnLoadingProgress(int done) {
+  if (!running_ || done < 0) return;
+  const int total = loading_gauge_->maximum();
+  if (loading_total_ == 0) {
+    if (total <= 0 || done >= total) return;
+    loading_total_ = total;
+    loading_first_ = done;
+    loading_clock_.start();
+    return;
+  }
+  if (!loading_clock_.isValid() || total != loading_total_) return;
+  const double seconds = loading_clock_.elapsed() / 1000.0;
+  const int measured = done - loading_first_;
+  QString text;
+  if (done >= total) {
+    text = LoadingSpeedText(measured, measured, seconds);
+    loading_clock_.invalidate();
+  } else {
+    text = LoadingSpeedText(measured, total - loading_first_, seconds);
+  }
+  if (!text.isEmpty()) speed_->setText(text);
 }
 
 void ProcessPage::BitBtnStopClick() { app_.status.RequestCancel(); }

@@ -2,9 +2,13 @@
 // The Process page (TabSheet3): the four phase gauges, the current-operation label, the
 // operations log, "Start process" and "Stop".
 
+#include <QElapsedTimer>
 #include <QWidget>
 
 #include "app/pipeline.h"
+
+class QLabel;
+class QProgressBar;
 
 namespace duovex {
 
@@ -28,8 +32,16 @@ class ProcessPage : public QWidget {
   void RunFinished(duovex::RunOutcome outcome);
 
  private:
+  void OnLoadingProgress(int done);
+
   Application& app_;
   bool running_ = false;
+  QLabel* speed_;    // loading speed and time left
+  QLabel* summary_;  // what the last run found
+  QProgressBar* loading_gauge_;  // Gauge2
+  QElapsedTimer loading_clock_;
+  int loading_total_ = 0;  // the gauge's maximum in this run's loading phase; 0 before it
+  int loading_first_ = 0;  // the first count seen
 };
 
 }  // namespace duovex

@@ -16,8 +16,11 @@
 #include "app/operations.h"
 #include "app/safe_removal.h"
 #include "core/regular_file.h"
+#include "results/pair_facts.h"
 #include "results/pair_viewer.h"
+#include "results/result_rows_view.h"
 #include "results/results_file.h"
+#include "ui/elided_label.h"
 #include "ui/list_box.h"
 #include "ui/named_label.h"
 #include "ui/preview_box.h"
@@ -35,17 +38,29 @@ QPushButton* NamedButton(int number, const QString& caption, QWidget* parent) {
   return button;
 }
 
+// Two digits tell two ratings apart well enough, and leave the size label its room in the
+// default layout: 905126.4 is "9.1e5".
+QString ShortRatingText(float rating) {
+  QString text = QString::number(double(rating), 'g', 2);
+  text.replace(QStringLiteral("e+0"), QStringLiteral("e"));
+  text.replace(QStringLiteral("e+"), QStringLiteral("e"));
+  text.replace(QStringLiteral("e-0"), QStringLiteral("e-"));
+  return text;
+}
+
 struct FilePanel {
   QGroupBox* box;
   PreviewBox* preview;
   QPushButton* remove;
+  QLabel* marks[3];  // rating, larger file, larger picture
 };
 
 // One file panel: preview, the three caption/value label pairs and its Delete button. The value
-// labels take no width of their own, so a long path is cut at the panel's edge (its hint shows
-// it whole) instead of widening the window.
+// labels take no width of their own, so a long path is elided in its middle (its hint shows it
+// whole) instead of widening the window. A narrow column beside the values holds the marks that
+// tell the two files apart; it is empty until a pair is shown.
 FilePanel MakeFilePanel(int group, const QString& caption, int image, int first_label, int button,
-                        QWidget* parent) {
+                        int side, QWidget* parent) {
   auto* box = new QGroupBox(caption, parent);
   box->setObjectName(QStringLiteral("GroupBox%1").arg(group));
   auto* preview = new PreviewBox(box);
@@ -55,18 +70,24 @@ FilePanel MakeFilePanel(int group, const QString& caption, int image, int first_
   auto* labels = new QGridLayout;
   labels->setVerticalSpacing(1);
   const char* captions[3] = {"Name:", "Filesize:", "Resolution:"};
+  const char* marks[3] = {"Rating%1", "SizeMark%1", "ResolutionMark%1"};
+  QLabel* mark_labels[3];
   for (int row = 0; row < 3; ++row) {
     labels->addWidget(NamedLabel(QStringLiteral("Label%1").arg(first_label + row),
                                  QString::fromLatin1(captions[row]), box),
                       row, 0);
-    QLabel* value = NamedLabel(QStringLiteral("Label%1").arg(first_label + 3 + row), QString(), box);
+    const QString value_name = QStringLiteral("Label%1").arg(first_label + 3 + row);
+    QLabel* value = row == 0 ? NamedElidedLabel(value_name, box) : NamedLabel(value_name, QString(), box);
     value->setMinimumWidth(1);
     value->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     labels->addWidget(value, row, 1);
+    mark_labels[row] = NamedLabel(QString::fromLatin1(marks[row]).arg(side), QString(), box);
+    mark_labels[row]->setForegroundRole(QPalette::PlaceholderText);
+    labels->addWidget(mark_labels[row], row, 2);
   }
   labels->setColumnStretch(1, 1);
   auto* remove = NamedButton(button, QStringLiteral("Delete"), box);
-  labels->addWidget(remove, 0, 2, 3, 1, Qt::AlignBottom);
+  labels->addWidget(remove, 0, 3, 3, 1, Qt::AlignBottom);
   auto* layout = new QVBoxLayout(box);
   layout->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
   layout->setSpacing(kMargin);
@@ -75,7 +96,7 @@ FilePanel MakeFilePanel(int group, const QString& caption, int image, int first_
   // The panel keeps its full height; the result list below takes what is left. (Shrinking the
   // panel would let the fixed-size preview slide over the labels.)
   box->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-  return {box, preview, remove};
+  return {box, preview, remove, {mark_labels[0], mark_labels[1], mark_labels[2]}};
 }
 
 }  // namespace
@@ -84,8 +105,10 @@ ResultsPage::ResultsPage(Application& app, QWidget* parent) : QWidget(parent), a
   setObjectName(QStringLiteral("TabSheet4"));
 
   const FilePanel first =
-      MakeFilePanel(5, QStringLiteral("Best File: File1"), 1, 14, 5, this);
-  const FilePanel second = MakeFilePanel(6, QStringLiteral("File2"), 2, 20, 6, this);
+      MakeFilePanel(5, QStringLiteral("Best File: File1"), 1, 14, 5, 1, this);
+  const FilePanel second = MakeFilePanel(6, QStringLiteral("File2"), 2, 20, 6, 2, this);
+  marks_[0] = {first.preview, first.marks[0], first.marks[1], first.marks[2]};
+  marks_[1] = {second.preview, second.marks[0], second.marks[1], second.marks[2]};
   auto* panels = new QHBoxLayout;
   panels->setSpacing(kMargin);
   panels->addWidget(first.box);
@@ -105,6 +128,17 @@ ResultsPage::ResultsPage(Application& app, QWidget* parent) : QWidget(parent), a
   file_buttons->addWidget(load);
   file_buttons->addWidget(undo);
   file_buttons->addStretch(1);
+  // Below the specified buttons, in the room the column leaves: the full-size view of the
+  // selected pair, where the list stands, and how the last run ended.
+  auto* compare = new QPushButton(QStringLiteral("&Compare"), files);
+  compare->setObjectName(QStringLiteral("CompareButton"));
+  compare->setToolTip(QStringLiteral("Both pictures of the selected pair at full size (Enter)"));
+  file_buttons->addWidget(compare);
+  row_indicator_ = NamedLabel(QStringLiteral("RowIndicator"), QString(), files);
+  file_buttons->addWidget(row_indicator_);
+  run_note_ = NamedLabel(QStringLiteral("RunNote"), QString(), files);
+  run_note_->setWordWrap(true);
+  file_buttons->addWidget(run_note_);
   auto* files_layout = new QHBoxLayout(files);
   files_layout->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
   files_layout->addWidget(list_, 1);
@@ -165,6 +199,29 @@ ResultsPage::ResultsPage(Application& app, QWidget* parent) : QWidget(parent), a
   auto* undo_key = new QShortcut(QKeySequence::Undo, undo);
   undo_key->setContext(Qt::WindowShortcut);
   connect(undo_key, &QShortcut::activated, undo, &QPushButton::click);
+  connect(compare, &QPushButton::clicked, this, &ResultsPage::CompareRequested);
+  connect(list_, &ListBox::EnterPressed, this, &ResultsPage::CompareRequested);
+  connect(list_, &QListWidget::itemDoubleClicked, this, &ResultsPage::CompareRequested);
+
+  // The engine changes the list with the list's own signals held; its model and selection
+  // model still report, so what is shown beside the list follows every change.
+  QAbstractItemModel* model = list_->model();
+  connect(model, &QAbstractItemModel::rowsInserted, this, &ResultsPage::Refresh);
+  connect(model, &QAbstractItemModel::rowsRemoved, this, [this] {
+    run_note_->clear();
+    Refresh();
+    emit RowsRemoved(list_->count());
+  });
+  connect(model, &QAbstractItemModel::modelReset, this, [this] {
+    run_note_->clear();
+    Refresh();
+    emit RowsCleared();
+  });
+  connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          &ResultsPage::Refresh);
+  connect(list_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+          &ResultsPage::Refresh);
+  list_->SetRowTip([this](int row) { return RowTip(row); });
 
   // The window's cancel button: Escape clicks it wherever the focus is, as long as the button
   // can be used, that is while the Results page is shown and enabled (a shortcut of a hidden or
@@ -172,6 +229,13 @@ ResultsPage::ResultsPage(Application& app, QWidget* parent) : QWidget(parent), a
   auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), auto_button);
   escape->setContext(Qt::WindowShortcut);
   connect(escape, &QShortcut::activated, auto_button, &QPushButton::click);
+}
+
+// The list goes with the page's children, after this page's own parts; its last signals must
+// not reach them.
+ResultsPage::~ResultsPage() {
+  list_->model()->disconnect(this);
+  list_->selectionModel()->disconnect(this);
 }
 
 void ResultsPage::ShowPairOfRow(int row) {
@@ -296,6 +360,73 @@ void ResultsPage::BitBtn11Click() {
             [this, garbage] { app_.toolkit.ShellOpen(garbage, garbage); });
   }
   box->open();
+}
+
+void ResultsPage::GoToRow(int row) {
+  SelectResultRow(app_.toolkit, app_.sets, row);
+  list_->scrollToItem(list_->currentItem());
+  ShowPairOfRow(app_.sets.rows.Selected());
+}
+
+void ResultsPage::SetExtraRoom(QSize extra) {
+  const int width = PreviewBox::kWidth + std::max(0, extra.width()) / 2;
+  const int height = PreviewBox::kHeight + std::max(0, extra.height());
+  for (const Marks& side : marks_) {
+    side.preview->setFixedSize(width, height);
+    QWidget* panel = side.preview->parentWidget();
+    panel->layout()->activate();
+    panel->updateGeometry();
+  }
+  // The panels take their new height now rather than a layout pass later, when the list would
+  // already have been given the room.
+  layout()->activate();
+}
+
+void ResultsPage::Refresh() {
+  const ResultRows& rows = app_.sets.rows;
+  const int selected = rows.Selected();
+  if (selected >= 0) {
+    row_indicator_->setText(QStringLiteral("row %1 of %2").arg(selected + 1).arg(rows.Count()));
+  } else if (!rows.Empty()) {
+    row_indicator_->setText(QStringLiteral("%1 rows").arg(rows.Count()));
+  } else {
+    row_indicator_->clear();
+  }
+
+  const std::optional<PairFacts> facts = FactsOfRow(app_.sets, selected);
+  for (int side = 0; side < 2; ++side) {
+    const Marks& marks = marks_[side];
+    if (!facts) {
+      for (QLabel* label : {marks.rating, marks.size, marks.resolution}) label->clear();
+      marks.preview->SetSource({}, false);
+      continue;
+    }
+    const PairEntry pair = app_.sets.pairs[static_cast<std::size_t>(selected)];
+    const std::int32_t file = side == 0 ? pair.first : pair.second;
+    marks.rating->setText(QStringLiteral("rating ") + ShortRatingText(facts->rating[side]));
+    marks.rating->setToolTip(
+        QStringLiteral("The higher rating is the Best File (Options: Rating)"));
+    marks.size->setText(facts->larger_file[side] ? QStringLiteral("larger") : QString());
+    marks.resolution->setText(facts->larger_resolution[side] ? QStringLiteral("larger")
+                                                             : QString());
+    marks.preview->SetSource(app_.sets.files[static_cast<std::size_t>(file)].path,
+                             app_.settings.ExtraFormats);
+  }
+}
+
+QString ResultsPage::RowTip(int row) const {
+  if (row < 0 || static_cast<std::size_t>(row) >= app_.sets.pairs.size()) return {};
+  const PairEntry pair = app_.sets.pairs[static_cast<std::size_t>(row)];
+  QStringList paths;
+  for (const std::int32_t file : {pair.first, pair.second}) {
+    if (file < 0 || static_cast<std::size_t>(file) >= app_.sets.files.size()) return {};
+    paths << QString::fromStdString(app_.sets.files[static_cast<std::size_t>(file)].path);
+  }
+  return paths.join(QLatin1Char('\n'));
+}
+
+void ResultsPage::ShowRunStopped() {
+  run_note_->setText(QStringLiteral("The last run was stopped before it finished."));
 }
 
 }  // namespace duovex

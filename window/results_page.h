@@ -4,20 +4,24 @@
 // adapt: they ask what is to be asked, then call the engine's viewer and operations
 // (app/operations.h) and show what failed.
 
+#include <QSize>
 #include <QWidget>
 
 class QPushButton;
+class QLabel;
 
 namespace duovex {
 
 class Application;
 class ListBox;
+class PreviewBox;
 
 class ResultsPage : public QWidget {
   Q_OBJECT
 
  public:
   ResultsPage(Application& app, QWidget* parent = nullptr);
+  ~ResultsPage() override;
 
   // The left button released over a row shows that pair; other buttons, and a release below
   // the last row, do nothing.
@@ -35,16 +39,45 @@ class ResultsPage : public QWidget {
   // "Undo" (Ctrl+Z): restores the files of the last removal and shows what happened.
   void UndoClick();
 
+  // Selects `row` and shows its pair, as a navigation key on the list would.
+  void GoToRow(int row);
+
+  // Room beyond the window's default size; it all goes to the two previews.
+  void SetExtraRoom(QSize extra);
+  // The row indicator, the marks beside the labels, the previews' sources and the stopped-run
+  // line, from the engine's rows and selection.
+  void Refresh();
+  // A run ended by the user: a line on the page says so until the list changes.
+  void ShowRunStopped();
+
+ signals:
+  // Rows left the list (Delete, auto delete); `count` rows remain.
+  void RowsRemoved(int count);
+  // The list was emptied to be filled anew (a run, a results file).
+  void RowsCleared();
+  // The user asked for the selected pair at full size (Enter, a double click on a row, Compare).
+  void CompareRequested();
+
  private:
+  struct Marks {
+    PreviewBox* preview;
+    QLabel* rating;
+    QLabel* size;
+    QLabel* resolution;
+  };
   void ShowPairOfRow(int row);
   void RemoveSelectedFile(int side);
   // A file of the shown pair under a protected folder: its Delete button is disabled and its
   // hint says why.
   void GuardProtectedFiles();
+  QString RowTip(int row) const;
 
   Application& app_;
   ListBox* list_;  // ListBox1
   QPushButton* delete_buttons_[2] = {};  // BitBtn5, BitBtn6
+  Marks marks_[2];
+  QLabel* row_indicator_;
+  QLabel* run_note_;
 };
 
 }  // namespace duovex

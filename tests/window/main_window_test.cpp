@@ -30,8 +30,7 @@ class MainWindowTest : public QObject {
     TForm1& form = fixture.form();
     QCOMPARE(form.windowTitle(), QString("Duovex"));
     QVERIFY(form.width() >= 713 && form.height() >= 456);
-    QCOMPARE(form.minimumSize(), form.maximumSize());  // not resizable
-    QVERIFY(!(form.windowFlags() & Qt::WindowMaximizeButtonHint));
+    QCOMPARE(form.size(), form.minimumSize());  // opens at its least size
     const QStringList captions = {"Folders", "Options", "Process", "Results", "About"};
     const QStringList names = {"TabSheet1", "TabSheet6", "TabSheet3", "TabSheet4", "TabSheet5"};
     QCOMPARE(form.pages().count(), 5);

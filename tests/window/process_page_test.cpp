@@ -118,10 +118,21 @@ class ProcessPageTest : public QObject {
     QVERIFY(run.fixture.Find<QPushButton>("BitBtn9")->isEnabled());
     QVERIFY(!run.fixture.Find<QPushButton>("BitBtnStop")->isEnabled());
     QVERIFY(!run.fixture.app().status.CancelRequested());
+    QCOMPARE(run.fixture.Find<QLabel>("RunSummary")->text(),
+             QString("Last run stopped: 0 files collected"));
+    // The Results page says why its list is empty.
+    QCOMPARE(run.fixture.Find<QLabel>("RunNote")->text(),
+             QString("The last run was stopped before it finished."));
 
-    // The next run is not affected by the earlier stop.
+    // The next run is not affected by the earlier stop, and the note goes with the old list.
     run.ClickStart();
     QCOMPARE(run.LogEvents().mid(run.LogEvents().size() - 8), kEightLines);
+    QVERIFY(run.fixture.Find<QLabel>("RunNote")->text().isEmpty());
+    QVERIFY2(run.fixture.Find<QLabel>("RunSummary")->text().startsWith("Last run: "),
+             qPrintable(run.fixture.Find<QLabel>("RunSummary")->text()));
+    // Three files are too few to time: the count starts at the first file seen.
+    QVERIFY2(!run.fixture.Find<QLabel>("RunSpeed")->text().contains("left"),
+             qPrintable(run.fixture.Find<QLabel>("RunSpeed")->text()));
   }
 
   void ClosingDuringARunStopsItThenCloses() {

@@ -1,0 +1,145 @@
+// The compare window over a finished run: opened from the list, moved through the pairs with
+// the arrow keys in step with the Results page, its Delete buttons doing what the page's do,
+// and its two views zooming and panning together.
+
+#include "window/compare_window.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+#include "app/application.h"
+#include "tests/window/pair_run.h"
+#include "ui/zoom_view.h"
+#include "window/main_window.h"
+
+namespace duovex {
+namespace {
+
+CompareWindow* OpenWithEnter(test::PairRun& run, int row) {
+  run.ClickRow(row);
+  QTest::keyClick(&run.list(), Qt::Key_Return);
+  CompareWindow* window = run.fixture().form().compare_window();
+  if (window && !QTest::qWaitForWindowActive(window)) qWarning("the compare window is not active");
+  return window;
+}
+
+QString Label(CompareWindow& window, const char* name) {
+  return window.findChild<QLabel*>(QString::fromLatin1(name))->text();
+}
+
+}  // namespace
+
+class CompareWindowTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void OpensOnTheSelectedPairWithItsFacts() {
+    test::PairRun run;
+    const int row = run.RowOf("a48.bmp and a32.bmp");
+    CompareWindow* window = OpenWithEnter(run, row);
+    QVERIFY(window);
+    QVERIFY(window->isVisible());
+    QCOMPARE(Label(*window, "ComparePath1"), run.Path("a48.bmp"));
+    QCOMPARE(Label(*window, "ComparePath2"), run.Path("a32.bmp"));
+    QCOMPARE(Label(*window, "CompareResolution1"), QString("48x36 (larger)"));
+    QCOMPARE(Label(*window, "CompareResolution2"), QString("32x24"));
+    QCOMPARE(Label(*window, "CompareSize1"), QString("5,1 KB (5238 bytes) (larger)"));
+    QVERIFY(Label(*window, "CompareRating1").endsWith(" (best)"));
+    QCOMPARE(Label(*window, "ComparePosition"), QString("Pair %1 of 4").arg(row + 1));
+    QVERIFY(window->view(1).HasPicture());
+    QCOMPARE(window->view(1).PictureSize(), QSize(48, 36));
+  }
+
+  void ArrowKeysMoveThroughThePairsWithTheResultsPage() {
+    test::PairRun run;
+    const QStringList rows = run.Rows();
+    CompareWindow* window = OpenWithEnter(run, 0);
+    const struct {
+      Qt::Key key;
+      int row;
+    } steps[] = {{Qt::Key_Left, 0}, {Qt::Key_Right, 1}, {Qt::Key_Down, 2}, {Qt::Key_Right, 3},
+                 {Qt::Key_Right, 3}, {Qt::Key_Up, 2}, {Qt::Key_PageUp, 1}};
+    for (const auto& step : steps) {
+      QTest::keyClick(window, step.key);
+      QCOMPARE(run.fixture().app().sets.rows.Selected(), step.row);
+      QCOMPARE(run.list().currentRow(), step.row);
+      const QStringList names = rows[step.row].split(" and ");
+      QCOMPARE(Label(*window, "ComparePath1"), run.Path(names[0]));
+      QCOMPARE(run.Text("Label17"), run.Path(names[0]));  // the Results page follows
+      QCOMPARE(run.Text("Label23"), run.Path(names[1]));
+    }
+    QTest::keyClick(window, Qt::Key_Escape);
+    QVERIFY(!window->isVisible());
+  }
+
+  void DeleteRemovesAsTheResultsPageDoes() {
+    test::PairRun run;
+    run.fixture().Find<QCheckBox>("CheckBox3")->setChecked(true);
+    CompareWindow* window = OpenWithEnter(run, run.RowOf("a40.bmp and a32.bmp"));
+    QTest::mouseClick(window->findChild<QPushButton*>("CompareDelete2"), Qt::LeftButton);
+    QVERIFY(!QFile::exists(run.Path("a32.bmp")));
+    QVERIFY(QFile::exists(run.fixture().home() + "Garbage/a32.bmp"));
+    QCOMPARE(run.Rows().size(), 2);
+    for (const QString& line : run.Rows()) QVERIFY(!line.contains("a32.bmp"));
+    // The window shows the pair now selected, the same as the Results page.
+    QCOMPARE(Label(*window, "ComparePath1"), run.Text("Label17"));
+    QCOMPARE(Label(*window, "ComparePath2"), run.Text("Label23"));
+    QCOMPARE(run.Text("BalloonText"), QString("2 duplicates found"));
+
+    // The last pairs go: the window empties and its buttons do nothing more.
+    QTest::mouseClick(window->findChild<QPushButton*>("CompareDelete2"), Qt::LeftButton);
+    QTest::mouseClick(window->findChild<QPushButton*>("CompareDelete2"), Qt::LeftButton);
+    QVERIFY(run.Rows().isEmpty());
+    QVERIFY(Label(*window, "ComparePath1").isEmpty());
+    QVERIFY(!window->findChild<QPushButton*>("CompareDelete1")->isEnabled());
+  }
+
+  void ViewsZoomAndPanTogether() {
+    test::PairRun run;
+    const int row = run.RowOf("a48.bmp and a40.bmp");
+    CompareWindow* window = OpenWithEnter(run, row);
+    window->resize(900, 600);
+    QCoreApplication::processEvents();
+    ZoomView& first = window->view(1);
+    ZoomView& second = window->view(2);
+    // Fitted: the whole picture, as large as the view allows, the same size on both sides.
+    const QRectF fitted = first.PictureRect();
+    QVERIFY(qFuzzyCompare(fitted.width(), qreal(first.width())) ||
+            qFuzzyCompare(fitted.height(), qreal(first.height())));
+    QVERIFY(first.rect().toRectF().adjusted(-0.5, -0.5, 0.5, 0.5).contains(fitted));
+    QCOMPARE(second.PictureRect().size().toSize(), fitted.size().toSize());
+
+    QTest::keyClick(window, Qt::Key_Plus);
+    QTest::keyClick(window, Qt::Key_Plus);
+    QCOMPARE(second.state(), first.state());
+    QVERIFY(first.state().zoom > 1.5);
+    // The same part of both pictures at the same size, whatever their resolutions.
+    QCOMPARE(first.PictureRect().size().toSize(), second.PictureRect().size().toSize());
+
+    QTest::mousePress(&second, Qt::LeftButton, {}, QPoint(100, 100));
+    QTest::mouseMove(&second, QPoint(140, 90));
+    QTest::mouseRelease(&second, Qt::LeftButton, {}, QPoint(140, 90));
+    QCOMPARE(first.state(), second.state());
+
+    QTest::keyClick(window, Qt::Key_0);
+    QCOMPARE(first.state(), ZoomState{});
+    QCOMPARE(second.state(), ZoomState{});
+
+    QTest::keyClick(window, Qt::Key_Plus);
+    QTest::keyClick(window, row + 1 < run.Rows().size() ? Qt::Key_Right : Qt::Key_Left);
+    QCOMPARE(first.state(), ZoomState{});  // a new pair starts fitted
+  }
+};
+
+int RunCompareWindowTest(int argc, char** argv) {
+  CompareWindowTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+}  // namespace duovex
+
+#include "compare_window_test.moc"

@@ -1,0 +1,36 @@
+#include "window/run_speed.h"
+
+#include <cmath>
+
+namespace duovex {
+
+QString DurationText(double seconds) {
+  const long long whole = std::llround(std::max(0.0, seconds));
+  if (whole < 60) return QStringLiteral("%1 s").arg(whole);
+  if (whole < 3600) return QStringLiteral("%1 min %2 s").arg(whole / 60).arg(whole % 60);
+  return QStringLiteral("%1 h %2 min").arg(whole / 3600).arg(whole % 3600 / 60);
+}
+
+QString LoadingSpeedText(int done, int total, double seconds) {
+  if (total <= 0 || done <= 0 || seconds <= 0) return {};
+  const double rate = done / seconds;
+  const QString speed = QStringLiteral("%1 files per second").arg(rate, 0, 'f', rate < 10 ? 1 : 0);
+  if (done >= total) {
+    return QStringLiteral("%1 files in %2, %3").arg(total).arg(DurationText(seconds), speed);
+  }
+  return QStringLiteral("%1, about %2 left").arg(speed, DurationText((total - done) / rate));
+}
+
+QString RunSummaryText(RunOutcome outcome, long long files, long long pairs) {
+  switch (outcome) {
+    case RunOutcome::kCompleted:
+      return QStringLiteral("Last run: %1 files, %2 pairs found").arg(files).arg(pairs);
+    case RunOutcome::kStopped:
+      return QStringLiteral("Last run stopped: %1 files collected").arg(files);
+    case RunOutcome::kFailed:
+      break;
+  }
+  return QStringLiteral("Last run failed: %1 files collected").arg(files);
+}
+
+}  // namespace duovex
