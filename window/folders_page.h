@@ -3,6 +3,7 @@
 // three folder lists, each with its ">" button, on the right. The lists are views of the
 // application's FolderList models; the editing rules live in collect/folder_list_editing.h.
 
+#include <QElapsedTimer>
 #include <QString>
 #include <QWidget>
 #include <string>
@@ -10,6 +11,7 @@
 class QComboBox;
 class QFileSystemModel;
 class QPushButton;
+class QTimer;
 class QTreeView;
 
 namespace duovex {
@@ -56,7 +58,9 @@ class FoldersPage : public QWidget {
   QTreeView* tree_;         // DirectoryListBox1
   QComboBox* drives_;       // DriveComboBox1
   FolderCheckList* lists_[3];
-  QString pending_scroll_;  // the folder OpenAt chose, until the tree has read its parents
+  QString pending_scroll_;  // the folder OpenAt chose, while the tree reads its parents
+  QElapsedTimer pending_clock_;
+  QTimer* scroll_timer_;
 };
 
 }  // namespace duovex
