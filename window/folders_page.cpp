@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStorageInfo>
+#include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -71,17 +72,26 @@ FoldersPage::FoldersPage(Application& app, QWidget* parent) : QWidget(parent), a
   drives_->addItems(roots);
   drives_->setFixedWidth(249);
   connect(drives_, &QComboBox::currentTextChanged, this, &FoldersPage::ShowDrive);
-  // The tree reads folders in the background: the folder it opened at can be scrolled to only
-  // once its parents are read.
-  connect(folders_, &QFileSystemModel::directoryLoaded, this, [this](const QString& loaded) {
+  // The tree reads folders in the background and adds their rows in batches: the folder it
+  // opened at moves down as its parents' rows arrive. Until the user chooses another folder, or
+  // for a few seconds, each batch above it scrolls it back into view.
+  scroll_timer_ = new QTimer(this);
+  scroll_timer_->setSingleShot(true);
+  scroll_timer_->setInterval(0);
+  connect(scroll_timer_, &QTimer::timeout, this, [this] {
     if (pending_scroll_.isEmpty()) return;
     const QModelIndex index = folders_->index(pending_scroll_);
-    if (!index.isValid() || tree_->currentIndex() != index) {
-      pending_scroll_.clear();  // gone, or the user has chosen another folder meanwhile
+    if (!index.isValid() || tree_->currentIndex() != index || pending_clock_.hasExpired(5000)) {
+      pending_scroll_.clear();
       return;
     }
     tree_->scrollTo(index, QAbstractItemView::PositionAtCenter);
-    if (loaded == QFileInfo(pending_scroll_).path()) pending_scroll_.clear();
+  });
+  connect(folders_, &QAbstractItemModel::rowsInserted, this, [this] {
+    if (!pending_scroll_.isEmpty()) scroll_timer_->start();
+  });
+  connect(folders_, &QFileSystemModel::directoryLoaded, this, [this] {
+    if (!pending_scroll_.isEmpty()) scroll_timer_->start();
   });
 
   auto* left = new QVBoxLayout;
@@ -212,6 +222,7 @@ void FoldersPage::OpenAt(const std::string& folder) {
   tree_->setCurrentIndex(index);
   tree_->scrollTo(index, QAbstractItemView::PositionAtCenter);
   pending_scroll_ = path;
+  pending_clock_.start();
 }
 
 std::string FoldersPage::SelectedFolder() const {

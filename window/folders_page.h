@@ -4,6 +4,7 @@
 // The lists are views of the application's FolderList models; the editing rules live in
 // collect/folder_list_editing.h.
 
+#include <QElapsedTimer>
 #include <QString>
 #include <QWidget>
 #include <string>
@@ -11,6 +12,7 @@
 class QComboBox;
 class QFileSystemModel;
 class QPushButton;
+class QTimer;
 class QTreeView;
 
 namespace duovex {
@@ -57,7 +59,9 @@ class FoldersPage : public QWidget {
   QTreeView* tree_;         // DirectoryListBox1
   QComboBox* drives_;       // DriveComboBox1
   FolderCheckList* lists_[4];  // scanned, new, excluded, protected
-  QString pending_scroll_;  // the folder OpenAt chose, until the tree has read its parents
+  QString pending_scroll_;  // the folder OpenAt chose, while the tree reads its parents
+  QElapsedTimer pending_clock_;
+  QTimer* scroll_timer_;
 };
 
 }  // namespace duovex

@@ -57,8 +57,8 @@ struct FilePanel {
 
 // One file panel: preview, the three caption/value label pairs and its Delete button. The value
 // labels take no width of their own, so a long path is elided in its middle (its hint shows it
-// whole) instead of widening the window. A narrow column beside the values holds the marks that
-// tell the two files apart; it is empty until a pair is shown.
+// whole) instead of widening the window. The marks that tell the two files apart (rating,
+// larger file, larger picture) are empty until a pair is shown.
 FilePanel MakeFilePanel(int group, const QString& caption, int image, int first_label, int button,
                         int side, QWidget* parent) {
   auto* box = new QGroupBox(caption, parent);
@@ -83,11 +83,14 @@ FilePanel MakeFilePanel(int group, const QString& caption, int image, int first_
     labels->addWidget(value, row, 1);
     mark_labels[row] = NamedLabel(QString::fromLatin1(marks[row]).arg(side), QString(), box);
     mark_labels[row]->setForegroundRole(QPalette::PlaceholderText);
-    labels->addWidget(mark_labels[row], row, 2);
+    // The rating sits above the Delete button, where the button leaves room; the two "larger"
+    // marks beside the values they compare.
+    if (row == 0) labels->addWidget(mark_labels[row], 0, 3, Qt::AlignRight);
+    else labels->addWidget(mark_labels[row], row, 2);
   }
   labels->setColumnStretch(1, 1);
   auto* remove = NamedButton(button, QStringLiteral("Delete"), box);
-  labels->addWidget(remove, 0, 3, 3, 1, Qt::AlignBottom);
+  labels->addWidget(remove, 1, 3, 2, 1, Qt::AlignBottom);
   auto* layout = new QVBoxLayout(box);
   layout->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
   layout->setSpacing(kMargin);
