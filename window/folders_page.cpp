@@ -142,7 +142,7 @@ FoldersPage::FoldersPage(Application& app, QWidget* parent) : QWidget(parent), a
   explanation->setToolTip(QStringLiteral(
       "Drop folders from a file manager onto a list; right-click an entry to remove it or to "
       "include its subfolders."));
-  right->addWidget(explanation, 6, 1);
+  right->addWidget(explanation, kLists * 2, 1);
 
   auto* layout = new QHBoxLayout(this);
   layout->addLayout(left);
