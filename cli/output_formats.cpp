@@ -4,6 +4,7 @@
 
 #include "cli/json_writer.h"
 #include "core/error.h"
+#include "core/tab_field.h"
 #include "core/tolerance.h"
 
 namespace duovex::cli {
@@ -116,20 +117,7 @@ std::string FormatJson(const WorkingSets& sets, bool with_tolerance) {
 
 }  // namespace
 
-std::string TsvField(const std::string& path) {
-  std::string out;
-  out.reserve(path.size());
-  for (const char c : path) {
-    switch (c) {
-      case '\t': out += "\\t"; break;
-      case '\r': out += "\\r"; break;
-      case '\n': out += "\\n"; break;
-      case '\\': out += "\\\\"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
+std::string TsvField(const std::string& path) { return EscapeTabField(path); }
 
 std::string FormatResults(OutputFormat format, const WorkingSets& sets, bool with_tolerance) {
   CheckPairs(sets);

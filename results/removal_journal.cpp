@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "core/error.h"
+#include "core/tab_field.h"
 
 namespace duovex {
 namespace {
@@ -22,39 +23,6 @@ constexpr std::size_t kMaxLineLength = 1 << 16;
 
 constexpr std::string_view kMethodNames[] = {"garbage", "trash", "erased"};
 constexpr std::string_view kSettlementNames[] = {"restored", "missing", "changed"};
-
-std::string Escape(std::string_view text) {
-  std::string out;
-  for (const char c : text) {
-    switch (c) {
-      case '\t': out += "\\t"; break;
-      case '\r': out += "\\r"; break;
-      case '\n': out += "\\n"; break;
-      case '\\': out += "\\\\"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
-
-std::optional<std::string> Unescape(std::string_view text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\\') {
-      out += text[i];
-      continue;
-    }
-    if (++i == text.size()) return std::nullopt;
-    switch (text[i]) {
-      case 't': out += '\t'; break;
-      case 'r': out += '\r'; break;
-      case 'n': out += '\n'; break;
-      case '\\': out += '\\'; break;
-      default: return std::nullopt;
-    }
-  }
-  return out;
-}
 
 std::string CheckOf(std::string_view body) {
   char text[9];
@@ -106,8 +74,8 @@ bool ParseLine(std::string_view line, JournalContent& content) {
     const auto action = Number(f[1]);
     const auto method = Named<RemovalMethod>(f[3], kMethodNames);
     const auto size = Number(f[4]);
-    auto original = Unescape(f[6]);
-    auto destination = Unescape(f[7]);
+    auto original = UnescapeTabField(f[6]);
+    auto destination = UnescapeTabField(f[7]);
     if (!action || !method || !size || !IsHash(f[5]) || !original || !destination) return false;
     content.removals.push_back({.action = *action, .time = std::string(f[2]), .method = *method,
                                 .size = *size, .hash = std::string(f[5]),
@@ -119,8 +87,8 @@ bool ParseLine(std::string_view line, JournalContent& content) {
   const auto kind = Named<Settlement>(f[0], kSettlementNames);
   if (!kind || f.size() != 5) return false;
   const auto action = Number(f[1]);
-  auto destination = Unescape(f[3]);
-  auto restored_to = Unescape(f[4] == "-" ? std::string_view() : f[4]);
+  auto destination = UnescapeTabField(f[3]);
+  auto restored_to = UnescapeTabField(f[4] == "-" ? std::string_view() : f[4]);
   if (!action || !destination || !restored_to) return false;
   content.settlements.push_back({.action = *action, .time = std::string(f[2]), .kind = *kind,
                                  .destination = std::move(*destination),
@@ -159,14 +127,14 @@ void AppendLine(const std::string& path, const std::string& line) {
 std::string RemovalLine(const RemovalRecord& r) {
   return Sealed("removed\t" + std::to_string(r.action) + "\t" + r.time + "\t" +
                 std::string(kMethodNames[static_cast<int>(r.method)]) + "\t" +
-                std::to_string(r.size) + "\t" + r.hash + "\t" + Escape(r.original) + "\t" +
-                Escape(r.destination));
+                std::to_string(r.size) + "\t" + r.hash + "\t" + EscapeTabField(r.original) +
+                "\t" + EscapeTabField(r.destination));
 }
 
 std::string SettlementLine(const SettlementRecord& r) {
   return Sealed(std::string(kSettlementNames[static_cast<int>(r.kind)]) + "\t" +
-                std::to_string(r.action) + "\t" + r.time + "\t" + Escape(r.destination) + "\t" +
-                (r.restored_to.empty() ? std::string("-") : Escape(r.restored_to)));
+                std::to_string(r.action) + "\t" + r.time + "\t" + EscapeTabField(r.destination) +
+                "\t" + (r.restored_to.empty() ? std::string("-") : EscapeTabField(r.restored_to)));
 }
 
 JournalContent ReadRemovalJournal(const std::string& path) {
