@@ -11,8 +11,17 @@
 #include "core/toolkit.h"
 #include "core/working_sets.h"
 #include "db/database.h"
+#include "db/loading_phase.h"
 
 namespace duovex {
+
+// What the last run found, for the front ends' closing summaries. A phase that did not finish
+// leaves its counts at 0.
+struct RunCounts {
+  long long files_found = 0;  // the file list the first phase made
+  LoadingCounts loading;
+  long long pairs = 0;
+};
 
 class Application {
  public:
@@ -37,6 +46,7 @@ class Application {
   Database database;
   WorkingSets sets;
   Status status;
+  RunCounts last_run;
 
  private:
   std::string exe_folder_;

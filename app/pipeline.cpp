@@ -44,10 +44,11 @@ void RunPhases(Application& app) {
 
   status.SetCurrentGauge(Control::Gauge1);
   MakeFileList(status, sets, app.scanned, app.fresh, app.excluded, app.settings.ExtraFormats);
+  app.last_run.files_found = static_cast<long long>(sets.files.size());
   status.ThrowIfCancelled();
 
   status.SetCurrentGauge(Control::Gauge2);
-  LoadFiles(status, sets, app.database, app.settings);
+  app.last_run.loading = LoadFiles(status, sets, app.database, app.settings);
   status.ThrowIfCancelled();
 
   const std::size_t n = sets.files.size();
@@ -62,6 +63,7 @@ void RunPhases(Application& app) {
 
   status.SetCurrentGauge(Control::Gauge4);
   PrepareResults(status, sets, app.settings);
+  app.last_run.pairs = static_cast<long long>(sets.pairs.size());
 }
 
 }  // namespace
@@ -71,6 +73,7 @@ RunOutcome RunScan(Application& app) {
   Status& status = app.status;
 
   DiscardWorkingSets(app);
+  app.last_run = {};
   SetUiLock(app);
   status.ClearCancel();
   tk.SetEnabled(Control::BitBtnStop, true);

@@ -22,9 +22,16 @@ inline constexpr std::int32_t kTagExcluded = 100;
 struct WorkingFile {
   std::string path;
   std::uint32_t slot = 0;
+  // The tag the file was collected with, kept apart from the slot, which the results phase
+  // overwrites with the rating; 0 when no folder list is known (a loaded results file). Only
+  // shown to the user, never stored.
+  std::int32_t source = 0;
 
   std::int32_t Tag() const { return static_cast<std::int32_t>(slot); }
-  void SetTag(std::int32_t tag) { slot = static_cast<std::uint32_t>(tag); }
+  void SetTag(std::int32_t tag) {
+    slot = static_cast<std::uint32_t>(tag);
+    source = tag;
+  }
   float Rating() const { return std::bit_cast<float>(slot); }
   void SetRating(float rating) { slot = std::bit_cast<std::uint32_t>(rating); }
 };

@@ -127,7 +127,13 @@ FingerprintOptions OptionsOf(const Settings& settings, PixelBudget* budget = nul
 
 // What follows every file, committed or dropped: the interval save, and a chance for the
 // window to answer (a Stop click among them) after each decode.
-void AfterFile(Status& status, Database& database, const Settings& settings, Commit commit) {
+void AfterFile(Status& status, Database& database, const Settings& settings, Commit commit,
+               LoadingCounts& counts) {
+  switch (commit) {
+    case Commit::kReused: ++counts.reused; break;
+    case Commit::kFingerprinted: ++counts.fingerprinted; break;
+    case Commit::kRefused: ++counts.failed; break;
+  }
   if (settings.AllowAutoSaving && database.TailMeasure() >= settings.AutoSaveInterval) {
     database.AutoSaveDatabase(status);
   }
@@ -162,7 +168,7 @@ void Drop(WorkingSets& sets, std::size_t position) {
 
 // One file after the other on the window thread: the reference the workers are held to.
 void LoadEachInTurn(Status& status, WorkingSets& sets, Database& database,
-                    const Settings& settings, int total) {
+                    const Settings& settings, int total, LoadingCounts& counts) {
   LoadingProgress progress(status, total);
   const FingerprintOptions options = OptionsOf(settings);
   Bitmap scratch;
@@ -177,7 +183,7 @@ void LoadEachInTurn(Status& status, WorkingSets& sets, Database& database,
     } else {
       ++position;
     }
-    AfterFile(status, database, settings, commit);
+    AfterFile(status, database, settings, commit, counts);
   }
 }
 
@@ -192,7 +198,8 @@ struct Ahead {
 // ahead of the commits. A file whose stored record looked reusable when it was read ahead is
 // decided again at its commit, like every other, and decoded then if that no longer holds.
 void LoadEachWithWorkers(Status& status, WorkingSets& sets, Database& database,
-                         const Settings& settings, int total, int threads) {
+                         const Settings& settings, int total, int threads,
+                         LoadingCounts& counts) {
   LoadingProgress progress(status, total);
   PixelBudget budget(DefaultPixelBudgetBytes());
   const FingerprintOptions options = OptionsOf(settings, &budget);
@@ -228,7 +235,7 @@ void LoadEachWithWorkers(Status& status, WorkingSets& sets, Database& database,
     } else {
       ++position;
     }
-    AfterFile(status, database, settings, commit);
+    AfterFile(status, database, settings, commit, counts);
   }
 }
 
@@ -241,16 +248,18 @@ FileStamp MakeStamp(const FileState& state, bool cut_fields, std::int64_t now_ns
                    .cut_fields = cut_fields};
 }
 
-void LoadFiles(Status& status, WorkingSets& sets, Database& database, const Settings& settings) {
+LoadingCounts LoadFiles(Status& status, WorkingSets& sets, Database& database,
+                        const Settings& settings) {
+  LoadingCounts counts;
   const int total = static_cast<int>(sets.files.size());
   status.SetMaximum(total);
   status.Log(": Loading Files Started");
   try {
     const int threads = WorkerCount(settings.Threads);
     if (threads == 1) {
-      LoadEachInTurn(status, sets, database, settings, total);
+      LoadEachInTurn(status, sets, database, settings, total, counts);
     } else {
-      LoadEachWithWorkers(status, sets, database, settings, total, threads);
+      LoadEachWithWorkers(status, sets, database, settings, total, threads, counts);
     }
   } catch (const Cancelled&) {
     // Keep the work of a stopped run: the files done so far are in the database files.
@@ -261,6 +270,7 @@ void LoadFiles(Status& status, WorkingSets& sets, Database& database, const Sett
   status.Log(": Loading Files Completed");
   status.SetMaximum(100);
   status.SetProgress(100);
+  return counts;
 }
 
 }  // namespace duovex

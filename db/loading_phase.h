@@ -18,7 +18,14 @@ namespace duovex {
 // order by the calling thread, with the same outcome. A stop request (Status::RequestCancel)
 // ends it after the current file: what was fingerprinted so far is sorted and saved, then
 // Cancelled is rethrown; files the workers decoded ahead are not committed.
-void LoadFiles(Status& status, WorkingSets& sets, Database& database, const Settings& settings);
+// Returns how the files of a completed phase went.
+struct LoadingCounts {
+  long long fingerprinted = 0;  // decoded and fingerprinted now
+  long long reused = 0;         // taken from the database unchanged
+  long long failed = 0;         // dropped: unreadable or not a picture
+};
+LoadingCounts LoadFiles(Status& status, WorkingSets& sets, Database& database,
+                        const Settings& settings);
 
 // The stamp a record made now from a file in `state` gets. A file modified within the last
 // two seconds of `now_ns` gets a time that matches nothing, so it is fingerprinted once more.

@@ -5,6 +5,8 @@
 #include <QMouseEvent>
 #include <QToolTip>
 
+#include "ui/row_note_delegate.h"
+
 namespace duovex {
 
 ListBox::ListBox(QWidget* parent) : QListWidget(parent) {
@@ -81,6 +83,10 @@ bool ListBox::viewportEvent(QEvent* event) {
     return true;
   }
   return QListWidget::viewportEvent(event);
+}
+
+void ListBox::SetRowNote(std::function<QString(int row)> note) {
+  setItemDelegate(new RowNoteDelegate(std::move(note), this));
 }
 
 }  // namespace duovex

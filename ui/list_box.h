@@ -24,6 +24,8 @@ class ListBox : public QListWidget {
   // The hint of a row, asked for when the pointer rests on it; the rows' own texts stay as the
   // owner wrote them.
   void SetRowTip(std::function<QString(int row)> tip) { row_tip_ = std::move(tip); }
+  // A dimmed note drawn after a row's text; the text itself does not change.
+  void SetRowNote(std::function<QString(int row)> note);
 
  signals:
   // A mouse button was released; row under the pointer, -1 below the last row.

@@ -3,10 +3,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <cmath>
-
-#include "ui/picture_decoding.h"
 
 namespace duovex {
 
@@ -15,6 +14,10 @@ ZoomView::ZoomView(QWidget* parent) : QWidget(parent) {
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
   setFocusPolicy(Qt::NoFocus);
   setCursor(Qt::OpenHandCursor);
+  watcher_ = new QFutureWatcher<Decoded>(this);
+  connect(watcher_, &QFutureWatcher<Decoded>::finished, this, [this] {
+    if (watcher_->isFinished() && watcher_->future().resultCount() > 0) Apply(watcher_->result());
+  });
 }
 
 void ZoomView::SetPicture(const std::string& path, bool extra_formats) {
@@ -23,16 +26,41 @@ void ZoomView::SetPicture(const std::string& path, bool extra_formats) {
   image_ = QImage();
   full_size_ = QSize();
   failed_ = false;
-  if (!path_.empty()) Decode(size());
+  if (path_.empty()) {
+    applied_ = ++generation_;  // whatever is under way is dropped
+  } else {
+    Decode(size());
+  }
   update();
 }
 
 void ZoomView::Decode(QSize box) {
-  const DecodedPicture picture = DecodePicture(path_, box.expandedTo(QSize(1, 1)), extra_formats_);
-  failed_ = picture.image.isNull();
-  if (failed_) return;
-  image_ = picture.image;
-  full_size_ = picture.full_size;
+  // Only the inputs go to the worker; the result comes back to this thread through the watcher,
+  // tagged with the decoding it answers.
+  const std::uint64_t generation = ++generation_;
+  decoding_box_ = box.expandedTo(QSize(1, 1));
+  watcher_->setFuture(QtConcurrent::run(
+      [generation, path = path_, box = decoding_box_, extra = extra_formats_] {
+        return Decoded{generation, DecodePicture(path, box, extra)};
+      }));
+}
+
+void ZoomView::Apply(const Decoded& decoded) {
+  // A result for a picture or a size asked for before the last one is of no use any more.
+  if (decoded.generation != generation_ || applied_ == generation_) return;
+  applied_ = generation_;
+  failed_ = decoded.picture.image.isNull();
+  if (!failed_) {
+    image_ = decoded.picture.image;
+    full_size_ = decoded.picture.full_size;
+  }
+  update();
+}
+
+void ZoomView::WaitForDecoding() {
+  if (!Decoding()) return;
+  watcher_->waitForFinished();
+  if (watcher_->future().resultCount() > 0) Apply(watcher_->result());
 }
 
 // A larger view or a deeper zoom needs more pixels than the last decoding gave, up to the
@@ -43,6 +71,10 @@ void ZoomView::DecodeForCurrentSize() {
   const QSize needed(std::min(full_size_.width(), int(std::ceil(shown.width()))),
                      std::min(full_size_.height(), int(std::ceil(shown.height()))));
   if (image_.width() >= needed.width() && image_.height() >= needed.height()) return;
+  if (Decoding() && decoding_box_.width() >= needed.width() &&
+      decoding_box_.height() >= needed.height()) {
+    return;
+  }
   Decode(needed);
 }
 
@@ -123,6 +155,7 @@ void ZoomView::resizeEvent(QResizeEvent* event) {
 void ZoomView::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.fillRect(rect(), palette().color(QPalette::Dark));
+  if (image_.isNull() && Decoding()) return;  // the picture is on its way
   if (failed_ || (image_.isNull() && !path_.empty())) {
     painter.setPen(palette().color(QPalette::BrightText));
     painter.drawText(rect(), Qt::AlignCenter, QStringLiteral("Preview not available"));

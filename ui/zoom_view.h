@@ -3,12 +3,17 @@
 // + and - keys, dragged to pan. Two views are linked through their states: zoom is relative to
 // the fitted size and the centre a fraction of the picture, so pictures of different
 // resolutions show the same part at the same size. The file is decoded by the engine's loader
-// at about the size shown, again only when a larger size is needed.
+// at about the size shown, again only when a larger size is needed, on a worker thread: the
+// window stays responsive, and a result the user has moved on from is dropped.
 
+#include <QFutureWatcher>
 #include <QImage>
 #include <QPointF>
 #include <QWidget>
+#include <cstdint>
 #include <string>
+
+#include "ui/picture_decoding.h"
 
 namespace duovex {
 
@@ -27,8 +32,11 @@ class ZoomView : public QWidget {
 
   explicit ZoomView(QWidget* parent = nullptr);
 
-  // An empty path shows nothing; a file that cannot be decoded shows a note.
+  // An empty path shows nothing; a file that cannot be decoded shows a note. The picture is
+  // decoded in the background and shown when it is ready.
   void SetPicture(const std::string& path, bool extra_formats);
+  // Waits for the decoding under way, if any, and shows its picture now.
+  void WaitForDecoding();
   bool HasPicture() const { return !image_.isNull(); }
   QSize PictureSize() const { return full_size_; }
   QSize DecodedSize() const { return image_.size(); }
@@ -51,8 +59,14 @@ class ZoomView : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  struct Decoded {
+    std::uint64_t generation = 0;
+    DecodedPicture picture;
+  };
   double FitScale() const;
   void Decode(QSize box);
+  void Apply(const Decoded& decoded);
+  bool Decoding() const { return applied_ != generation_; }
   void DecodeForCurrentSize();
   void Report();
 
@@ -61,6 +75,10 @@ class ZoomView : public QWidget {
   QImage image_;
   QSize full_size_;
   bool failed_ = false;
+  QFutureWatcher<Decoded>* watcher_;
+  std::uint64_t generation_ = 0;  // of the last decoding asked for
+  std::uint64_t applied_ = 0;     // of the last one shown (or dropped with its picture)
+  QSize decoding_box_;            // the box of the decoding under way
   ZoomState state_;
   QPointF drag_from_;
 };

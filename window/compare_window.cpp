@@ -10,7 +10,9 @@
 
 #include "app/application.h"
 #include "results/file_size_text.h"
+#include "results/folder_kind.h"
 #include "results/pair_facts.h"
+#include "results/protected_folders.h"
 #include "ui/elided_label.h"
 #include "ui/named_label.h"
 #include "ui/zoom_view.h"
@@ -84,6 +86,7 @@ void CompareWindow::ShowSelected() {
   const std::optional<PairFacts> facts = FactsOfRow(app_.sets, row);
   position_->setText(row >= 0 ? QStringLiteral("Pair %1 of %2").arg(row + 1).arg(app_.sets.rows.Count())
                               : QString());
+  const ProtectedFolders guard(app_.protected_folders.entries());
   for (int side = 0; side < 2; ++side) {
     Side& s = sides_[side];
     s.remove->setEnabled(facts.has_value());
@@ -107,8 +110,11 @@ void CompareWindow::ShowSelected() {
                     (facts->larger_file[side] ? larger : QString()));
     s.resolution->setText(QStringLiteral("%1x%2").arg(record.Width).arg(record.Height) +
                           (facts->larger_resolution[side] ? larger : QString()));
+    const WorkingFile& working = app_.sets.files[static_cast<std::size_t>(file)];
+    const std::string kind = FolderKindText(FolderKindOf(working, guard.Covers(path)));
     s.rating->setText(QStringLiteral("rating %1").arg(double(facts->rating[side]), 0, 'g', 4) +
-                      (side == 0 ? QStringLiteral(" (best)") : QString()));
+                      (side == 0 ? QStringLiteral(" (best)") : QString()) +
+                      (kind.empty() ? QString() : QStringLiteral(", ") + QString::fromStdString(kind)));
   }
   // A new pair starts fitted.
   sides_[0].view->SetState({});

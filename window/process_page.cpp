@@ -11,6 +11,7 @@
 
 #include "app/application.h"
 #include "core/status.h"
+#include "ui/elided_label.h"
 #include "ui/named_label.h"
 #include "window/run_speed.h"
 
@@ -40,8 +41,13 @@ ProcessPage::ProcessPage(Application& app, QWidget* parent) : QWidget(parent), a
   auto* operations_layout = new QVBoxLayout(operations);
   operations_layout->addWidget(
       NamedLabel(QStringLiteral("Label8"), QStringLiteral("Current operation:"), operations));
-  operations_layout->addWidget(
-      NamedLabel(QStringLiteral("Label9"), QString::fromLatin1(kIdleOperationText), operations));
+  // The current operation names each file as it is loaded: a long path is elided in its middle
+  // rather than widening this column at the expense of the gauges.
+  ElidedLabel* operation = NamedElidedLabel(QStringLiteral("Label9"), operations);
+  operation->setText(QString::fromLatin1(kIdleOperationText));
+  operation->setMinimumWidth(1);
+  operation->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  operations_layout->addWidget(operation);
   operations_layout->addWidget(
       NamedLabel(QStringLiteral("Label6"), QStringLiteral("Operations log:"), operations));
   auto* memo = new QPlainTextEdit(operations);
@@ -64,18 +70,25 @@ ProcessPage::ProcessPage(Application& app, QWidget* parent) : QWidget(parent), a
   auto* notes = new QVBoxLayout;
   speed_ = NamedLabel(QStringLiteral("RunSpeed"), QString(), this);
   summary_ = NamedLabel(QStringLiteral("RunSummary"), QString(), this);
+  // However long the texts grow, the row keeps its width; the hint shows them whole.
+  for (QLabel* note : {speed_, summary_}) {
+    note->setMinimumWidth(1);
+    note->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  }
   notes->addWidget(speed_);
   notes->addWidget(summary_);
   loading_gauge_ = findChild<QProgressBar*>(QStringLiteral("Gauge2"));
   connect(loading_gauge_, &QProgressBar::valueChanged, this, &ProcessPage::OnLoadingProgress);
 
   auto* buttons = new QHBoxLayout;
-  buttons->addLayout(notes);
-  buttons->addStretch(1);
+  buttons->addLayout(notes, 1);
   buttons->addWidget(stop);
   buttons->addWidget(start);
 
   auto* columns = new QHBoxLayout;
+  // The gauges' column keeps its share whatever the texts on the right say.
+  progress->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  operations->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   columns->addWidget(progress, 2);
   columns->addWidget(operations, 3);
   auto* layout = new QVBoxLayout(this);
@@ -92,8 +105,8 @@ RunOutcome ProcessPage::BitBtn9Click() {
   loading_clock_.invalidate();
   const RunOutcome outcome = RunScan(app_);
   running_ = false;
-  summary_->setText(RunSummaryText(outcome, static_cast<long long>(app_.sets.files.size()),
-                                   static_cast<long long>(app_.sets.pairs.size())));
+  summary_->setText(RunSummaryText(outcome, app_.last_run));
+  summary_->setToolTip(summary_->text());
   emit RunFinished(outcome);
   return outcome;
 }

@@ -1,5 +1,6 @@
 #include "window/results_page.h"
 
+#include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -8,14 +9,17 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QShortcut>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <optional>
 #include <string>
 
 #include "app/application.h"
+#include "app/group_removal.h"
 #include "app/operations.h"
 #include "app/safe_removal.h"
 #include "core/regular_file.h"
+#include "results/folder_kind.h"
 #include "results/pair_facts.h"
 #include "results/pair_viewer.h"
 #include "results/result_rows_view.h"
@@ -24,6 +28,7 @@
 #include "ui/list_box.h"
 #include "ui/named_label.h"
 #include "ui/preview_box.h"
+#include "window/group_view.h"
 #include "window/report_errors.h"
 
 namespace duovex {
@@ -53,6 +58,7 @@ struct FilePanel {
   PreviewBox* preview;
   QPushButton* remove;
   QLabel* marks[3];  // rating, larger file, larger picture
+  QLabel* kind;      // the folder the file came from
 };
 
 // One file panel: preview, the three caption/value label pairs and its Delete button. The value
@@ -88,6 +94,10 @@ FilePanel MakeFilePanel(int group, const QString& caption, int image, int first_
     if (row == 0) labels->addWidget(mark_labels[row], 0, 3, Qt::AlignRight);
     else labels->addWidget(mark_labels[row], row, 2);
   }
+  // Beside the name, where the path's elision makes room: which folder list found the file.
+  QLabel* kind = NamedLabel(QStringLiteral("FolderKind%1").arg(side), QString(), box);
+  kind->setForegroundRole(QPalette::PlaceholderText);
+  labels->addWidget(kind, 0, 2);
   labels->setColumnStretch(1, 1);
   auto* remove = NamedButton(button, QStringLiteral("Delete"), box);
   labels->addWidget(remove, 1, 3, 2, 1, Qt::AlignBottom);
@@ -99,7 +109,7 @@ FilePanel MakeFilePanel(int group, const QString& caption, int image, int first_
   // The panel keeps its full height; the result list below takes what is left. (Shrinking the
   // panel would let the fixed-size preview slide over the labels.)
   box->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-  return {box, preview, remove, {mark_labels[0], mark_labels[1], mark_labels[2]}};
+  return {box, preview, remove, {mark_labels[0], mark_labels[1], mark_labels[2]}, kind};
 }
 
 }  // namespace
@@ -110,8 +120,8 @@ ResultsPage::ResultsPage(Application& app, QWidget* parent) : QWidget(parent), a
   const FilePanel first =
       MakeFilePanel(5, QStringLiteral("Best File: File1"), 1, 14, 5, 1, this);
   const FilePanel second = MakeFilePanel(6, QStringLiteral("File2"), 2, 20, 6, 2, this);
-  marks_[0] = {first.preview, first.marks[0], first.marks[1], first.marks[2]};
-  marks_[1] = {second.preview, second.marks[0], second.marks[1], second.marks[2]};
+  marks_[0] = {first.preview, first.marks[0], first.marks[1], first.marks[2], first.kind};
+  marks_[1] = {second.preview, second.marks[0], second.marks[1], second.marks[2], second.kind};
   auto* panels = new QHBoxLayout;
   panels->setSpacing(kMargin);
   panels->addWidget(first.box);
@@ -130,6 +140,18 @@ ResultsPage::ResultsPage(Application& app, QWidget* parent) : QWidget(parent), a
   file_buttons->addWidget(save);
   file_buttons->addWidget(load);
   file_buttons->addWidget(undo);
+  // The group view is a second way to look at the same list; the list stays the default.
+  group_toggle_ = new QCheckBox(QStringLiteral("&Groups"), files);
+  group_toggle_->setObjectName(QStringLiteral("GroupViewToggle"));
+  group_toggle_->setToolTip(
+      QStringLiteral("Show pairs that share files as groups, best file first"));
+  file_buttons->addWidget(group_toggle_);
+  keep_best_ = new QPushButton(QStringLiteral("Keep best"), files);
+  keep_best_->setObjectName(QStringLiteral("KeepBestButton"));
+  keep_best_->setToolTip(QStringLiteral(
+      "Remove every file but the best of each selected group (files in protected folders stay)"));
+  keep_best_->setVisible(false);
+  file_buttons->addWidget(keep_best_);
   file_buttons->addStretch(1);
   // Below the specified buttons, in the room the column leaves: the full-size view of the
   // selected pair, where the list stands, and how the last run ended.
@@ -145,6 +167,13 @@ ResultsPage::ResultsPage(Application& app, QWidget* parent) : QWidget(parent), a
   auto* files_layout = new QHBoxLayout(files);
   files_layout->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
   files_layout->addWidget(list_, 1);
+  group_view_ = new GroupView(app_, files);
+  group_view_->setVisible(false);
+  files_layout->addWidget(group_view_, 1);
+  regroup_ = new QTimer(this);
+  regroup_->setSingleShot(true);
+  regroup_->setInterval(100);
+  connect(regroup_, &QTimer::timeout, group_view_, &GroupView::Rebuild);
   files_layout->addLayout(file_buttons);
 
   auto* auto_delete = new QGroupBox(QStringLiteral("Auto Delete"), this);
@@ -205,10 +234,24 @@ ResultsPage::ResultsPage(Application& app, QWidget* parent) : QWidget(parent), a
   connect(compare, &QPushButton::clicked, this, &ResultsPage::CompareRequested);
   connect(list_, &ListBox::EnterPressed, this, &ResultsPage::CompareRequested);
   connect(list_, &QListWidget::itemDoubleClicked, this, &ResultsPage::CompareRequested);
+  connect(group_toggle_, &QCheckBox::toggled, this, &ResultsPage::SetGroupView);
+  connect(keep_best_, &QPushButton::clicked, this, &ResultsPage::KeepBestClick);
+  connect(group_view_, &GroupView::RowRequested, this, &ResultsPage::GoToRow);
+  connect(group_view_, &QTreeWidget::itemDoubleClicked, this, &ResultsPage::CompareRequested);
+  connect(group_view_, &QTreeWidget::itemSelectionChanged, this, [this] {
+    keep_best_->setEnabled(!group_view_->SelectedGroups().empty());
+  });
 
   // The engine changes the list with the list's own signals held; its model and selection
   // model still report, so what is shown beside the list follows every change.
   QAbstractItemModel* model = list_->model();
+  // Only changes of the list's rows regroup; a new selection leaves the groups as they are.
+  const auto regroup = [this] {
+    if (group_view_->isVisible()) regroup_->start();
+  };
+  connect(model, &QAbstractItemModel::rowsInserted, this, regroup);
+  connect(model, &QAbstractItemModel::rowsRemoved, this, regroup);
+  connect(model, &QAbstractItemModel::modelReset, this, regroup);
   connect(model, &QAbstractItemModel::rowsInserted, this, &ResultsPage::Refresh);
   connect(model, &QAbstractItemModel::rowsRemoved, this, [this] {
     run_note_->clear();
@@ -225,6 +268,7 @@ ResultsPage::ResultsPage(Application& app, QWidget* parent) : QWidget(parent), a
   connect(list_->selectionModel(), &QItemSelectionModel::currentChanged, this,
           &ResultsPage::Refresh);
   list_->SetRowTip([this](int row) { return RowTip(row); });
+  list_->SetRowNote([this](int row) { return RowNote(row); });
 
   // The window's cancel button: Escape clicks it wherever the focus is, as long as the button
   // can be used, that is while the Results page is shown and enabled (a shortcut of a hidden or
@@ -385,6 +429,33 @@ void ResultsPage::SetExtraRoom(QSize extra) {
   layout()->activate();
 }
 
+void ResultsPage::SetGroupView(bool on) {
+  if (group_toggle_->isChecked() != on) group_toggle_->setChecked(on);
+  regroup_->stop();
+  if (on) group_view_->Rebuild();
+  list_->setVisible(!on);
+  group_view_->setVisible(on);
+  keep_best_->setVisible(on);
+  keep_best_->setEnabled(!group_view_->SelectedGroups().empty());
+  (on ? static_cast<QWidget*>(group_view_) : list_)->setFocus();
+}
+
+void ResultsPage::KeepBestClick() {
+  Toolkit& toolkit = app_.toolkit;
+  const std::vector<int> groups = group_view_->SelectedGroups();
+  if (groups.empty()) return;
+  std::string question;
+  ReportErrors(toolkit, [&] { question = KeepBestQuestion(app_, groups); });
+  if (question.empty() || !toolkit.Confirm(question)) return;
+  ReportErrors(toolkit, [&] {
+    const GroupRemovalResult result = RemoveAllButBest(app_, groups);
+    if (!result.failures.empty()) toolkit.ReportError(RemovalFailuresText(result.failures));
+  });
+  regroup_->stop();
+  group_view_->Rebuild();
+  GuardProtectedFiles();
+}
+
 void ResultsPage::Refresh() {
   const ResultRows& rows = app_.sets.rows;
   const int selected = rows.Selected();
@@ -397,10 +468,13 @@ void ResultsPage::Refresh() {
   }
 
   const std::optional<PairFacts> facts = FactsOfRow(app_.sets, selected);
+  const ProtectedFolders guard(app_.protected_folders.entries());
   for (int side = 0; side < 2; ++side) {
     const Marks& marks = marks_[side];
     if (!facts) {
-      for (QLabel* label : {marks.rating, marks.size, marks.resolution}) label->clear();
+      for (QLabel* label : {marks.rating, marks.size, marks.resolution, marks.kind}) {
+        label->clear();
+      }
       marks.preview->SetSource({}, false);
       continue;
     }
@@ -412,8 +486,12 @@ void ResultsPage::Refresh() {
     marks.size->setText(facts->larger_file[side] ? QStringLiteral("larger") : QString());
     marks.resolution->setText(facts->larger_resolution[side] ? QStringLiteral("larger")
                                                              : QString());
-    marks.preview->SetSource(app_.sets.files[static_cast<std::size_t>(file)].path,
-                             app_.settings.ExtraFormats);
+    const WorkingFile& working = app_.sets.files[static_cast<std::size_t>(file)];
+    const FolderKind kind = FolderKindOf(working, guard.Covers(working.path));
+    const QString kind_text = QString::fromStdString(FolderKindText(kind));
+    marks.kind->setText(kind_text.section(QLatin1Char(' '), 0, 0));
+    marks.kind->setToolTip(kind_text.isEmpty() ? QString() : QStringLiteral("From a ") + kind_text);
+    marks.preview->SetSource(working.path, app_.settings.ExtraFormats);
   }
 }
 
@@ -426,6 +504,20 @@ QString ResultsPage::RowTip(int row) const {
     paths << QString::fromStdString(app_.sets.files[static_cast<std::size_t>(file)].path);
   }
   return paths.join(QLatin1Char('\n'));
+}
+
+// The folder of each file of the pair, by its own name: "in holiday", or "holiday | archive"
+// when the two lie apart.
+QString ResultsPage::RowNote(int row) const {
+  const QString tip = RowTip(row);
+  if (tip.isEmpty()) return {};
+  QStringList folders;
+  for (const QString& path : tip.split(QLatin1Char('\n'))) {
+    const QString folder = path.section(QLatin1Char('/'), 0, -2);
+    folders << (folder.isEmpty() ? QStringLiteral("/") : folder.section(QLatin1Char('/'), -1));
+  }
+  if (folders[0] == folders[1]) return QStringLiteral("in ") + folders[0];
+  return folders.join(QStringLiteral(" | "));
 }
 
 void ResultsPage::ShowRunStopped() {

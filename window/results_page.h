@@ -7,12 +7,15 @@
 #include <QSize>
 #include <QWidget>
 
+class QCheckBox;
 class QPushButton;
 class QLabel;
+class QTimer;
 
 namespace duovex {
 
 class Application;
+class GroupView;
 class ListBox;
 class PreviewBox;
 
@@ -38,6 +41,12 @@ class ResultsPage : public QWidget {
   void BitBtn11Click();  // "Auto Delete", also the window's Escape key
   // "Undo" (Ctrl+Z): restores the files of the last removal and shows what happened.
   void UndoClick();
+  // The group view in place of the result list, or the list again.
+  void SetGroupView(bool on);
+  // "Keep best": asks, then removes every file but the best (or the protected ones) of each
+  // group selected in the group view.
+  void KeepBestClick();
+  GroupView& group_view() const { return *group_view_; }
 
   // Selects `row` and shows its pair, as a navigation key on the list would.
   void GoToRow(int row);
@@ -47,6 +56,8 @@ class ResultsPage : public QWidget {
   // The row indicator, the marks beside the labels, the previews' sources and the stopped-run
   // line, from the engine's rows and selection.
   void Refresh();
+  // The dimmed note drawn after row `row` of the list: the folders of its two files.
+  QString RowNote(int row) const;
   // A run ended by the user: a line on the page says so until the list changes.
   void ShowRunStopped();
 
@@ -64,6 +75,7 @@ class ResultsPage : public QWidget {
     QLabel* rating;
     QLabel* size;
     QLabel* resolution;
+    QLabel* kind;
   };
   void ShowPairOfRow(int row);
   void RemoveSelectedFile(int side);
@@ -78,6 +90,12 @@ class ResultsPage : public QWidget {
   Marks marks_[2];
   QLabel* row_indicator_;
   QLabel* run_note_;
+  GroupView* group_view_;
+  QCheckBox* group_toggle_;
+  QPushButton* keep_best_;
+  // Changes of the list arrive row by row while the results phase fills it: the group view is
+  // built once they pause.
+  QTimer* regroup_;
 };
 
 }  // namespace duovex

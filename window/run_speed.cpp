@@ -21,16 +21,31 @@ QString LoadingSpeedText(int done, int total, double seconds) {
   return QStringLiteral("%1, about %2 left").arg(speed, DurationText((total - done) / rate));
 }
 
-QString RunSummaryText(RunOutcome outcome, long long files, long long pairs) {
+namespace {
+
+QString Counted(long long count, const char* one, const char* many) {
+  return QStringLiteral("%1 %2").arg(count).arg(QLatin1String(count == 1 ? one : many));
+}
+
+}  // namespace
+
+QString RunSummaryText(RunOutcome outcome, const RunCounts& counts) {
+  const LoadingCounts& loading = counts.loading;
+  const QString found = Counted(counts.files_found, "file", "files") + QStringLiteral(" found");
+  const QString taken = QStringLiteral("%1 fingerprinted, %2 from the database, %3 failed")
+                            .arg(loading.fingerprinted)
+                            .arg(loading.reused)
+                            .arg(loading.failed);
   switch (outcome) {
     case RunOutcome::kCompleted:
-      return QStringLiteral("Last run: %1 files, %2 pairs found").arg(files).arg(pairs);
+      return QStringLiteral("Last run: %1; %2; %3 found")
+          .arg(found, taken, Counted(counts.pairs, "pair", "pairs"));
     case RunOutcome::kStopped:
-      return QStringLiteral("Last run stopped: %1 files collected").arg(files);
+      return QStringLiteral("Last run stopped: %1 files collected").arg(counts.files_found);
     case RunOutcome::kFailed:
       break;
   }
-  return QStringLiteral("Last run failed: %1 files collected").arg(files);
+  return QStringLiteral("Last run failed: %1 files collected").arg(counts.files_found);
 }
 
 }  // namespace duovex

@@ -16,6 +16,9 @@ QString LoadingSpeedText(int done, int total, double seconds);
 // "12 s", "3 min 5 s", "2 h 10 min"
 QString DurationText(double seconds);
 
-QString RunSummaryText(RunOutcome outcome, long long files, long long pairs);
+// The last run in one line: the files found, how the loading phase took them (fingerprinted,
+// taken from the database, failed) and the pairs found; a stopped or failed run names how far
+// it came.
+QString RunSummaryText(RunOutcome outcome, const RunCounts& counts);
 
 }  // namespace duovex

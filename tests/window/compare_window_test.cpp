@@ -24,6 +24,10 @@ CompareWindow* OpenWithEnter(test::PairRun& run, int row) {
   QTest::keyClick(&run.list(), Qt::Key_Return);
   CompareWindow* window = run.fixture().form().compare_window();
   if (window && !QTest::qWaitForWindowActive(window)) qWarning("the compare window is not active");
+  if (window) {
+    window->view(1).WaitForDecoding();
+    window->view(2).WaitForDecoding();
+  }
   return window;
 }
 
@@ -98,12 +102,38 @@ class CompareWindowTest : public QObject {
     QVERIFY(!window->findChild<QPushButton*>("CompareDelete1")->isEnabled());
   }
 
+  // Pictures are decoded off the window thread; a picture asked for and then replaced never
+  // shows.
+  void ALaterPictureReplacesOneStillDecoding() {
+    test::PairRun run;
+    ZoomView view;
+    view.resize(400, 300);
+    view.SetPicture(run.Path("a48.bmp").toStdString(), false);
+    view.SetPicture(run.Path("b30.bmp").toStdString(), false);
+    view.WaitForDecoding();
+    QCoreApplication::processEvents();  // the first decoding's late report
+    QVERIFY(view.HasPicture());
+    QCOMPARE(view.PictureSize(), QSize(30, 30));
+
+    view.SetPicture(run.Path("a48.bmp").toStdString(), false);
+    view.SetPicture({}, false);
+    view.WaitForDecoding();
+    QCoreApplication::processEvents();
+    QVERIFY(!view.HasPicture());
+
+    view.SetPicture(run.Path("missing.bmp").toStdString(), false);
+    view.WaitForDecoding();
+    QVERIFY(!view.HasPicture());
+  }
+
   void ViewsZoomAndPanTogether() {
     test::PairRun run;
     const int row = run.RowOf("a48.bmp and a40.bmp");
     CompareWindow* window = OpenWithEnter(run, row);
     window->resize(900, 600);
     QCoreApplication::processEvents();
+    window->view(1).WaitForDecoding();
+    window->view(2).WaitForDecoding();
     ZoomView& first = window->view(1);
     ZoomView& second = window->view(2);
     // Fitted: the whole picture, as large as the view allows, the same size on both sides.

@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <chrono>
+#include <filesystem>
 #include <functional>
 
 #include "tests/window/window_fixture.h"
@@ -64,6 +66,43 @@ class ProcessPageTest : public QObject {
   Q_OBJECT
 
  private slots:
+  // The closing summary counts the files of each kind: a second run takes the unchanged files
+  // from the database, and a file that is no picture counts as failed.
+  void SummaryCountsHowTheFilesWereTaken() {
+    RunFixture run;
+    const auto hour_ago = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+    for (const char* name : {"pics/a.bmp", "pics/sub/a copy.bmp", "pics/checks.bmp"}) {
+      std::filesystem::last_write_time((run.fixture.home() + name).toStdString(), hour_ago);
+    }
+    auto* summary = run.fixture.Find<QLabel>("RunSummary");
+    run.ClickStart();
+    QCOMPARE(summary->text(), QString("Last run: 3 files found; 3 fingerprinted, 0 from the "
+                                      "database, 0 failed; 1 pair found"));
+    QCOMPARE(summary->toolTip(), summary->text());
+    run.fixture.WriteFile("pics/broken.bmp", "BM not a picture");
+    run.ClickStart();
+    QCOMPARE(summary->text(), QString("Last run: 4 files found; 0 fingerprinted, 3 from the "
+                                      "database, 1 failed; 1 pair found"));
+    QCOMPARE(run.LogEvents().mid(run.LogEvents().size() - 8), kEightLines);
+  }
+
+  // A long path in the current-operation label neither moves the gauges' column nor widens the
+  // window.
+  void LongTextsKeepTheProgressColumn() {
+    RunFixture run;
+    auto* progress = run.fixture.Find<QWidget>("GroupBox3");
+    auto* page = run.fixture.Find<QWidget>("TabSheet3");
+    run.fixture.form().pages().setCurrentWidget(page);
+    page->layout()->activate();
+    const int width = progress->width();
+    const QSize window = run.fixture.form().size();
+    run.fixture.Find<QLabel>("Label9")->setText("/" + QString("very long folder name/").repeated(40) + "a.bmp");
+    run.fixture.Find<QLabel>("RunSummary")->setText(QString("a long summary ").repeated(30));
+    page->layout()->activate();
+    QCOMPARE(progress->width(), width);
+    QCOMPARE(run.fixture.form().size(), window);
+  }
+
   void StartsIdle() {
     RunFixture run;
     QCOMPARE(run.fixture.Find<QLabel>("Label9")->text(), QString("No operations in progress."));

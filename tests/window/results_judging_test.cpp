@@ -98,7 +98,8 @@ class ResultsJudgingTest : public QObject {
 
   void IndicatorFollowsTheSelection() {
     test::PairRun run;
-    QCOMPARE(run.Text("RunSummary"), QString("Last run: 6 files, 4 pairs found"));
+    QCOMPARE(run.Text("RunSummary"), QString("Last run: 6 files found; 6 fingerprinted, 0 from the database, 0 failed; "
+                    "4 pairs found"));
     run.ClickRow(2);
     QCOMPARE(Indicator(run), QString("row 3 of 4"));
     QTest::keyClick(&run.list(), Qt::Key_End);

@@ -32,12 +32,23 @@ class RunSpeedTest : public QObject {
   }
 
   void SummaryNamesTheOutcome() {
-    QCOMPARE(RunSummaryText(RunOutcome::kCompleted, 6, 4),
-             QString("Last run: 6 files, 4 pairs found"));
-    QCOMPARE(RunSummaryText(RunOutcome::kStopped, 2, 0),
-             QString("Last run stopped: 2 files collected"));
-    QCOMPARE(RunSummaryText(RunOutcome::kFailed, 0, 0),
-             QString("Last run failed: 0 files collected"));
+    const RunCounts counts{.files_found = 9,
+                           .loading = {.fingerprinted = 5, .reused = 3, .failed = 1},
+                           .pairs = 4};
+    const struct {
+      RunOutcome outcome;
+      RunCounts counts;
+      const char* text;
+    } cases[] = {
+        {.outcome = RunOutcome::kCompleted, .counts = counts,
+         .text = "Last run: 9 files found; 5 fingerprinted, 3 from the database, 1 failed; "
+                 "4 pairs found"},
+        {.outcome = RunOutcome::kStopped, .counts = {.files_found = 2},
+         .text = "Last run stopped: 2 files collected"},
+        {.outcome = RunOutcome::kFailed, .counts = {},
+         .text = "Last run failed: 0 files collected"},
+    };
+    for (const auto& c : cases) QCOMPARE(RunSummaryText(c.outcome, c.counts), QString(c.text));
   }
 };
 

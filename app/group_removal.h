@@ -1,0 +1,43 @@
+#pragma once
+// "Keep the best" on groups of the result list (results/result_groups.h): every file of each
+// chosen group goes but the one to keep, as one removal action (the same method, journal, undo
+// and protected folders as a single Delete), through the same removal of a file and its rows.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/application.h"
+#include "results/removal.h"
+#include "results/result_groups.h"
+
+namespace duovex {
+
+// What a group keeps: its files under a protected folder when it has any (the protected copy
+// is the one to keep, whatever the rating says, as auto delete does), otherwise its best file.
+// The rest are its victims, ordered so each still has a pair in the list at its turn: the files
+// farthest (in pairs) from the kept ones first.
+struct GroupPlan {
+  std::vector<std::int32_t> kept;
+  std::vector<std::int32_t> victims;
+};
+GroupPlan PlanGroup(const ResultGroup& group, const WorkingSets& sets,
+                    const RemovalAction& action);
+
+// The question to ask before RemoveAllButBest on `groups` (indexes into FoldIntoGroups of the
+// current list): how many files go, where, and how many stay.
+std::string KeepBestQuestion(Application& app, const std::vector<int>& groups);
+
+struct GroupRemovalResult {
+  std::vector<std::string> removed;   // paths, in the order of removal
+  std::vector<std::string> failures;  // one text per file that could not be removed
+  std::string summary;                // one sentence; also logged
+};
+
+// Removes every file but the kept ones of the chosen groups (indexes into FoldIntoGroups of the
+// current list; others are ignored). The rows of removed files leave the list; a file that
+// could not be removed keeps its rows. Afterwards the row nearest the one selected before is
+// selected and shown, or the viewer is cleared when the list is empty.
+GroupRemovalResult RemoveAllButBest(Application& app, const std::vector<int>& groups);
+
+}  // namespace duovex

@@ -1,0 +1,27 @@
+#pragma once
+// The result list folded into groups: pairs that share a file belong to one group (the
+// connected parts of the graph whose edges are the listed pairs), so a set of fourteen variants
+// is one group of fourteen files instead of up to ninety-one rows.
+
+#include <cstdint>
+#include <vector>
+
+#include "core/working_sets.h"
+
+namespace duovex {
+
+struct ResultGroup {
+  // Working-file-list indexes, best first: by the rating the results phase gave (higher
+  // first), files of equal rating in the order they first appear in the list.
+  std::vector<std::int32_t> files;
+  std::vector<int> rows;  // the result-list rows whose pairs lie in the group, ascending
+};
+
+// The groups of the first `row_count` pairs, in the order of their first row. Pairs that name
+// a file outside the file list are left out.
+std::vector<ResultGroup> FoldIntoGroups(const std::vector<PairEntry>& pairs,
+                                        const std::vector<WorkingFile>& files, int row_count);
+// The groups of the result list as it stands.
+std::vector<ResultGroup> FoldIntoGroups(const WorkingSets& sets);
+
+}  // namespace duovex

@@ -1,0 +1,132 @@
+// "Keep best" on groups of the result list: what stays, what goes, the protected folders, the
+// list and its selection afterwards, and the undo of the whole action.
+
+#include "app/group_removal.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/safe_removal.h"
+#include "results/result_rows_view.h"
+#include "tests/app/started_application.h"
+#include "tests/results/results_fixtures.h"
+
+namespace duovex {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Files A..F with ratings 6..1 (A best); those named in `kept` lie under the protected folder
+// keep/, the others in pics/.
+struct Groups : test::StartedApplication {
+  Groups(const std::vector<PairEntry>& pairs, const std::string& kept) {
+    if (!kept.empty()) app.protected_folders.Add(home.path() + "keep", true);
+    std::vector<test::SetsFile> files;
+    for (char name = 'A'; name <= 'F'; ++name) {
+      const std::string where = kept.find(name) != std::string::npos ? "keep/" : "pics/";
+      files.push_back({.path = home.Write(where + name + ".jpg", std::string(1, name)),
+                       .record = test::MakeRecord(10, 10, 100)});
+    }
+    app.sets = test::MakeSets(files, pairs);
+    for (std::size_t i = 0; i < app.sets.files.size(); ++i) {
+      app.sets.files[i].SetRating(static_cast<float>(6 - i));
+    }
+    for (const PairEntry& pair : pairs) {
+      AddResultRow(toolkit, app.sets,
+                   std::string(1, Name(pair.first)) + " and " + std::string(1, Name(pair.second)));
+    }
+    SelectResultRow(toolkit, app.sets, 0);
+  }
+  static char Name(std::int32_t file) { return static_cast<char>('A' + file); }
+  std::string Present() const {
+    std::string present;
+    for (std::size_t i = 0; i < app.sets.files.size(); ++i) {
+      if (fs::exists(app.sets.files[i].path)) present += Name(static_cast<std::int32_t>(i));
+    }
+    return present;
+  }
+};
+
+TEST(RemoveAllButBest, KeepsTheBestOrTheProtectedFilesOfTheChosenGroups) {
+  const struct {
+    const char* name;
+    std::vector<PairEntry> pairs;
+    std::string kept;  // files under the protected folder
+    std::vector<int> groups;
+    std::string present;                 // files still there afterwards
+    std::vector<std::string> rows;       // the list afterwards
+    std::string question_start;
+  } cases[] = {
+      {.name = "a chain A-B, B-C keeps A, though C is no pair of A",
+       .pairs = {{0, 1}, {1, 2}}, .kept = "", .groups = {0},
+       .present = "ADEF", .rows = {}, .question_start = "Keep 1 file of 1 group and remove the other 2 files?"},
+      {.name = "only the chosen group", .pairs = {{0, 1}, {2, 3}, {3, 4}}, .kept = "",
+       .groups = {1}, .present = "ABCF", .rows = {"A and B"},
+       .question_start = "Keep 1 file of 1 group and remove the other 2 files?"},
+      {.name = "two groups at once; an index outside the groups is ignored",
+       .pairs = {{0, 1}, {2, 3}, {4, 5}}, .kept = "", .groups = {0, 2, 9},
+       .present = "ACDE", .rows = {"C and D"},
+       .question_start = "Keep 2 files of 2 groups and remove the other 2 files?"},
+      {.name = "a protected file is kept instead of the best",
+       .pairs = {{0, 1}, {0, 2}}, .kept = "B", .groups = {0}, .present = "BDEF", .rows = {},
+       .question_start = "Keep 1 file of 1 group and remove the other 2 files?"},
+      {.name = "every protected file of a group stays",
+       .pairs = {{0, 1}, {1, 2}, {2, 3}}, .kept = "AC", .groups = {0}, .present = "ACEF",
+       .rows = {}, .question_start = "Keep 2 files of 1 group and remove the other 2 files?"},
+      {.name = "a group of protected files only removes nothing",
+       .pairs = {{0, 1}, {2, 3}}, .kept = "AB", .groups = {0}, .present = "ABCDEF",
+       .rows = {"A and B", "C and D"},
+       .question_start = "Keep 2 files of 1 group and remove the other 0 files?"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Groups f(c.pairs, c.kept);
+    const std::string question = KeepBestQuestion(f.app, c.groups);
+    EXPECT_EQ(question.substr(0, c.question_start.size()), c.question_start) << question;
+    const GroupRemovalResult result = RemoveAllButBest(f.app, c.groups);
+    EXPECT_TRUE(result.failures.empty());
+    EXPECT_EQ(f.Present(), c.present);
+    EXPECT_EQ(f.app.sets.rows.Texts(), c.rows);
+    // The list on screen, the pairs and the rows stay one.
+    EXPECT_EQ(f.toolkit.list_lines, c.rows);
+    EXPECT_EQ(f.app.sets.pairs.size(), c.rows.size());
+    EXPECT_EQ(f.app.sets.rows.Selected(), c.rows.empty() ? -1 : 0);
+    EXPECT_EQ(result.removed.size(), 6 - c.present.size());
+  }
+}
+
+TEST(RemoveAllButBest, IsOneActionThatUndoRestores) {
+  Groups f({{0, 1}, {1, 2}, {3, 4}}, "");
+  const GroupRemovalResult result = RemoveAllButBest(f.app, {0, 1});
+  EXPECT_EQ(f.Present(), "ADF");
+  // Farthest from the kept file first, so each file still had a pair at its turn.
+  EXPECT_EQ(result.removed, (std::vector<std::string>{f.app.sets.files[2].path,
+                                                      f.app.sets.files[1].path,
+                                                      f.app.sets.files[4].path}));
+  EXPECT_EQ(result.summary, "Keep the best removed 3 files to the garbage folder " +
+                                f.app.settings.Garbage + ".");
+  EXPECT_NE(f.toolkit.log.find(result.summary), std::string::npos);
+
+  const UndoOutcome undo = UndoRemovalsOf(f.app, false);
+  EXPECT_EQ(undo.actions.size(), 1u);
+  EXPECT_EQ(undo.restored, 3);
+  EXPECT_EQ(f.Present(), "ABCDEF");
+}
+
+TEST(RemoveAllButBest, AFileThatCannotBeRemovedKeepsItsRows) {
+  Groups f({{0, 1}, {2, 3}}, "");
+  // The garbage folder is gone: the moves fail and nothing is erased.
+  f.app.settings.Garbage = f.home.path() + "gone";
+  const GroupRemovalResult result = RemoveAllButBest(f.app, {0, 1});
+  EXPECT_EQ(result.failures.size(), 2u);
+  EXPECT_TRUE(result.removed.empty());
+  EXPECT_EQ(f.Present(), "ABCDEF");
+  EXPECT_EQ(f.app.sets.rows.Texts(), (std::vector<std::string>{"A and B", "C and D"}));
+  EXPECT_NE(result.summary.find("2 could not be removed"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace duovex

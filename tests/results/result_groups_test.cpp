@@ -1,0 +1,106 @@
+// Folding the result list into groups: connected pairs, best file first, groups in the order of
+// their first row.
+
+#include "results/result_groups.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace duovex {
+namespace {
+
+struct GroupsCase {
+  const char* name;
+  std::vector<float> ratings;  // file i's rating
+  std::vector<PairEntry> pairs;
+  int rows = -1;  // rows of the list; -1: one per pair
+  std::vector<std::vector<std::int32_t>> files;  // each group's files, best first
+  std::vector<std::vector<int>> group_rows;
+};
+
+TEST(FoldIntoGroups, FoldsConnectedPairsBestFirst) {
+  const GroupsCase cases[] = {
+      {.name = "no pairs", .ratings = {1, 2}, .pairs = {}, .files = {}, .group_rows = {}},
+      {.name = "one pair", .ratings = {5, 3}, .pairs = {{0, 1}},
+       .files = {{0, 1}}, .group_rows = {{0}}},
+      {.name = "a chain a-b, b-c folds into one group, best first",
+       .ratings = {2, 9, 5}, .pairs = {{1, 0}, {2, 0}},
+       .files = {{1, 2, 0}}, .group_rows = {{0, 1}}},
+      {.name = "two chains joined by a later pair",
+       .ratings = {4, 3, 2, 1, 8},
+       .pairs = {{0, 1}, {2, 3}, {3, 4}, {1, 2}},
+       .files = {{4, 0, 1, 2, 3}}, .group_rows = {{0, 1, 2, 3}}},
+      {.name = "separate groups in the order of their first row",
+       .ratings = {1, 2, 3, 4, 5, 6},
+       .pairs = {{5, 4}, {1, 0}, {3, 2}, {4, 3}},
+       .files = {{5, 4, 3, 2}, {1, 0}}, .group_rows = {{0, 2, 3}, {1}}},
+      {.name = "equal ratings keep the order of first appearance",
+       .ratings = {7, 7, 7, 9},
+       .pairs = {{2, 0}, {0, 1}, {1, 3}},
+       .files = {{3, 2, 0, 1}}, .group_rows = {{0, 1, 2}}},
+      {.name = "a pair naming a file outside the list is left out",
+       .ratings = {3, 2},
+       .pairs = {{0, 1}, {1, 7}, {-1, 0}},
+       .files = {{0, 1}}, .group_rows = {{0}}},
+      {.name = "only the listed rows count",
+       .ratings = {3, 2, 1},
+       .pairs = {{0, 1}, {1, 2}}, .rows = 1,
+       .files = {{0, 1}}, .group_rows = {{0}}},
+  };
+  for (const GroupsCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<WorkingFile> files(c.ratings.size());
+    for (std::size_t i = 0; i < files.size(); ++i) files[i].SetRating(c.ratings[i]);
+    const int rows = c.rows < 0 ? static_cast<int>(c.pairs.size()) : c.rows;
+    const std::vector<ResultGroup> groups = FoldIntoGroups(c.pairs, files, rows);
+    ASSERT_EQ(groups.size(), c.files.size());
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+      EXPECT_EQ(groups[g].files, c.files[g]) << "group " << g;
+      EXPECT_EQ(groups[g].rows, c.group_rows[g]) << "group " << g;
+    }
+  }
+}
+
+// Every file of a random pair list lies in exactly one group, and both files of every pair lie
+// in the same one.
+TEST(FoldIntoGroups, EveryPairLiesInsideOneGroup) {
+  const unsigned seed = 20261214;
+  unsigned state = seed;
+  const auto next = [&](unsigned bound) {
+    state = state * 1103515245u + 12345u;
+    return (state >> 16) % bound;
+  };
+  std::vector<WorkingFile> files(60);
+  for (WorkingFile& file : files) file.SetRating(static_cast<float>(next(10)));
+  std::vector<PairEntry> pairs;
+  for (int i = 0; i < 50; ++i) {
+    const auto a = static_cast<std::int32_t>(next(60));
+    const auto b = static_cast<std::int32_t>(next(60));
+    if (a != b) pairs.push_back({a, b});
+  }
+  const std::vector<ResultGroup> groups =
+      FoldIntoGroups(pairs, files, static_cast<int>(pairs.size()));
+  std::vector<int> group_of(files.size(), -1);
+  std::size_t rows = 0;
+  for (std::size_t g = 0; g < groups.size(); ++g) {
+    rows += groups[g].rows.size();
+    for (std::size_t i = 0; i < groups[g].files.size(); ++i) {
+      const std::int32_t file = groups[g].files[i];
+      ASSERT_EQ(group_of[file], -1) << "seed " << seed;
+      group_of[file] = static_cast<int>(g);
+      if (i > 0) {
+        EXPECT_GE(files[groups[g].files[i - 1]].Rating(), files[file].Rating()) << "seed " << seed;
+      }
+    }
+  }
+  EXPECT_EQ(rows, pairs.size()) << "seed " << seed;
+  for (const PairEntry& pair : pairs) {
+    EXPECT_NE(group_of[pair.first], -1) << "seed " << seed;
+    EXPECT_EQ(group_of[pair.first], group_of[pair.second]) << "seed " << seed;
+  }
+}
+
+}  // namespace
+}  // namespace duovex

@@ -1,0 +1,190 @@
+// The Results page's group view: the toggle leaves the list as the default, groups fold the
+// pairs best first, "Keep best" removes the rest of the selected groups with the same question,
+// protected folders and undo as Delete, and the labels name each file's folder kind.
+
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+#include "app/application.h"
+#include "tests/window/pair_run.h"
+#include "window/compare_window.h"
+#include "window/group_view.h"
+#include "window/main_window.h"
+#include "window/results_page.h"
+
+namespace duovex {
+namespace {
+
+GroupView& Tree(test::PairRun& run) { return *run.fixture().Find<GroupView>("GroupTree"); }
+
+void ShowGroups(test::PairRun& run, bool on) {
+  QTest::mouseClick(run.fixture().Find<QCheckBox>("GroupViewToggle"), Qt::LeftButton);
+  QCOMPARE(run.fixture().Find<QCheckBox>("GroupViewToggle")->isChecked(), on);
+}
+
+// Each group as "name name ...", files in the tree's order.
+QStringList Groups(test::PairRun& run) {
+  QStringList groups;
+  GroupView& tree = Tree(run);
+  for (int g = 0; g < tree.topLevelItemCount(); ++g) {
+    QStringList names;
+    QTreeWidgetItem* group = tree.topLevelItem(g);
+    for (int f = 0; f < group->childCount(); ++f) names << group->child(f)->text(GroupView::kName);
+    groups << names.join(' ');
+  }
+  return groups;
+}
+
+QTreeWidgetItem* GroupLedBy(test::PairRun& run, const QString& best) {
+  GroupView& tree = Tree(run);
+  for (int g = 0; g < tree.topLevelItemCount(); ++g) {
+    QTreeWidgetItem* group = tree.topLevelItem(g);
+    if (group->child(0)->text(GroupView::kName) == best) return group;
+  }
+  return nullptr;
+}
+
+bool Exists(const QString& path) { return QFile::exists(path); }
+
+}  // namespace
+
+class GroupViewTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void ListIsTheDefaultAndTheToggleFoldsThePairs() {
+    test::PairRun run;
+    const QStringList rows = run.Rows();
+    QVERIFY(run.list().isVisible());
+    QVERIFY(!Tree(run).isVisible());
+    QVERIFY(!run.fixture().Find<QPushButton>("KeepBestButton")->isVisible());
+    QCOMPARE(run.list().selectionMode(), QAbstractItemView::SingleSelection);
+
+    ShowGroups(run, true);
+    QVERIFY(!run.list().isVisible());
+    QVERIFY(Tree(run).isVisible());
+    QStringList groups = Groups(run);
+    groups.sort();
+    // Three copies of one picture in one group, however their three pairs were listed; the
+    // largest (the best-rated) first.
+    QCOMPARE(groups, QStringList({"a48.bmp a40.bmp a32.bmp", "b30.bmp b20.bmp"}));
+    QTreeWidgetItem* a = GroupLedBy(run, "a48.bmp");
+    QCOMPARE(a->text(GroupView::kName), QString("Group %1: 3 files, 3 pairs")
+                                            .arg(Tree(run).indexOfTopLevelItem(a) + 1));
+    QCOMPARE(a->child(0)->text(GroupView::kMarks), QString("best, new folder"));
+    QCOMPARE(a->child(1)->text(GroupView::kMarks), QString("new folder"));
+    QCOMPARE(a->child(0)->text(GroupView::kFolder), run.pics().chopped(1));
+    QCOMPARE(a->child(0)->text(GroupView::kResolution), QString("48x36"));
+    QCOMPARE(a->child(0)->text(GroupView::kSize), QString("5,1 KB"));
+
+    // A file row shows a pair that holds it.
+    Tree(run).setCurrentItem(a->child(2));
+    QVERIFY(run.Text("Label17") == run.Path("a32.bmp") || run.Text("Label23") == run.Path("a32.bmp"));
+
+    ShowGroups(run, false);
+    QVERIFY(run.list().isVisible());
+    QCOMPARE(run.Rows(), rows);
+    // The rows' texts stay as they were; the folder is only drawn after them.
+    QCOMPARE(run.fixture().form().results_page().RowNote(0), QString("in pics"));
+    QCOMPARE(run.fixture().form().results_page().RowNote(4), QString());
+  }
+
+  void KeepBestRemovesTheRestOfTheSelectedGroupsAndUndoRestoresThem() {
+    test::PairRun run;
+    test::ScriptedServices& services = run.fixture().services();
+    ShowGroups(run, true);
+    auto* keep = run.fixture().Find<QPushButton>("KeepBestButton");
+    QVERIFY(keep->isVisible());
+    QVERIFY(!keep->isEnabled());  // nothing selected yet
+    GroupLedBy(run, "a48.bmp")->setSelected(true);
+    QVERIFY(keep->isEnabled());
+
+    // No: nothing changes.
+    services.confirm_answers = {false};
+    QTest::mouseClick(keep, Qt::LeftButton);
+    QCOMPARE(services.confirmations.last(),
+             "Keep 1 file of 1 group and remove the other 2 files?\n\n2 files will be moved to "
+             "the garbage folder " + run.fixture().home() + "Garbage.");
+    QCOMPARE(run.Rows().size(), 4);
+
+    services.confirm_answers = {true};
+    QTest::mouseClick(keep, Qt::LeftButton);
+    QVERIFY(Exists(run.Path("a48.bmp")));
+    QVERIFY(!Exists(run.Path("a40.bmp")));
+    QVERIFY(!Exists(run.Path("a32.bmp")));
+    QCOMPARE(run.Rows(), QStringList({"b30.bmp and b20.bmp"}));
+    QCOMPARE(run.fixture().app().sets.rows.Texts().size(), std::size_t{1});
+    QCOMPARE(Groups(run), QStringList({"b30.bmp b20.bmp"}));
+    // The counts follow, as after Delete.
+    QCOMPARE(run.Text("BalloonText"), QString("1 duplicates found"));
+    QCOMPARE(run.Text("RowIndicator"), QString("row 1 of 1"));
+    QCOMPARE(run.Text("Label17"), run.Path("b30.bmp"));
+
+    QTest::mouseClick(run.fixture().Find<QPushButton>("UndoButton"), Qt::LeftButton);
+    QVERIFY(Exists(run.Path("a40.bmp")));
+    QVERIFY(Exists(run.Path("a32.bmp")));
+    run.fixture().Find<QMessageBox>("UndoOutcome")->close();
+  }
+
+  void ProtectedFilesAreMarkedAndKept() {
+    test::PairRun run;
+    run.fixture().app().protected_folders.Add(run.pics().chopped(1).toStdString(), false);
+    ShowGroups(run, true);
+    QTreeWidgetItem* a = GroupLedBy(run, "a48.bmp");
+    QCOMPARE(a->child(0)->text(GroupView::kMarks), QString("best, kept, protected folder"));
+    QCOMPARE(a->child(2)->text(GroupView::kMarks), QString("kept, protected folder"));
+    Tree(run).selectAll();
+    run.fixture().services().confirm_answers = {true};
+    QTest::mouseClick(run.fixture().Find<QPushButton>("KeepBestButton"), Qt::LeftButton);
+    QCOMPARE(run.Rows().size(), 4);
+    for (const char* name : {"a48.bmp", "a40.bmp", "a32.bmp", "b30.bmp", "b20.bmp"}) {
+      QVERIFY2(Exists(run.Path(name)), name);
+    }
+    QCOMPARE(Groups(run).size(), 2);
+  }
+
+  // The kind of folder each file came from, beside its name and in the compare window; a
+  // results file names no folder list.
+  void LabelsNameTheFolderKind() {
+    test::PairRun run;
+    run.ClickRow(0);
+    QCOMPARE(run.Text("FolderKind1"), QString("new"));
+    QCOMPARE(run.Text("FolderKind2"), QString("new"));
+    QCOMPARE(run.fixture().Find<QLabel>("FolderKind1")->toolTip(), QString("From a new folder"));
+
+    run.fixture().app().protected_folders.Add(run.pics().chopped(1).toStdString(), false);
+    run.ClickRow(1);
+    QCOMPARE(run.Text("FolderKind1"), QString("protected"));
+    run.fixture().app().protected_folders.Clear();
+
+    QTest::keyClick(&run.list(), Qt::Key_Return);
+    CompareWindow* compare = run.fixture().form().compare_window();
+    QVERIFY(compare);
+    QVERIFY2(compare->findChild<QLabel*>("CompareRating1")->text().endsWith(", new folder"),
+             qPrintable(compare->findChild<QLabel*>("CompareRating1")->text()));
+    compare->close();
+
+    const QString saved = run.fixture().home() + "all.RSL";
+    run.fixture().services().save_answers = {saved};
+    QTest::mouseClick(run.fixture().Find<QPushButton>("BitBtn7"), Qt::LeftButton);
+    run.fixture().services().open_answers = {saved};
+    QTest::mouseClick(run.fixture().Find<QPushButton>("BitBtn8"), Qt::LeftButton);
+    run.ClickRow(0);
+    QCOMPARE(run.Text("FolderKind1"), QString());
+  }
+};
+
+int RunGroupViewTest(int argc, char** argv) {
+  GroupViewTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+}  // namespace duovex
+
+#include "group_view_test.moc"

@@ -1,0 +1,154 @@
+#include "window/group_view.h"
+
+#include <QHeaderView>
+#include <QSet>
+#include <algorithm>
+
+#include "app/application.h"
+#include "results/file_size_text.h"
+#include "results/folder_kind.h"
+#include "results/path_parts.h"
+#include "results/protected_folders.h"
+#include "results/result_groups.h"
+
+namespace duovex {
+namespace {
+
+constexpr int kGroupRole = Qt::UserRole;      // the group's index, on every row
+constexpr int kFileRole = Qt::UserRole + 1;   // the file's index, on file rows
+constexpr int kBestRole = Qt::UserRole + 2;   // the group's best file, on group rows
+
+QString FolderOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? QString() : QString::fromStdString(path.substr(0, slash));
+}
+
+}  // namespace
+
+GroupView::GroupView(Application& app, QWidget* parent) : QTreeWidget(parent), app_(app) {
+  setObjectName(QStringLiteral("GroupTree"));
+  setColumnCount(kColumns);
+  setHeaderLabels({QStringLiteral("File"), QStringLiteral("Folder"), QStringLiteral("Size"),
+                   QStringLiteral("Resolution"), QStringLiteral("Rating"),
+                   QStringLiteral("Marks")});
+  setSelectionMode(QAbstractItemView::ExtendedSelection);
+  setUniformRowHeights(true);
+  setRootIsDecorated(true);
+  setTextElideMode(Qt::ElideMiddle);
+  header()->setStretchLastSection(true);
+  header()->setSectionResizeMode(QHeaderView::Interactive);
+  setColumnWidth(kName, 150);
+  setColumnWidth(kFolder, 120);
+  setColumnWidth(kSize, 70);
+  setColumnWidth(kResolution, 70);
+  setColumnWidth(kRating, 60);
+  connect(this, &QTreeWidget::currentItemChanged, this,
+          [this](QTreeWidgetItem* current) { OnCurrentChanged(current); });
+}
+
+void GroupView::Rebuild() {
+  // The selection is kept by the best file of each group: group numbers shift as groups go.
+  QSet<int> selected_best;
+  for (const QTreeWidgetItem* item : selectedItems()) {
+    const QTreeWidgetItem* group = item->parent() ? item->parent() : item;
+    selected_best.insert(group->data(0, kBestRole).toInt());
+  }
+  const QSignalBlocker blocker(this);
+  clear();
+
+  const WorkingSets& sets = app_.sets;
+  const ProtectedFolders guard(app_.protected_folders.entries());
+  const std::vector<ResultGroup> groups = FoldIntoGroups(sets);
+  QList<QTreeWidgetItem*> items;
+  items.reserve(static_cast<qsizetype>(groups.size()));
+  for (std::size_t g = 0; g < groups.size(); ++g) {
+    const ResultGroup& group = groups[g];
+    auto* top = new QTreeWidgetItem;
+    top->setText(kName, QStringLiteral("Group %1: %2 files, %3 %4")
+                            .arg(g + 1)
+                            .arg(group.files.size())
+                            .arg(group.rows.size())
+                            .arg(group.rows.size() == 1 ? QStringLiteral("pair")
+                                                        : QStringLiteral("pairs")));
+    top->setData(0, kGroupRole, static_cast<int>(g));
+    top->setData(0, kBestRole, group.files.front());
+    QFont bold = top->font(kName);
+    bold.setBold(true);
+    top->setFont(kName, bold);
+    bool any_protected = false;
+    for (std::size_t i = 0; i < group.files.size(); ++i) {
+      const std::int32_t file = group.files[i];
+      const WorkingFile& working = sets.files[static_cast<std::size_t>(file)];
+      const FingerprintRecord& record = *sets.fingerprints[static_cast<std::size_t>(file)];
+      const bool guarded = !guard.empty() && guard.Covers(working.path);
+      any_protected = any_protected || guarded;
+      auto* child = new QTreeWidgetItem(top);
+      child->setText(kName, QString::fromStdString(std::string(FileNameOf(working.path))));
+      child->setText(kFolder, FolderOf(working.path));
+      child->setText(kSize, QString::fromStdString(FormatFileSize(record.FileSize)).section(' ', 0, 1));
+      child->setText(kResolution, QStringLiteral("%1x%2").arg(record.Width).arg(record.Height));
+      child->setText(kRating, QString::number(double(working.Rating()), 'g', 3));
+      QStringList marks;
+      if (i == 0) marks << QStringLiteral("best");
+      if (guarded) marks << QStringLiteral("kept");
+      const std::string kind = FolderKindText(FolderKindOf(working, guarded));
+      if (!kind.empty()) marks << QString::fromStdString(kind);
+      child->setText(kMarks, marks.join(QStringLiteral(", ")));
+      child->setToolTip(kName, QString::fromStdString(working.path));
+      child->setToolTip(kFolder, FolderOf(working.path));
+      child->setToolTip(kSize, QString::fromStdString(FormatFileSize(record.FileSize)));
+      child->setData(0, kGroupRole, static_cast<int>(g));
+      child->setData(0, kFileRole, file);
+      if (i == 0) {
+        QFont font = child->font(kName);
+        font.setBold(true);
+        child->setFont(kName, font);
+      }
+    }
+    // With a protected file the group keeps its protected files rather than its best one.
+    if (any_protected) {
+      top->setToolTip(kName, QStringLiteral("Keep best keeps the files in protected folders of "
+                                            "this group, whatever their rating."));
+    }
+    items.append(top);
+  }
+  addTopLevelItems(items);
+  expandAll();
+  for (QTreeWidgetItem* item : items) {
+    item->setFirstColumnSpanned(true);
+    if (selected_best.contains(item->data(0, kBestRole).toInt())) item->setSelected(true);
+  }
+}
+
+std::vector<int> GroupView::SelectedGroups() const {
+  std::vector<int> groups;
+  for (const QTreeWidgetItem* item : selectedItems()) {
+    groups.push_back(item->data(0, kGroupRole).toInt());
+  }
+  std::sort(groups.begin(), groups.end());
+  groups.erase(std::unique(groups.begin(), groups.end()), groups.end());
+  return groups;
+}
+
+void GroupView::OnCurrentChanged(QTreeWidgetItem* current) {
+  if (!current) return;
+  const int group_index = current->data(0, kGroupRole).toInt();
+  const std::vector<ResultGroup> groups = FoldIntoGroups(app_.sets);
+  if (group_index < 0 || static_cast<std::size_t>(group_index) >= groups.size()) return;
+  const ResultGroup& group = groups[static_cast<std::size_t>(group_index)];
+  if (group.rows.empty()) return;
+  int row = group.rows.front();
+  if (current->parent()) {
+    const std::int32_t file = current->data(0, kFileRole).toInt();
+    for (int candidate : group.rows) {
+      const PairEntry& pair = app_.sets.pairs[static_cast<std::size_t>(candidate)];
+      if (pair.first == file || pair.second == file) {
+        row = candidate;
+        break;
+      }
+    }
+  }
+  emit RowRequested(row);
+}
+
+}  // namespace duovex

@@ -1,0 +1,42 @@
+#pragma once
+// The Results page's group view: the result list folded into groups of files that are similar
+// through their pairs (results/result_groups.h), each group row over its files, best first,
+// with each file's folder, size, resolution, rating and marks (best, kept, folder kind). Rows
+// and groups can be selected together for "Keep best", which the page asks and carries out.
+
+#include <QTreeWidget>
+#include <cstdint>
+#include <vector>
+
+namespace duovex {
+
+class Application;
+
+class GroupView : public QTreeWidget {
+  Q_OBJECT
+
+ public:
+  enum Column { kName, kFolder, kSize, kResolution, kRating, kMarks, kColumns };
+
+  explicit GroupView(Application& app, QWidget* parent = nullptr);
+
+  // Builds the tree anew from the engine's result list; the groups that were selected stay
+  // selected where their best file still leads a group.
+  void Rebuild();
+  // The groups of the selected rows (a file row counts for its group), as indexes into the
+  // folding of the current list, ascending.
+  std::vector<int> SelectedGroups() const;
+  int GroupCount() const { return topLevelItemCount(); }
+
+ signals:
+  // The user moved to a row: the result-list row to show in the viewer (the group's first pair,
+  // or for a file the first pair that holds it).
+  void RowRequested(int row);
+
+ private:
+  void OnCurrentChanged(QTreeWidgetItem* current);
+
+  Application& app_;
+};
+
+}  // namespace duovex
