@@ -56,7 +56,10 @@ std::vector<ResultGroup> FoldIntoGroups(const std::vector<PairEntry>& pairs,
   for (int row = 0; row < rows; ++row) {
     const PairEntry& pair = pairs[static_cast<std::size_t>(row)];
     if (!valid(pair.first) || !valid(pair.second)) continue;
-    components.Join(item_of(pair.first), item_of(pair.second));
+    // In turn: the first file of a row appears before its second.
+    const int first = item_of(pair.first);
+    const int second = item_of(pair.second);
+    components.Join(first, second);
   }
 
   // Groups numbered by their root, which is their first file: the order of their first row.

@@ -1,6 +1,7 @@
 #include "window/process_page.h"
 
 #include <QLabel>
+#include <QLayout>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -10,7 +11,9 @@
 #include <filesystem>
 #include <functional>
 
+#include "tests/window/pair_run.h"
 #include "tests/window/window_fixture.h"
+#include "window/main_window.h"
 
 namespace duovex {
 namespace {
@@ -66,24 +69,34 @@ class ProcessPageTest : public QObject {
   Q_OBJECT
 
  private slots:
-  // The closing summary counts the files of each kind: a second run takes the unchanged files
-  // from the database, and a file that is no picture counts as failed.
+  // The closing summary counts the files of each kind: files changed since their records were
+  // made are fingerprinted again, unchanged ones are taken from the database, and a file that is
+  // no picture counts as failed; the log keeps its eight lines.
   void SummaryCountsHowTheFilesWereTaken() {
-    RunFixture run;
+    test::PairRun run;
+    auto* summary = run.fixture().Find<QLabel>("RunSummary");
     const auto hour_ago = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
-    for (const char* name : {"pics/a.bmp", "pics/sub/a copy.bmp", "pics/checks.bmp"}) {
-      std::filesystem::last_write_time((run.fixture.home() + name).toStdString(), hour_ago);
+    for (const char* name : {"a48.bmp", "a40.bmp", "a32.bmp", "b30.bmp", "b20.bmp", "c.bmp"}) {
+      std::filesystem::last_write_time(run.Path(name).toStdString(), hour_ago);
     }
-    auto* summary = run.fixture.Find<QLabel>("RunSummary");
-    run.ClickStart();
-    QCOMPARE(summary->text(), QString("Last run: 3 files found; 3 fingerprinted, 0 from the "
-                                      "database, 0 failed; 1 pair found"));
-    QCOMPARE(summary->toolTip(), summary->text());
-    run.fixture.WriteFile("pics/broken.bmp", "BM not a picture");
-    run.ClickStart();
-    QCOMPARE(summary->text(), QString("Last run: 4 files found; 0 fingerprinted, 3 from the "
-                                      "database, 1 failed; 1 pair found"));
-    QCOMPARE(run.LogEvents().mid(run.LogEvents().size() - 8), kEightLines);
+    run.fixture().WriteFile("pics/broken.bmp", "BM not a picture");
+    const struct {
+      const char* summary;
+    } runs[] = {
+        {"Last run: 7 files found; 6 fingerprinted, 0 from the database, 1 failed; 4 pairs found"},
+        {"Last run: 7 files found; 0 fingerprinted, 6 from the database, 1 failed; 4 pairs found"},
+    };
+    for (const auto& expected : runs) {
+      run.fixture().form().process_page().BitBtn9Click();
+      QCOMPARE(summary->text(), QString(expected.summary));
+      QCOMPARE(summary->toolTip(), summary->text());
+    }
+    QStringList events;
+    for (const QString& line :
+         run.fixture().Find<QPlainTextEdit>("Memo1")->toPlainText().split('\n', Qt::SkipEmptyParts)) {
+      events << line.mid(line.indexOf(": "));
+    }
+    QCOMPARE(events.mid(events.size() - 8), kEightLines);
   }
 
   // A long path in the current-operation label neither moves the gauges' column nor widens the

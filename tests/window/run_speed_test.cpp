@@ -43,7 +43,7 @@ class RunSpeedTest : public QObject {
         {.outcome = RunOutcome::kCompleted, .counts = counts,
          .text = "Last run: 9 files found; 5 fingerprinted, 3 from the database, 1 failed; "
                  "4 pairs found"},
-        {.outcome = RunOutcome::kStopped, .counts = {.files_found = 2},
+        {.outcome = RunOutcome::kStopped, .counts = {.files_found = 2, .loading = {}, .pairs = 0},
          .text = "Last run stopped: 2 files collected"},
         {.outcome = RunOutcome::kFailed, .counts = {},
          .text = "Last run failed: 0 files collected"},
