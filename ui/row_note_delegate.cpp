@@ -25,7 +25,8 @@ void RowNoteDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
   const int gap = metrics.horizontalAdvance(QLatin1Char(' ')) * 3;
   QRect note_rect = text_rect.adjusted(margin + metrics.horizontalAdvance(item.text) + gap, 0,
                                        -margin, 0);
-  if (note_rect.width() < metrics.horizontalAdvance(QStringLiteral("..."))) return;
+  // A note cut to a few letters says nothing: then none is drawn.
+  if (note_rect.width() < metrics.horizontalAdvance(note.left(4) + QStringLiteral("..."))) return;
 
   const bool selected = item.state & QStyle::State_Selected;
   QColor colour = item.palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
@@ -34,7 +35,7 @@ void RowNoteDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
   painter->setFont(item.font);
   painter->setPen(colour);
   painter->drawText(note_rect, Qt::AlignLeft | Qt::AlignVCenter,
-                    metrics.elidedText(note, Qt::ElideMiddle, note_rect.width()));
+                    metrics.elidedText(note, Qt::ElideRight, note_rect.width()));
   painter->restore();
 }
 

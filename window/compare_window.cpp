@@ -37,8 +37,9 @@ CompareWindow::CompareWindow(Application& app, Actions actions, QWidget* parent)
     s.size = NamedLabel(QStringLiteral("CompareSize%1").arg(side), QString(), this);
     s.resolution = NamedLabel(QStringLiteral("CompareResolution%1").arg(side), QString(), this);
     s.rating = NamedLabel(QStringLiteral("CompareRating%1").arg(side), QString(), this);
+    s.kind = NamedLabel(QStringLiteral("CompareKind%1").arg(side), QString(), this);
     // Texts of different lengths must not make one side wider than the other.
-    for (QLabel* label : {s.size, s.resolution, s.rating}) {
+    for (QLabel* label : {s.size, s.resolution, s.rating, s.kind}) {
       label->setMinimumWidth(1);
       label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     }
@@ -48,12 +49,15 @@ CompareWindow::CompareWindow(Application& app, Actions actions, QWidget* parent)
     connect(s.remove, &QPushButton::clicked, this, [this, side] { Remove(side); });
 
     auto* facts = new QGridLayout;
-    facts->addWidget(s.path, 0, 0, 1, 3);
+    facts->addWidget(s.path, 0, 0, 1, 2);
     facts->addWidget(s.size, 1, 0);
     facts->addWidget(s.resolution, 1, 1);
-    facts->addWidget(s.rating, 1, 2);
-    facts->addWidget(s.remove, 0, 3, 2, 1, Qt::AlignVCenter);
+    facts->addWidget(s.rating, 2, 0);
+    facts->addWidget(s.kind, 2, 1);
+    facts->addWidget(s.remove, 0, 2, 3, 1, Qt::AlignVCenter);
+    // The labels take no width of their own (Ignored), so the columns share it here.
     facts->setColumnStretch(0, 1);
+    facts->setColumnStretch(1, 1);
     auto* column = new QVBoxLayout;
     column->addWidget(s.view, 1);
     column->addLayout(facts);
@@ -92,7 +96,7 @@ void CompareWindow::ShowSelected() {
     s.remove->setEnabled(facts.has_value());
     if (!facts) {
       s.view->SetPicture({}, false);
-      for (QLabel* label : {static_cast<QLabel*>(s.path), s.size, s.resolution, s.rating}) {
+      for (QLabel* label : {static_cast<QLabel*>(s.path), s.size, s.resolution, s.rating, s.kind}) {
         label->clear();
       }
       s.path->setToolTip({});
@@ -113,8 +117,8 @@ void CompareWindow::ShowSelected() {
     const WorkingFile& working = app_.sets.files[static_cast<std::size_t>(file)];
     const std::string kind = FolderKindText(FolderKindOf(working, guard.Covers(path)));
     s.rating->setText(QStringLiteral("rating %1").arg(double(facts->rating[side]), 0, 'g', 4) +
-                      (side == 0 ? QStringLiteral(" (best)") : QString()) +
-                      (kind.empty() ? QString() : QStringLiteral(", ") + QString::fromStdString(kind)));
+                      (side == 0 ? QStringLiteral(" (best)") : QString()));
+    s.kind->setText(kind.empty() ? QString() : QStringLiteral("from a ") + QString::fromStdString(kind));
   }
   // A new pair starts fitted.
   sides_[0].view->SetState({});

@@ -46,6 +46,7 @@ class CompareWindow : public QWidget {
     QLabel* size;
     QLabel* resolution;
     QLabel* rating;
+    QLabel* kind;  // the folder the file came from
     QPushButton* remove;
   };
 

@@ -28,20 +28,19 @@ QString FolderOf(const std::string& path) {
 GroupView::GroupView(Application& app, QWidget* parent) : QTreeWidget(parent), app_(app) {
   setObjectName(QStringLiteral("GroupTree"));
   setColumnCount(kColumns);
-  setHeaderLabels({QStringLiteral("File"), QStringLiteral("Folder"), QStringLiteral("Size"),
-                   QStringLiteral("Resolution"), QStringLiteral("Rating"),
-                   QStringLiteral("Marks")});
+  setHeaderLabels({QStringLiteral("File"), QStringLiteral("Size"), QStringLiteral("Resolution"),
+                   QStringLiteral("Rating"), QStringLiteral("Marks"), QStringLiteral("Folder")});
   setSelectionMode(QAbstractItemView::ExtendedSelection);
   setUniformRowHeights(true);
   setRootIsDecorated(true);
   setTextElideMode(Qt::ElideMiddle);
   header()->setStretchLastSection(true);
   header()->setSectionResizeMode(QHeaderView::Interactive);
-  setColumnWidth(kName, 150);
-  setColumnWidth(kFolder, 120);
-  setColumnWidth(kSize, 70);
+  setColumnWidth(kName, 130);
+  setColumnWidth(kSize, 60);
   setColumnWidth(kResolution, 70);
-  setColumnWidth(kRating, 60);
+  setColumnWidth(kRating, 55);
+  setColumnWidth(kMarks, 130);
   connect(this, &QTreeWidget::currentItemChanged, this,
           [this](QTreeWidgetItem* current) { OnCurrentChanged(current); });
 }

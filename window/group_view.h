@@ -16,7 +16,8 @@ class GroupView : public QTreeWidget {
   Q_OBJECT
 
  public:
-  enum Column { kName, kFolder, kSize, kResolution, kRating, kMarks, kColumns };
+  // The folder last: in a narrow view the facts that tell the files apart come first.
+  enum Column { kName, kSize, kResolution, kRating, kMarks, kFolder, kColumns };
 
   explicit GroupView(Application& app, QWidget* parent = nullptr);
 

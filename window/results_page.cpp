@@ -146,12 +146,6 @@ ResultsPage::ResultsPage(Application& app, QWidget* parent) : QWidget(parent), a
   group_toggle_->setToolTip(
       QStringLiteral("Show pairs that share files as groups, best file first"));
   file_buttons->addWidget(group_toggle_);
-  keep_best_ = new QPushButton(QStringLiteral("Keep best"), files);
-  keep_best_->setObjectName(QStringLiteral("KeepBestButton"));
-  keep_best_->setToolTip(QStringLiteral(
-      "Remove every file but the best of each selected group (files in protected folders stay)"));
-  keep_best_->setVisible(false);
-  file_buttons->addWidget(keep_best_);
   file_buttons->addStretch(1);
   // Below the specified buttons, in the room the column leaves: the full-size view of the
   // selected pair, where the list stands, and how the last run ended.
@@ -167,9 +161,28 @@ ResultsPage::ResultsPage(Application& app, QWidget* parent) : QWidget(parent), a
   auto* files_layout = new QHBoxLayout(files);
   files_layout->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
   files_layout->addWidget(list_, 1);
-  group_view_ = new GroupView(app_, files);
-  group_view_->setVisible(false);
-  files_layout->addWidget(group_view_, 1);
+  // The group view and its action under it, in the list's place: the button column keeps its
+  // height, so the preview panels above keep theirs.
+  group_pane_ = new QWidget(files);
+  group_pane_->setObjectName(QStringLiteral("GroupPane"));
+  group_view_ = new GroupView(app_, group_pane_);
+  keep_best_ = new QPushButton(QStringLiteral("Keep best"), group_pane_);
+  keep_best_->setObjectName(QStringLiteral("KeepBestButton"));
+  keep_best_->setToolTip(QStringLiteral(
+      "Remove every file but the best of each selected group (files in protected folders stay)"));
+  auto* keep_hint = NamedLabel(QStringLiteral("KeepBestHint"),
+                               QStringLiteral("of the selected groups (Ctrl+A: all)"), group_pane_);
+  keep_hint->setForegroundRole(QPalette::PlaceholderText);
+  auto* keep_row = new QHBoxLayout;
+  keep_row->addWidget(keep_best_);
+  keep_row->addWidget(keep_hint, 1);
+  auto* pane_layout = new QVBoxLayout(group_pane_);
+  pane_layout->setContentsMargins(0, 0, 0, 0);
+  pane_layout->setSpacing(kMargin);
+  pane_layout->addWidget(group_view_, 1);
+  pane_layout->addLayout(keep_row);
+  group_pane_->setVisible(false);
+  files_layout->addWidget(group_pane_, 1);
   regroup_ = new QTimer(this);
   regroup_->setSingleShot(true);
   regroup_->setInterval(100);
@@ -247,7 +260,7 @@ ResultsPage::ResultsPage(Application& app, QWidget* parent) : QWidget(parent), a
   QAbstractItemModel* model = list_->model();
   // Only changes of the list's rows regroup; a new selection leaves the groups as they are.
   const auto regroup = [this] {
-    if (group_view_->isVisible()) regroup_->start();
+    if (group_toggle_->isChecked()) regroup_->start();
   };
   connect(model, &QAbstractItemModel::rowsInserted, this, regroup);
   connect(model, &QAbstractItemModel::rowsRemoved, this, regroup);
@@ -434,8 +447,7 @@ void ResultsPage::SetGroupView(bool on) {
   regroup_->stop();
   if (on) group_view_->Rebuild();
   list_->setVisible(!on);
-  group_view_->setVisible(on);
-  keep_best_->setVisible(on);
+  group_pane_->setVisible(on);
   keep_best_->setEnabled(!group_view_->SelectedGroups().empty());
   (on ? static_cast<QWidget*>(group_view_) : list_)->setFocus();
 }

@@ -90,6 +90,7 @@ class ResultsPage : public QWidget {
   Marks marks_[2];
   QLabel* row_indicator_;
   QLabel* run_note_;
+  QWidget* group_pane_;  // the group view with its "Keep best" row
   GroupView* group_view_;
   QCheckBox* group_toggle_;
   QPushButton* keep_best_;

@@ -52,7 +52,7 @@ class CompareWindowTest : public QObject {
     QCOMPARE(Label(*window, "CompareResolution1"), QString("48x36 (larger)"));
     QCOMPARE(Label(*window, "CompareResolution2"), QString("32x24"));
     QCOMPARE(Label(*window, "CompareSize1"), QString("5,1 KB (5238 bytes) (larger)"));
-    QVERIFY(Label(*window, "CompareRating1").contains(" (best)"));
+    QVERIFY(Label(*window, "CompareRating1").endsWith(" (best)"));
     QCOMPARE(Label(*window, "ComparePosition"), QString("Pair %1 of 4").arg(row + 1));
     QVERIFY(window->view(1).HasPicture());
     QCOMPARE(window->view(1).PictureSize(), QSize(48, 36));

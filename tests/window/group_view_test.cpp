@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QLabel>
+#include <QLayout>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
@@ -66,9 +67,14 @@ class GroupViewTest : public QObject {
     QVERIFY(!run.fixture().Find<QPushButton>("KeepBestButton")->isVisible());
     QCOMPARE(run.list().selectionMode(), QAbstractItemView::SingleSelection);
 
+    auto* panel = run.fixture().Find<QWidget>("GroupBox5");
+    const QRect panel_at = panel->geometry();
     ShowGroups(run, true);
     QVERIFY(!run.list().isVisible());
     QVERIFY(Tree(run).isVisible());
+    // The group view takes the list's place only: the preview panels keep their room.
+    run.fixture().Find<QWidget>("TabSheet4")->layout()->activate();
+    QCOMPARE(panel->geometry(), panel_at);
     QStringList groups = Groups(run);
     groups.sort();
     // Three copies of one picture in one group, however their three pairs were listed; the
@@ -166,8 +172,7 @@ class GroupViewTest : public QObject {
     QTest::keyClick(&run.list(), Qt::Key_Return);
     CompareWindow* compare = run.fixture().form().compare_window();
     QVERIFY(compare);
-    QVERIFY2(compare->findChild<QLabel*>("CompareRating1")->text().endsWith(", new folder"),
-             qPrintable(compare->findChild<QLabel*>("CompareRating1")->text()));
+    QCOMPARE(compare->findChild<QLabel*>("CompareKind1")->text(), QString("from a new folder"));
     compare->close();
 
     const QString saved = run.fixture().home() + "all.RSL";
