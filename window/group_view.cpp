@@ -36,10 +36,11 @@ GroupView::GroupView(Application& app, QWidget* parent) : QTreeWidget(parent), a
   setTextElideMode(Qt::ElideMiddle);
   header()->setStretchLastSection(true);
   header()->setSectionResizeMode(QHeaderView::Interactive);
-  setColumnWidth(kName, 130);
+  setIndentation(12);
+  setColumnWidth(kName, 115);
   setColumnWidth(kSize, 60);
-  setColumnWidth(kResolution, 70);
-  setColumnWidth(kRating, 55);
+  setColumnWidth(kResolution, 66);
+  setColumnWidth(kRating, 48);
   setColumnWidth(kMarks, 130);
   connect(this, &QTreeWidget::currentItemChanged, this,
           [this](QTreeWidgetItem* current) { OnCurrentChanged(current); });
@@ -86,7 +87,11 @@ void GroupView::Rebuild() {
       child->setText(kFolder, FolderOf(working.path));
       child->setText(kSize, QString::fromStdString(FormatFileSize(record.FileSize)).section(' ', 0, 1));
       child->setText(kResolution, QStringLiteral("%1x%2").arg(record.Width).arg(record.Height));
-      child->setText(kRating, QString::number(double(working.Rating()), 'g', 3));
+      // Two digits tell the ratings of a group apart; "6.9e7" rather than "6.9e+07".
+      QString rating = QString::number(double(working.Rating()), 'g', 2);
+      rating.replace(QStringLiteral("e+0"), QStringLiteral("e")).replace(QStringLiteral("e+"), QStringLiteral("e"));
+      child->setText(kRating, rating);
+      child->setToolTip(kRating, QString::number(double(working.Rating()), 'g', 7));
       QStringList marks;
       if (i == 0) marks << QStringLiteral("best");
       if (guarded) marks << QStringLiteral("kept");

@@ -181,6 +181,8 @@ ResultsPage::ResultsPage(Application& app, QWidget* parent) : QWidget(parent), a
   pane_layout->setSpacing(kMargin);
   pane_layout->addWidget(group_view_, 1);
   pane_layout->addLayout(keep_row);
+  // Like the list, the pane takes the width the page gives it rather than asking for more.
+  group_pane_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
   group_pane_->setVisible(false);
   files_layout->addWidget(group_pane_, 1);
   regroup_ = new QTimer(this);
