@@ -38,7 +38,7 @@ GroupView::GroupView(Application& app, QWidget* parent) : QTreeWidget(parent), a
   header()->setSectionResizeMode(QHeaderView::Interactive);
   setIndentation(12);
   setColumnWidth(kName, 115);
-  setColumnWidth(kSize, 60);
+  setColumnWidth(kSize, 66);
   setColumnWidth(kResolution, 66);
   setColumnWidth(kRating, 48);
   setColumnWidth(kMarks, 130);

@@ -171,7 +171,8 @@ ResultsPage::ResultsPage(Application& app, QWidget* parent) : QWidget(parent), a
   keep_best_->setToolTip(QStringLiteral(
       "Remove every file but the best of each selected group (files in protected folders stay)"));
   auto* keep_hint = NamedLabel(QStringLiteral("KeepBestHint"),
-                               QStringLiteral("of the selected groups (Ctrl+A: all)"), group_pane_);
+                               QStringLiteral("of the selected groups"), group_pane_);
+  keep_hint->setToolTip(QStringLiteral("Ctrl+A in the groups selects them all"));
   keep_hint->setForegroundRole(QPalette::PlaceholderText);
   auto* keep_row = new QHBoxLayout;
   keep_row->addWidget(keep_best_);
