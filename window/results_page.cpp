@@ -457,6 +457,12 @@ void ResultsPage::SetGroupView(bool on) {
 
 void ResultsPage::KeepBestClick() {
   Toolkit& toolkit = app_.toolkit;
+  // A change of the list not yet folded in: the groups are numbered anew first (the selection
+  // follows each group's best file), so the numbers asked for are those of the list as it is.
+  if (regroup_->isActive()) {
+    regroup_->stop();
+    group_view_->Rebuild();
+  }
   const std::vector<int> groups = group_view_->SelectedGroups();
   if (groups.empty()) return;
   std::string question;

@@ -138,6 +138,28 @@ class GroupViewTest : public QObject {
     run.fixture().Find<QMessageBox>("UndoOutcome")->close();
   }
 
+  // Keep best at once after a Delete, before the groups were folded anew: it acts on the groups
+  // as the list now has them, not by the numbers they had before. The first group goes by hand,
+  // the second is selected (its number falls from 1 to 0).
+  void KeepBestRightAfterADeleteActsOnTheGroupsAsTheyAre() {
+    test::PairRun run;
+    ShowGroups(run, true);
+    const bool a_first = Tree(run).topLevelItem(0)->child(0)->text(GroupView::kName) == "a48.bmp";
+    GroupLedBy(run, a_first ? "b30.bmp" : "a48.bmp")->setSelected(true);
+    const QStringList by_hand = a_first ? QStringList{"a48.bmp and a40.bmp", "a48.bmp and a32.bmp"}
+                                        : QStringList{"b30.bmp and b20.bmp"};
+    for (const QString& row : by_hand) {
+      run.fixture().form().results_page().GoToRow(run.RowOf(row));
+      QTest::mouseClick(run.fixture().Find<QPushButton>("BitBtn6"), Qt::LeftButton);
+    }
+    run.fixture().services().confirm_answers = {true};
+    QTest::mouseClick(run.fixture().Find<QPushButton>("KeepBestButton"), Qt::LeftButton);
+    for (const char* kept : {"a48.bmp", "b30.bmp"}) QVERIFY2(Exists(run.Path(kept)), kept);
+    for (const char* gone : {"a40.bmp", "a32.bmp", "b20.bmp"}) QVERIFY2(!Exists(run.Path(gone)), gone);
+    QVERIFY(run.Rows().isEmpty());
+    QCOMPARE(Tree(run).topLevelItemCount(), 0);
+  }
+
   void ProtectedFilesAreMarkedAndKept() {
     test::PairRun run;
     run.fixture().app().protected_folders.Add(run.pics().chopped(1).toStdString(), false);
