@@ -37,9 +37,6 @@ struct MeanIndexEntry {
 
 class MeanIndex {
  public:
-  // Three cells per axis at most, two lists per cell.
-  static constexpr int kMaxNearLists = 27 * 2;
-
   // means[q] and scanned[q] describe the file at aspect position q. difference >= 0.
   MeanIndex(const std::vector<std::uint32_t>& means, const std::vector<bool>& scanned,
             std::int32_t difference);

@@ -31,8 +31,10 @@ class PositionSearch {
   // Blocks examined with one state must come in ascending order.
   struct ThreadState {
     std::vector<std::int32_t> cursors;
+    std::vector<std::int32_t> lists;  // near the current file's means
     std::vector<std::uint64_t> visit;
-    std::vector<std::int32_t> candidates;
+    std::vector<std::int32_t> window_ends;  // by position in the block
+    std::vector<std::int32_t> candidates;   // scratch, only its first entries in use
     std::vector<Match> matches;
   };
 
