@@ -45,7 +45,8 @@ std::vector<bool> ScannedInOrder(const WorkingSets& sets, const std::vector<Aspe
 
 }  // namespace
 
-PositionSearch::PositionSearch(const WorkingSets& sets, const Settings& settings, int threads)
+PositionSearch::PositionSearch(const WorkingSets& sets, const Settings& settings, int threads,
+                               std::int32_t crowded_cell_files)
     : sets_(sets),
       difference_(settings.Difference),
       grid_limit_(std::int64_t{settings.Difference} * 100),
@@ -56,6 +57,14 @@ PositionSearch::PositionSearch(const WorkingSets& sets, const Settings& settings
   facts_.resize(n);
   entry_of_.resize(n);
   for (std::size_t k = 0; k < n; ++k) entry_of_[index_.entries()[k].position] = static_cast<std::int32_t>(k);
+  // The two lists of a cell lie next to each other; a crowded cell's files take the next slots.
+  const std::vector<std::int32_t>& offsets = index_.offsets();
+  std::int32_t slots = 0;
+  for (std::size_t cell = 0; cell + 2 < offsets.size(); cell += 2) {
+    if (offsets[cell + 2] - offsets[cell] < crowded_cell_files) continue;
+    for (std::int32_t k = offsets[cell]; k < offsets[cell + 2]; ++k) facts_[k].packed = slots++;
+  }
+  packed_.resize(static_cast<std::size_t>(slots) * kPackedGridBytes);
   std::vector<std::int32_t> entry_of_file(sets.fingerprints.size(), -1);
   for (std::size_t q = 0; q < n; ++q) entry_of_file[order_[q].file] = entry_of_[q];
   // Summarising the grids reads every record once, in file order, which is close to heap
@@ -86,6 +95,9 @@ void PositionSearch::CopyEntries(const std::vector<std::int32_t>& entry_of_file,
     if (CellsFitInByte(record)) {
       facts.means |= kByteCells;
       facts.summary = SummariseGrid(record);
+      if (facts.packed >= 0) PackGrid(record, packed_.data() + static_cast<std::size_t>(facts.packed) * kPackedGridBytes);
+    } else {
+      facts.packed = -1;
     }
   }
 }
@@ -122,6 +134,10 @@ bool PositionSearch::IsSimilar(std::int32_t a, std::int32_t b) const {
   if (static_cast<std::int64_t>(fa.width) * fb.height != static_cast<std::int64_t>(fb.width) * fa.height &&
       AspectDeviation(fa.width, fa.height, fb.width, fb.height) > kAspectTolerance) {
     return false;
+  }
+  if (fa.packed >= 0 && fb.packed >= 0) {
+    return PackedCellsWithin(packed_.data() + static_cast<std::size_t>(fa.packed) * kPackedGridBytes,
+                             packed_.data() + static_cast<std::size_t>(fb.packed) * kPackedGridBytes, grid_limit_);
   }
   const std::vector<MeanIndexEntry>& entries = index_.entries();
   const FingerprintRecord& ra = *sets_.fingerprints[order_[entries[a].position].file];

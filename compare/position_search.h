@@ -38,9 +38,16 @@ class PositionSearch {
     std::vector<Match> matches;
   };
 
+  // A cell of the index with at least this many files is crowded: most pairs of its files are
+  // candidates, and the grid test decides them, so its files get a packed copy of their grids.
+  // Elsewhere the summary rules out nearly every candidate and the copy would not pay for its
+  // memory.
+  static constexpr std::int32_t kCrowdedCellFiles = 1024;
+
   // Takes the comparable files of sets (see IsComparableRecord) in aspect order. Needs
   // settings.Difference >= 0. Copies the records on up to threads threads.
-  PositionSearch(const WorkingSets& sets, const Settings& settings, int threads);
+  PositionSearch(const WorkingSets& sets, const Settings& settings, int threads,
+                 std::int32_t crowded_cell_files = kCrowdedCellFiles);
 
   std::int32_t position_count() const { return static_cast<std::int32_t>(order_.size()); }
   ThreadState NewThreadState() const;
@@ -57,6 +64,7 @@ class PositionSearch {
     std::int32_t width = 0;
     std::uint32_t means = 0;  // PackMeans, with the flags below in byte 3
     GridSummary summary{};    // set with kByteCells
+    std::int32_t packed = -1; // the packed grid's slot in packed_, or -1 for none
   };
   static constexpr std::uint32_t kScanned = 1u << 24;
   static constexpr std::uint32_t kByteCells = 1u << 25;  // CellsFitInByte
@@ -79,6 +87,9 @@ class PositionSearch {
   // Facts are kept in the order of the index entries, not of the positions: the candidates of
   // one position then lie in a few ascending runs of memory.
   std::vector<Facts> facts_;
+  // kPackedGridBytes per slot; the slots follow the index order, so the candidates of a
+  // crowded cell are read as one stream.
+  std::vector<std::uint8_t> packed_;
   std::vector<std::int32_t> entry_of_;  // by position
 };
 
