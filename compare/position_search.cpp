@@ -57,12 +57,28 @@ PositionSearch::PositionSearch(const WorkingSets& sets, const Settings& settings
   facts_.resize(n);
   entry_of_.resize(n);
   for (std::size_t k = 0; k < n; ++k) entry_of_[index_.entries()[k].position] = static_cast<std::int32_t>(k);
-  // The two lists of a cell lie next to each other; a crowded cell's files take the next slots.
+  // A file is tested against the files of its own cell and of the cells around it, so a cell
+  // next to a crowded one is as busy as the crowded one itself. The two lists of a cell lie next
+  // to each other; the files of a busy cell take the next slots.
   const std::vector<std::int32_t>& offsets = index_.offsets();
+  const std::int32_t axis = index_.cells_per_axis();
   std::int32_t slots = 0;
-  for (std::size_t cell = 0; cell + 2 < offsets.size(); cell += 2) {
-    if (offsets[cell + 2] - offsets[cell] < crowded_cell_files) continue;
-    for (std::int32_t k = offsets[cell]; k < offsets[cell + 2]; ++k) facts_[k].packed = slots++;
+  for (std::int32_t b = 0; b < axis; ++b) {
+    for (std::int32_t g = 0; g < axis; ++g) {
+      for (std::int32_t r = 0; r < axis; ++r) {
+        bool busy = false;
+        for (std::int32_t nb = std::max(b - 1, 0); nb <= std::min(b + 1, axis - 1) && !busy; ++nb) {
+          for (std::int32_t ng = std::max(g - 1, 0); ng <= std::min(g + 1, axis - 1) && !busy; ++ng) {
+            for (std::int32_t nr = std::max(r - 1, 0); nr <= std::min(r + 1, axis - 1) && !busy; ++nr) {
+              busy = index_.FilesInCell((nb * axis + ng) * axis + nr) >= crowded_cell_files;
+            }
+          }
+        }
+        if (!busy) continue;
+        const std::int32_t cell = (b * axis + g) * axis + r;
+        for (std::int32_t k = offsets[cell * 2]; k < offsets[cell * 2 + 2]; ++k) facts_[k].packed = slots++;
+      }
+    }
   }
   packed_.resize(static_cast<std::size_t>(slots) * kPackedGridBytes);
   std::vector<std::int32_t> entry_of_file(sets.fingerprints.size(), -1);

@@ -39,9 +39,9 @@ class PositionSearch {
   };
 
   // A cell of the index with at least this many files is crowded: most pairs of its files are
-  // candidates, and the grid test decides them, so its files get a packed copy of their grids.
-  // Elsewhere the summary rules out nearly every candidate and the copy would not pay for its
-  // memory.
+  // candidates, and the grid test decides them, so its files and those of the cells around it
+  // get a packed copy of their grids. Elsewhere the summary rules out nearly every candidate and
+  // the copy would not pay for its memory.
   static constexpr std::int32_t kCrowdedCellFiles = 1024;
 
   // Takes the comparable files of sets (see IsComparableRecord) in aspect order. Needs
