@@ -35,6 +35,19 @@ std::int32_t PackedSumOfAbsoluteDifferences(const std::uint8_t* a, const std::ui
   return sum;
 }
 
+// Sum of |a[j] - b[j]| for j in kFrom..kTo - 1. The summary's twelve entries are summed as
+// eight, which fill a vector of 32-bit lanes twice without a remainder, and four.
+template <std::size_t kFrom, std::size_t kTo>
+std::int32_t SummaryPart(const GridSummary& a, const GridSummary& b) {
+  std::int32_t sum = 0;
+  for (std::size_t j = kFrom; j < kTo; ++j) {
+    const std::int32_t d = static_cast<std::int32_t>(a[j]) - static_cast<std::int32_t>(b[j]);
+    sum += d < 0 ? -d : d;
+  }
+  return sum;
+}
+static_assert(std::tuple_size_v<GridSummary> == 12);
+
 }  // namespace
 
 bool CellsFitInByte(const FingerprintRecord& record) {
@@ -58,12 +71,7 @@ GridSummary SummariseGrid(const FingerprintRecord& record) {
 }
 
 std::int32_t SummaryDistance(const GridSummary& a, const GridSummary& b) {
-  std::int32_t sum = 0;
-  for (std::size_t j = 0; j < a.size(); ++j) {
-    const std::int32_t d = static_cast<std::int32_t>(a[j]) - static_cast<std::int32_t>(b[j]);
-    sum += d < 0 ? -d : d;
-  }
-  return sum;
+  return SummaryPart<0, 8>(a, b) + SummaryPart<8, 12>(a, b);
 }
 
 bool ByteCellsWithin(const FingerprintRecord& a, const FingerprintRecord& b, std::int64_t limit) {

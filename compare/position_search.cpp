@@ -46,7 +46,7 @@ std::vector<bool> ScannedInOrder(const WorkingSets& sets, const std::vector<Aspe
 }  // namespace
 
 PositionSearch::PositionSearch(const WorkingSets& sets, const Settings& settings, int threads,
-                               std::int32_t crowded_cell_files)
+                               const GridPackingRule& packing)
     : sets_(sets),
       difference_(settings.Difference),
       grid_limit_(std::int64_t{settings.Difference} * 100),
@@ -57,11 +57,53 @@ PositionSearch::PositionSearch(const WorkingSets& sets, const Settings& settings
   facts_.resize(n);
   entry_of_.resize(n);
   for (std::size_t k = 0; k < n; ++k) entry_of_[index_.entries()[k].position] = static_cast<std::int32_t>(k);
+  std::vector<std::int32_t> entry_of_file(sets.fingerprints.size(), -1);
+  for (std::size_t q = 0; q < n; ++q) entry_of_file[order_[q].file] = entry_of_[q];
+  // Summarising the grids reads every record once, in file order, which is close to heap
+  // order; the writes scatter, the reads do not. Worth the threads.
+  const std::size_t files = entry_of_file.size();
+  const std::size_t parts = std::clamp<std::size_t>(static_cast<std::size_t>(std::max(threads, 1)), 1, files / 4096 + 1);
+  {
+    std::vector<std::jthread> workers;
+    for (std::size_t part = 1; part < parts; ++part) {
+      workers.emplace_back([this, &entry_of_file, part, parts, files] {
+        CopyEntries(entry_of_file, files * part / parts, files * (part + 1) / parts);
+      });
+    }
+    CopyEntries(entry_of_file, 0, files / parts);
+  }
+  PackCrowdedCells(packing);
+}
+
+bool PositionSearch::GridsAlike(std::int32_t begin, std::int32_t end, double share) const {
+  // Pairs spread over the cell, each entry against the one half the cell further on.
+  constexpr std::int32_t kSamples = 64;
+  const std::int32_t span = end - begin;
+  std::int32_t tested = 0;
+  std::int32_t alike = 0;
+  for (std::int32_t i = 0; i < kSamples; ++i) {
+    const Facts& a = facts_[begin + static_cast<std::int32_t>(std::int64_t{i} * span / kSamples)];
+    const Facts& b = facts_[begin + static_cast<std::int32_t>((std::int64_t{i} * span / kSamples + span / 2) % span)];
+    if ((a.means & b.means & kByteCells) == 0) continue;
+    ++tested;
+    if (SummaryDistance(a.summary, b.summary) <= grid_limit_) ++alike;
+  }
+  return tested > 0 && alike >= share * tested;
+}
+
+void PositionSearch::PackCrowdedCells(const GridPackingRule& packing) {
   // A file is tested against the files of its own cell and of the cells around it, so a cell
   // next to a crowded one is as busy as the crowded one itself. The two lists of a cell lie next
   // to each other; the files of a busy cell take the next slots.
   const std::vector<std::int32_t>& offsets = index_.offsets();
   const std::int32_t axis = index_.cells_per_axis();
+  const auto cell_of = [axis](std::int32_t b, std::int32_t g, std::int32_t r) { return (b * axis + g) * axis + r; };
+  std::vector<bool> crowded(static_cast<std::size_t>(axis) * axis * axis);
+  for (std::size_t cell = 0; cell < crowded.size(); ++cell) {
+    const auto c = static_cast<std::int32_t>(cell);
+    crowded[cell] = index_.FilesInCell(c) >= packing.crowded_cell_files &&
+                    GridsAlike(offsets[c * 2], offsets[c * 2 + 2], packing.alike_share);
+  }
   std::int32_t slots = 0;
   for (std::int32_t b = 0; b < axis; ++b) {
     for (std::int32_t g = 0; g < axis; ++g) {
@@ -70,30 +112,25 @@ PositionSearch::PositionSearch(const WorkingSets& sets, const Settings& settings
         for (std::int32_t nb = std::max(b - 1, 0); nb <= std::min(b + 1, axis - 1) && !busy; ++nb) {
           for (std::int32_t ng = std::max(g - 1, 0); ng <= std::min(g + 1, axis - 1) && !busy; ++ng) {
             for (std::int32_t nr = std::max(r - 1, 0); nr <= std::min(r + 1, axis - 1) && !busy; ++nr) {
-              busy = index_.FilesInCell((nb * axis + ng) * axis + nr) >= crowded_cell_files;
+              busy = crowded[cell_of(nb, ng, nr)];
             }
           }
         }
         if (!busy) continue;
-        const std::int32_t cell = (b * axis + g) * axis + r;
-        for (std::int32_t k = offsets[cell * 2]; k < offsets[cell * 2 + 2]; ++k) facts_[k].packed = slots++;
+        const std::int32_t cell = cell_of(b, g, r);
+        for (std::int32_t k = offsets[cell * 2]; k < offsets[cell * 2 + 2]; ++k) {
+          if ((facts_[k].means & kByteCells) != 0) facts_[k].packed = slots++;
+        }
       }
     }
   }
   packed_.resize(static_cast<std::size_t>(slots) * kPackedGridBytes);
-  std::vector<std::int32_t> entry_of_file(sets.fingerprints.size(), -1);
-  for (std::size_t q = 0; q < n; ++q) entry_of_file[order_[q].file] = entry_of_[q];
-  // Summarising the grids reads every record once, in file order, which is close to heap
-  // order; the writes scatter, the reads do not. Worth the threads.
-  const std::size_t files = entry_of_file.size();
-  const std::size_t parts = std::clamp<std::size_t>(static_cast<std::size_t>(std::max(threads, 1)), 1, files / 4096 + 1);
-  std::vector<std::jthread> workers;
-  for (std::size_t part = 1; part < parts; ++part) {
-    workers.emplace_back([this, &entry_of_file, part, parts, files] {
-      CopyEntries(entry_of_file, files * part / parts, files * (part + 1) / parts);
-    });
+  const std::vector<MeanIndexEntry>& entries = index_.entries();
+  for (std::size_t k = 0; k < facts_.size(); ++k) {
+    if (facts_[k].packed < 0) continue;
+    PackGrid(*sets_.fingerprints[order_[entries[k].position].file],
+             packed_.data() + static_cast<std::size_t>(facts_[k].packed) * kPackedGridBytes);
   }
-  CopyEntries(entry_of_file, 0, files / parts);
 }
 
 void PositionSearch::CopyEntries(const std::vector<std::int32_t>& entry_of_file, std::size_t begin,
@@ -111,9 +148,6 @@ void PositionSearch::CopyEntries(const std::vector<std::int32_t>& entry_of_file,
     if (CellsFitInByte(record)) {
       facts.means |= kByteCells;
       facts.summary = SummariseGrid(record);
-      if (facts.packed >= 0) PackGrid(record, packed_.data() + static_cast<std::size_t>(facts.packed) * kPackedGridBytes);
-    } else {
-      facts.packed = -1;
     }
   }
 }

@@ -18,6 +18,16 @@
 
 namespace duovex {
 
+// When the files of a crowded index cell get a packed copy of their grids: in such a cell
+// most pairs are candidates, and where their grids are alike too (the summary rules out few
+// of them) the grid test decides them, on a packed copy a quarter the size of the records'
+// cells. Elsewhere the summary decides nearly every candidate and the copy would not pay for
+// its memory.
+struct GridPackingRule {
+  std::int32_t crowded_cell_files = 1024;  // a cell with at least this many files is crowded
+  double alike_share = 0.25;  // of sampled pairs of the cell that the summary leaves to the grids
+};
+
 class PositionSearch {
  public:
   // An accepted candidate; ordered as the pairs must come out.
@@ -38,16 +48,10 @@ class PositionSearch {
     std::vector<Match> matches;
   };
 
-  // A cell of the index with at least this many files is crowded: most pairs of its files are
-  // candidates, and the grid test decides them, so its files and those of the cells around it
-  // get a packed copy of their grids. Elsewhere the summary rules out nearly every candidate and
-  // the copy would not pay for its memory.
-  static constexpr std::int32_t kCrowdedCellFiles = 1024;
-
   // Takes the comparable files of sets (see IsComparableRecord) in aspect order. Needs
   // settings.Difference >= 0. Copies the records on up to threads threads.
   PositionSearch(const WorkingSets& sets, const Settings& settings, int threads,
-                 std::int32_t crowded_cell_files = kCrowdedCellFiles);
+                 const GridPackingRule& packing = {});
 
   std::int32_t position_count() const { return static_cast<std::int32_t>(order_.size()); }
   ThreadState NewThreadState() const;
@@ -72,6 +76,10 @@ class PositionSearch {
 
   // Fills facts_ from files begin..end; entry_of_file[i] is -1 for a file left out.
   void CopyEntries(const std::vector<std::int32_t>& entry_of_file, std::size_t begin, std::size_t end);
+  // Packs the grids of the files in and around the crowded cells whose grids are alike.
+  void PackCrowdedCells(const GridPackingRule& packing);
+  // Whether at least share of sampled pairs among entries begin..end - 1 pass the summary.
+  bool GridsAlike(std::int32_t begin, std::int32_t end, double share) const;
   std::int32_t WindowEnd(std::int32_t q) const;
   // Adds the accepted candidates of position q to state.matches.
   void Examine(std::int32_t q, std::int32_t block_begin, ThreadState& state) const;

@@ -217,7 +217,7 @@ TEST_P(SearchProperty, PackedGridsForCrowdedCellsChangeNoPair) {
 
   for (const std::int32_t crowded : {1, 40, 150, std::numeric_limits<std::int32_t>::max()}) {
     SCOPED_TRACE("crowded cell " + std::to_string(crowded));
-    const PositionSearch search(sets, settings, 2, crowded);
+    const PositionSearch search(sets, settings, 2, {.crowded_cell_files = crowded, .alike_share = 0.0});
     PositionSearch::ThreadState state = search.NewThreadState();
     std::vector<PairEntry> pairs;
     constexpr std::int32_t kBlock = 700;
