@@ -19,6 +19,7 @@
 #include <tuple>
 
 #include "compare/candidate_search.h"
+#include "compare/position_search.h"
 #include "tests/support/recording_toolkit.h"
 #include "core/settings.h"
 #include "core/status.h"
@@ -97,6 +98,20 @@ void RunPhase3(benchmark::State& state, Shape shape, Search search) {
   state.counters["threads"] = search == Search::kEngine ? duovex::DefaultCompareThreads() : 1;
 }
 
+// The part of the search that grows linearly: the aspect order, the index over the means and the
+// compact copy of the records, without examining a position. The rest of a Photos row is the
+// examination, whose candidates grow with the square of the run.
+void BM_ComparePhotosSetupOnly(benchmark::State& state) {
+  const auto count = static_cast<std::int32_t>(state.range(0));
+  const duovex::WorkingSets& sets = SyntheticRun(count, Shape::kPhotos);
+  const duovex::Settings settings;
+  for (auto _ : state) {
+    const duovex::PositionSearch search(sets, settings, 1);
+    benchmark::DoNotOptimize(search.position_count());
+  }
+  state.counters["files"] = static_cast<double>(count);
+}
+
 void BM_ComparePhotos(benchmark::State& state) { RunPhase3(state, Shape::kPhotos, Search::kEngine); }
 void BM_ComparePhotosOneThread(benchmark::State& state) {
   RunPhase3(state, Shape::kPhotos, Search::kEngineOneThread);
@@ -117,6 +132,7 @@ void BM_CompareCrowdedReference(benchmark::State& state) {
 
 // The literal search grows with the square of the window, so it is timed up to 100,000 files
 // only; one iteration each, the large runs take seconds.
+BENCHMARK(BM_ComparePhotosSetupOnly)->Arg(100'000)->Arg(1'000'000)->Iterations(1)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ComparePhotos)->Arg(100'000)->Arg(1'000'000)->Iterations(1)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ComparePhotosOneThread)->Arg(100'000)->Arg(1'000'000)->Iterations(1)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ComparePhotosReference)->Arg(10'000)->Arg(100'000)->Iterations(1)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);

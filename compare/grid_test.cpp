@@ -1,5 +1,7 @@
 #include "compare/grid_test.h"
 
+#include <algorithm>
+
 namespace duovex {
 
 namespace {
@@ -18,6 +20,33 @@ std::int32_t SumOfAbsoluteDifferences(const std::int32_t* a, const std::int32_t*
 
 constexpr int kBlock = 60;
 static_assert(kCellCount % kBlock == 0 && kBlock % 4 == 0);
+
+// Packed blocks are a multiple of the vector width, so the loops have no remainder to finish
+// one by one; the padding bytes are zero in both grids and add nothing.
+constexpr int kPackedBlock = 64;
+static_assert(kPackedGridBytes % kPackedBlock == 0 && kPackedGridBytes >= kCellCount);
+
+std::int32_t PackedSumOfAbsoluteDifferences(const std::uint8_t* a, const std::uint8_t* b) {
+  std::int32_t sum = 0;
+  for (int k = 0; k < kPackedBlock; ++k) {
+    const std::int32_t difference = std::int32_t{a[k]} - std::int32_t{b[k]};
+    sum += difference < 0 ? -difference : difference;
+  }
+  return sum;
+}
+
+// Sum of |a[j] - b[j]| for j in kFrom..kTo - 1. The summary's twelve entries are summed as
+// eight, which fill a vector of 32-bit lanes twice without a remainder, and four.
+template <std::size_t kFrom, std::size_t kTo>
+std::int32_t SummaryPart(const GridSummary& a, const GridSummary& b) {
+  std::int32_t sum = 0;
+  for (std::size_t j = kFrom; j < kTo; ++j) {
+    const std::int32_t d = static_cast<std::int32_t>(a[j]) - static_cast<std::int32_t>(b[j]);
+    sum += d < 0 ? -d : d;
+  }
+  return sum;
+}
+static_assert(std::tuple_size_v<GridSummary> == 12);
 
 }  // namespace
 
@@ -42,12 +71,7 @@ GridSummary SummariseGrid(const FingerprintRecord& record) {
 }
 
 std::int32_t SummaryDistance(const GridSummary& a, const GridSummary& b) {
-  std::int32_t sum = 0;
-  for (std::size_t j = 0; j < a.size(); ++j) {
-    const std::int32_t d = static_cast<std::int32_t>(a[j]) - static_cast<std::int32_t>(b[j]);
-    sum += d < 0 ? -d : d;
-  }
-  return sum;
+  return SummaryPart<0, 8>(a, b) + SummaryPart<8, 12>(a, b);
 }
 
 bool ByteCellsWithin(const FingerprintRecord& a, const FingerprintRecord& b, std::int64_t limit) {
@@ -55,6 +79,20 @@ bool ByteCellsWithin(const FingerprintRecord& a, const FingerprintRecord& b, std
   std::int64_t sum = 0;
   for (int start = 0; start < kCellCount; start += kBlock) {
     sum += SumOfAbsoluteDifferences<kBlock>(a.Cells.data() + start, b.Cells.data() + start);
+    if (sum > limit) return false;
+  }
+  return true;
+}
+
+void PackGrid(const FingerprintRecord& record, std::uint8_t* out) {
+  for (int k = 0; k < kCellCount; ++k) out[k] = static_cast<std::uint8_t>(record.Cells[k]);
+  std::fill(out + kCellCount, out + kPackedGridBytes, std::uint8_t{0});
+}
+
+bool PackedCellsWithin(const std::uint8_t* a, const std::uint8_t* b, std::int64_t limit) {
+  std::int64_t sum = 0;
+  for (int start = 0; start < kPackedGridBytes; start += kPackedBlock) {
+    sum += PackedSumOfAbsoluteDifferences(a + start, b + start);
     if (sum > limit) return false;
   }
   return true;

@@ -29,4 +29,12 @@ std::int32_t SummaryDistance(const GridSummary& a, const GridSummary& b);
 // compiler vectorises, stopping once a partial sum passes the limit.
 bool ByteCellsWithin(const FingerprintRecord& a, const FingerprintRecord& b, std::int64_t limit);
 
+// A grid packed one byte per cell, padded with zeros to a whole number of blocks; costs a
+// quarter of the record's cells to read. Needs CellsFitInByte(record).
+inline constexpr int kPackedGridBytes = 320;
+void PackGrid(const FingerprintRecord& record, std::uint8_t* out);
+
+// ByteCellsWithin on two packed grids: the same answer, in vector lanes of 16 bytes.
+bool PackedCellsWithin(const std::uint8_t* a, const std::uint8_t* b, std::int64_t limit);
+
 }  // namespace duovex

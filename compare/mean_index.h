@@ -37,9 +37,6 @@ struct MeanIndexEntry {
 
 class MeanIndex {
  public:
-  // Three cells per axis at most, two lists per cell.
-  static constexpr int kMaxNearLists = 27 * 2;
-
   // means[q] and scanned[q] describe the file at aspect position q. difference >= 0.
   MeanIndex(const std::vector<std::uint32_t>& means, const std::vector<bool>& scanned,
             std::int32_t difference);
@@ -48,6 +45,10 @@ class MeanIndex {
   // List l is entries()[offsets()[l] .. offsets()[l + 1]).
   const std::vector<std::int32_t>& offsets() const { return offsets_; }
   const std::vector<MeanIndexEntry>& entries() const { return entries_; }
+
+  std::int32_t cells_per_axis() const { return cells_per_axis_; }
+  // Cell (b * cells_per_axis() + g) * cells_per_axis() + r holds lists 2 * cell and 2 * cell + 1.
+  std::int32_t FilesInCell(std::int32_t cell) const { return offsets_[cell * 2 + 2] - offsets_[cell * 2]; }
 
   // The list that holds a file with these means.
   std::int32_t ListOf(std::uint32_t means, bool scanned) const {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
 #include <thread>
 
 #include "compare/candidate_search.h"
@@ -44,7 +45,8 @@ std::vector<bool> ScannedInOrder(const WorkingSets& sets, const std::vector<Aspe
 
 }  // namespace
 
-PositionSearch::PositionSearch(const WorkingSets& sets, const Settings& settings, int threads)
+PositionSearch::PositionSearch(const WorkingSets& sets, const Settings& settings, int threads,
+                               const GridPackingRule& packing)
     : sets_(sets),
       difference_(settings.Difference),
       grid_limit_(std::int64_t{settings.Difference} * 100),
@@ -61,13 +63,74 @@ PositionSearch::PositionSearch(const WorkingSets& sets, const Settings& settings
   // order; the writes scatter, the reads do not. Worth the threads.
   const std::size_t files = entry_of_file.size();
   const std::size_t parts = std::clamp<std::size_t>(static_cast<std::size_t>(std::max(threads, 1)), 1, files / 4096 + 1);
-  std::vector<std::jthread> workers;
-  for (std::size_t part = 1; part < parts; ++part) {
-    workers.emplace_back([this, &entry_of_file, part, parts, files] {
-      CopyEntries(entry_of_file, files * part / parts, files * (part + 1) / parts);
-    });
+  {
+    std::vector<std::jthread> workers;
+    for (std::size_t part = 1; part < parts; ++part) {
+      workers.emplace_back([this, &entry_of_file, part, parts, files] {
+        CopyEntries(entry_of_file, files * part / parts, files * (part + 1) / parts);
+      });
+    }
+    CopyEntries(entry_of_file, 0, files / parts);
   }
-  CopyEntries(entry_of_file, 0, files / parts);
+  PackCrowdedCells(packing);
+}
+
+bool PositionSearch::GridsAlike(std::int32_t begin, std::int32_t end, double share) const {
+  // Pairs spread over the cell, each entry against the one half the cell further on.
+  constexpr std::int32_t kSamples = 64;
+  const std::int32_t span = end - begin;
+  std::int32_t tested = 0;
+  std::int32_t alike = 0;
+  for (std::int32_t i = 0; i < kSamples; ++i) {
+    const Facts& a = facts_[begin + static_cast<std::int32_t>(std::int64_t{i} * span / kSamples)];
+    const Facts& b = facts_[begin + static_cast<std::int32_t>((std::int64_t{i} * span / kSamples + span / 2) % span)];
+    if ((a.means & b.means & kByteCells) == 0) continue;
+    ++tested;
+    if (SummaryDistance(a.summary, b.summary) <= grid_limit_) ++alike;
+  }
+  return tested > 0 && alike >= share * tested;
+}
+
+void PositionSearch::PackCrowdedCells(const GridPackingRule& packing) {
+  // A file is tested against the files of its own cell and of the cells around it, so a cell
+  // next to a crowded one is as busy as the crowded one itself. The two lists of a cell lie next
+  // to each other; the files of a busy cell take the next slots.
+  const std::vector<std::int32_t>& offsets = index_.offsets();
+  const std::int32_t axis = index_.cells_per_axis();
+  const auto cell_of = [axis](std::int32_t b, std::int32_t g, std::int32_t r) { return (b * axis + g) * axis + r; };
+  std::vector<bool> crowded(static_cast<std::size_t>(axis) * axis * axis);
+  for (std::size_t cell = 0; cell < crowded.size(); ++cell) {
+    const auto c = static_cast<std::int32_t>(cell);
+    crowded[cell] = index_.FilesInCell(c) >= packing.crowded_cell_files &&
+                    GridsAlike(offsets[c * 2], offsets[c * 2 + 2], packing.alike_share);
+  }
+  std::int32_t slots = 0;
+  for (std::int32_t b = 0; b < axis; ++b) {
+    for (std::int32_t g = 0; g < axis; ++g) {
+      for (std::int32_t r = 0; r < axis; ++r) {
+        bool busy = false;
+        for (std::int32_t nb = std::max(b - 1, 0); nb <= std::min(b + 1, axis - 1) && !busy; ++nb) {
+          for (std::int32_t ng = std::max(g - 1, 0); ng <= std::min(g + 1, axis - 1) && !busy; ++ng) {
+            for (std::int32_t nr = std::max(r - 1, 0); nr <= std::min(r + 1, axis - 1) && !busy; ++nr) {
+              busy = crowded[cell_of(nb, ng, nr)];
+            }
+          }
+        }
+        if (!busy) continue;
+        const std::int32_t cell = cell_of(b, g, r);
+        for (std::int32_t k = offsets[cell * 2]; k < offsets[cell * 2 + 2]; ++k) {
+          if ((facts_[k].means & kByteCells) != 0) facts_[k].packed = slots++;
+        }
+      }
+    }
+  }
+  packed_.resize(static_cast<std::size_t>(slots) * kPackedGridBytes);
+  const std::vector<MeanIndexEntry>& entries = index_.entries();
+  for (std::size_t k = 0; k < facts_.size(); ++k) {
+    if (facts_[k].packed < 0) continue;
+    PackGrid(*sets_.fingerprints[order_[entries[k].position].file],
+             packed_.data() + static_cast<std::size_t>(facts_[k].packed) * kPackedGridBytes);
+  }
 }
 
 void PositionSearch::CopyEntries(const std::vector<std::int32_t>& entry_of_file, std::size_t begin,
@@ -91,7 +154,7 @@ void PositionSearch::CopyEntries(const std::vector<std::int32_t>& entry_of_file,
 
 PositionSearch::ThreadState PositionSearch::NewThreadState() const {
   const std::vector<std::int32_t>& offsets = index_.offsets();
-  return {.cursors = std::vector<std::int32_t>(offsets.begin(), offsets.end() - 1), .visit = {}, .candidates = {}, .matches = {}};
+  return {.cursors = std::vector<std::int32_t>(offsets.begin(), offsets.end() - 1), .lists = {}, .visit = {}, .window_ends = {}, .candidates = {}, .matches = {}};
 }
 
 std::int32_t PositionSearch::WindowEnd(std::int32_t q) const {
@@ -104,13 +167,17 @@ std::int32_t PositionSearch::WindowEnd(std::int32_t q) const {
 }
 
 // IsSimilarPair for a candidate whose mean distance is already known to be within Difference,
-// on the compact copy; the steps decide as they do there. Comparable records have a positive
-// size, so the aspect step cannot fail.
+// on the compact copy. The test has no side effects, so its steps may be taken in any order
+// that gives the same answer: the summary, which rules out most candidates, comes before the
+// aspect step, but never before the size shortcut, which accepts whatever the grids hold.
+// Comparable records have a positive size, so the aspect step cannot fail.
 bool PositionSearch::IsSimilar(std::int32_t a, std::int32_t b) const {
   const Facts& fa = facts_[a];
   const Facts& fb = facts_[b];
   if ((fa.means & fb.means & kScanned) != 0) return false;
   if (fa.file_size == fb.file_size && fa.height == fb.height && fa.width == fb.width) return true;
+  const bool byte_cells = (fa.means & fb.means & kByteCells) != 0;
+  if (byte_cells && SummaryDistance(fa.summary, fb.summary) > grid_limit_) return false;
   // Equal ratios (Wa x Hb = Wb x Ha) make the extended quotient Wa x Hb / Ha exactly Wb, so the
   // deviation is exactly 0 and passes: the common case of one camera format, decided without
   // the extended-precision divisions.
@@ -118,8 +185,10 @@ bool PositionSearch::IsSimilar(std::int32_t a, std::int32_t b) const {
       AspectDeviation(fa.width, fa.height, fb.width, fb.height) > kAspectTolerance) {
     return false;
   }
-  const bool byte_cells = (fa.means & fb.means & kByteCells) != 0;
-  if (byte_cells && SummaryDistance(fa.summary, fb.summary) > grid_limit_) return false;
+  if (fa.packed >= 0 && fb.packed >= 0) {
+    return PackedCellsWithin(packed_.data() + static_cast<std::size_t>(fa.packed) * kPackedGridBytes,
+                             packed_.data() + static_cast<std::size_t>(fb.packed) * kPackedGridBytes, grid_limit_);
+  }
   const std::vector<MeanIndexEntry>& entries = index_.entries();
   const FingerprintRecord& ra = *sets_.fingerprints[order_[entries[a].position].file];
   const FingerprintRecord& rb = *sets_.fingerprints[order_[entries[b].position].file];
@@ -132,6 +201,10 @@ void PositionSearch::ExamineBlock(std::int32_t begin, std::int32_t end, ThreadSt
   // order would fetch a new part of the index for every list. Visited by the cell of their
   // means instead, the positions of one block share lists while those are still in the cache;
   // their pairs are put back in position order at the end.
+  // The window ends are found first, in position order: consecutive positions share most of
+  // their binary search, so its steps hit the cache.
+  state.window_ends.clear();
+  for (std::int32_t q = begin; q < end; ++q) state.window_ends.push_back(WindowEnd(q));
   state.visit.clear();
   for (std::int32_t q = begin; q < end; ++q) {
     state.visit.push_back(static_cast<std::uint64_t>(index_.ListOf(facts_[entry_of_[q]].means & kMeanBits, false)) << 32 |
@@ -147,7 +220,7 @@ void PositionSearch::ExamineBlock(std::int32_t begin, std::int32_t end, ThreadSt
 }
 
 void PositionSearch::Examine(std::int32_t q, std::int32_t block_begin, ThreadState& state) const {
-  const std::int32_t window_end = WindowEnd(q);
+  const std::int32_t window_end = state.window_ends[q - block_begin];
   if (window_end == q + 1) return;
   const std::int32_t current = entry_of_[q];
   const std::uint32_t means = facts_[current].means & kMeanBits;
@@ -159,15 +232,14 @@ void PositionSearch::Examine(std::int32_t q, std::int32_t block_begin, ThreadSta
   // Two files from the scanned folders never pair, so a scanned current file skips their lists.
   // The lists, and then the candidates' facts, lie far apart in memory: each stage first asks
   // for everything it will read, so that the loads overlap instead of waiting for each in turn.
-  std::array<std::int32_t, MeanIndex::kMaxNearLists> lists{};
-  std::size_t list_count = 0;
+  std::vector<std::int32_t>& lists = state.lists;
+  lists.clear();
   index_.ForEachNearList(means, !current_scanned, [&](std::int32_t list) {
-    lists[list_count++] = list;
+    lists.push_back(list);
     __builtin_prefetch(entries.data() + cursors[list]);
   });
-  state.candidates.clear();
-  for (std::size_t l = 0; l < list_count; ++l) {
-    const std::int32_t list = lists[l];
+  std::size_t count = 0;
+  for (const std::int32_t list : lists) {
     const std::int32_t list_end = offsets[list + 1];
     // The cursor only ever moves to the block's first position, which ascends from block to
     // block; inside the block the few entries up to q are skipped each time.
@@ -175,14 +247,21 @@ void PositionSearch::Examine(std::int32_t q, std::int32_t block_begin, ThreadSta
     while (k < list_end && entries[k].position < block_begin) ++k;
     cursors[list] = k;
     while (k < list_end && entries[k].position <= q) ++k;
+    // Every entry of the window is written, and kept only when its means are near enough: no
+    // branch on the test, whose outcome is close to random.
+    if (state.candidates.size() < count + static_cast<std::size_t>(list_end - k)) {
+      state.candidates.resize(std::max(state.candidates.size() * 2, count + static_cast<std::size_t>(list_end - k)));
+    }
+    std::int32_t* const out = state.candidates.data();
     for (; k < list_end && entries[k].position < window_end; ++k) {
-      if (PackedMeanDistance(entries[k].means, means) > difference_) continue;
-      state.candidates.push_back(k);
-      __builtin_prefetch(facts_.data() + k);
+      out[count] = k;
+      count += PackedMeanDistance(entries[k].means, means) <= difference_ ? 1 : 0;
     }
   }
+  const std::span<const std::int32_t> candidates(state.candidates.data(), count);
+  for (const std::int32_t k : candidates) __builtin_prefetch(facts_.data() + k);
 
-  for (const std::int32_t k : state.candidates) {
+  for (const std::int32_t k : candidates) {
     if (!IsSimilar(current, k)) continue;
     state.matches.push_back({.position = q,
                              .red = MeanOf(entries[k].means, 2),

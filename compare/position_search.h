@@ -18,6 +18,16 @@
 
 namespace duovex {
 
+// When the files of a crowded index cell get a packed copy of their grids: in such a cell
+// most pairs are candidates, and where their grids are alike too (the summary rules out few
+// of them) the grid test decides them, on a packed copy a quarter the size of the records'
+// cells. Elsewhere the summary decides nearly every candidate and the copy would not pay for
+// its memory.
+struct GridPackingRule {
+  std::int32_t crowded_cell_files = 1024;  // a cell with at least this many files is crowded
+  double alike_share = 0.25;  // of sampled pairs of the cell that the summary leaves to the grids
+};
+
 class PositionSearch {
  public:
   // An accepted candidate; ordered as the pairs must come out.
@@ -31,14 +41,17 @@ class PositionSearch {
   // Blocks examined with one state must come in ascending order.
   struct ThreadState {
     std::vector<std::int32_t> cursors;
+    std::vector<std::int32_t> lists;  // near the current file's means
     std::vector<std::uint64_t> visit;
-    std::vector<std::int32_t> candidates;
+    std::vector<std::int32_t> window_ends;  // by position in the block
+    std::vector<std::int32_t> candidates;   // scratch, only its first entries in use
     std::vector<Match> matches;
   };
 
   // Takes the comparable files of sets (see IsComparableRecord) in aspect order. Needs
   // settings.Difference >= 0. Copies the records on up to threads threads.
-  PositionSearch(const WorkingSets& sets, const Settings& settings, int threads);
+  PositionSearch(const WorkingSets& sets, const Settings& settings, int threads,
+                 const GridPackingRule& packing = {});
 
   std::int32_t position_count() const { return static_cast<std::int32_t>(order_.size()); }
   ThreadState NewThreadState() const;
@@ -55,6 +68,7 @@ class PositionSearch {
     std::int32_t width = 0;
     std::uint32_t means = 0;  // PackMeans, with the flags below in byte 3
     GridSummary summary{};    // set with kByteCells
+    std::int32_t packed = -1; // the packed grid's slot in packed_, or -1 for none
   };
   static constexpr std::uint32_t kScanned = 1u << 24;
   static constexpr std::uint32_t kByteCells = 1u << 25;  // CellsFitInByte
@@ -62,6 +76,10 @@ class PositionSearch {
 
   // Fills facts_ from files begin..end; entry_of_file[i] is -1 for a file left out.
   void CopyEntries(const std::vector<std::int32_t>& entry_of_file, std::size_t begin, std::size_t end);
+  // Packs the grids of the files in and around the crowded cells whose grids are alike.
+  void PackCrowdedCells(const GridPackingRule& packing);
+  // Whether at least share of sampled pairs among entries begin..end - 1 pass the summary.
+  bool GridsAlike(std::int32_t begin, std::int32_t end, double share) const;
   std::int32_t WindowEnd(std::int32_t q) const;
   // Adds the accepted candidates of position q to state.matches.
   void Examine(std::int32_t q, std::int32_t block_begin, ThreadState& state) const;
@@ -77,6 +95,9 @@ class PositionSearch {
   // Facts are kept in the order of the index entries, not of the positions: the candidates of
   // one position then lie in a few ascending runs of memory.
   std::vector<Facts> facts_;
+  // kPackedGridBytes per slot; the slots follow the index order, so the candidates of a
+  // crowded cell are read as one stream.
+  std::vector<std::uint8_t> packed_;
   std::vector<std::int32_t> entry_of_;  // by position
 };
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "compare/candidate_search.h"
+#include "compare/position_search.h"
 #include "compare/ratio_order.h"
 #include "compare/similarity_test.h"
 #include "core/error.h"
@@ -193,6 +194,37 @@ TEST_P(SearchProperty, MatchesTheReferenceSearch) {
     for (std::size_t k = 0; k < expected.size(); ++k) {
       ASSERT_EQ(sets.pairs[k], expected[k]) << "first difference at pair " << k;
     }
+  }
+}
+
+// Packed grids for every file (a threshold of 1), for the files of the larger cells only (so
+// that packed files meet unpacked ones at the cell borders), and for none: the search itself,
+// block by block on one thread, against the literal search.
+TEST_P(SearchProperty, PackedGridsForCrowdedCellsChangeNoPair) {
+  const PropertyCase& row = GetParam();
+  Settings settings;
+  settings.Difference = row.difference;
+  settings.HWMlp = row.hwmlp;
+  WorkingSets sets = row.crowd.count > 0 ? MakeCrowdedRun(row.crowd) : test::MakeSyntheticRun(row.run);
+  if (row.broken_cells_every > 0) BreakCells(sets, row.broken_cells_every);
+  SCOPED_TRACE("seed " + std::to_string(row.crowd.count > 0 ? row.crowd.seed : row.run.seed));
+
+  RecordingToolkit reference_toolkit;
+  Status reference_status(reference_toolkit);
+  reference_status.SetCurrentGauge(Control::Gauge3);
+  WorkingSets reference_sets = sets;
+  FindSimilarPairsReference(reference_status, reference_sets, settings);
+
+  for (const std::int32_t crowded : {1, 40, 150, std::numeric_limits<std::int32_t>::max()}) {
+    SCOPED_TRACE("crowded cell " + std::to_string(crowded));
+    const PositionSearch search(sets, settings, 2, {.crowded_cell_files = crowded, .alike_share = 0.0});
+    PositionSearch::ThreadState state = search.NewThreadState();
+    std::vector<PairEntry> pairs;
+    constexpr std::int32_t kBlock = 700;
+    for (std::int32_t begin = 0; begin < search.position_count(); begin += kBlock) {
+      search.ExamineBlock(begin, std::min(search.position_count(), begin + kBlock), state, pairs);
+    }
+    ASSERT_EQ(pairs, reference_sets.pairs);
   }
 }
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <random>
 #include <string>
 
@@ -18,8 +20,8 @@ FingerprintRecord RandomGrid(std::mt19937& random, int low, int high) {
   return record;
 }
 
-// The block-wise test decides exactly as the full grid distance does, right at the limit and
-// around it, for grids that differ a little (the sum runs to the end) and a lot (it stops
+// The block-wise tests, on the records and on packed grids, decide exactly as the full grid
+// distance does, right at the limit and around it, for grids that differ a little (the sum runs to the end) and a lot (it stops
 // early); the summary distance never exceeds the grid distance, so it may only rule pairs out.
 TEST(GridTest, DecidesAsTheFullDistanceAndTheSummaryIsALowerBound) {
   constexpr std::uint32_t kSeed = 77;
@@ -39,6 +41,13 @@ TEST(GridTest, DecidesAsTheFullDistanceAndTheSummaryIsALowerBound) {
       EXPECT_EQ(ByteCellsWithin(a, b, limit), distance <= limit) << "limit " << limit;
     }
     EXPECT_LE(SummaryDistance(SummariseGrid(a), SummariseGrid(b)), distance);
+    std::array<std::uint8_t, kPackedGridBytes> packed_a{};
+    std::array<std::uint8_t, kPackedGridBytes> packed_b{};
+    PackGrid(a, packed_a.data());
+    PackGrid(b, packed_b.data());
+    for (const std::int64_t limit : {distance - 1, distance, distance + 1, std::int64_t{1300}}) {
+      EXPECT_EQ(PackedCellsWithin(packed_a.data(), packed_b.data(), limit), distance <= limit) << "limit " << limit;
+    }
   }
 }
 
@@ -49,11 +58,23 @@ TEST(GridTest, TheLargestDistanceFitsAndEveryCellCounts) {
   EXPECT_TRUE(ByteCellsWithin(zeros, full, 300 * 255));
   EXPECT_FALSE(ByteCellsWithin(zeros, full, 300 * 255 - 1));
   EXPECT_EQ(SummaryDistance(SummariseGrid(zeros), SummariseGrid(full)), 300 * 255);
-  for (const int k : {0, 59, 60, 239, 240, 299}) {  // first, block edges, the last block
+  std::array<std::uint8_t, kPackedGridBytes> packed_zeros{};
+  std::array<std::uint8_t, kPackedGridBytes> packed_full{};
+  PackGrid(zeros, packed_zeros.data());
+  PackGrid(full, packed_full.data());
+  EXPECT_TRUE(PackedCellsWithin(packed_zeros.data(), packed_full.data(), 300 * 255));
+  EXPECT_FALSE(PackedCellsWithin(packed_zeros.data(), packed_full.data(), 300 * 255 - 1));
+  // First, the edges of the blocks of both forms, the last cell.
+  for (const int k : {0, 59, 60, 63, 64, 239, 240, 255, 256, 299}) {
     FingerprintRecord one;
     one.Cells[k] = 1;
     EXPECT_FALSE(ByteCellsWithin(zeros, one, 0)) << "cell " << k;
     EXPECT_TRUE(ByteCellsWithin(zeros, one, 1)) << "cell " << k;
+    std::array<std::uint8_t, kPackedGridBytes> packed_one{};
+    packed_one.fill(0xEE);  // the padding must be overwritten
+    PackGrid(one, packed_one.data());
+    EXPECT_FALSE(PackedCellsWithin(packed_zeros.data(), packed_one.data(), 0)) << "cell " << k;
+    EXPECT_TRUE(PackedCellsWithin(packed_zeros.data(), packed_one.data(), 1)) << "cell " << k;
   }
 }
 
