@@ -143,7 +143,8 @@ void ConvertCmykRow(const std::uint8_t* cmyk, int width, bool inverted, std::uin
   }
 }
 
-// Fills a bitmap: each row is decoded straight into its place.
+// Fills a bitmap: each row is decoded straight into its place. Its reservation is the whole
+// picture, made by CheckImageSize, so ReservedBytes is never asked.
 class BitmapRows final : public PixelRowSink {
  public:
   explicit BitmapRows(Bitmap& bitmap) : bitmap_(bitmap) {}
