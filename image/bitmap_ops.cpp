@@ -11,19 +11,16 @@
 namespace duovex {
 namespace {
 
-// Destination index d (0-based within a span of `destination_size`) samples the source index
-// under the centre of its pixel: floor((d + 1/2) * source_size / destination_size). The result
-// always lies in 0 .. source_size - 1.
-int SourceIndex(std::int64_t d, std::int64_t destination_size, std::int64_t source_size) {
-  return static_cast<int>(((2 * d + 1) * source_size) / (2 * destination_size));
-}
-
 std::string Describe(const Rect& r) {
   return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) +
          "," + std::to_string(r.bottom);
 }
 
 }  // namespace
+
+int NearestSourceIndex(std::int64_t d, std::int64_t destination_size, std::int64_t source_size) {
+  return static_cast<int>(((2 * d + 1) * source_size) / (2 * destination_size));
+}
 
 void CopyRect(Bitmap& bitmap, const Rect& destination, const Rect& source) {
   const std::int64_t dw = std::int64_t{destination.right} - destination.left;
@@ -46,7 +43,7 @@ void CopyRect(Bitmap& bitmap, const Rect& destination, const Rect& source) {
   std::vector<int> source_column(static_cast<std::size_t>(x_end - x_begin));
   for (int x = x_begin; x < x_end; ++x) {
     source_column[x - x_begin] =
-        source.left + SourceIndex(x - std::int64_t{destination.left}, dw, sw);
+        source.left + NearestSourceIndex(x - std::int64_t{destination.left}, dw, sw);
   }
 
   // Gather every destination pixel first, then write them: the destination may cover parts of
@@ -55,7 +52,8 @@ void CopyRect(Bitmap& bitmap, const Rect& destination, const Rect& source) {
   std::vector<std::uint8_t> gathered(row_bytes * static_cast<std::size_t>(y_end - y_begin));
   std::uint8_t* out = gathered.data();
   for (int y = y_begin; y < y_end; ++y) {
-    const int source_row = source.top + SourceIndex(y - std::int64_t{destination.top}, dh, sh);
+    const int source_row =
+        source.top + NearestSourceIndex(y - std::int64_t{destination.top}, dh, sh);
     const std::uint8_t* in = bitmap.Row(source_row);
     for (const int column : source_column) {
       std::memcpy(out, in + static_cast<std::size_t>(column) * 3, 3);

@@ -14,18 +14,6 @@ namespace {
 
 constexpr int kMinimumSide = 10;
 
-using Boundaries = std::array<int, kGridBands + 1>;
-
-// Band k covers indexes boundary[k] .. boundary[k + 1] - 1, with boundary[k] = size * k / 10
-// rounded half to even (a side of 15 gives bands of 2, 1, 1, 2, 2, 1, 1, 2, 2, 1).
-Boundaries BandBoundaries(int size) {
-  Boundaries boundary{};
-  for (int k = 0; k <= kGridBands; ++k) {
-    boundary[k] = static_cast<int>(RoundedQuotient(std::int64_t{size} * k, kGridBands));
-  }
-  return boundary;
-}
-
 void CutFieldsOrDefaults(BorderCutter cutter, Bitmap& bitmap, FingerprintRecord& record) {
   try {
     cutter(bitmap, record);
@@ -39,6 +27,22 @@ void CutFieldsOrDefaults(BorderCutter cutter, Bitmap& bitmap, FingerprintRecord&
 
 }  // namespace
 
+BandBoundaries BandBoundariesOf(int size) {
+  BandBoundaries boundary{};
+  for (int k = 0; k <= kGridBands; ++k) {
+    boundary[k] = static_cast<int>(RoundedQuotient(std::int64_t{size} * k, kGridBands));
+  }
+  return boundary;
+}
+
+void WriteOverallMeans(const std::array<std::int64_t, 3>& channel_totals,
+                       FingerprintRecord& record) {
+  constexpr int kCells = kGridBands * kGridBands;
+  record.MeanBlue = static_cast<std::int32_t>(RoundedQuotient(channel_totals[0], kCells));
+  record.MeanGreen = static_cast<std::int32_t>(RoundedQuotient(channel_totals[1], kCells));
+  record.MeanRed = static_cast<std::int32_t>(RoundedQuotient(channel_totals[2], kCells));
+}
+
 bool ComputeFingerprintWithCutter(Bitmap& bitmap, BorderCutter cutter, FingerprintRecord& record) {
   if (bitmap.Height() < kMinimumSide || bitmap.Width() < kMinimumSide) return false;
 
@@ -51,8 +55,8 @@ bool ComputeFingerprintWithCutter(Bitmap& bitmap, BorderCutter cutter, Fingerpri
 
   if (cutter != nullptr) CutFieldsOrDefaults(cutter, bitmap, record);
 
-  const Boundaries row = BandBoundaries(bitmap.Height());
-  const Boundaries column = BandBoundaries(bitmap.Width());
+  const BandBoundaries row = BandBoundariesOf(bitmap.Height());
+  const BandBoundaries column = BandBoundariesOf(bitmap.Width());
   std::array<std::int64_t, 3> channel_totals{};
   // The ten cells of a row band are summed together, every pixel row read once from left to
   // right: walking down one column band at a time instead strides through memory and takes
@@ -76,11 +80,7 @@ bool ComputeFingerprintWithCutter(Bitmap& bitmap, BorderCutter cutter, Fingerpri
       }
     }
   }
-  // Averages of the cell values: cells of different sizes weigh the same.
-  constexpr int kCells = kGridBands * kGridBands;
-  record.MeanBlue = static_cast<std::int32_t>(RoundedQuotient(channel_totals[0], kCells));
-  record.MeanGreen = static_cast<std::int32_t>(RoundedQuotient(channel_totals[1], kCells));
-  record.MeanRed = static_cast<std::int32_t>(RoundedQuotient(channel_totals[2], kCells));
+  WriteOverallMeans(channel_totals, record);
   return true;
 }
 

@@ -2,6 +2,9 @@
 // The fingerprint of a decoded image: size, optional border cutting, the 10 x 10 grid of
 // channel means and the three overall means.
 
+#include <array>
+#include <cstdint>
+
 #include "core/bitmap.h"
 #include "core/fingerprint_record.h"
 
@@ -19,5 +22,16 @@ using BorderCutter = void (*)(Bitmap& bitmap, FingerprintRecord& record);
 // ComputeFingerprint with an explicit cutting step, nullptr for none; lets tests exercise the
 // fallback taken when cutting fails.
 bool ComputeFingerprintWithCutter(Bitmap& bitmap, BorderCutter cutter, FingerprintRecord& record);
+
+// Band k of a side covers indexes boundary[k] .. boundary[k + 1] - 1.
+using BandBoundaries = std::array<int, kGridBands + 1>;
+// boundary[k] = size * k / 10 rounded half to even (a side of 15 gives bands of 2, 1, 1, 2,
+// 2, 1, 1, 2, 2, 1).
+BandBoundaries BandBoundariesOf(int size);
+
+// The overall means from the totals of the 100 cell values per channel (blue, green, red):
+// cells of different sizes weigh the same.
+void WriteOverallMeans(const std::array<std::int64_t, 3>& channel_totals,
+                       FingerprintRecord& record);
 
 }  // namespace duovex

@@ -9,6 +9,7 @@
 #include "core/bitmap.h"
 #include "core/error.h"
 #include "image/fingerprint.h"
+#include "image/fingerprint_rows.h"
 #include "image/image_loader.h"
 #include "image/pixel_budget.h"
 
@@ -28,6 +29,10 @@ std::string NotAnImageText(const std::string& path, bool extra_formats) {
   return extra_formats ? "Not an image file (bmp, gif, jpg, jpeg, ico, png, webp, tif, tiff, "
                          "heic, heif, avif or jxl): " + path
                        : "Not an image file (bmp, gif, jpg, jpeg or ico): " + path;
+}
+
+Refusal TooSmall(const std::string& path) {
+  return Refusal{RefusalKind::kTooSmall, "Image smaller than 10 pixels on a side: " + path};
 }
 
 // Decodes and fingerprints, leaving the bitmap (and its reservation) behind before the file's
@@ -59,13 +64,17 @@ std::optional<Refusal> Fingerprint(const std::string& path, const FingerprintOpt
     limits.reservation = &*reservation;
   }
   const ScratchTrimmer trimmer(bitmap, reservation);
+  // JPEG rows go straight into the grid (or the border cut's shrunk copy): no whole bitmap.
+  FingerprintRows rows(options.cut_fields, bitmap);
+  if (LoadImageRows(path, rows, options.extra_formats, limits)) {
+    if (!rows.Finish(record)) return TooSmall(path);
+    return std::nullopt;
+  }
   LoadImageAsBitmap(path, bitmap, options.extra_formats, limits);
   if (bitmap.Width() == 0 || bitmap.Height() == 0) {
     return Refusal{RefusalKind::kNotAnImage, NotAnImageText(path, options.extra_formats)};
   }
-  if (!ComputeFingerprint(bitmap, options.cut_fields, record)) {
-    return Refusal{RefusalKind::kTooSmall, "Image smaller than 10 pixels on a side: " + path};
-  }
+  if (!ComputeFingerprint(bitmap, options.cut_fields, record)) return TooSmall(path);
   return std::nullopt;
 }
 

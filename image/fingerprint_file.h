@@ -50,7 +50,8 @@ class FingerprintOutcome {
 // The record, FileSize included, or why the file has none. Exceptions other than the engine's
 // errors and a failed allocation pass through.
 FingerprintOutcome FingerprintFile(const std::string& path, const FingerprintOptions& options);
-// The same, decoding into `scratch`, whose storage is kept for the next file when the picture
+// The same, decoding into `scratch` (for a JPEG only its rows, or the whole picture when the
+// border cut needs it at full size), whose storage is kept for the next file when the picture
 // took at most kKeptScratchBytes (a worker reusing one bitmap skips the page faults of a fresh
 // one per file; anything larger is given back, as the pixel budget expects).
 FingerprintOutcome FingerprintFile(const std::string& path, const FingerprintOptions& options,

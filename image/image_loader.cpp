@@ -38,15 +38,29 @@ void CheckImageHead(ImageKind kind, std::span<const std::uint8_t> head, std::uin
   }
 }
 
+namespace {
+
+std::vector<std::uint8_t> ReadCheckedFile(const std::string& path, ImageKind kind) {
+  return ReadImageFile(path, [&](std::span<const std::uint8_t> head, std::uint64_t file_size) {
+    CheckImageHead(kind, head, file_size, path);
+  });
+}
+
+}  // namespace
+
+bool LoadImageRows(const std::string& path, PixelRowSink& sink, bool extra_formats,
+                   const ImageLimits& limits) {
+  if (ImageKindOf(path, extra_formats) != ImageKind::kJpeg) return false;
+  DecodeJpegRows(ReadCheckedFile(path, ImageKind::kJpeg), path, sink, limits);
+  return true;
+}
+
 void LoadImageAsBitmap(const std::string& path, Bitmap& bitmap, bool extra_formats,
                        const ImageLimits& limits) {
   bitmap.Resize(0, 0);
   const ImageKind kind = ImageKindOf(path, extra_formats);
   if (kind == ImageKind::kNone) return;
-  const std::vector<std::uint8_t> data =
-      ReadImageFile(path, [&](std::span<const std::uint8_t> head, std::uint64_t file_size) {
-        CheckImageHead(kind, head, file_size, path);
-      });
+  const std::vector<std::uint8_t> data = ReadCheckedFile(path, kind);
   switch (kind) {
     case ImageKind::kBmp:
       DecodeBmp(data, path, bitmap, limits);

@@ -8,6 +8,7 @@
 #include "core/bitmap.h"
 #include "image/image_kind.h"
 #include "image/image_limits.h"
+#include "image/pixel_row_sink.h"
 
 namespace duovex {
 
@@ -17,6 +18,12 @@ namespace duovex {
 // bitmap may then be partly sized. Every decoder checks the picture's size against `limits`.
 void LoadImageAsBitmap(const std::string& path, Bitmap& bitmap, bool extra_formats = false,
                        const ImageLimits& limits = {});
+
+// For a format whose decoder hands over rows (JPEG): reads and decodes the file as
+// LoadImageAsBitmap would, with the same checks and errors, passing the rows to `sink`, and
+// returns true. Any other file is not read, and the answer is false.
+bool LoadImageRows(const std::string& path, PixelRowSink& sink, bool extra_formats,
+                   const ImageLimits& limits);
 
 // The head check of ReadImageFile for a file of `kind`: the format's own header checks
 // against the file's size. Throws FormatError naming `name`.

@@ -23,6 +23,7 @@
 
 #include "core/error.h"
 #include "image/jpeg_head.h"
+#include "image/pixel_budget.h"
 
 namespace duovex {
 namespace {
@@ -142,10 +143,24 @@ void ConvertCmykRow(const std::uint8_t* cmyk, int width, bool inverted, std::uin
   }
 }
 
-}  // namespace
+// Fills a bitmap: each row is decoded straight into its place. Its reservation is the whole
+// picture, made by CheckImageSize, so ReservedBytes is never asked.
+class BitmapRows final : public PixelRowSink {
+ public:
+  explicit BitmapRows(Bitmap& bitmap) : bitmap_(bitmap) {}
+  std::int64_t ReservedBytes(int, int, std::int64_t) const override { return 0; }
+  void Begin(int width, int height) override { bitmap_.Resize(width, height); }
+  std::uint8_t* RowBuffer(int y) override { return bitmap_.Row(y); }
+  void EndRow(int) override {}
 
-void DecodeJpeg(std::span<const std::uint8_t> data, const std::string& name, Bitmap& bitmap,
-                const ImageLimits& limits, const JpegScaleChooser& choose_scale) {
+ private:
+  Bitmap& bitmap_;
+};
+
+// Both entry points. With `sink_reserves` the sink says what to reserve of the pixel budget;
+// otherwise CheckImageSize reserves the whole picture.
+void Decode(std::span<const std::uint8_t> data, const std::string& name, PixelRowSink& sink,
+            bool sink_reserves, const ImageLimits& limits, const JpegScaleChooser& choose_scale) {
   Decompressor decompressor;
   jpeg_decompress_struct& cinfo = decompressor.cinfo;
   auto fail = [&] {
@@ -154,7 +169,13 @@ void DecodeJpeg(std::span<const std::uint8_t> data, const std::string& name, Bit
   Input input{data.data(), static_cast<unsigned long>(data.size())};
   if (!RunGuarded(decompressor, OpenStep, &input)) fail();
   cinfo.progress = &decompressor.progress;
-  CheckImageSize(cinfo.image_width, cinfo.image_height, limits, name);
+  if (sink_reserves) {
+    ImageLimits size_limits = limits;
+    size_limits.reservation = nullptr;
+    CheckImageSize(cinfo.image_width, cinfo.image_height, size_limits, name);
+  } else {
+    CheckImageSize(cinfo.image_width, cinfo.image_height, limits, name);
+  }
   std::array<JpegComponent, MAX_COMPONENTS> components{};
   const int component_count = std::clamp(cinfo.num_components, 0, MAX_COMPONENTS);
   for (int i = 0; i < component_count; ++i) {
@@ -166,6 +187,16 @@ void DecodeJpeg(std::span<const std::uint8_t> data, const std::string& name, Bit
                         .height = cinfo.image_height,
                         .components = std::span(components.data(), component_count)},
                        data.size(), name);
+  if (sink_reserves && limits.reservation != nullptr) {
+    // A progressive picture's coefficients (two bytes per sample) stay with libjpeg until the
+    // last scan; counted as the 24-bit picture they are close to. A sequential one holds a
+    // few rows only.
+    const std::int64_t area = std::int64_t{cinfo.image_width} * cinfo.image_height;
+    const std::int64_t decoder_bytes = cinfo.progressive_mode ? area * 3 : 0;
+    limits.reservation->Reserve(sink.ReservedBytes(static_cast<int>(cinfo.image_width),
+                                                   static_cast<int>(cinfo.image_height),
+                                                   decoder_bytes));
+  }
 
   const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
   cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGR;
@@ -180,13 +211,28 @@ void DecodeJpeg(std::span<const std::uint8_t> data, const std::string& name, Bit
   }
   const int width = static_cast<int>(cinfo.output_width);
   const int height = static_cast<int>(cinfo.output_height);
-  bitmap.Resize(width, height);
+  sink.Begin(width, height);
   std::vector<std::uint8_t> cmyk_row(cmyk ? static_cast<std::size_t>(width) * 4 : 0);
   for (int y = 0; y < height; ++y) {
-    void* row = cmyk ? cmyk_row.data() : bitmap.Row(y);
+    std::uint8_t* bgr = sink.RowBuffer(y);
+    void* row = cmyk ? cmyk_row.data() : bgr;
     if (!RunGuarded(decompressor, ReadRowStep, row) || decompressor.errors.data_ran_out) fail();
-    if (cmyk) ConvertCmykRow(cmyk_row.data(), width, cinfo.saw_Adobe_marker, bitmap.Row(y));
+    if (cmyk) ConvertCmykRow(cmyk_row.data(), width, cinfo.saw_Adobe_marker, bgr);
+    sink.EndRow(y);
   }
+}
+
+}  // namespace
+
+void DecodeJpeg(std::span<const std::uint8_t> data, const std::string& name, Bitmap& bitmap,
+                const ImageLimits& limits, const JpegScaleChooser& choose_scale) {
+  BitmapRows rows(bitmap);
+  Decode(data, name, rows, false, limits, choose_scale);
+}
+
+void DecodeJpegRows(std::span<const std::uint8_t> data, const std::string& name,
+                    PixelRowSink& sink, const ImageLimits& limits) {
+  Decode(data, name, sink, true, limits, {});
 }
 
 }  // namespace duovex

@@ -8,6 +8,7 @@
 
 #include "core/bitmap.h"
 #include "image/image_limits.h"
+#include "image/pixel_row_sink.h"
 
 namespace duovex {
 
@@ -20,5 +21,10 @@ using JpegScaleChooser = std::function<int(int width, int height)>;
 // for a reduction. Throws FormatError naming `name`.
 void DecodeJpeg(std::span<const std::uint8_t> data, const std::string& name, Bitmap& bitmap,
                 const ImageLimits& limits = {}, const JpegScaleChooser& choose_scale = {});
+
+// The same decoding at full size, handing the rows to `sink` instead of filling a bitmap; the
+// pixels reserved in `limits.reservation` are what the sink asks for.
+void DecodeJpegRows(std::span<const std::uint8_t> data, const std::string& name,
+                    PixelRowSink& sink, const ImageLimits& limits = {});
 
 }  // namespace duovex
