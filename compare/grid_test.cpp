@@ -74,20 +74,6 @@ std::int32_t SummaryDistance(const GridSummary& a, const GridSummary& b) {
   return SummaryPart<0, 8>(a, b) + SummaryPart<8, 12>(a, b);
 }
 
-GridBalance BalanceOf(const GridSummary& summary) {
-  // Quadrant 0 is top left, 1 top right, 2 bottom left, 3 bottom right (see SummariseGrid).
-  GridBalance balance;
-  for (int channel = 0; channel < 3; ++channel) {
-    const std::int32_t top_left = summary[channel];
-    const std::int32_t top_right = summary[3 + channel];
-    const std::int32_t bottom_left = summary[6 + channel];
-    const std::int32_t bottom_right = summary[9 + channel];
-    balance.across += top_left + bottom_left - top_right - bottom_right;
-    balance.down += top_left + top_right - bottom_left - bottom_right;
-  }
-  return balance;
-}
-
 bool ByteCellsWithin(const FingerprintRecord& a, const FingerprintRecord& b, std::int64_t limit) {
   // Every term is non-negative, so a partial sum above the limit decides the test.
   std::int64_t sum = 0;

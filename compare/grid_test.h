@@ -25,16 +25,6 @@ GridSummary SummariseGrid(const FingerprintRecord& record);
 // value above the limit decides the grid test without the cells.
 std::int32_t SummaryDistance(const GridSummary& a, const GridSummary& b);
 
-// Two signed sums of the summary over all channels: the left half minus the right half, and the
-// top half minus the bottom half. Each sums the summary's entries with weights of +1 and -1, so
-// the difference of two grids' balances is never more than their summary distance: a lower
-// bound of the grid distance that is one number per direction, small enough to sit in an index.
-struct GridBalance {
-  std::int32_t across = 0;  // left minus right
-  std::int32_t down = 0;    // top minus bottom
-};
-GridBalance BalanceOf(const GridSummary& summary);
-
 // GridDistance(a, b) <= limit for two records whose cells fit in a byte, summed in blocks the
 // compiler vectorises, stopping once a partial sum passes the limit.
 bool ByteCellsWithin(const FingerprintRecord& a, const FingerprintRecord& b, std::int64_t limit);

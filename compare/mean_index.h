@@ -45,10 +45,6 @@ class MeanIndex {
   // List l is entries()[offsets()[l] .. offsets()[l + 1]).
   const std::vector<std::int32_t>& offsets() const { return offsets_; }
   const std::vector<MeanIndexEntry>& entries() const { return entries_; }
-  // Sets byte 3 of entry k's means, which the index itself ignores.
-  void SetTag(std::int32_t k, std::uint8_t tag) {
-    entries_[k].means = (entries_[k].means & 0xFFFFFF) | static_cast<std::uint32_t>(tag) << 24;
-  }
 
   std::int32_t cells_per_axis() const { return cells_per_axis_; }
   // Cell (b * cells_per_axis() + g) * cells_per_axis() + r holds lists 2 * cell and 2 * cell + 1.

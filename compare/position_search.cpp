@@ -50,17 +50,11 @@ PositionSearch::PositionSearch(const WorkingSets& sets, const Settings& settings
     : sets_(sets),
       difference_(settings.Difference),
       grid_limit_(std::int64_t{settings.Difference} * 100),
-      // Halved balances at most half_limit_ apart may belong to balances within the limit: a
-      // difference of h halves leaves at least 2h - 1 between the balances. Balances of byte
-      // cells never differ by more than 76,500, so the clamp changes nothing.
-      half_limit_(static_cast<std::int32_t>(std::min<std::int64_t>((grid_limit_ + 1) / 2, 1 << 20))),
-      span_(static_cast<std::uint32_t>(half_limit_) * 2),
       hwmlp_(settings.HWMlp),
       order_(AspectOrder(sets)),
       index_(MeansInOrder(sets, order_), ScannedInOrder(sets, order_), settings.Difference) {
   const std::size_t n = index_.entries().size();
   facts_.resize(n);
-  balances_.resize(n);
   entry_of_.resize(n);
   for (std::size_t k = 0; k < n; ++k) entry_of_[index_.entries()[k].position] = static_cast<std::int32_t>(k);
   std::vector<std::int32_t> entry_of_file(sets.fingerprints.size(), -1);
@@ -154,15 +148,6 @@ void PositionSearch::CopyEntries(const std::vector<std::int32_t>& entry_of_file,
     if (CellsFitInByte(record)) {
       facts.means |= kByteCells;
       facts.summary = SummariseGrid(record);
-      const GridBalance balance = BalanceOf(facts.summary);
-      // Files with equal size facts pair whatever their grids hold, so the scan must never rule
-      // them out by the balances: it does so only where these bits differ.
-      const std::uint32_t size_bits =
-          (static_cast<std::uint32_t>(record.FileSize) * 0x9E3779B1u ^ static_cast<std::uint32_t>(record.Height) * 0x85EBCA77u ^
-           static_cast<std::uint32_t>(record.Width) * 0xC2B2AE3Du) >> 25;
-      index_.SetTag(k, static_cast<std::uint8_t>(kBalanced | size_bits));
-      balances_[k] = {.half_across = static_cast<std::int16_t>(balance.across >> 1),
-                      .half_down = static_cast<std::int16_t>(balance.down >> 1)};
     }
   }
 }
@@ -252,7 +237,6 @@ void PositionSearch::Examine(std::int32_t q, std::int32_t block_begin, ThreadSta
   index_.ForEachNearList(means, !current_scanned, [&](std::int32_t list) {
     lists.push_back(list);
     __builtin_prefetch(entries.data() + cursors[list]);
-    __builtin_prefetch(balances_.data() + cursors[list]);
   });
   std::size_t count = 0;
   for (const std::int32_t list : lists) {
@@ -274,27 +258,6 @@ void PositionSearch::Examine(std::int32_t q, std::int32_t block_begin, ThreadSta
       count += PackedMeanDistance(entries[k].means, means) <= difference_ ? 1 : 0;
     }
   }
-  // Two files with balances and unequal size facts whose balances lie further apart than the
-  // grid limit fail the summary, and so the grid test. Ruling them out here reads four bytes a
-  // candidate, next to the index entry just read, instead of its facts. Branch-free again:
-  // |d| > h is d + h outside 0..2h, unsigned.
-  const std::uint32_t own_tag = entries[current].means;
-  const Balance own = balances_[current];
-  std::int32_t* const kept = state.candidates.data();
-  std::size_t kept_count = 0;
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::int32_t k = kept[i];
-    const std::uint32_t tag = entries[k].means;
-    const Balance balance = balances_[k];
-    const std::uint32_t balanced = (tag & own_tag) >> 31;
-    const std::uint32_t sizes_differ = ((tag ^ own_tag) & kSizeBitsMask) != 0 ? 1u : 0u;
-    const auto across = static_cast<std::uint32_t>(balance.half_across - own.half_across + half_limit_);
-    const auto down = static_cast<std::uint32_t>(balance.half_down - own.half_down + half_limit_);
-    const std::uint32_t apart = (across > span_ ? 1u : 0u) | (down > span_ ? 1u : 0u);
-    kept[kept_count] = k;
-    kept_count += 1u & ~(balanced & sizes_differ & apart);
-  }
-  count = kept_count;
   const std::span<const std::int32_t> candidates(state.candidates.data(), count);
   for (const std::int32_t k : candidates) __builtin_prefetch(facts_.data() + k);
 

@@ -73,9 +73,6 @@ class PositionSearch {
   static constexpr std::uint32_t kScanned = 1u << 24;
   static constexpr std::uint32_t kByteCells = 1u << 25;  // CellsFitInByte
   static constexpr std::uint32_t kMeanBits = 0xFFFFFF;
-  // Byte 3 of an index entry's means: whether its balances are set, and 7 bits of its size facts.
-  static constexpr std::uint8_t kBalanced = 0x80;
-  static constexpr std::uint32_t kSizeBitsMask = 0x7Fu << 24;
 
   // Fills facts_ from files begin..end; entry_of_file[i] is -1 for a file left out.
   void CopyEntries(const std::vector<std::int32_t>& entry_of_file, std::size_t begin, std::size_t end);
@@ -92,8 +89,6 @@ class PositionSearch {
   const WorkingSets& sets_;
   std::int32_t difference_ = 0;
   std::int64_t grid_limit_ = 0;  // Difference x 100
-  std::int32_t half_limit_ = 0;  // the most two entries' halved balances may differ and still pass
-  std::uint32_t span_ = 0;       // 2 x half_limit_
   double hwmlp_ = 0;
   std::vector<AspectEntry> order_;
   MeanIndex index_;
@@ -104,14 +99,6 @@ class PositionSearch {
   // crowded cell are read as one stream.
   std::vector<std::uint8_t> packed_;
   std::vector<std::int32_t> entry_of_;  // by position
-  // The halves of each entry's grid balances (see GridBalance), by index entry; set where byte
-  // 3 of the entry's means has kBalanced. Halving keeps them in 16 bits for cells in 0..255 and
-  // loses at most one unit: halves h apart belong to balances at least 2h - 1 apart.
-  struct Balance {
-    std::int16_t half_across = 0;
-    std::int16_t half_down = 0;
-  };
-  std::vector<Balance> balances_;
 };
 
 }  // namespace duovex

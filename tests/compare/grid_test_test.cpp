@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <cstdlib>
 #include <random>
 #include <string>
 
@@ -41,12 +40,7 @@ TEST(GridTest, DecidesAsTheFullDistanceAndTheSummaryIsALowerBound) {
                                      std::int64_t{1300}, std::int64_t{20000}}) {
       EXPECT_EQ(ByteCellsWithin(a, b, limit), distance <= limit) << "limit " << limit;
     }
-    const std::int32_t summary_distance = SummaryDistance(SummariseGrid(a), SummariseGrid(b));
-    EXPECT_LE(summary_distance, distance);
-    const GridBalance balance_a = BalanceOf(SummariseGrid(a));
-    const GridBalance balance_b = BalanceOf(SummariseGrid(b));
-    EXPECT_LE(std::abs(balance_a.across - balance_b.across), summary_distance);
-    EXPECT_LE(std::abs(balance_a.down - balance_b.down), summary_distance);
+    EXPECT_LE(SummaryDistance(SummariseGrid(a), SummariseGrid(b)), distance);
     std::array<std::uint8_t, kPackedGridBytes> packed_a{};
     std::array<std::uint8_t, kPackedGridBytes> packed_b{};
     PackGrid(a, packed_a.data());
@@ -94,28 +88,6 @@ TEST(GridTest, SummaryOfOneRaisedQuadrant) {
   }
   EXPECT_EQ(SummaryDistance(SummariseGrid(flat), SummariseGrid(raised)), 25 * 3);
   EXPECT_EQ(GridDistance(flat, raised), 25 * 3);
-}
-
-// The balances run left minus right and top minus bottom over all channels, and reach the
-// whole range of 16-bit halves at the extremes; a shift across the grid is tight in both.
-TEST(GridTest, BalancesOfHalvesAndTheirExtremes) {
-  FingerprintRecord left_lit;
-  for (int column = 0; column < 5; ++column) {
-    for (int row = 0; row < 10; ++row) {
-      for (int channel = 0; channel < 3; ++channel) left_lit.Cell(column, row, channel) = 255;
-    }
-  }
-  const GridBalance left = BalanceOf(SummariseGrid(left_lit));
-  EXPECT_EQ(left.across, 3 * 50 * 255);
-  EXPECT_EQ(left.down, 0);
-  FingerprintRecord bottom_lit;
-  for (int column = 0; column < 10; ++column) {
-    for (int row = 5; row < 10; ++row) bottom_lit.Cell(column, row, 2) = 7;
-  }
-  const GridBalance bottom = BalanceOf(SummariseGrid(bottom_lit));
-  EXPECT_EQ(bottom.across, 0);
-  EXPECT_EQ(bottom.down, -50 * 7);
-  EXPECT_EQ(SummaryDistance(SummariseGrid(FingerprintRecord{}), SummariseGrid(bottom_lit)), 50 * 7);
 }
 
 TEST(GridTest, CellsOutsideAByteAreNoticed) {
