@@ -166,6 +166,43 @@ TEST(FindSimilarPairs, CellsOutsideAByteAreComparedInFull) {
   }
 }
 
+// Grids lit on opposite halves lie far apart in every bound the search uses to rule pairs out
+// early, yet two files with the same size on disk and the same dimensions pair whatever their
+// grids hold; with any of the three facts different they do not.
+TEST(FindSimilarPairs, EqualSizeFactsPairWhateverTheirGrids) {
+  struct Row {
+    RecordSpec other;
+    bool pairs;
+  };
+  const Row rows[] = {{.other = {}, .pairs = true},
+                      {.other = {.file_size = 5001}, .pairs = false},
+                      {.other = {.width = 101}, .pairs = false},
+                      {.other = {.height = 101}, .pairs = false}};
+  for (const Row& row : rows) {
+    for (const int threads : {0, 1, 2}) {  // 0: the literal search
+      CompareRun run({{}, row.other});
+      for (int file = 0; file < 2; ++file) {
+        auto lit = std::make_shared<FingerprintRecord>(*run.sets.fingerprints[file]);
+        for (int column = 0; column < 10; ++column) {
+          for (int r = 0; r < 10; ++r) {
+            const bool bright = (column < 5) == (file == 0) && (r < 5) == (file == 0);
+            for (int channel = 0; channel < 3; ++channel) lit->Cell(column, r, channel) = bright ? 250 : 50;
+          }
+        }
+        run.sets.fingerprints[file] = lit;
+      }
+      if (threads == 0) {
+        FindSimilarPairsReference(run.status, run.sets, run.settings);
+      } else {
+        FindSimilarPairs(run.status, run.sets, run.settings, threads);
+      }
+      EXPECT_EQ(run.sets.pairs.size(), row.pairs ? 1u : 0u)
+          << "size " << row.other.file_size << " " << row.other.width << " x " << row.other.height
+          << ", threads " << threads;
+    }
+  }
+}
+
 TEST(FindSimilarPairs, ReportsOneStepPerChunkAndEndsFull) {
   for (const int threads : {1, 2}) {
     CompareRun run({{}, {}, {}});
