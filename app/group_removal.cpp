@@ -94,10 +94,7 @@ std::string KeepBestQuestion(Application& app, const std::vector<int>& groups) {
   std::string question = "Keep " + FilesText(kept) + " of " + std::to_string(chosen.size()) +
                          (chosen.size() == 1 ? " group" : " groups") + " and remove the other " +
                          FilesText(victims) + "?";
-  question += "\n\n" + FilesText(victims) +
-              (action.method() == RemovalMethod::kErased
-                   ? " will be erased; erased files cannot be restored."
-                   : " will be moved " + action.DestinationText() + ".");
+  question += "\n\n" + action.WillRemoveText(victims);
   if (action.HasProtectedFolders()) {
     question += " Files in protected folders are kept, whatever their rating.";
   }
@@ -138,9 +135,7 @@ GroupRemovalResult RemoveAllButBest(Application& app, const std::vector<int>& gr
     ShowPair(toolkit, sets, app.settings, -1);
   }
 
-  result.summary = "Keep the best removed " + FilesText(result.removed.size()) +
-                   (action.method() == RemovalMethod::kErased ? " (erased)"
-                                                              : " " + action.DestinationText());
+  result.summary = "Keep the best removed " + action.RemovedText(result.removed.size());
   if (!result.failures.empty()) {
     result.summary += "; " + std::to_string(result.failures.size()) + " could not be removed";
   }

@@ -10,8 +10,6 @@ namespace duovex {
 namespace {
 
 constexpr int kSmallSide = 32;       // bitmaps up to 32 x 32 are never scanned
-constexpr int kShrinkAbove = 200;    // larger in both directions: shrink first
-constexpr int kShrunkPicture = 199;  // the scaled picture's side inside the 200 x 200 bitmap
 constexpr int kSpreadLimit = 50;     // a spread above this ends a scan
 constexpr int kScanReserve = 9;      // a scan leaves at least this many rows/columns beyond it
 constexpr int kMinimumSpan = 12;     // a cut needs spans above this in both directions

@@ -24,6 +24,11 @@ BorderScan ScanUniformBorders(const Bitmap& bitmap);
 // CropTop 0, CropBottom 1, CropLeft 0, CropRight 1 and CropState 50: nothing was cut.
 void WriteDefaultCrop(FingerprintRecord& record);
 
+// A picture larger than kShrinkAbove in both directions is scanned as a kShrinkAbove square
+// bitmap whose top-left kShrunkPicture pixels each way hold the scaled picture.
+inline constexpr int kShrinkAbove = 200;
+inline constexpr int kShrunkPicture = 199;
+
 // Shrinks a bitmap larger than 200 x 200 to 200 x 200, scans it, and when the remaining
 // picture spans more than 12 rows and 12 columns cuts the bitmap down to it. Always writes the
 // four crop fractions (relative to the bitmap as scanned) and CropState. Bitmaps of at most

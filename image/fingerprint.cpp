@@ -12,8 +12,6 @@
 namespace duovex {
 namespace {
 
-constexpr int kMinimumSide = 10;
-
 void CutFieldsOrDefaults(BorderCutter cutter, Bitmap& bitmap, FingerprintRecord& record) {
   try {
     cutter(bitmap, record);
@@ -33,6 +31,16 @@ BandBoundaries BandBoundariesOf(int size) {
     boundary[k] = static_cast<int>(RoundedQuotient(std::int64_t{size} * k, kGridBands));
   }
   return boundary;
+}
+
+void WriteCellMeans(const ChannelSums& sums, std::int64_t area, int i, int j,
+                    std::array<std::int64_t, 3>& channel_totals, FingerprintRecord& record) {
+  const std::int64_t means[3] = {RoundedQuotient(sums.blue, area), RoundedQuotient(sums.green, area),
+                                 RoundedQuotient(sums.red, area)};
+  for (int channel = 0; channel < 3; ++channel) {
+    record.Cell(i, j, channel) = static_cast<std::int32_t>(means[channel]);
+    channel_totals[channel] += means[channel];
+  }
 }
 
 void WriteOverallMeans(const std::array<std::int64_t, 3>& channel_totals,
@@ -71,13 +79,7 @@ bool ComputeFingerprintWithCutter(Bitmap& bitmap, BorderCutter cutter, Fingerpri
     }
     for (int i = 0; i < kGridBands; ++i) {
       const std::int64_t area = std::int64_t{column[i + 1] - column[i]} * (row[j + 1] - row[j]);
-      const std::int64_t means[3] = {RoundedQuotient(sums[i].blue, area),
-                                     RoundedQuotient(sums[i].green, area),
-                                     RoundedQuotient(sums[i].red, area)};
-      for (int channel = 0; channel < 3; ++channel) {
-        record.Cell(i, j, channel) = static_cast<std::int32_t>(means[channel]);
-        channel_totals[channel] += means[channel];
-      }
+      WriteCellMeans(sums[i], area, i, j, channel_totals, record);
     }
   }
   WriteOverallMeans(channel_totals, record);

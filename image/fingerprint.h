@@ -7,6 +7,7 @@
 
 #include "core/bitmap.h"
 #include "core/fingerprint_record.h"
+#include "image/channel_sums.h"
 
 namespace duovex {
 
@@ -15,6 +16,9 @@ namespace duovex {
 // `bitmap` untouched, when the image has a side below 10 pixels. A pure function of the
 // bitmap: it touches no shared state, so workers may run it side by side.
 bool ComputeFingerprint(Bitmap& bitmap, bool cut_fields, FingerprintRecord& record);
+
+// A picture with a side below this many pixels gets no fingerprint.
+inline constexpr int kMinimumSide = 10;
 
 // The border-cutting step as ComputeFingerprint runs it (CropUniformBorders).
 using BorderCutter = void (*)(Bitmap& bitmap, FingerprintRecord& record);
@@ -28,6 +32,11 @@ using BandBoundaries = std::array<int, kGridBands + 1>;
 // boundary[k] = size * k / 10 rounded half to even (a side of 15 gives bands of 2, 1, 1, 2,
 // 2, 1, 1, 2, 2, 1).
 BandBoundaries BandBoundariesOf(int size);
+
+// Writes cell (i, j) from its channel sums over area pixels, rounded half to even, and adds
+// the cell values to channel_totals.
+void WriteCellMeans(const ChannelSums& sums, std::int64_t area, int i, int j,
+                    std::array<std::int64_t, 3>& channel_totals, FingerprintRecord& record);
 
 // The overall means from the totals of the 100 cell values per channel (blue, green, red):
 // cells of different sizes weigh the same.

@@ -3,17 +3,9 @@
 #include <cstring>
 
 #include "image/bitmap_ops.h"
-#include "image/rounded_quotient.h"
+#include "image/field_cutting.h"
 
 namespace duovex {
-namespace {
-
-constexpr int kMinimumSide = 10;
-constexpr int kShrinkAbove = 200;    // as CropUniformBorders: larger both ways is shrunk
-constexpr int kShrunkPicture = 199;  // the scaled picture's side inside the 200 x 200 bitmap
-
-}  // namespace
-
 void GridRowSums::Begin(int width, int height) {
   row_ = BandBoundariesOf(height);
   column_ = BandBoundariesOf(width);
@@ -35,15 +27,8 @@ void GridRowSums::Finish(FingerprintRecord& record) const {
   std::array<std::int64_t, 3> channel_totals{};
   for (int j = 0; j < kGridBands; ++j) {
     for (int i = 0; i < kGridBands; ++i) {
-      const ChannelSums& sums = sums_[static_cast<std::size_t>(j) * kGridBands + i];
       const std::int64_t area = std::int64_t{column_[i + 1] - column_[i]} * (row_[j + 1] - row_[j]);
-      const std::int64_t means[3] = {RoundedQuotient(sums.blue, area),
-                                     RoundedQuotient(sums.green, area),
-                                     RoundedQuotient(sums.red, area)};
-      for (int channel = 0; channel < 3; ++channel) {
-        record.Cell(i, j, channel) = static_cast<std::int32_t>(means[channel]);
-        channel_totals[channel] += means[channel];
-      }
+      WriteCellMeans(sums_[static_cast<std::size_t>(j) * kGridBands + i], area, i, j, channel_totals, record);
     }
   }
   WriteOverallMeans(channel_totals, record);

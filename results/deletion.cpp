@@ -95,10 +95,7 @@ std::string AutoDeleteQuestion(Status& status, const WorkingSets& sets, const Se
   std::string question = kAutoDeleteQuestion;
   if (!action.HasProtectedFolders() && action.method() != RemovalMethod::kTrash) return question;
   const AutoDeletePlan plan = PlanAutoDelete(sets.pairs, sets.files, action);
-  question += "\n\n" + std::to_string(plan.files) + (plan.files == 1 ? " file" : " files") +
-              (action.method() == RemovalMethod::kErased
-                   ? " will be erased; erased files cannot be restored."
-                   : " will be moved " + action.DestinationText() + ".");
+  question += "\n\n" + action.WillRemoveText(static_cast<std::size_t>(plan.files));
   if (plan.protected_pairs > 0) {
     question += " " + std::to_string(plan.protected_pairs) +
                 (plan.protected_pairs == 1 ? " pair" : " pairs") +
@@ -156,12 +153,7 @@ AutoDeleteResult AutoDelete(Status& status, WorkingSets& sets, const Settings& s
     toolkit.ProcessMessages();
   }
   if (tell_more) {
-    const std::size_t removed = result.removed.size();
-    result.summary = "Auto delete removed " + std::to_string(removed) +
-                     (removed == 1 ? " file" : " files") +
-                     (action.method() == RemovalMethod::kErased
-                          ? " (erased)"
-                          : " " + action.DestinationText());
+    result.summary = "Auto delete removed " + action.RemovedText(result.removed.size());
     if (!result.failures.empty()) {
       result.summary += "; " + std::to_string(result.failures.size()) + " could not be removed";
     }

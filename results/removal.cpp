@@ -41,6 +41,24 @@ std::string RemovalAction::DestinationText() const {
   return "";
 }
 
+namespace {
+
+std::string FilesText(std::size_t count) {
+  return std::to_string(count) + (count == 1 ? " file" : " files");
+}
+
+}  // namespace
+
+std::string RemovalAction::WillRemoveText(std::size_t files) const {
+  return FilesText(files) + (method_ == RemovalMethod::kErased
+                                 ? " will be erased; erased files cannot be restored."
+                                 : " will be moved " + DestinationText() + ".");
+}
+
+std::string RemovalAction::RemovedText(std::size_t files) const {
+  return FilesText(files) + (method_ == RemovalMethod::kErased ? " (erased)" : " " + DestinationText());
+}
+
 std::optional<std::string> RemovalAction::Remove(const std::string& path) {
   if (IsProtected(path)) return path + " lies in a protected folder and is not removed.";
   const bool journal = !setup_.journal_path.empty();

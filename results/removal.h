@@ -4,6 +4,7 @@
 // checks that each file is gone afterwards, and writes one journal line per removed file,
 // flushed before the next file is touched. The files of one action share its action number.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -47,6 +48,10 @@ class RemovalAction {
   // Where the files go, for a sentence: "to the garbage folder <folder>", "to the system trash";
   // empty when they are erased.
   std::string DestinationText() const;
+  // "N files will be moved <destination>." or "N files will be erased; ...", for a question.
+  std::string WillRemoveText(std::size_t files) const;
+  // "N files <destination>" or "N files (erased)", for a summary.
+  std::string RemovedText(std::size_t files) const;
 
  private:
   Status& status_;

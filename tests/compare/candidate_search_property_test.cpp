@@ -160,28 +160,48 @@ const std::vector<PropertyCase> kPropertyCases = {
 
 void PrintTo(const PropertyCase& row, std::ostream* out) { *out << row.name; }
 
+// A case's settings and files, with the literal search's pairs and message pumps for them.
+struct PropertyRun {
+  Settings settings;
+  WorkingSets sets;
+  std::vector<PairEntry> expected;
+  int reference_messages = 0;
+};
+
+PropertyRun PrepareRun(const PropertyCase& row) {
+  PropertyRun run;
+  run.settings.Difference = row.difference;
+  run.settings.HWMlp = row.hwmlp;
+  run.sets = row.crowd.count > 0 ? MakeCrowdedRun(row.crowd) : test::MakeSyntheticRun(row.run);
+  if (row.broken_cells_every > 0) BreakCells(run.sets, row.broken_cells_every);
+  RecordingToolkit toolkit;
+  Status status(toolkit);
+  status.SetCurrentGauge(Control::Gauge3);
+  WorkingSets reference_sets = run.sets;
+  FindSimilarPairsReference(status, reference_sets, run.settings);
+  run.expected = std::move(reference_sets.pairs);
+  run.reference_messages = toolkit.process_messages_calls;
+  return run;
+}
+
+std::string SeedOf(const PropertyCase& row) {
+  return "seed " + std::to_string(row.crowd.count > 0 ? row.crowd.seed : row.run.seed);
+}
+
 class SearchProperty : public ::testing::TestWithParam<PropertyCase> {};
 
 TEST_P(SearchProperty, MatchesTheReferenceSearch) {
   const PropertyCase& row = GetParam();
-  Settings settings;
-  settings.Difference = row.difference;
-  settings.HWMlp = row.hwmlp;
-  WorkingSets sets = row.crowd.count > 0 ? MakeCrowdedRun(row.crowd) : test::MakeSyntheticRun(row.run);
-  if (row.broken_cells_every > 0) BreakCells(sets, row.broken_cells_every);
-  SCOPED_TRACE("seed " + std::to_string(row.crowd.count > 0 ? row.crowd.seed : row.run.seed));
-
-  RecordingToolkit reference_toolkit;
-  Status reference_status(reference_toolkit);
-  reference_status.SetCurrentGauge(Control::Gauge3);
-  WorkingSets reference_sets = sets;
-  FindSimilarPairsReference(reference_status, reference_sets, settings);
-  const std::vector<PairEntry>& expected = reference_sets.pairs;
+  SCOPED_TRACE(SeedOf(row));
+  PropertyRun run = PrepareRun(row);
+  const Settings& settings = run.settings;
+  WorkingSets& sets = run.sets;
+  const std::vector<PairEntry>& expected = run.expected;
   EXPECT_GE(expected.size(), row.min_pairs);
 
   RecordingToolkit plain_toolkit;
   EXPECT_EQ(PlainLoopPairs(plain_toolkit, sets, settings), expected);
-  EXPECT_EQ(plain_toolkit.process_messages_calls, reference_toolkit.process_messages_calls);
+  EXPECT_EQ(plain_toolkit.process_messages_calls, run.reference_messages);
 
   for (const int threads : {1, 2, 5}) {
     SCOPED_TRACE("threads " + std::to_string(threads));
@@ -202,18 +222,11 @@ TEST_P(SearchProperty, MatchesTheReferenceSearch) {
 // block by block on one thread, against the literal search.
 TEST_P(SearchProperty, PackedGridsForCrowdedCellsChangeNoPair) {
   const PropertyCase& row = GetParam();
-  Settings settings;
-  settings.Difference = row.difference;
-  settings.HWMlp = row.hwmlp;
-  WorkingSets sets = row.crowd.count > 0 ? MakeCrowdedRun(row.crowd) : test::MakeSyntheticRun(row.run);
-  if (row.broken_cells_every > 0) BreakCells(sets, row.broken_cells_every);
-  SCOPED_TRACE("seed " + std::to_string(row.crowd.count > 0 ? row.crowd.seed : row.run.seed));
-
-  RecordingToolkit reference_toolkit;
-  Status reference_status(reference_toolkit);
-  reference_status.SetCurrentGauge(Control::Gauge3);
-  WorkingSets reference_sets = sets;
-  FindSimilarPairsReference(reference_status, reference_sets, settings);
+  SCOPED_TRACE(SeedOf(row));
+  PropertyRun run = PrepareRun(row);
+  const Settings& settings = run.settings;
+  WorkingSets& sets = run.sets;
+  const std::vector<PairEntry>& expected = run.expected;
 
   for (const std::int32_t crowded : {1, 40, 150, std::numeric_limits<std::int32_t>::max()}) {
     SCOPED_TRACE("crowded cell " + std::to_string(crowded));
@@ -224,7 +237,7 @@ TEST_P(SearchProperty, PackedGridsForCrowdedCellsChangeNoPair) {
     for (std::int32_t begin = 0; begin < search.position_count(); begin += kBlock) {
       search.ExamineBlock(begin, std::min(search.position_count(), begin + kBlock), state, pairs);
     }
-    ASSERT_EQ(pairs, reference_sets.pairs);
+    ASSERT_EQ(pairs, expected);
   }
 }
 

@@ -53,11 +53,8 @@ Bitmap Paint(int width, int height, const Painter& paint) {
 
 std::uint8_t Byte(double value) { return static_cast<std::uint8_t>(std::clamp(std::lround(value), 0L, 255L)); }
 
-// A landscape: sky fading down, a sun off to the left, a dark hill rising to the right. No
-// symmetry, so every flip and turn gives a different grid.
-void Landscape(int, int, double u, double v, std::uint8_t* p) {
-  const bool hill = v > 0.75 - 0.35 * u;
-  const bool sun = (u - 0.25) * (u - 0.25) + (v - 0.25) * (v - 0.25) < 0.01;
+// The colours of a landscape point: the sun, the hill or the sky.
+void PaintLandscape(double u, double v, bool sun, bool hill, std::uint8_t* p) {
   if (sun) {
     p[0] = 60; p[1] = 220; p[2] = 250;
   } else if (hill) {
@@ -67,17 +64,19 @@ void Landscape(int, int, double u, double v, std::uint8_t* p) {
   }
 }
 
+// A landscape: sky fading down, a sun off to the left, a dark hill rising to the right. No
+// symmetry, so every flip and turn gives a different grid.
+void Landscape(int, int, double u, double v, std::uint8_t* p) {
+  const bool hill = v > 0.75 - 0.35 * u;
+  const bool sun = (u - 0.25) * (u - 0.25) + (v - 0.25) * (v - 0.25) < 0.01;
+  PaintLandscape(u, v, sun, hill, p);
+}
+
 // The same layout and colours with the sun and the hill on other sides: another picture.
 void OtherLandscape(int, int, double u, double v, std::uint8_t* p) {
   const bool hill = v > 0.55 + 0.25 * u;
   const bool sun = (u - 0.7) * (u - 0.7) + (v - 0.2) * (v - 0.2) < 0.012;
-  if (sun) {
-    p[0] = 60; p[1] = 220; p[2] = 250;
-  } else if (hill) {
-    p[0] = Byte(40 + 30 * v); p[1] = Byte(110 - 40 * u); p[2] = Byte(50 + 20 * u);
-  } else {
-    p[0] = Byte(230 - 80 * v); p[1] = Byte(170 - 40 * v); p[2] = Byte(110 + 60 * v);
-  }
+  PaintLandscape(u, v, sun, hill, p);
 }
 
 Bitmap Original() { return Paint(400, 300, Landscape); }

@@ -14,16 +14,13 @@
 #include "image/pixel_budget.h"
 #include "tests/image/fixtures/image_fixtures.h"
 #include "tests/image/painted_bitmap.h"
+#include "tests/image/record_bytes.h"
 #include "tests/support/temp_folder.h"
 
 namespace duovex {
 namespace {
 
-std::array<std::uint8_t, kRecordSize> Bytes(const FingerprintRecord& record) {
-  std::array<std::uint8_t, kRecordSize> bytes{};
-  record.WriteTo(bytes);
-  return bytes;
-}
+using test::RecordBytes;
 
 Bitmap Picture(int width, int height) {
   Bitmap picture = test::Painted(width, height, test::kWhite);
@@ -93,7 +90,7 @@ TEST(FingerprintFile, IsTheBitmapsFingerprintWithTheFilesSizeAndGivesItsPixelsBa
     const FingerprintOutcome outcome =
         FingerprintFile(path, {.cut_fields = cut_fields, .pixel_budget = &budget});
     ASSERT_TRUE(outcome.ok()) << outcome.refusal().message;
-    EXPECT_EQ(Bytes(outcome.record()), Bytes(expected));
+    EXPECT_EQ(RecordBytes(outcome.record()), RecordBytes(expected));
     EXPECT_EQ(budget.used(), 0);
   }
 }
@@ -125,7 +122,7 @@ TEST(FingerprintFile, AReusedBitmapGivesTheFreshBitmapsRecords) {
       const FingerprintOutcome fresh = FingerprintFile(path, options);
       ASSERT_EQ(reused.ok(), fresh.ok());
       if (fresh.ok()) {
-        EXPECT_EQ(Bytes(reused.record()), Bytes(fresh.record()));
+        EXPECT_EQ(RecordBytes(reused.record()), RecordBytes(fresh.record()));
       }
     }
   }

@@ -20,16 +20,13 @@
 #include "image/jpeg_decoder.h"
 #include "image/pixel_budget.h"
 #include "tests/image/fixtures/image_fixtures.h"
+#include "tests/image/record_bytes.h"
 #include "tests/support/temp_folder.h"
 
 namespace duovex {
 namespace {
 
-std::array<std::uint8_t, kRecordSize> Bytes(const FingerprintRecord& record) {
-  std::array<std::uint8_t, kRecordSize> bytes{};
-  record.WriteTo(bytes);
-  return bytes;
-}
+using test::RecordBytes;
 
 struct Size {
   int width;
@@ -96,7 +93,7 @@ TEST(FingerprintRows, GivesTheWholeBitmapsRecordForEverySize) {
       FingerprintRecord record;
       ASSERT_EQ(FingerprintOfRows(picture, cut_fields, scratch, record), expected_ok);
       if (expected_ok) {
-        EXPECT_EQ(Bytes(record), Bytes(expected));
+        EXPECT_EQ(RecordBytes(record), RecordBytes(expected));
         // The margins are found whenever the cut runs, so the cut values are pinned too.
         if (cut_fields && size.width > 32 && size.height > 32) {
           EXPECT_GT(record.CropTop, 0.0f);
@@ -153,7 +150,7 @@ TEST(FingerprintRows, JpegFilesGiveTheBitmapPathsRecords) {
           continue;
         }
         expected.FileSize = outcome.record().FileSize;
-        EXPECT_EQ(Bytes(outcome.record()), Bytes(expected));
+        EXPECT_EQ(RecordBytes(outcome.record()), RecordBytes(expected));
       }
     }
   }

@@ -13,17 +13,14 @@
 
 #include "core/error.h"
 #include "tests/image/painted_bitmap.h"
+#include "tests/image/record_bytes.h"
 
 namespace duovex {
 namespace {
 
 using test::Colour;
 
-std::array<std::uint8_t, kRecordSize> Bytes(const FingerprintRecord& record) {
-  std::array<std::uint8_t, kRecordSize> bytes{};
-  record.WriteTo(bytes);
-  return bytes;
-}
+using test::RecordBytes;
 
 std::uint32_t Bits(float value) { return std::bit_cast<std::uint32_t>(value); }
 
@@ -116,7 +113,7 @@ TEST(ComputeFingerprint, RefusesASideBelow10AndTouchesNothing) {
       Bitmap bitmap = original;
       FingerprintRecord record = Scribbled();
       EXPECT_FALSE(ComputeFingerprint(bitmap, cut_fields, record));
-      EXPECT_EQ(Bytes(record), Bytes(Scribbled()));
+      EXPECT_EQ(RecordBytes(record), RecordBytes(Scribbled()));
       EXPECT_TRUE(test::SamePixels(bitmap, original));
     }
   }
@@ -246,7 +243,7 @@ TEST(ComputeFingerprint, MatchesThePlainPerPixelDefinition) {
     }
     const FingerprintRecord expected = PlainFingerprint(bitmap);
     const FingerprintRecord record = Fingerprinted(bitmap, false);
-    ASSERT_EQ(Bytes(record), Bytes(expected)) << bitmap.Width() << " x " << bitmap.Height();
+    ASSERT_EQ(RecordBytes(record), RecordBytes(expected)) << bitmap.Width() << " x " << bitmap.Height();
   }
 }
 
