@@ -4,7 +4,7 @@
 
 namespace duovex {
 
-MeanIndex::MeanIndex(const std::vector<std::uint32_t>& means, const std::vector<bool>& scanned,
+MeanIndex::MeanIndex(const HugeVector<std::uint32_t>& means, const std::vector<bool>& scanned,
                      std::int32_t difference)
     : difference_(difference) {
   // Difference + 1 wide cells keep every partner within the neighbouring cells. Below 4 the

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/huge_page_allocator.h"
+
 namespace duovex {
 
 // Blue, green and red means (0..255 each) in bytes 0, 1 and 2; byte 3 is free for flags.
@@ -38,13 +40,13 @@ struct MeanIndexEntry {
 class MeanIndex {
  public:
   // means[q] and scanned[q] describe the file at aspect position q. difference >= 0.
-  MeanIndex(const std::vector<std::uint32_t>& means, const std::vector<bool>& scanned,
+  MeanIndex(const HugeVector<std::uint32_t>& means, const std::vector<bool>& scanned,
             std::int32_t difference);
 
   std::int32_t list_count() const { return static_cast<std::int32_t>(offsets_.size()) - 1; }
   // List l is entries()[offsets()[l] .. offsets()[l + 1]).
   const std::vector<std::int32_t>& offsets() const { return offsets_; }
-  const std::vector<MeanIndexEntry>& entries() const { return entries_; }
+  const HugeVector<MeanIndexEntry>& entries() const { return entries_; }
 
   std::int32_t cells_per_axis() const { return cells_per_axis_; }
   // Cell (b * cells_per_axis() + g) * cells_per_axis() + r holds lists 2 * cell and 2 * cell + 1.
@@ -76,7 +78,7 @@ class MeanIndex {
   std::int32_t width_ = 1;  // cell width in mean units
   std::int32_t cells_per_axis_ = 1;
   std::vector<std::int32_t> offsets_;
-  std::vector<MeanIndexEntry> entries_;
+  HugeVector<MeanIndexEntry> entries_;
 };
 
 template <typename Visit>

@@ -12,8 +12,8 @@ namespace duovex {
 
 namespace {
 
-std::vector<AspectEntry> AspectOrder(const WorkingSets& sets) {
-  std::vector<AspectEntry> order;
+HugeVector<AspectEntry> AspectOrder(const WorkingSets& sets) {
+  HugeVector<AspectEntry> order;
   order.reserve(sets.fingerprints.size());
   for (std::size_t i = 0; i < sets.fingerprints.size(); ++i) {
     if (!IsComparableRecord(sets.fingerprints[i])) continue;
@@ -26,18 +26,18 @@ std::vector<AspectEntry> AspectOrder(const WorkingSets& sets) {
 // The packed means, by position. Read by file index first: the records lie
 // in the heap roughly in file order, and walking them in aspect order would miss the cache at
 // every step.
-std::vector<std::uint32_t> MeansInOrder(const WorkingSets& sets, const std::vector<AspectEntry>& order) {
-  std::vector<std::uint32_t> by_file(sets.fingerprints.size());
+HugeVector<std::uint32_t> MeansInOrder(const WorkingSets& sets, const HugeVector<AspectEntry>& order) {
+  HugeVector<std::uint32_t> by_file(sets.fingerprints.size());
   for (std::size_t i = 0; i < by_file.size(); ++i) {
     const RecordPtr& record = sets.fingerprints[i];
     if (IsComparableRecord(record)) by_file[i] = PackMeans(record->MeanBlue, record->MeanGreen, record->MeanRed);
   }
-  std::vector<std::uint32_t> means(order.size());
+  HugeVector<std::uint32_t> means(order.size());
   for (std::size_t q = 0; q < order.size(); ++q) means[q] = by_file[order[q].file];
   return means;
 }
 
-std::vector<bool> ScannedInOrder(const WorkingSets& sets, const std::vector<AspectEntry>& order) {
+std::vector<bool> ScannedInOrder(const WorkingSets& sets, const HugeVector<AspectEntry>& order) {
   std::vector<bool> scanned(order.size());
   for (std::size_t q = 0; q < order.size(); ++q) scanned[q] = sets.files[order[q].file].Tag() == kTagScanned;
   return scanned;
@@ -57,7 +57,7 @@ PositionSearch::PositionSearch(const WorkingSets& sets, const Settings& settings
   facts_.resize(n);
   entry_of_.resize(n);
   for (std::size_t k = 0; k < n; ++k) entry_of_[index_.entries()[k].position] = static_cast<std::int32_t>(k);
-  std::vector<std::int32_t> entry_of_file(sets.fingerprints.size(), -1);
+  HugeVector<std::int32_t> entry_of_file(sets.fingerprints.size(), -1);
   for (std::size_t q = 0; q < n; ++q) entry_of_file[order_[q].file] = entry_of_[q];
   // Summarising the grids reads every record once, in file order, which is close to heap
   // order; the writes scatter, the reads do not. Worth the threads.
@@ -125,7 +125,7 @@ void PositionSearch::PackCrowdedCells(const GridPackingRule& packing) {
     }
   }
   packed_.resize(static_cast<std::size_t>(slots) * kPackedGridBytes);
-  const std::vector<MeanIndexEntry>& entries = index_.entries();
+  const HugeVector<MeanIndexEntry>& entries = index_.entries();
   for (std::size_t k = 0; k < facts_.size(); ++k) {
     if (facts_[k].packed < 0) continue;
     PackGrid(*sets_.fingerprints[order_[entries[k].position].file],
@@ -133,7 +133,7 @@ void PositionSearch::PackCrowdedCells(const GridPackingRule& packing) {
   }
 }
 
-void PositionSearch::CopyEntries(const std::vector<std::int32_t>& entry_of_file, std::size_t begin,
+void PositionSearch::CopyEntries(const HugeVector<std::int32_t>& entry_of_file, std::size_t begin,
                                  std::size_t end) {
   for (std::size_t i = begin; i < end; ++i) {
     const std::int32_t k = entry_of_file[i];
@@ -143,6 +143,7 @@ void PositionSearch::CopyEntries(const std::vector<std::int32_t>& entry_of_file,
     facts.file_size = record.FileSize;
     facts.height = record.Height;
     facts.width = record.Width;
+    facts.record = &record;
     facts.means = PackMeans(record.MeanBlue, record.MeanGreen, record.MeanRed);
     if (sets_.files[i].Tag() == kTagScanned) facts.means |= kScanned;
     if (CellsFitInByte(record)) {
@@ -154,7 +155,8 @@ void PositionSearch::CopyEntries(const std::vector<std::int32_t>& entry_of_file,
 
 PositionSearch::ThreadState PositionSearch::NewThreadState() const {
   const std::vector<std::int32_t>& offsets = index_.offsets();
-  return {.cursors = std::vector<std::int32_t>(offsets.begin(), offsets.end() - 1), .lists = {}, .visit = {}, .window_ends = {}, .candidates = {}, .matches = {}};
+  return {.cursors = std::vector<std::int32_t>(offsets.begin(), offsets.end() - 1), .lists = {}, .visit = {},
+          .window_ends = {}, .candidates = {}, .undecided = {}, .matches = {}};
 }
 
 std::int32_t PositionSearch::WindowEnd(std::int32_t q) const {
@@ -171,28 +173,33 @@ std::int32_t PositionSearch::WindowEnd(std::int32_t q) const {
 // that gives the same answer: the summary, which rules out most candidates, comes before the
 // aspect step, but never before the size shortcut, which accepts whatever the grids hold.
 // Comparable records have a positive size, so the aspect step cannot fail.
-bool PositionSearch::IsSimilar(std::int32_t a, std::int32_t b) const {
+PositionSearch::Verdict PositionSearch::FirstVerdict(std::int32_t a, std::int32_t b) const {
   const Facts& fa = facts_[a];
   const Facts& fb = facts_[b];
-  if ((fa.means & fb.means & kScanned) != 0) return false;
-  if (fa.file_size == fb.file_size && fa.height == fb.height && fa.width == fb.width) return true;
-  const bool byte_cells = (fa.means & fb.means & kByteCells) != 0;
-  if (byte_cells && SummaryDistance(fa.summary, fb.summary) > grid_limit_) return false;
+  if ((fa.means & fb.means & kScanned) != 0) return Verdict::kDifferent;
+  if (fa.file_size == fb.file_size && fa.height == fb.height && fa.width == fb.width) return Verdict::kSimilar;
+  if ((fa.means & fb.means & kByteCells) != 0 && SummaryDistance(fa.summary, fb.summary) > grid_limit_) {
+    return Verdict::kDifferent;
+  }
   // Equal ratios (Wa x Hb = Wb x Ha) make the extended quotient Wa x Hb / Ha exactly Wb, so the
   // deviation is exactly 0 and passes: the common case of one camera format, decided without
   // the extended-precision divisions.
   if (static_cast<std::int64_t>(fa.width) * fb.height != static_cast<std::int64_t>(fb.width) * fa.height &&
       AspectDeviation(fa.width, fa.height, fb.width, fb.height) > kAspectTolerance) {
-    return false;
+    return Verdict::kDifferent;
   }
+  return Verdict::kCellsDecide;
+}
+
+bool PositionSearch::CellsWithin(std::int32_t a, std::int32_t b) const {
+  const Facts& fa = facts_[a];
+  const Facts& fb = facts_[b];
   if (fa.packed >= 0 && fb.packed >= 0) {
     return PackedCellsWithin(packed_.data() + static_cast<std::size_t>(fa.packed) * kPackedGridBytes,
                              packed_.data() + static_cast<std::size_t>(fb.packed) * kPackedGridBytes, grid_limit_);
   }
-  const std::vector<MeanIndexEntry>& entries = index_.entries();
-  const FingerprintRecord& ra = *sets_.fingerprints[order_[entries[a].position].file];
-  const FingerprintRecord& rb = *sets_.fingerprints[order_[entries[b].position].file];
-  return byte_cells ? ByteCellsWithin(ra, rb, grid_limit_) : GridDistance(ra, rb) <= grid_limit_;
+  return (fa.means & fb.means & kByteCells) != 0 ? ByteCellsWithin(*fa.record, *fb.record, grid_limit_)
+                                                 : GridDistance(*fa.record, *fb.record) <= grid_limit_;
 }
 
 void PositionSearch::ExamineBlock(std::int32_t begin, std::int32_t end, ThreadState& state,
@@ -226,7 +233,7 @@ void PositionSearch::Examine(std::int32_t q, std::int32_t block_begin, ThreadSta
   const std::uint32_t means = facts_[current].means & kMeanBits;
   const bool current_scanned = (facts_[current].means & kScanned) != 0;
   const std::vector<std::int32_t>& offsets = index_.offsets();
-  const std::vector<MeanIndexEntry>& entries = index_.entries();
+  const HugeVector<MeanIndexEntry>& entries = index_.entries();
   std::vector<std::int32_t>& cursors = state.cursors;
 
   // Two files from the scanned folders never pair, so a scanned current file skips their lists.
@@ -261,11 +268,24 @@ void PositionSearch::Examine(std::int32_t q, std::int32_t block_begin, ThreadSta
   const std::span<const std::int32_t> candidates(state.candidates.data(), count);
   for (const std::int32_t k : candidates) __builtin_prefetch(facts_.data() + k);
 
+  const auto accept = [&](std::int32_t k) {
+    state.matches.push_back({.position = q, .red = MeanOf(entries[k].means, 2), .file = order_[entries[k].position].file});
+  };
+  // The few candidates the compact copy leaves open are tested on their cells once all of them
+  // are known, their first cells asked for in the meantime.
+  state.undecided.clear();
   for (const std::int32_t k : candidates) {
-    if (!IsSimilar(current, k)) continue;
-    state.matches.push_back({.position = q,
-                             .red = MeanOf(entries[k].means, 2),
-                             .file = order_[entries[k].position].file});
+    switch (FirstVerdict(current, k)) {
+      case Verdict::kDifferent: break;
+      case Verdict::kSimilar: accept(k); break;
+      case Verdict::kCellsDecide:
+        state.undecided.push_back(k);
+        __builtin_prefetch(facts_[k].record->Cells.data());
+        break;
+    }
+  }
+  for (const std::int32_t k : state.undecided) {
+    if (CellsWithin(current, k)) accept(k);
   }
 }
 

@@ -45,6 +45,7 @@ class PositionSearch {
     std::vector<std::uint64_t> visit;
     std::vector<std::int32_t> window_ends;  // by position in the block
     std::vector<std::int32_t> candidates;   // scratch, only its first entries in use
+    std::vector<std::int32_t> undecided;    // candidates whose cells decide
     std::vector<Match> matches;
   };
 
@@ -69,13 +70,17 @@ class PositionSearch {
     std::uint32_t means = 0;  // PackMeans, with the flags below in byte 3
     GridSummary summary{};    // set with kByteCells
     std::int32_t packed = -1; // the packed grid's slot in packed_, or -1 for none
+    // The record itself, so that the cells are one load away rather than three (the aspect
+    // order, the fingerprint list, the record).
+    const FingerprintRecord* record = nullptr;
   };
+  enum class Verdict { kDifferent, kSimilar, kCellsDecide };
   static constexpr std::uint32_t kScanned = 1u << 24;
   static constexpr std::uint32_t kByteCells = 1u << 25;  // CellsFitInByte
   static constexpr std::uint32_t kMeanBits = 0xFFFFFF;
 
   // Fills facts_ from files begin..end; entry_of_file[i] is -1 for a file left out.
-  void CopyEntries(const std::vector<std::int32_t>& entry_of_file, std::size_t begin, std::size_t end);
+  void CopyEntries(const HugeVector<std::int32_t>& entry_of_file, std::size_t begin, std::size_t end);
   // Packs the grids of the files in and around the crowded cells whose grids are alike.
   void PackCrowdedCells(const GridPackingRule& packing);
   // Whether at least share of sampled pairs among entries begin..end - 1 pass the summary.
@@ -83,22 +88,24 @@ class PositionSearch {
   std::int32_t WindowEnd(std::int32_t q) const;
   // Adds the accepted candidates of position q to state.matches.
   void Examine(std::int32_t q, std::int32_t block_begin, ThreadState& state) const;
-  // Entries a and b of the index.
-  bool IsSimilar(std::int32_t a, std::int32_t b) const;
+  // The pair test of entries a and b of the index as far as the compact copy takes it; for
+  // kCellsDecide, CellsWithin finishes it.
+  Verdict FirstVerdict(std::int32_t a, std::int32_t b) const;
+  bool CellsWithin(std::int32_t a, std::int32_t b) const;
 
   const WorkingSets& sets_;
   std::int32_t difference_ = 0;
   std::int64_t grid_limit_ = 0;  // Difference x 100
   double hwmlp_ = 0;
-  std::vector<AspectEntry> order_;
+  HugeVector<AspectEntry> order_;
   MeanIndex index_;
   // Facts are kept in the order of the index entries, not of the positions: the candidates of
   // one position then lie in a few ascending runs of memory.
-  std::vector<Facts> facts_;
+  HugeVector<Facts> facts_;
   // kPackedGridBytes per slot; the slots follow the index order, so the candidates of a
   // crowded cell are read as one stream.
-  std::vector<std::uint8_t> packed_;
-  std::vector<std::int32_t> entry_of_;  // by position
+  HugeVector<std::uint8_t> packed_;
+  HugeVector<std::int32_t> entry_of_;  // by position
 };
 
 }  // namespace duovex

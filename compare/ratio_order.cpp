@@ -28,7 +28,7 @@ namespace {
 
 // One partition step over left..right; returns the final i and j. Ratios are finite (files
 // without a positive size never enter the table), so the middle element bounds both scans.
-std::pair<std::int32_t, std::int32_t> Partition(std::vector<AspectEntry>& entries,
+std::pair<std::int32_t, std::int32_t> Partition(std::span<AspectEntry> entries,
                                                 std::int32_t left, std::int32_t right) {
   std::int32_t i = left;
   std::int32_t j = right;
@@ -48,7 +48,7 @@ std::pair<std::int32_t, std::int32_t> Partition(std::vector<AspectEntry>& entrie
 
 }  // namespace
 
-void SortByAspect(std::vector<AspectEntry>& entries, std::int32_t left, std::int32_t right) {
+void SortByAspect(std::span<AspectEntry> entries, std::int32_t left, std::int32_t right) {
   if (left < 0 || right < left || static_cast<std::size_t>(right) >= entries.size()) return;
   // The two parts of a partition are disjoint, so the order in which they are sorted does not
   // change the result. Recursing into the smaller part and looping on the larger one keeps the

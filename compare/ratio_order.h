@@ -4,7 +4,7 @@
 // which side, and the bound of the ratio window that follows each position.
 
 #include <cstdint>
-#include <vector>
+#include <span>
 
 #include "core/fingerprint_record.h"
 
@@ -27,6 +27,6 @@ double AspectBound(double ratio, double hwmlp);
 // element. The order of equal ratios is the one this procedure gives, not that of a library
 // sort, and it must stay so: it decides the pair order of a run. Does nothing unless
 // 0 <= left < right < entries.size().
-void SortByAspect(std::vector<AspectEntry>& entries, std::int32_t left, std::int32_t right);
+void SortByAspect(std::span<AspectEntry> entries, std::int32_t left, std::int32_t right);
 
 }  // namespace duovex

@@ -191,7 +191,7 @@ void FindTolerantPairs(Status& status, WorkingSets& sets, const Settings& settin
     return x.file != y.file ? x.file < y.file : x.view < y.view;
   });
   const auto facts_of = [&](const Entry& entry) -> const TolerantFacts& { return views[entry.file][entry.view]; };
-  std::vector<std::uint32_t> features(order.size());
+  HugeVector<std::uint32_t> features(order.size());
   std::vector<bool> scanned(order.size());
   for (std::size_t q = 0; q < order.size(); ++q) {
     features[q] = facts_of(order[q]).features;
@@ -199,7 +199,7 @@ void FindTolerantPairs(Status& status, WorkingSets& sets, const Settings& settin
   }
   const MeanIndex index(features, scanned, kFeatureTolerance);
   const std::vector<std::int32_t>& offsets = index.offsets();
-  const std::vector<MeanIndexEntry>& entries = index.entries();
+  const HugeVector<MeanIndexEntry>& entries = index.entries();
 
   std::unordered_set<std::uint64_t> known;
   for (const PairEntry& pair : sets.pairs) known.insert(PairKey(pair.first, pair.second));
