@@ -39,6 +39,7 @@ struct MeanIndexEntry {
 
 class MeanIndex {
  public:
+  MeanIndex() = default;  // empty
   // means[q] and scanned[q] describe the file at aspect position q. difference >= 0.
   MeanIndex(const HugeVector<std::uint32_t>& means, const std::vector<bool>& scanned,
             std::int32_t difference);

@@ -12,34 +12,60 @@ namespace duovex {
 
 namespace {
 
-HugeVector<AspectEntry> AspectOrder(const WorkingSets& sets) {
-  HugeVector<AspectEntry> order;
-  order.reserve(sets.fingerprints.size());
-  for (std::size_t i = 0; i < sets.fingerprints.size(); ++i) {
-    if (!IsComparableRecord(sets.fingerprints[i])) continue;
-    order.push_back({.file = static_cast<std::int32_t>(i), .ratio = AspectRatio(*sets.fingerprints[i])});
+// Runs work(begin, end) over parts of 0..count - 1 on up to threads threads; parts of fewer
+// than 4096 items are not worth a thread.
+template <typename Work>
+void InParts(std::size_t count, int threads, Work&& work) {
+  const std::size_t parts = std::clamp<std::size_t>(static_cast<std::size_t>(std::max(threads, 1)), 1, count / 4096 + 1);
+  std::vector<std::jthread> workers;
+  for (std::size_t part = 1; part < parts; ++part) {
+    workers.emplace_back([&work, part, parts, count] { work(count * part / parts, count * (part + 1) / parts); });
   }
-  SortByAspect(order, 0, static_cast<std::int32_t>(order.size()) - 1);
+  work(0, count / parts);
+}
+
+// What the aspect order and the index need of a file, read in one pass over the records in file
+// order, which is close to their order in the heap.
+struct FileKey {
+  double ratio = 0;
+  std::uint32_t means = 0;  // PackMeans
+  bool comparable = false;
+  bool scanned = false;
+};
+
+HugeVector<FileKey> FileKeys(const WorkingSets& sets, int threads) {
+  HugeVector<FileKey> keys(sets.fingerprints.size());
+  InParts(keys.size(), threads, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t i = begin; i < end; ++i) {
+      const RecordPtr& record = sets.fingerprints[i];
+      if (!IsComparableRecord(record)) continue;
+      keys[i] = {.ratio = AspectRatio(*record),
+                 .means = PackMeans(record->MeanBlue, record->MeanGreen, record->MeanRed),
+                 .comparable = true,
+                 .scanned = sets.files[i].Tag() == kTagScanned};
+    }
+  });
+  return keys;
+}
+
+HugeVector<AspectEntry> AspectOrder(const HugeVector<FileKey>& keys, int threads) {
+  HugeVector<AspectEntry> order;
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    if (keys[i].comparable) order.push_back({.file = static_cast<std::int32_t>(i), .ratio = keys[i].ratio});
+  }
+  SortByAspectOnThreads(order, threads);
   return order;
 }
 
-// The packed means, by position. Read by file index first: the records lie
-// in the heap roughly in file order, and walking them in aspect order would miss the cache at
-// every step.
-HugeVector<std::uint32_t> MeansInOrder(const WorkingSets& sets, const HugeVector<AspectEntry>& order) {
-  HugeVector<std::uint32_t> by_file(sets.fingerprints.size());
-  for (std::size_t i = 0; i < by_file.size(); ++i) {
-    const RecordPtr& record = sets.fingerprints[i];
-    if (IsComparableRecord(record)) by_file[i] = PackMeans(record->MeanBlue, record->MeanGreen, record->MeanRed);
-  }
+HugeVector<std::uint32_t> MeansInOrder(const HugeVector<FileKey>& keys, const HugeVector<AspectEntry>& order) {
   HugeVector<std::uint32_t> means(order.size());
-  for (std::size_t q = 0; q < order.size(); ++q) means[q] = by_file[order[q].file];
+  for (std::size_t q = 0; q < order.size(); ++q) means[q] = keys[order[q].file].means;
   return means;
 }
 
-std::vector<bool> ScannedInOrder(const WorkingSets& sets, const HugeVector<AspectEntry>& order) {
+std::vector<bool> ScannedInOrder(const HugeVector<FileKey>& keys, const HugeVector<AspectEntry>& order) {
   std::vector<bool> scanned(order.size());
-  for (std::size_t q = 0; q < order.size(); ++q) scanned[q] = sets.files[order[q].file].Tag() == kTagScanned;
+  for (std::size_t q = 0; q < order.size(); ++q) scanned[q] = keys[order[q].file].scanned;
   return scanned;
 }
 
@@ -50,9 +76,12 @@ PositionSearch::PositionSearch(const WorkingSets& sets, const Settings& settings
     : sets_(sets),
       difference_(settings.Difference),
       grid_limit_(std::int64_t{settings.Difference} * 100),
-      hwmlp_(settings.HWMlp),
-      order_(AspectOrder(sets)),
-      index_(MeansInOrder(sets, order_), ScannedInOrder(sets, order_), settings.Difference) {
+      hwmlp_(settings.HWMlp) {
+  {
+    const HugeVector<FileKey> keys = FileKeys(sets, threads);
+    order_ = AspectOrder(keys, threads);
+    index_ = MeanIndex(MeansInOrder(keys, order_), ScannedInOrder(keys, order_), settings.Difference);
+  }
   const std::size_t n = index_.entries().size();
   facts_.resize(n);
   entry_of_.resize(n);
@@ -61,17 +90,8 @@ PositionSearch::PositionSearch(const WorkingSets& sets, const Settings& settings
   for (std::size_t q = 0; q < n; ++q) entry_of_file[order_[q].file] = entry_of_[q];
   // Summarising the grids reads every record once, in file order, which is close to heap
   // order; the writes scatter, the reads do not. Worth the threads.
-  const std::size_t files = entry_of_file.size();
-  const std::size_t parts = std::clamp<std::size_t>(static_cast<std::size_t>(std::max(threads, 1)), 1, files / 4096 + 1);
-  {
-    std::vector<std::jthread> workers;
-    for (std::size_t part = 1; part < parts; ++part) {
-      workers.emplace_back([this, &entry_of_file, part, parts, files] {
-        CopyEntries(entry_of_file, files * part / parts, files * (part + 1) / parts);
-      });
-    }
-    CopyEntries(entry_of_file, 0, files / parts);
-  }
+  InParts(entry_of_file.size(), threads,
+          [&](std::size_t begin, std::size_t end) { CopyEntries(entry_of_file, begin, end); });
   PackCrowdedCells(packing);
 }
 

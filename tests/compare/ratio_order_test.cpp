@@ -141,6 +141,12 @@ TEST(SortByAspect, MatchesTheLiteralRecursionOnRandomTables) {
     ASSERT_TRUE(std::is_sorted(actual.begin(), actual.end(),
                                [](const auto& x, const auto& y) { return x.ratio < y.ratio; }))
         << "seed " << seed;
+    // Split across threads down to parts of 16 entries, the ties still come out as above.
+    for (const int threads : {2, 3, 8}) {
+      std::vector<AspectEntry> threaded = Entries(ratios);
+      SortByAspectOnThreads(threaded, threads, 16);
+      ASSERT_EQ(threaded, expected) << "seed " << seed << ", n " << n << ", threads " << threads;
+    }
   }
 }
 
