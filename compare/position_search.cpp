@@ -155,7 +155,20 @@ void PositionSearch::PackCrowdedCells(const GridPackingRule& packing) {
 
 void PositionSearch::CopyEntries(const HugeVector<std::int32_t>& entry_of_file, std::size_t begin,
                                  std::size_t end) {
+  // The records are separate blocks and the facts land at scattered places: both are asked for a
+  // few files ahead, so that their loads overlap with the summing of the current record.
+  constexpr std::size_t kAhead = 4;
   for (std::size_t i = begin; i < end; ++i) {
+    if (i + kAhead < end) {
+      const std::int32_t ahead = entry_of_file[i + kAhead];
+      if (ahead >= 0) {
+        __builtin_prefetch(facts_.data() + ahead, 1);
+        const FingerprintRecord* next = sets_.fingerprints[i + kAhead].get();
+        for (std::size_t byte = 0; byte < sizeof(FingerprintRecord); byte += 64) {
+          __builtin_prefetch(reinterpret_cast<const char*>(next) + byte);
+        }
+      }
+    }
     const std::int32_t k = entry_of_file[i];
     if (k < 0) continue;
     const FingerprintRecord& record = *sets_.fingerprints[i];
