@@ -70,6 +70,20 @@ GridSummary SummariseGrid(const FingerprintRecord& record) {
   return summary;
 }
 
+GridBalances BalancesOf(const GridSummary& summary) {
+  // Quadrant 0 is top left, 1 top right, 2 bottom left, 3 bottom right.
+  GridBalances balances;
+  for (int channel = 0; channel < 3; ++channel) {
+    const std::int32_t q0 = summary[channel];
+    const std::int32_t q1 = summary[3 + channel];
+    const std::int32_t q2 = summary[6 + channel];
+    const std::int32_t q3 = summary[9 + channel];
+    balances.left_right += q0 + q2 - q1 - q3;
+    balances.top_bottom += q0 + q1 - q2 - q3;
+  }
+  return balances;
+}
+
 std::int32_t SummaryDistance(const GridSummary& a, const GridSummary& b) {
   return SummaryPart<0, 8>(a, b) + SummaryPart<8, 12>(a, b);
 }

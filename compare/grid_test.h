@@ -20,6 +20,16 @@ bool CellsFitInByte(const FingerprintRecord& record);
 using GridSummary = std::array<std::uint16_t, 12>;
 GridSummary SummariseGrid(const FingerprintRecord& record);
 
+// Two signed sums of a summary: the left half of the grid minus the right half, and the top
+// half minus the bottom half, over the three channels. Each summary entry counts once, with a
+// sign, so the difference of two summaries' balances is never more than their SummaryDistance.
+struct GridBalances {
+  std::int32_t left_right = 0;
+  std::int32_t top_bottom = 0;
+};
+inline constexpr std::int32_t kMaxBalance = 2 * 3 * 25 * 255;  // |balance| never exceeds it
+GridBalances BalancesOf(const GridSummary& summary);
+
 // Sum of |a[j] - b[j]| over the summaries. Never more than the grid distance of the records
 // they summarise (the difference of two sums is at most the sum of the cell differences), so a
 // value above the limit decides the grid test without the cells.

@@ -84,6 +84,9 @@ PositionSearch::PositionSearch(const WorkingSets& sets, const Settings& settings
   }
   const std::size_t n = index_.entries().size();
   facts_.resize(n);
+  screens_.resize(n);
+  // Steps over the whole range of a balance must fit in a byte below kNoBalance.
+  balance_step_ = static_cast<std::int32_t>(std::max<std::int64_t>(grid_limit_ + 1, 2 * kMaxBalance / 250 + 1));
   entry_of_.resize(n);
   for (std::size_t k = 0; k < n; ++k) entry_of_[index_.entries()[k].position] = static_cast<std::int32_t>(k);
   HugeVector<std::int32_t> entry_of_file(sets.fingerprints.size(), -1);
@@ -182,8 +185,24 @@ void PositionSearch::CopyEntries(const HugeVector<std::int32_t>& entry_of_file, 
     if (CellsFitInByte(record)) {
       facts.means |= kByteCells;
       facts.summary = SummariseGrid(record);
+      screens_[k] = ScreenOf(record, &facts.summary);
+    } else {
+      screens_[k] = ScreenOf(record, nullptr);
     }
   }
+}
+
+std::uint32_t PositionSearch::ScreenOf(const FingerprintRecord& record, const GridSummary* summary) const {
+  const std::uint32_t size_hash =
+      (static_cast<std::uint32_t>(record.FileSize) * 0x9E3779B1u ^ static_cast<std::uint32_t>(record.Height) * 0x85EBCA77u ^
+       static_cast<std::uint32_t>(record.Width) * 0xC2B2AE3Du) >> 16;
+  std::uint32_t steps = kNoBalance | kNoBalance << 8;
+  if (summary != nullptr) {
+    const GridBalances balances = BalancesOf(*summary);
+    steps = static_cast<std::uint32_t>((balances.left_right + kMaxBalance) / balance_step_) |
+            static_cast<std::uint32_t>((balances.top_bottom + kMaxBalance) / balance_step_) << 8;
+  }
+  return steps | size_hash << 16;
 }
 
 PositionSearch::ThreadState PositionSearch::NewThreadState() const {
@@ -265,6 +284,11 @@ void PositionSearch::Examine(std::int32_t q, std::int32_t block_begin, ThreadSta
   const std::int32_t current = entry_of_[q];
   const std::uint32_t means = facts_[current].means & kMeanBits;
   const bool current_scanned = (facts_[current].means & kScanned) != 0;
+  const std::uint32_t screen = screens_[current];
+  const auto left_right = static_cast<std::int32_t>(screen & 0xFF);
+  const auto top_bottom = static_cast<std::int32_t>(screen >> 8 & 0xFF);
+  const bool no_balance = left_right == static_cast<std::int32_t>(kNoBalance);
+  const std::uint32_t size_hash = screen >> 16;
   const std::vector<std::int32_t>& offsets = index_.offsets();
   const HugeVector<MeanIndexEntry>& entries = index_.entries();
   std::vector<std::int32_t>& cursors = state.cursors;
@@ -287,15 +311,23 @@ void PositionSearch::Examine(std::int32_t q, std::int32_t block_begin, ThreadSta
     while (k < list_end && entries[k].position < block_begin) ++k;
     cursors[list] = k;
     while (k < list_end && entries[k].position <= q) ++k;
-    // Every entry of the window is written, and kept only when its means are near enough: no
-    // branch on the test, whose outcome is close to random.
+    // Every entry of the window is written, and kept only when its means are near enough and
+    // its screen does not rule it out: no branch on the tests, whose outcome is close to random.
     if (state.candidates.size() < count + static_cast<std::size_t>(list_end - k)) {
       state.candidates.resize(std::max(state.candidates.size() * 2, count + static_cast<std::size_t>(list_end - k)));
     }
     std::int32_t* const out = state.candidates.data();
     for (; k < list_end && entries[k].position < window_end; ++k) {
       out[count] = k;
-      count += PackedMeanDistance(entries[k].means, means) <= difference_ ? 1 : 0;
+      const std::uint32_t other = screens_[k];
+      const auto other_left_right = static_cast<std::int32_t>(other & 0xFF);
+      const auto other_top_bottom = static_cast<std::int32_t>(other >> 8 & 0xFF);
+      // Steps at most one apart on both balances: (d + 1) in 0..2.
+      const bool balanced = (static_cast<std::uint32_t>(other_left_right - left_right + 1) <= 2u) &
+                            (static_cast<std::uint32_t>(other_top_bottom - top_bottom + 1) <= 2u);
+      const bool open = balanced | no_balance | (other_left_right == static_cast<std::int32_t>(kNoBalance)) |
+                        ((other >> 16) == size_hash);
+      count += static_cast<std::size_t>((PackedMeanDistance(entries[k].means, means) <= difference_) & open);
     }
   }
   const std::span<const std::int32_t> candidates(state.candidates.data(), count);

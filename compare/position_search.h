@@ -78,6 +78,14 @@ class PositionSearch {
   static constexpr std::uint32_t kScanned = 1u << 24;
   static constexpr std::uint32_t kByteCells = 1u << 25;  // CellsFitInByte
   static constexpr std::uint32_t kMeanBits = 0xFFFFFF;
+  // A screen per entry, read with the entry while the index is scanned, that rules out most of
+  // the candidates the means leave without reading their facts: the balances of the summary
+  // cut into steps wider than Difference x 100 (bytes 0 and 1; kNoBalance for a grid without
+  // a summary), and a hash of file size, height and width (bytes 2 and 3), since equal sizes
+  // pair whatever the grids hold. Two entries whose steps lie two or more apart have balances,
+  // hence summaries, hence grids, further apart than the limit.
+  static constexpr std::uint32_t kNoBalance = 0xFF;
+  std::uint32_t ScreenOf(const FingerprintRecord& record, const GridSummary* summary) const;
 
   // Fills facts_ from files begin..end; entry_of_file[i] is -1 for a file left out.
   void CopyEntries(const HugeVector<std::int32_t>& entry_of_file, std::size_t begin, std::size_t end);
@@ -106,6 +114,8 @@ class PositionSearch {
   // crowded cell are read as one stream.
   HugeVector<std::uint8_t> packed_;
   HugeVector<std::int32_t> entry_of_;  // by position
+  HugeVector<std::uint32_t> screens_;  // by index entry
+  std::int32_t balance_step_ = 1;
 };
 
 }  // namespace duovex

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <random>
 #include <string>
 
@@ -40,7 +41,13 @@ TEST(GridTest, DecidesAsTheFullDistanceAndTheSummaryIsALowerBound) {
                                      std::int64_t{1300}, std::int64_t{20000}}) {
       EXPECT_EQ(ByteCellsWithin(a, b, limit), distance <= limit) << "limit " << limit;
     }
-    EXPECT_LE(SummaryDistance(SummariseGrid(a), SummariseGrid(b)), distance);
+    const std::int32_t summary_distance = SummaryDistance(SummariseGrid(a), SummariseGrid(b));
+    EXPECT_LE(summary_distance, distance);
+    // And the balances never differ by more than the summaries.
+    const GridBalances balances_a = BalancesOf(SummariseGrid(a));
+    const GridBalances balances_b = BalancesOf(SummariseGrid(b));
+    EXPECT_LE(std::abs(balances_a.left_right - balances_b.left_right), summary_distance);
+    EXPECT_LE(std::abs(balances_a.top_bottom - balances_b.top_bottom), summary_distance);
     std::array<std::uint8_t, kPackedGridBytes> packed_a{};
     std::array<std::uint8_t, kPackedGridBytes> packed_b{};
     PackGrid(a, packed_a.data());
@@ -88,6 +95,20 @@ TEST(GridTest, SummaryOfOneRaisedQuadrant) {
   }
   EXPECT_EQ(SummaryDistance(SummariseGrid(flat), SummariseGrid(raised)), 25 * 3);
   EXPECT_EQ(GridDistance(flat, raised), 25 * 3);
+  // The raised quadrant is the top right one (columns 5..9, rows 0..4).
+  const GridBalances balances = BalancesOf(SummariseGrid(raised));
+  const GridBalances flat_balances = BalancesOf(SummariseGrid(flat));
+  EXPECT_EQ(flat_balances.left_right, 0);
+  EXPECT_EQ(balances.left_right, -25 * 3);
+  EXPECT_EQ(balances.top_bottom, 25 * 3);
+  FingerprintRecord full;
+  full.Cells.fill(255);
+  for (int column = 0; column < 5; ++column) {
+    for (int row = 0; row < 10; ++row) {
+      for (int channel = 0; channel < 3; ++channel) full.Cell(column + 5, row, channel) = 0;
+    }
+  }
+  EXPECT_EQ(BalancesOf(SummariseGrid(full)).left_right, kMaxBalance);
 }
 
 TEST(GridTest, CellsOutsideAByteAreNoticed) {
