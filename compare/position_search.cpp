@@ -122,11 +122,15 @@ void PositionSearch::PackCrowdedCells(const GridPackingRule& packing) {
   const std::int32_t axis = index_.cells_per_axis();
   const auto cell_of = [axis](std::int32_t b, std::int32_t g, std::int32_t r) { return (b * axis + g) * axis + r; };
   std::vector<bool> crowded(static_cast<std::size_t>(axis) * axis * axis);
+  bool any_crowded = false;
   for (std::size_t cell = 0; cell < crowded.size(); ++cell) {
     const auto c = static_cast<std::int32_t>(cell);
     crowded[cell] = index_.FilesInCell(c) >= packing.crowded_cell_files &&
                     GridsAlike(offsets[c * 2], offsets[c * 2 + 2], packing.alike_share);
+    any_crowded = any_crowded || crowded[cell];
   }
+  // Most runs have no crowded cell; a small Difference makes a quarter of a million cells.
+  if (!any_crowded) return;
   std::int32_t slots = 0;
   for (std::int32_t b = 0; b < axis; ++b) {
     for (std::int32_t g = 0; g < axis; ++g) {
