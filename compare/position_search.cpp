@@ -84,11 +84,16 @@ PositionSearch::PositionSearch(const WorkingSets& sets, const Settings& settings
   }
   const std::size_t n = index_.entries().size();
   facts_.resize(n);
-  screens_.resize(n);
+  scan_.resize(n);
   // Steps over the whole range of a balance must fit in a byte below kNoBalance.
   balance_step_ = static_cast<std::int32_t>(std::max<std::int64_t>(grid_limit_ + 1, 2 * kMaxBalance / 250 + 1));
   entry_of_.resize(n);
-  for (std::size_t k = 0; k < n; ++k) entry_of_[index_.entries()[k].position] = static_cast<std::int32_t>(k);
+  for (std::size_t k = 0; k < n; ++k) {
+    const MeanIndexEntry& entry = index_.entries()[k];
+    entry_of_[entry.position] = static_cast<std::int32_t>(k);
+    scan_[k].position = entry.position;
+    scan_[k].means = entry.means;
+  }
   HugeVector<std::int32_t> entry_of_file(sets.fingerprints.size(), -1);
   for (std::size_t q = 0; q < n; ++q) entry_of_file[order_[q].file] = entry_of_[q];
   // Summarising the grids reads every record once, in file order, which is close to heap
@@ -189,9 +194,9 @@ void PositionSearch::CopyEntries(const HugeVector<std::int32_t>& entry_of_file, 
     if (CellsFitInByte(record)) {
       facts.means |= kByteCells;
       facts.summary = SummariseGrid(record);
-      screens_[k] = ScreenOf(record, &facts.summary);
+      scan_[k].screen = ScreenOf(record, &facts.summary);
     } else {
-      screens_[k] = ScreenOf(record, nullptr);
+      scan_[k].screen = ScreenOf(record, nullptr);
     }
   }
 }
@@ -288,7 +293,7 @@ void PositionSearch::Examine(std::int32_t q, std::int32_t block_begin, ThreadSta
   const std::int32_t current = entry_of_[q];
   const std::uint32_t means = facts_[current].means & kMeanBits;
   const bool current_scanned = (facts_[current].means & kScanned) != 0;
-  const std::uint32_t screen = screens_[current];
+  const std::uint32_t screen = scan_[current].screen;
   const auto left_right = static_cast<std::int32_t>(screen & 0xFF);
   const auto top_bottom = static_cast<std::int32_t>(screen >> 8 & 0xFF);
   const bool no_balance = left_right == static_cast<std::int32_t>(kNoBalance);
@@ -304,7 +309,7 @@ void PositionSearch::Examine(std::int32_t q, std::int32_t block_begin, ThreadSta
   lists.clear();
   index_.ForEachNearList(means, !current_scanned, [&](std::int32_t list) {
     lists.push_back(list);
-    __builtin_prefetch(entries.data() + cursors[list]);
+    __builtin_prefetch(scan_.data() + cursors[list]);
   });
   std::size_t count = 0;
   for (const std::int32_t list : lists) {
@@ -312,18 +317,18 @@ void PositionSearch::Examine(std::int32_t q, std::int32_t block_begin, ThreadSta
     // The cursor only ever moves to the block's first position, which ascends from block to
     // block; inside the block the few entries up to q are skipped each time.
     std::int32_t k = cursors[list];
-    while (k < list_end && entries[k].position < block_begin) ++k;
+    while (k < list_end && scan_[k].position < block_begin) ++k;
     cursors[list] = k;
-    while (k < list_end && entries[k].position <= q) ++k;
+    while (k < list_end && scan_[k].position <= q) ++k;
     // Every entry of the window is written, and kept only when its means are near enough and
     // its screen does not rule it out: no branch on the tests, whose outcome is close to random.
     if (state.candidates.size() < count + static_cast<std::size_t>(list_end - k)) {
       state.candidates.resize(std::max(state.candidates.size() * 2, count + static_cast<std::size_t>(list_end - k)));
     }
     std::int32_t* const out = state.candidates.data();
-    for (; k < list_end && entries[k].position < window_end; ++k) {
+    for (; k < list_end && scan_[k].position < window_end; ++k) {
       out[count] = k;
-      const std::uint32_t other = screens_[k];
+      const std::uint32_t other = scan_[k].screen;
       const auto other_left_right = static_cast<std::int32_t>(other & 0xFF);
       const auto other_top_bottom = static_cast<std::int32_t>(other >> 8 & 0xFF);
       // Steps at most one apart on both balances: (d + 1) in 0..2.
@@ -331,7 +336,7 @@ void PositionSearch::Examine(std::int32_t q, std::int32_t block_begin, ThreadSta
                             (static_cast<std::uint32_t>(other_top_bottom - top_bottom + 1) <= 2u);
       const bool open = balanced | no_balance | (other_left_right == static_cast<std::int32_t>(kNoBalance)) |
                         ((other >> 16) == size_hash);
-      count += static_cast<std::size_t>((PackedMeanDistance(entries[k].means, means) <= difference_) & open);
+      count += static_cast<std::size_t>((PackedMeanDistance(scan_[k].means, means) <= difference_) & open);
     }
   }
   const std::span<const std::int32_t> candidates(state.candidates.data(), count);

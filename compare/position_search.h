@@ -114,7 +114,14 @@ class PositionSearch {
   // crowded cell are read as one stream.
   HugeVector<std::uint8_t> packed_;
   HugeVector<std::int32_t> entry_of_;  // by position
-  HugeVector<std::uint32_t> screens_;  // by index entry
+  // What the scan of a list reads of each entry, in one array in index order, so that the scan
+  // reads one stream.
+  struct ScanEntry {
+    std::int32_t position;
+    std::uint32_t means;   // PackMeans
+    std::uint32_t screen;  // ScreenOf
+  };
+  HugeVector<ScanEntry> scan_;
   std::int32_t balance_step_ = 1;
 };
 
