@@ -157,10 +157,9 @@ void PositionSearch::PackCrowdedCells(const GridPackingRule& packing) {
     }
   }
   packed_.resize(static_cast<std::size_t>(slots) * kPackedGridBytes);
-  const HugeVector<MeanIndexEntry>& entries = index_.entries();
   for (std::size_t k = 0; k < facts_.size(); ++k) {
     if (facts_[k].packed < 0) continue;
-    PackGrid(*sets_.fingerprints[order_[entries[k].position].file],
+    PackGrid(*facts_[k].record,
              packed_.data() + static_cast<std::size_t>(facts_[k].packed) * kPackedGridBytes);
   }
 }
@@ -299,7 +298,6 @@ void PositionSearch::Examine(std::int32_t q, std::int32_t block_begin, ThreadSta
   const bool no_balance = left_right == static_cast<std::int32_t>(kNoBalance);
   const std::uint32_t size_hash = screen >> 16;
   const std::vector<std::int32_t>& offsets = index_.offsets();
-  const HugeVector<MeanIndexEntry>& entries = index_.entries();
   std::vector<std::int32_t>& cursors = state.cursors;
 
   // Two files from the scanned folders never pair, so a scanned current file skips their lists.
@@ -343,7 +341,7 @@ void PositionSearch::Examine(std::int32_t q, std::int32_t block_begin, ThreadSta
   for (const std::int32_t k : candidates) __builtin_prefetch(facts_.data() + k);
 
   const auto accept = [&](std::int32_t k) {
-    state.matches.push_back({.position = q, .red = MeanOf(entries[k].means, 2), .file = order_[entries[k].position].file});
+    state.matches.push_back({.position = q, .red = MeanOf(scan_[k].means, 2), .file = order_[scan_[k].position].file});
   };
   // The few candidates the compact copy leaves open are tested on their cells once all of them
   // are known, their first cells asked for in the meantime.

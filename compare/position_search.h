@@ -1,7 +1,8 @@
 #pragma once
 // The compare phase's search over a compact copy of the run: the files in aspect order with
-// what the pair test reads first (sizes, means, tag, a coarse summary of the grid) and the
-// index over the means; the cells themselves are read from the records for the few candidates
+// what the pair test reads first (sizes, means, tag, a coarse summary of the grid), the index
+// over the means, and beside each index entry a screen that rules out most candidates while
+// the index is scanned; the cells themselves are read from the records for the few candidates
 // the summary does not rule out. Examining a position finds the same pairs, in the same order, as walking its whole
 // aspect window and testing every file within Difference by IsSimilarPair; it touches only the
 // index lists near the current file's means and never the toolkit, so positions can be
