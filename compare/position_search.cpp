@@ -84,15 +84,17 @@ PositionSearch::PositionSearch(const WorkingSets& sets, const Settings& settings
   }
   const std::size_t n = index_.entries().size();
   facts_.resize(n);
-  scan_.resize(n);
+  scan_positions_.resize(n + kScanPadding);
+  scan_means_.resize(n + kScanPadding);
+  scan_screens_.resize(n + kScanPadding);
   // Steps over the whole range of a balance must fit in a byte below kNoBalance.
   balance_step_ = static_cast<std::int32_t>(std::max<std::int64_t>(grid_limit_ + 1, 2 * kMaxBalance / 250 + 1));
   entry_of_.resize(n);
   for (std::size_t k = 0; k < n; ++k) {
     const MeanIndexEntry& entry = index_.entries()[k];
     entry_of_[entry.position] = static_cast<std::int32_t>(k);
-    scan_[k].position = entry.position;
-    scan_[k].means = entry.means;
+    scan_positions_[k] = entry.position;
+    scan_means_[k] = entry.means;
   }
   HugeVector<std::int32_t> entry_of_file(sets.fingerprints.size(), -1);
   for (std::size_t q = 0; q < n; ++q) entry_of_file[order_[q].file] = entry_of_[q];
@@ -193,9 +195,9 @@ void PositionSearch::CopyEntries(const HugeVector<std::int32_t>& entry_of_file, 
     if (CellsFitInByte(record)) {
       facts.means |= kByteCells;
       facts.summary = SummariseGrid(record);
-      scan_[k].screen = ScreenOf(record, &facts.summary);
+      scan_screens_[k] = ScreenOf(record, &facts.summary);
     } else {
-      scan_[k].screen = ScreenOf(record, nullptr);
+      scan_screens_[k] = ScreenOf(record, nullptr);
     }
   }
 }
@@ -292,11 +294,10 @@ void PositionSearch::Examine(std::int32_t q, std::int32_t block_begin, ThreadSta
   const std::int32_t current = entry_of_[q];
   const std::uint32_t means = facts_[current].means & kMeanBits;
   const bool current_scanned = (facts_[current].means & kScanned) != 0;
-  const std::uint32_t screen = scan_[current].screen;
-  const auto left_right = static_cast<std::int32_t>(screen & 0xFF);
-  const auto top_bottom = static_cast<std::int32_t>(screen >> 8 & 0xFF);
-  const bool no_balance = left_right == static_cast<std::int32_t>(kNoBalance);
-  const std::uint32_t size_hash = screen >> 16;
+  const ListScanQuery query{
+      .after = q, .before = window_end, .means = means, .difference = difference_, .screen = scan_screens_[current]};
+  const ListScanArrays arrays{
+      .positions = scan_positions_.data(), .means = scan_means_.data(), .screens = scan_screens_.data()};
   const std::vector<std::int32_t>& offsets = index_.offsets();
   std::vector<std::int32_t>& cursors = state.cursors;
 
@@ -307,41 +308,27 @@ void PositionSearch::Examine(std::int32_t q, std::int32_t block_begin, ThreadSta
   lists.clear();
   index_.ForEachNearList(means, !current_scanned, [&](std::int32_t list) {
     lists.push_back(list);
-    __builtin_prefetch(scan_.data() + cursors[list]);
+    __builtin_prefetch(arrays.positions + cursors[list]);
+    __builtin_prefetch(arrays.means + cursors[list]);
+    __builtin_prefetch(arrays.screens + cursors[list]);
   });
   std::size_t count = 0;
   for (const std::int32_t list : lists) {
     const std::int32_t list_end = offsets[list + 1];
     // The cursor only ever moves to the block's first position, which ascends from block to
-    // block; inside the block the few entries up to q are skipped each time.
+    // block; inside the block, the scan passes over the few entries up to q.
     std::int32_t k = cursors[list];
-    while (k < list_end && scan_[k].position < block_begin) ++k;
+    while (k < list_end && arrays.positions[k] < block_begin) ++k;
     cursors[list] = k;
-    while (k < list_end && scan_[k].position <= q) ++k;
-    // Every entry of the window is written, and kept only when its means are near enough and
-    // its screen does not rule it out: no branch on the tests, whose outcome is close to random.
-    if (state.candidates.size() < count + static_cast<std::size_t>(list_end - k)) {
-      state.candidates.resize(std::max(state.candidates.size() * 2, count + static_cast<std::size_t>(list_end - k)));
-    }
-    std::int32_t* const out = state.candidates.data();
-    for (; k < list_end && scan_[k].position < window_end; ++k) {
-      out[count] = k;
-      const std::uint32_t other = scan_[k].screen;
-      const auto other_left_right = static_cast<std::int32_t>(other & 0xFF);
-      const auto other_top_bottom = static_cast<std::int32_t>(other >> 8 & 0xFF);
-      // Steps at most one apart on both balances: (d + 1) in 0..2.
-      const bool balanced = (static_cast<std::uint32_t>(other_left_right - left_right + 1) <= 2u) &
-                            (static_cast<std::uint32_t>(other_top_bottom - top_bottom + 1) <= 2u);
-      const bool open = balanced | no_balance | (other_left_right == static_cast<std::int32_t>(kNoBalance)) |
-                        ((other >> 16) == size_hash);
-      count += static_cast<std::size_t>((PackedMeanDistance(scan_[k].means, means) <= difference_) & open);
-    }
+    const std::size_t room = count + static_cast<std::size_t>(list_end - k) + 4;
+    if (state.candidates.size() < room) state.candidates.resize(std::max(state.candidates.size() * 2, room));
+    count = ScanList(arrays, k, list_end, query, state.candidates.data(), count);
   }
   const std::span<const std::int32_t> candidates(state.candidates.data(), count);
   for (const std::int32_t k : candidates) __builtin_prefetch(facts_.data() + k);
 
   const auto accept = [&](std::int32_t k) {
-    state.matches.push_back({.position = q, .red = MeanOf(scan_[k].means, 2), .file = order_[scan_[k].position].file});
+    state.matches.push_back({.position = q, .red = MeanOf(scan_means_[k], 2), .file = order_[scan_positions_[k]].file});
   };
   // The few candidates the compact copy leaves open are tested on their cells once all of them
   // are known, their first cells asked for in the meantime.

@@ -13,6 +13,7 @@
 
 #include "compare/mean_index.h"
 #include "compare/grid_test.h"
+#include "compare/list_scan.h"
 #include "compare/ratio_order.h"
 #include "core/settings.h"
 #include "core/working_sets.h"
@@ -85,7 +86,7 @@ class PositionSearch {
   // a summary), and a hash of file size, height and width (bytes 2 and 3), since equal sizes
   // pair whatever the grids hold. Two entries whose steps lie two or more apart have balances,
   // hence summaries, hence grids, further apart than the limit.
-  static constexpr std::uint32_t kNoBalance = 0xFF;
+  static constexpr std::uint32_t kNoBalance = kWildcardStep;
   std::uint32_t ScreenOf(const FingerprintRecord& record, const GridSummary* summary) const;
 
   // Fills facts_ from files begin..end; entry_of_file[i] is -1 for a file left out.
@@ -115,14 +116,11 @@ class PositionSearch {
   // crowded cell are read as one stream.
   HugeVector<std::uint8_t> packed_;
   HugeVector<std::int32_t> entry_of_;  // by position
-  // What the scan of a list reads of each entry, in one array in index order, so that the scan
-  // reads one stream.
-  struct ScanEntry {
-    std::int32_t position;
-    std::uint32_t means;   // PackMeans
-    std::uint32_t screen;  // ScreenOf
-  };
-  HugeVector<ScanEntry> scan_;
+  // What the scan of a list reads of each entry, in index order, an array per field so that
+  // ScanList reads four entries of a field at once; each carries kScanPadding more.
+  HugeVector<std::int32_t> scan_positions_;
+  HugeVector<std::uint32_t> scan_means_;    // PackMeans
+  HugeVector<std::uint32_t> scan_screens_;  // ScreenOf
   std::int32_t balance_step_ = 1;
 };
 
