@@ -191,7 +191,10 @@ void PositionSearch::CopyEntries(const HugeVector<std::int32_t>& entry_of_file, 
     facts.width = record.Width;
     facts.record = &record;
     facts.means = PackMeans(record.MeanBlue, record.MeanGreen, record.MeanRed);
-    if (sets_.files[i].Tag() == kTagScanned) facts.means |= kScanned;
+    if (sets_.files[i].Tag() == kTagScanned) {
+      facts.means |= kScanned;
+      scan_means_[k] |= kScanned;
+    }
     if (CellsFitInByte(record)) {
       facts.means |= kByteCells;
       facts.summary = SummariseGrid(record);
@@ -221,13 +224,42 @@ PositionSearch::ThreadState PositionSearch::NewThreadState() const {
           .window_ends = {}, .candidates = {}, .undecided = {}, .matches = {}};
 }
 
-std::int32_t PositionSearch::WindowEnd(std::int32_t q) const {
-  // The ratios ascend, so the positions after q with a ratio below the bound form one run; a
+void PositionSearch::WindowEnds(std::int32_t begin, std::int32_t end, std::vector<std::int32_t>& ends) const {
+  // The ratios ascend, so the positions after q with a ratio below its bound form one run; a
   // bound that compares false with everything (NaN) gives an empty window, as the walk would.
-  const double bound = AspectBound(order_[q].ratio, hwmlp_);
-  const auto end = std::partition_point(order_.begin() + q + 1, order_.end(),
-                                        [bound](const AspectEntry& entry) { return entry.ratio < bound; });
-  return static_cast<std::int32_t>(end - order_.begin());
+  // Where the bound has not fallen since the previous position, the window cannot end before
+  // the previous one did: the search gallops on from there, and mostly stops at once.
+  const auto below = [this](std::int32_t i, double bound) { return order_[i].ratio < bound; };
+  const auto size = static_cast<std::int32_t>(order_.size());
+  ends.clear();
+  double previous_bound = 0;
+  std::int32_t previous_end = -1;
+  for (std::int32_t q = begin; q < end; ++q) {
+    const double bound = AspectBound(order_[q].ratio, hwmlp_);
+    std::int32_t low = q + 1;  // the end lies in low..high
+    std::int32_t high = size;
+    if (previous_end >= 0 && bound >= previous_bound) {
+      low = std::max(low, previous_end);
+      high = low;
+      if (low < size && below(low, bound)) {
+        std::int32_t last_below = low;
+        for (std::int64_t step = 1;; step *= 2) {
+          const std::int64_t probe = last_below + step;
+          if (probe >= size || !below(static_cast<std::int32_t>(probe), bound)) {
+            high = static_cast<std::int32_t>(std::min<std::int64_t>(probe, size));
+            break;
+          }
+          last_below = static_cast<std::int32_t>(probe);
+        }
+        low = last_below + 1;
+      }
+    }
+    const auto found = std::partition_point(order_.begin() + low, order_.begin() + high,
+                                            [bound](const AspectEntry& entry) { return entry.ratio < bound; });
+    previous_end = static_cast<std::int32_t>(found - order_.begin());
+    previous_bound = bound;
+    ends.push_back(previous_end);
+  }
 }
 
 // IsSimilarPair for a candidate whose mean distance is already known to be within Difference,
@@ -270,30 +302,27 @@ void PositionSearch::ExamineBlock(std::int32_t begin, std::int32_t end, ThreadSt
   // order would fetch a new part of the index for every list. Visited by the cell of their
   // means instead, the positions of one block share lists while those are still in the cache;
   // their pairs are put back in position order at the end.
-  // The window ends are found first, in position order: consecutive positions share most of
-  // their binary search, so its steps hit the cache.
-  state.window_ends.clear();
-  for (std::int32_t q = begin; q < end; ++q) state.window_ends.push_back(WindowEnd(q));
+  // The window ends are found first, in position order, each from the one before.
+  WindowEnds(begin, end, state.window_ends);
+  // The index holds each cell's files in position order, so the block's entries in index order
+  // are its positions by cell, and reading what the scan needs of them goes forward in memory.
   state.visit.clear();
-  for (std::int32_t q = begin; q < end; ++q) {
-    state.visit.push_back(static_cast<std::uint64_t>(index_.ListOf(facts_[entry_of_[q]].means & kMeanBits, false)) << 32 |
-                          static_cast<std::uint32_t>(q));
-  }
+  for (std::int32_t q = begin; q < end; ++q) state.visit.push_back(entry_of_[q]);
   std::sort(state.visit.begin(), state.visit.end());
   state.matches.clear();
-  for (const std::uint64_t visit : state.visit) Examine(static_cast<std::int32_t>(visit & 0xFFFFFFFFu), begin, state);
+  for (const std::int32_t current : state.visit) Examine(current, begin, state);
   // The walk tests each position's candidates by red mean, then file index; the test has no
   // side effects, so the order only matters for the pairs it accepts.
   std::sort(state.matches.begin(), state.matches.end());
   for (const Match& match : state.matches) pairs.push_back({.first = order_[match.position].file, .second = match.file});
 }
 
-void PositionSearch::Examine(std::int32_t q, std::int32_t block_begin, ThreadState& state) const {
+void PositionSearch::Examine(std::int32_t current, std::int32_t block_begin, ThreadState& state) const {
+  const std::int32_t q = scan_positions_[current];
   const std::int32_t window_end = state.window_ends[q - block_begin];
   if (window_end == q + 1) return;
-  const std::int32_t current = entry_of_[q];
-  const std::uint32_t means = facts_[current].means & kMeanBits;
-  const bool current_scanned = (facts_[current].means & kScanned) != 0;
+  const std::uint32_t means = scan_means_[current] & kMeanBits;
+  const bool current_scanned = (scan_means_[current] & kScanned) != 0;
   const ListScanQuery query{
       .after = q, .before = window_end, .means = means, .difference = difference_, .screen = scan_screens_[current]};
   const ListScanArrays arrays{
@@ -325,7 +354,11 @@ void PositionSearch::Examine(std::int32_t q, std::int32_t block_begin, ThreadSta
     count = ScanList(arrays, k, list_end, query, state.candidates.data(), count);
   }
   const std::span<const std::int32_t> candidates(state.candidates.data(), count);
-  for (const std::int32_t k : candidates) __builtin_prefetch(facts_.data() + k);
+  for (const std::int32_t k : candidates) {
+    // A Facts may straddle two cache lines; the record pointer is at its end.
+    __builtin_prefetch(facts_.data() + k);
+    __builtin_prefetch(&facts_[k].record);
+  }
 
   const auto accept = [&](std::int32_t k) {
     state.matches.push_back({.position = q, .red = MeanOf(scan_means_[k], 2), .file = order_[scan_positions_[k]].file});

@@ -44,7 +44,7 @@ class PositionSearch {
   struct ThreadState {
     std::vector<std::int32_t> cursors;
     std::vector<std::int32_t> lists;  // near the current file's means
-    std::vector<std::uint64_t> visit;
+    std::vector<std::int32_t> visit;  // the block's index entries
     std::vector<std::int32_t> window_ends;  // by position in the block
     std::vector<std::int32_t> candidates;   // scratch, only its first entries in use
     std::vector<std::int32_t> undecided;    // candidates whose cells decide
@@ -95,9 +95,10 @@ class PositionSearch {
   void PackCrowdedCells(const GridPackingRule& packing);
   // Whether at least share of sampled pairs among entries begin..end - 1 pass the summary.
   bool GridsAlike(std::int32_t begin, std::int32_t end, double share) const;
-  std::int32_t WindowEnd(std::int32_t q) const;
-  // Adds the accepted candidates of position q to state.matches.
-  void Examine(std::int32_t q, std::int32_t block_begin, ThreadState& state) const;
+  // Where the aspect windows of positions begin..end - 1 end, in ends.
+  void WindowEnds(std::int32_t begin, std::int32_t end, std::vector<std::int32_t>& ends) const;
+  // Adds the accepted candidates of the file at index entry current to state.matches.
+  void Examine(std::int32_t current, std::int32_t block_begin, ThreadState& state) const;
   // The pair test of entries a and b of the index as far as the compact copy takes it; for
   // kCellsDecide, CellsWithin finishes it.
   Verdict FirstVerdict(std::int32_t a, std::int32_t b) const;
@@ -119,7 +120,7 @@ class PositionSearch {
   // What the scan of a list reads of each entry, in index order, an array per field so that
   // ScanList reads four entries of a field at once; each carries kScanPadding more.
   HugeVector<std::int32_t> scan_positions_;
-  HugeVector<std::uint32_t> scan_means_;    // PackMeans
+  HugeVector<std::uint32_t> scan_means_;    // PackMeans, and kScanned
   HugeVector<std::uint32_t> scan_screens_;  // ScreenOf
   std::int32_t balance_step_ = 1;
 };

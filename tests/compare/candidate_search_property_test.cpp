@@ -143,6 +143,11 @@ const std::vector<PropertyCase> kPropertyCases = {
     {.name = "EveryRatioInTheWindow", .run = {.count = 1500, .seed = 18, .palette = 5},
      .hwmlp = 1e300, .min_pairs = 50},
     {.name = "NoWindowAtAll", .run = {.count = 500, .seed = 19}, .hwmlp = std::nan("")},
+    // Windows that end among the odd crops' ratios, and a factor whose bound falls as the ratio
+    // rises below 1: where each window ends must not be carried over from the position before.
+    {.name = "NarrowWindows", .run = {.count = 3000, .seed = 24, .palette = 4}, .hwmlp = 1.003,
+     .min_pairs = 50},
+    {.name = "NegativeFactor", .run = {.count = 1500, .seed = 25, .palette = 4}, .hwmlp = -0.4},
     {.name = "WithUncomparableRecords",
      .run = {.count = 3000, .seed = 15, .palette = 6, .uncomparable_share = 0.05},
      .min_pairs = 150},
