@@ -86,9 +86,11 @@ PositionSearch::PositionSearch(const WorkingSets& sets, const Settings& settings
   facts_.resize(n);
   scan_positions_.resize(n + kScanPadding);
   scan_means_.resize(n + kScanPadding);
-  scan_screens_.resize(n + kScanPadding);
-  // Steps over the whole range of a balance must fit in a byte below kNoBalance.
-  balance_step_ = static_cast<std::int32_t>(std::max<std::int64_t>(grid_limit_ + 1, 2 * kMaxBalance / 250 + 1));
+  scan_balances_.resize(n + kScanPadding);
+  scan_size_hashes_.resize(n + kScanPadding);
+  // Halving the balances may bring two of them one nearer than half their distance; beyond the
+  // whole range every pair passes anyway.
+  balance_limit_ = static_cast<std::uint32_t>(std::min<std::int64_t>(grid_limit_ / 2 + 1, kNoBalance));
   entry_of_.resize(n);
   for (std::size_t k = 0; k < n; ++k) {
     const MeanIndexEntry& entry = index_.entries()[k];
@@ -198,24 +200,25 @@ void PositionSearch::CopyEntries(const HugeVector<std::int32_t>& entry_of_file, 
     if (CellsFitInByte(record)) {
       facts.means |= kByteCells;
       facts.summary = SummariseGrid(record);
-      scan_screens_[k] = ScreenOf(record, &facts.summary);
+      scan_balances_[k] = BalancesScreen(&facts.summary);
     } else {
-      scan_screens_[k] = ScreenOf(record, nullptr);
+      scan_balances_[k] = BalancesScreen(nullptr);
     }
+    scan_size_hashes_[k] = SizeHash(record);
   }
 }
 
-std::uint32_t PositionSearch::ScreenOf(const FingerprintRecord& record, const GridSummary* summary) const {
-  const std::uint32_t size_hash =
-      (static_cast<std::uint32_t>(record.FileSize) * 0x9E3779B1u ^ static_cast<std::uint32_t>(record.Height) * 0x85EBCA77u ^
-       static_cast<std::uint32_t>(record.Width) * 0xC2B2AE3Du) >> 16;
-  std::uint32_t steps = kNoBalance | kNoBalance << 8;
-  if (summary != nullptr) {
-    const GridBalances balances = BalancesOf(*summary);
-    steps = static_cast<std::uint32_t>((balances.left_right + kMaxBalance) / balance_step_) |
-            static_cast<std::uint32_t>((balances.top_bottom + kMaxBalance) / balance_step_) << 8;
-  }
-  return steps | size_hash << 16;
+std::uint32_t PositionSearch::BalancesScreen(const GridSummary* summary) {
+  if (summary == nullptr) return kNoBalances;
+  const GridBalances balances = BalancesOf(*summary);
+  static_assert(kMaxBalance < kNoBalance, "a balance in halves stays below kNoBalance");
+  return static_cast<std::uint32_t>((balances.left_right + kMaxBalance) / 2) |
+         static_cast<std::uint32_t>((balances.top_bottom + kMaxBalance) / 2) << 16;
+}
+
+std::uint32_t PositionSearch::SizeHash(const FingerprintRecord& record) {
+  return static_cast<std::uint32_t>(record.FileSize) * 0x9E3779B1u ^ static_cast<std::uint32_t>(record.Height) * 0x85EBCA77u ^
+         static_cast<std::uint32_t>(record.Width) * 0xC2B2AE3Du;
 }
 
 PositionSearch::ThreadState PositionSearch::NewThreadState() const {
@@ -324,9 +327,18 @@ void PositionSearch::Examine(std::int32_t current, std::int32_t block_begin, Thr
   const std::uint32_t means = scan_means_[current] & kMeanBits;
   const bool current_scanned = (scan_means_[current] & kScanned) != 0;
   const ListScanQuery query{
-      .after = q, .before = window_end, .means = means, .difference = difference_, .screen = scan_screens_[current]};
+      .after = q,
+      .before = window_end,
+      .means = means,
+      .difference = difference_,
+      .balances = scan_balances_[current],
+      .size_hash = scan_size_hashes_[current],
+      .balance_limit = balance_limit_};
   const ListScanArrays arrays{
-      .positions = scan_positions_.data(), .means = scan_means_.data(), .screens = scan_screens_.data()};
+      .positions = scan_positions_.data(),
+      .means = scan_means_.data(),
+      .balances = scan_balances_.data(),
+      .size_hashes = scan_size_hashes_.data()};
   const std::vector<std::int32_t>& offsets = index_.offsets();
   std::vector<std::int32_t>& cursors = state.cursors;
 
@@ -339,7 +351,8 @@ void PositionSearch::Examine(std::int32_t current, std::int32_t block_begin, Thr
     lists.push_back(list);
     __builtin_prefetch(arrays.positions + cursors[list]);
     __builtin_prefetch(arrays.means + cursors[list]);
-    __builtin_prefetch(arrays.screens + cursors[list]);
+    __builtin_prefetch(arrays.balances + cursors[list]);
+    __builtin_prefetch(arrays.size_hashes + cursors[list]);
   });
   std::size_t count = 0;
   for (const std::int32_t list : lists) {

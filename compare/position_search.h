@@ -80,14 +80,12 @@ class PositionSearch {
   static constexpr std::uint32_t kScanned = 1u << 24;
   static constexpr std::uint32_t kByteCells = 1u << 25;  // CellsFitInByte
   static constexpr std::uint32_t kMeanBits = 0xFFFFFF;
-  // A screen per entry, read with the entry while the index is scanned, that rules out most of
-  // the candidates the means leave without reading their facts: the balances of the summary
-  // cut into steps wider than Difference x 100 (bytes 0 and 1; kNoBalance for a grid without
-  // a summary), and a hash of file size, height and width (bytes 2 and 3), since equal sizes
-  // pair whatever the grids hold. Two entries whose steps lie two or more apart have balances,
-  // hence summaries, hence grids, further apart than the limit.
-  static constexpr std::uint32_t kNoBalance = kWildcardStep;
-  std::uint32_t ScreenOf(const FingerprintRecord& record, const GridSummary* summary) const;
+  // Beside each entry the scan reads a screen (see ListScanQuery) that rules out most of the
+  // candidates the means leave, without reading their facts: the two balances of the summary
+  // never differ by more than the summary distance, hence the grid distance, so balances more
+  // than Difference x 100 apart rule a pair out, unless the sizes are equal.
+  static std::uint32_t BalancesScreen(const GridSummary* summary);
+  static std::uint32_t SizeHash(const FingerprintRecord& record);
 
   // Fills facts_ from files begin..end; entry_of_file[i] is -1 for a file left out.
   void CopyEntries(const HugeVector<std::int32_t>& entry_of_file, std::size_t begin, std::size_t end);
@@ -121,8 +119,9 @@ class PositionSearch {
   // ScanList reads four entries of a field at once; each carries kScanPadding more.
   HugeVector<std::int32_t> scan_positions_;
   HugeVector<std::uint32_t> scan_means_;    // PackMeans, and kScanned
-  HugeVector<std::uint32_t> scan_screens_;  // ScreenOf
-  std::int32_t balance_step_ = 1;
+  HugeVector<std::uint32_t> scan_balances_;    // BalancesScreen
+  HugeVector<std::uint32_t> scan_size_hashes_;  // SizeHash
+  std::uint32_t balance_limit_ = 0;             // in the screen's halves
 };
 
 }  // namespace duovex
