@@ -16,30 +16,32 @@ namespace duovex {
 // this many more elements.
 inline constexpr std::size_t kScanPadding = 3;
 
-// Each entry carries a screen: the two balances of its grid's summary (left minus right and top
-// minus bottom, see BalancesOf) in halves, offset to be unsigned, in the low and high 16 bits,
-// kNoBalances for a grid without a summary; and a hash of file size, height and width. Balances
-// that lie more than the balance limit apart rule a candidate out, unless either side has none
-// or the hashes are equal (equal sizes pair whatever the grids hold).
-inline constexpr std::uint32_t kNoBalance = 0xFFFF;
-inline constexpr std::uint32_t kNoBalances = kNoBalance | kNoBalance << 16;
+// Each entry carries a screen of 32 bits: the two balances of its grid's summary (left minus
+// right and top minus bottom, see BalancesOf), offset to be unsigned and counted in coarse
+// units, in bits 0-11 and 12-23 (kNoBalance in both for a grid without a summary), and a hash of
+// file size, height and width in bits 24-31. Balances that lie more than the balance limit apart
+// rule a candidate out, unless either side has none or the hashes are equal (equal sizes pair
+// whatever the grids hold).
+inline constexpr std::uint32_t kNoBalance = 0xFFF;
+inline constexpr std::uint32_t kNoBalances = kNoBalance | kNoBalance << 12;
+inline std::uint32_t MakeScreen(std::uint32_t left_right, std::uint32_t top_bottom, std::uint32_t size_hash) {
+  return (left_right & 0xFFF) | (top_bottom & 0xFFF) << 12 | size_hash << 24;
+}
 
 struct ListScanQuery {
   std::int32_t after = 0;   // positions greater than this ...
   std::int32_t before = 0;  // ... and less than this
   std::uint32_t means = 0;  // PackMeans of the current file
   std::int32_t difference = 0;
-  std::uint32_t balances = 0;  // the current file's
-  std::uint32_t size_hash = 0;
-  std::uint32_t balance_limit = 0;
+  std::uint32_t screen = 0;  // the current file's
+  std::uint32_t balance_limit = 0;  // in the screen's units
 };
 
 // The scan's arrays, in index order: positions ascend within each list.
 struct ListScanArrays {
   const std::int32_t* positions = nullptr;
   const std::uint32_t* means = nullptr;
-  const std::uint32_t* balances = nullptr;
-  const std::uint32_t* size_hashes = nullptr;
+  const std::uint32_t* screens = nullptr;
 };
 
 // Whether one entry passes; ScanList's reference.
@@ -53,13 +55,14 @@ inline bool EntryPasses(const ListScanArrays& arrays, std::int32_t k, const List
     distance += d < 0 ? -d : d;
   }
   if (distance > query.difference) return false;
-  const std::uint32_t other = arrays.balances[k];
-  const auto near = [&](std::uint32_t a, std::uint32_t b) {
+  const std::uint32_t other = arrays.screens[k];
+  const auto near = [&](int shift) {
+    const std::uint32_t a = other >> shift & 0xFFF;
+    const std::uint32_t b = query.screen >> shift & 0xFFF;
     return (a > b ? a - b : b - a) <= query.balance_limit;
   };
-  const bool balanced = near(other & 0xFFFF, query.balances & 0xFFFF) && near(other >> 16, query.balances >> 16);
-  return balanced || (query.balances & 0xFFFF) == kNoBalance || (other & 0xFFFF) == kNoBalance ||
-         arrays.size_hashes[k] == query.size_hash;
+  return (near(0) && near(12)) || (query.screen & 0xFFF) == kNoBalance || (other & 0xFFF) == kNoBalance ||
+         other >> 24 == query.screen >> 24;
 }
 
 // Writes to out[count], out[count + 1], ... the entries k in begin..end - 1 that pass, in
@@ -82,25 +85,25 @@ inline std::size_t ScanList(const ListScanArrays& arrays, std::int32_t begin, st
   const auto own_blue = static_cast<std::int32_t>(query.means & 0xFF);
   const auto own_green = static_cast<std::int32_t>(query.means >> 8 & 0xFF);
   const auto own_red = static_cast<std::int32_t>(query.means >> 16 & 0xFF);
-  const std::uint32_t own_left_right = query.balances & 0xFFFF;
-  const std::uint32_t own_top_bottom = query.balances >> 16;
+  const std::uint32_t own_left_right = query.screen & 0xFFF;
+  const std::uint32_t own_top_bottom = query.screen >> 12 & 0xFFF;
+  const std::uint32_t own_hash = query.screen >> 24;
   const std::uint32_t limit = query.balance_limit;
   const Lanes any_balance = own_left_right == kNoBalance ? Lanes{-1, -1, -1, -1} : Lanes{0, 0, 0, 0};
 
   for (std::int32_t k = begin; k < end; k += 4) {
     const Lanes positions = reinterpret_cast<Lanes>(load(arrays.positions + k));
     const LanesU means = load(arrays.means + k);
-    const LanesU balances = load(arrays.balances + k);
-    const LanesU size_hashes = load(arrays.size_hashes + k);
+    const LanesU screens = load(arrays.screens + k);
     const Lanes inside = (positions > query.after) & (positions < query.before) & (lane_index + k < end);
     const Lanes distance = abs(reinterpret_cast<Lanes>(means & 0xFF) - own_blue) +
                            abs(reinterpret_cast<Lanes>(means >> 8 & 0xFF) - own_green) +
                            abs(reinterpret_cast<Lanes>(means >> 16 & 0xFF) - own_red);
     // |a - b| <= limit as one unsigned comparison: a - b + limit in 0..2 x limit.
-    const LanesU left_right = balances & 0xFFFF;
+    const LanesU left_right = screens & 0xFFF;
     const Lanes balanced = (left_right - own_left_right + limit <= 2 * limit) &
-                           ((balances >> 16) - own_top_bottom + limit <= 2 * limit);
-    const Lanes open = balanced | any_balance | (left_right == kNoBalance) | (size_hashes == query.size_hash);
+                           ((screens >> 12 & 0xFFF) - own_top_bottom + limit <= 2 * limit);
+    const Lanes open = balanced | any_balance | (left_right == kNoBalance) | ((screens >> 24) == own_hash);
     const Lanes pass = inside & (distance <= query.difference) & open;
     std::uint64_t halves[2];
     std::memcpy(halves, &pass, sizeof halves);

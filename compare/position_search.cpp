@@ -86,11 +86,10 @@ PositionSearch::PositionSearch(const WorkingSets& sets, const Settings& settings
   facts_.resize(n);
   scan_positions_.resize(n + kScanPadding);
   scan_means_.resize(n + kScanPadding);
-  scan_balances_.resize(n + kScanPadding);
-  scan_size_hashes_.resize(n + kScanPadding);
-  // Halving the balances may bring two of them one nearer than half their distance; beyond the
-  // whole range every pair passes anyway.
-  balance_limit_ = static_cast<std::uint32_t>(std::min<std::int64_t>(grid_limit_ / 2 + 1, kNoBalance));
+  scan_screens_.resize(n + kScanPadding);
+  // Counting the balances in units may bring two of them one unit nearer than their distance;
+  // beyond the whole range every pair passes anyway.
+  balance_limit_ = static_cast<std::uint32_t>(std::min<std::int64_t>(grid_limit_ / kBalanceUnit + 1, kNoBalance));
   entry_of_.resize(n);
   for (std::size_t k = 0; k < n; ++k) {
     const MeanIndexEntry& entry = index_.entries()[k];
@@ -200,25 +199,22 @@ void PositionSearch::CopyEntries(const HugeVector<std::int32_t>& entry_of_file, 
     if (CellsFitInByte(record)) {
       facts.means |= kByteCells;
       facts.summary = SummariseGrid(record);
-      scan_balances_[k] = BalancesScreen(&facts.summary);
+      scan_screens_[k] = ScreenOf(record, &facts.summary);
     } else {
-      scan_balances_[k] = BalancesScreen(nullptr);
+      scan_screens_[k] = ScreenOf(record, nullptr);
     }
-    scan_size_hashes_[k] = SizeHash(record);
   }
 }
 
-std::uint32_t PositionSearch::BalancesScreen(const GridSummary* summary) {
-  if (summary == nullptr) return kNoBalances;
+std::uint32_t PositionSearch::ScreenOf(const FingerprintRecord& record, const GridSummary* summary) {
+  const std::uint32_t size_hash =
+      (static_cast<std::uint32_t>(record.FileSize) * 0x9E3779B1u ^ static_cast<std::uint32_t>(record.Height) * 0x85EBCA77u ^
+       static_cast<std::uint32_t>(record.Width) * 0xC2B2AE3Du) >> 24;
+  if (summary == nullptr) return kNoBalances | size_hash << 24;
   const GridBalances balances = BalancesOf(*summary);
-  static_assert(kMaxBalance < kNoBalance, "a balance in halves stays below kNoBalance");
-  return static_cast<std::uint32_t>((balances.left_right + kMaxBalance) / 2) |
-         static_cast<std::uint32_t>((balances.top_bottom + kMaxBalance) / 2) << 16;
-}
-
-std::uint32_t PositionSearch::SizeHash(const FingerprintRecord& record) {
-  return static_cast<std::uint32_t>(record.FileSize) * 0x9E3779B1u ^ static_cast<std::uint32_t>(record.Height) * 0x85EBCA77u ^
-         static_cast<std::uint32_t>(record.Width) * 0xC2B2AE3Du;
+  static_assert(2 * kMaxBalance / kBalanceUnit < kNoBalance, "balances in units stay below kNoBalance");
+  return MakeScreen(static_cast<std::uint32_t>((balances.left_right + kMaxBalance) / kBalanceUnit),
+                    static_cast<std::uint32_t>((balances.top_bottom + kMaxBalance) / kBalanceUnit), size_hash);
 }
 
 PositionSearch::ThreadState PositionSearch::NewThreadState() const {
@@ -331,14 +327,12 @@ void PositionSearch::Examine(std::int32_t current, std::int32_t block_begin, Thr
       .before = window_end,
       .means = means,
       .difference = difference_,
-      .balances = scan_balances_[current],
-      .size_hash = scan_size_hashes_[current],
+      .screen = scan_screens_[current],
       .balance_limit = balance_limit_};
   const ListScanArrays arrays{
       .positions = scan_positions_.data(),
       .means = scan_means_.data(),
-      .balances = scan_balances_.data(),
-      .size_hashes = scan_size_hashes_.data()};
+      .screens = scan_screens_.data()};
   const std::vector<std::int32_t>& offsets = index_.offsets();
   std::vector<std::int32_t>& cursors = state.cursors;
 
@@ -351,8 +345,7 @@ void PositionSearch::Examine(std::int32_t current, std::int32_t block_begin, Thr
     lists.push_back(list);
     __builtin_prefetch(arrays.positions + cursors[list]);
     __builtin_prefetch(arrays.means + cursors[list]);
-    __builtin_prefetch(arrays.balances + cursors[list]);
-    __builtin_prefetch(arrays.size_hashes + cursors[list]);
+    __builtin_prefetch(arrays.screens + cursors[list]);
   });
   std::size_t count = 0;
   for (const std::int32_t list : lists) {

@@ -80,12 +80,13 @@ class PositionSearch {
   static constexpr std::uint32_t kScanned = 1u << 24;
   static constexpr std::uint32_t kByteCells = 1u << 25;  // CellsFitInByte
   static constexpr std::uint32_t kMeanBits = 0xFFFFFF;
-  // Beside each entry the scan reads a screen (see ListScanQuery) that rules out most of the
+  // Beside each entry the scan reads a screen (see MakeScreen) that rules out most of the
   // candidates the means leave, without reading their facts: the two balances of the summary
   // never differ by more than the summary distance, hence the grid distance, so balances more
-  // than Difference x 100 apart rule a pair out, unless the sizes are equal.
-  static std::uint32_t BalancesScreen(const GridSummary* summary);
-  static std::uint32_t SizeHash(const FingerprintRecord& record);
+  // than Difference x 100 apart rule a pair out, unless the sizes are equal. Balances are counted
+  // in units of kBalanceUnit, so that both fit in 12 bits.
+  static constexpr std::int32_t kBalanceUnit = 32;
+  static std::uint32_t ScreenOf(const FingerprintRecord& record, const GridSummary* summary);
 
   // Fills facts_ from files begin..end; entry_of_file[i] is -1 for a file left out.
   void CopyEntries(const HugeVector<std::int32_t>& entry_of_file, std::size_t begin, std::size_t end);
@@ -119,9 +120,8 @@ class PositionSearch {
   // ScanList reads four entries of a field at once; each carries kScanPadding more.
   HugeVector<std::int32_t> scan_positions_;
   HugeVector<std::uint32_t> scan_means_;    // PackMeans, and kScanned
-  HugeVector<std::uint32_t> scan_balances_;    // BalancesScreen
-  HugeVector<std::uint32_t> scan_size_hashes_;  // SizeHash
-  std::uint32_t balance_limit_ = 0;             // in the screen's halves
+  HugeVector<std::uint32_t> scan_screens_;  // ScreenOf
+  std::uint32_t balance_limit_ = 0;         // in kBalanceUnit
 };
 
 }  // namespace duovex

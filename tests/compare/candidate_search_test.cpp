@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <limits>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "compare/similarity_test.h"
 #include "core/error.h"
 #include "tests/compare/compare_fixtures.h"
 #include "tests/compare/reference_search.h"
@@ -125,6 +127,39 @@ TEST(FindSimilarPairs, IdenticalFilesGiveEveryUnorderedPairOnce) {
       EXPECT_NE(pair.first, pair.second);
       EXPECT_TRUE(seen.insert({std::min(pair.first, pair.second), std::max(pair.first, pair.second)}).second);
     }
+  }
+}
+
+// Two grids exactly Difference x 100 apart, all of it on the left half: their left-right
+// balances lie exactly that far apart too, the most the search may treat as near. Whatever the
+// grids' own tilt (the search may count balances in coarse units, and where the two fall in
+// their units must not matter), they pair.
+TEST(FindSimilarPairs, GridsTheLimitApartOnOneSidePairWhateverTheirTilt) {
+  for (int tilt = 0; tilt < 64; ++tilt) {
+    SCOPED_TRACE("tilt " + std::to_string(tilt));
+    CompareRun run;
+    const RecordPtr a = test::MakeRecord({.file_size = 1});
+    for (int k = 0; k < tilt; ++k) ++a->Cell(k % 5, k / 5 % 5, k / 25 % 3);  // top left quadrant
+    auto b = std::make_shared<FingerprintRecord>(*a);
+    b->FileSize = 2;
+    int raised = 0;
+    for (int column = 0; column < kGridBands / 2; ++column) {
+      for (int row = 0; row < kGridBands; ++row) {
+        for (int channel = 0; channel < 3; ++channel) {
+          // 65 cells in the top half and 65 in the bottom, 10 each: 1300 apart, no top-bottom tilt.
+          if ((row < kGridBands / 2 ? column * 15 + row * 3 + channel : column * 15 + (row - 5) * 3 + channel) < 65) {
+            b->Cell(column, row, channel) += 10;
+            ++raised;
+          }
+        }
+      }
+    }
+    ASSERT_EQ(raised, 130);
+    ASSERT_EQ(GridDistance(*a, *b), 1300);
+    run.Add(a, kTagNew);
+    run.Add(b, kTagNew);
+    FindSimilarPairs(run.status, run.sets, run.settings, 1);
+    EXPECT_EQ(run.sets.pairs.size(), 1u);
   }
 }
 

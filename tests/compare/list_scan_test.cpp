@@ -16,14 +16,9 @@ namespace {
 struct ScanFixture {
   std::vector<std::int32_t> positions;
   std::vector<std::uint32_t> means;
-  std::vector<std::uint32_t> balances;
-  std::vector<std::uint32_t> size_hashes;
-  ListScanArrays arrays() const {
-    return {.positions = positions.data(), .means = means.data(), .balances = balances.data(), .size_hashes = size_hashes.data()};
-  }
+  std::vector<std::uint32_t> screens;
+  ListScanArrays arrays() const { return {.positions = positions.data(), .means = means.data(), .screens = screens.data()}; }
 };
-
-std::uint32_t Balances(std::uint32_t left_right, std::uint32_t top_bottom) { return left_right | top_bottom << 16; }
 
 // Entries close to the query on every test, so that each one is decided by a narrow margin:
 // means a few units either side of Difference, balances a little either side of the limit, now
@@ -41,14 +36,14 @@ ScanFixture RandomList(std::mt19937& random, std::int32_t end, const ListScanQue
       return static_cast<std::int32_t>(query.means >> shift & 0xFF) + (past_end ? 0 : uniform(-6, 6));
     };
     list.means.push_back(PackMeans(std::clamp(mean(0), 0, 255), std::clamp(mean(8), 0, 255), std::clamp(mean(16), 0, 255)));
-    const auto balance = [&](std::uint32_t own) {
-      if (own == kNoBalance) return static_cast<std::uint32_t>(uniform(0, 40000));
+    const auto balance = [&](int shift) {
+      const std::uint32_t own = query.screen >> shift & 0xFFF;
+      if (own == kNoBalance) return static_cast<std::uint32_t>(uniform(0, 2400));
       const auto limit = static_cast<std::int32_t>(query.balance_limit);
       return static_cast<std::uint32_t>(static_cast<std::int32_t>(own) + (past_end ? 0 : uniform(-limit - 2, limit + 2)));
     };
-    list.balances.push_back(uniform(0, 9) == 0 ? kNoBalances
-                                               : Balances(balance(query.balances & 0xFFFF), balance(query.balances >> 16)));
-    list.size_hashes.push_back(uniform(0, 5) == 0 || past_end ? query.size_hash : static_cast<std::uint32_t>(uniform(0, 1 << 30)));
+    const std::uint32_t hash = uniform(0, 5) == 0 || past_end ? query.screen >> 24 : static_cast<std::uint32_t>(uniform(0, 255));
+    list.screens.push_back(uniform(0, 9) == 0 ? kNoBalances | hash << 24 : MakeScreen(balance(0), balance(12), hash));
   }
   return list;
 }
@@ -67,11 +62,11 @@ TEST(ListScan, PicksTheEntriesTheScalarTestPicks) {
     query.before = query.after + uniform(1, 30);
     query.means = PackMeans(uniform(0, 255), uniform(0, 255), uniform(0, 255));
     query.difference = uniform(0, 12);
-    query.balance_limit = static_cast<std::uint32_t>(uniform(0, 2000));
-    query.balances = trial % 7 == 0 ? kNoBalances
-                                    : Balances(static_cast<std::uint32_t>(uniform(2100, 38000)),
-                                               static_cast<std::uint32_t>(uniform(2100, 38000)));
-    query.size_hash = static_cast<std::uint32_t>(uniform(0, 1 << 30));
+    query.balance_limit = static_cast<std::uint32_t>(uniform(0, 60));
+    const auto own_hash = static_cast<std::uint32_t>(uniform(0, 255));
+    query.screen = trial % 7 == 0 ? kNoBalances | own_hash << 24
+                                  : MakeScreen(static_cast<std::uint32_t>(uniform(70, 2300)),
+                                               static_cast<std::uint32_t>(uniform(70, 2300)), own_hash);
     const std::int32_t end = uniform(0, 17);
     const std::int32_t begin = uniform(0, end);
     const ScanFixture list = RandomList(random, end, query);
@@ -96,36 +91,33 @@ TEST(ListScan, EdgesOfEachTest) {
     const char* name;
     std::int32_t position;
     std::uint32_t means;
-    std::uint32_t balances;
-    std::uint32_t size_hash;
+    std::uint32_t screen;
     bool passes;
   };
   const std::uint32_t own_means = PackMeans(100, 100, 100);
-  const std::uint32_t own_balances = Balances(1000, 2000);
-  const std::uint32_t own_hash = 0x12345678;
+  const std::uint32_t own_screen = MakeScreen(1000, 2000, 0x5A);
   const Case cases[] = {
-      {"inside", 15, own_means, own_balances, 1, true},
-      {"at after", 10, own_means, own_balances, 1, false},
-      {"at before", 20, own_means, own_balances, 1, false},
-      {"distance at Difference", 15, PackMeans(103, 98, 101), own_balances, 1, true},
-      {"distance past Difference", 15, PackMeans(103, 98, 102), own_balances, 1, false},
-      {"one channel far", 15, PackMeans(100, 100, 107), own_balances, 1, false},
-      {"balances at the limit", 15, own_means, Balances(1300, 1700), 1, true},
-      {"left-right past the limit", 15, own_means, Balances(1301, 2000), 1, false},
-      {"left-right past the limit below", 15, own_means, Balances(699, 2000), 1, false},
-      {"top-bottom past the limit", 15, own_means, Balances(1000, 2301), 1, false},
-      {"no balances", 15, own_means, kNoBalances, 1, true},
-      {"same size hash", 15, own_means, Balances(9000, 9000), own_hash, true},
+      {"inside", 15, own_means, own_screen, true},
+      {"at after", 10, own_means, own_screen, false},
+      {"at before", 20, own_means, own_screen, false},
+      {"distance at Difference", 15, PackMeans(103, 98, 101), own_screen, true},
+      {"distance past Difference", 15, PackMeans(103, 98, 102), own_screen, false},
+      {"one channel far", 15, PackMeans(100, 100, 107), own_screen, false},
+      {"balances at the limit", 15, own_means, MakeScreen(1030, 1970, 1), true},
+      {"left-right past the limit", 15, own_means, MakeScreen(1031, 2000, 1), false},
+      {"left-right past the limit below", 15, own_means, MakeScreen(969, 2000, 1), false},
+      {"top-bottom past the limit", 15, own_means, MakeScreen(1000, 2031, 1), false},
+      {"no balances", 15, own_means, kNoBalances | 1u << 24, true},
+      {"same size hash", 15, own_means, MakeScreen(100, 100, 0x5A), true},
   };
-  const ListScanQuery query{.after = 10, .before = 20, .means = own_means, .difference = 6,
-                            .balances = own_balances, .size_hash = own_hash, .balance_limit = 300};
+  const ListScanQuery query{.after = 10, .before = 20, .means = own_means, .difference = 6, .screen = own_screen,
+                            .balance_limit = 30};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ScanFixture list;
     list.positions = {c.position, 0, 0, 0};
     list.means = {c.means, 0, 0, 0};
-    list.balances = {c.balances, 0, 0, 0};
-    list.size_hashes = {c.size_hash, 0, 0, 0};
+    list.screens = {c.screen, 0, 0, 0};
     std::vector<std::int32_t> out(5);
     EXPECT_EQ(ScanList(list.arrays(), 0, 1, query, out.data(), 0), c.passes ? 1u : 0u);
     EXPECT_EQ(EntryPasses(list.arrays(), 0, query), c.passes);
@@ -134,10 +126,9 @@ TEST(ListScan, EdgesOfEachTest) {
   ScanFixture list;
   list.positions = {15, 0, 0, 0};
   list.means = {own_means, 0, 0, 0};
-  list.balances = {Balances(30000, 30000), 0, 0, 0};
-  list.size_hashes = {1, 0, 0, 0};
+  list.screens = {MakeScreen(3000, 3000, 1), 0, 0, 0};
   ListScanQuery without = query;
-  without.balances = kNoBalances;
+  without.screen = kNoBalances | 0x5Au << 24;
   std::vector<std::int32_t> out(5);
   EXPECT_EQ(ScanList(list.arrays(), 0, 1, without, out.data(), 0), 1u);
 }
