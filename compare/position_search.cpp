@@ -77,10 +77,12 @@ PositionSearch::PositionSearch(const WorkingSets& sets, const Settings& settings
       difference_(settings.Difference),
       grid_limit_(std::int64_t{settings.Difference} * 100),
       hwmlp_(settings.HWMlp) {
+  std::vector<bool> scanned;  // by position
   {
     const HugeVector<FileKey> keys = FileKeys(sets, threads);
     order_ = AspectOrder(keys, threads);
-    index_ = MeanIndex(MeansInOrder(keys, order_), ScannedInOrder(keys, order_), settings.Difference);
+    scanned = ScannedInOrder(keys, order_);
+    index_ = MeanIndex(MeansInOrder(keys, order_), scanned, settings.Difference);
   }
   const std::size_t n = index_.entries().size();
   facts_.resize(n);
@@ -95,7 +97,7 @@ PositionSearch::PositionSearch(const WorkingSets& sets, const Settings& settings
     const MeanIndexEntry& entry = index_.entries()[k];
     entry_of_[entry.position] = static_cast<std::int32_t>(k);
     scan_positions_[k] = entry.position;
-    scan_means_[k] = entry.means;
+    scan_means_[k] = entry.means | (scanned[entry.position] ? kScanned : 0);
   }
   HugeVector<std::int32_t> entry_of_file(sets.fingerprints.size(), -1);
   for (std::size_t q = 0; q < n; ++q) entry_of_file[order_[q].file] = entry_of_[q];
@@ -192,10 +194,7 @@ void PositionSearch::CopyEntries(const HugeVector<std::int32_t>& entry_of_file, 
     facts.width = record.Width;
     facts.record = &record;
     facts.means = PackMeans(record.MeanBlue, record.MeanGreen, record.MeanRed);
-    if (sets_.files[i].Tag() == kTagScanned) {
-      facts.means |= kScanned;
-      scan_means_[k] |= kScanned;
-    }
+    if (sets_.files[i].Tag() == kTagScanned) facts.means |= kScanned;
     if (CellsFitInByte(record)) {
       facts.means |= kByteCells;
       facts.summary = SummariseGrid(record);
