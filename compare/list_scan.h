@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "compare/mean_index.h"
+
 namespace duovex {
 
 // Entries past the last that a scan may read (and ignores); arrays scanned by ScanList carry
@@ -23,7 +25,6 @@ inline constexpr std::size_t kScanPadding = 3;
 // rule a candidate out, unless either side has none or the hashes are equal (equal sizes pair
 // whatever the grids hold).
 inline constexpr std::uint32_t kNoBalance = 0xFFF;
-inline constexpr std::uint32_t kNoBalances = kNoBalance | kNoBalance << 12;
 inline std::uint32_t MakeScreen(std::uint32_t left_right, std::uint32_t top_bottom, std::uint32_t size_hash) {
   return (left_right & 0xFFF) | (top_bottom & 0xFFF) << 12 | size_hash << 24;
 }
@@ -48,13 +49,7 @@ struct ListScanArrays {
 inline bool EntryPasses(const ListScanArrays& arrays, std::int32_t k, const ListScanQuery& query) {
   const std::int32_t position = arrays.positions[k];
   if (position <= query.after || position >= query.before) return false;
-  std::int32_t distance = 0;
-  for (int shift = 0; shift < 24; shift += 8) {
-    const auto d = static_cast<std::int32_t>(arrays.means[k] >> shift & 0xFF) -
-                   static_cast<std::int32_t>(query.means >> shift & 0xFF);
-    distance += d < 0 ? -d : d;
-  }
-  if (distance > query.difference) return false;
+  if (PackedMeanDistance(arrays.means[k], query.means) > query.difference) return false;
   const std::uint32_t other = arrays.screens[k];
   const auto near = [&](int shift) {
     const std::uint32_t a = other >> shift & 0xFFF;
@@ -82,9 +77,9 @@ inline std::size_t ScanList(const ListScanArrays& arrays, std::int32_t begin, st
     return (v ^ sign) - sign;
   };
   const Lanes lane_index = {0, 1, 2, 3};
-  const auto own_blue = static_cast<std::int32_t>(query.means & 0xFF);
-  const auto own_green = static_cast<std::int32_t>(query.means >> 8 & 0xFF);
-  const auto own_red = static_cast<std::int32_t>(query.means >> 16 & 0xFF);
+  const std::int32_t own_blue = MeanOf(query.means, 0);
+  const std::int32_t own_green = MeanOf(query.means, 1);
+  const std::int32_t own_red = MeanOf(query.means, 2);
   const std::uint32_t own_left_right = query.screen & 0xFFF;
   const std::uint32_t own_top_bottom = query.screen >> 12 & 0xFFF;
   const std::uint32_t own_hash = query.screen >> 24;

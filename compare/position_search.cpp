@@ -209,7 +209,7 @@ std::uint32_t PositionSearch::ScreenOf(const FingerprintRecord& record, const Gr
   const std::uint32_t size_hash =
       (static_cast<std::uint32_t>(record.FileSize) * 0x9E3779B1u ^ static_cast<std::uint32_t>(record.Height) * 0x85EBCA77u ^
        static_cast<std::uint32_t>(record.Width) * 0xC2B2AE3Du) >> 24;
-  if (summary == nullptr) return kNoBalances | size_hash << 24;
+  if (summary == nullptr) return MakeScreen(kNoBalance, kNoBalance, size_hash);
   const GridBalances balances = BalancesOf(*summary);
   static_assert(2 * kMaxBalance / kBalanceUnit < kNoBalance, "balances in units stay below kNoBalance");
   return MakeScreen(static_cast<std::uint32_t>((balances.left_right + kMaxBalance) / kBalanceUnit),

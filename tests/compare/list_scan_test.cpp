@@ -43,7 +43,7 @@ ScanFixture RandomList(std::mt19937& random, std::int32_t end, const ListScanQue
       return static_cast<std::uint32_t>(static_cast<std::int32_t>(own) + (past_end ? 0 : uniform(-limit - 2, limit + 2)));
     };
     const std::uint32_t hash = uniform(0, 5) == 0 || past_end ? query.screen >> 24 : static_cast<std::uint32_t>(uniform(0, 255));
-    list.screens.push_back(uniform(0, 9) == 0 ? kNoBalances | hash << 24 : MakeScreen(balance(0), balance(12), hash));
+    list.screens.push_back(uniform(0, 9) == 0 ? MakeScreen(kNoBalance, kNoBalance, hash) : MakeScreen(balance(0), balance(12), hash));
   }
   return list;
 }
@@ -64,7 +64,7 @@ TEST(ListScan, PicksTheEntriesTheScalarTestPicks) {
     query.difference = uniform(0, 12);
     query.balance_limit = static_cast<std::uint32_t>(uniform(0, 60));
     const auto own_hash = static_cast<std::uint32_t>(uniform(0, 255));
-    query.screen = trial % 7 == 0 ? kNoBalances | own_hash << 24
+    query.screen = trial % 7 == 0 ? MakeScreen(kNoBalance, kNoBalance, own_hash)
                                   : MakeScreen(static_cast<std::uint32_t>(uniform(70, 2300)),
                                                static_cast<std::uint32_t>(uniform(70, 2300)), own_hash);
     const std::int32_t end = uniform(0, 17);
@@ -107,7 +107,7 @@ TEST(ListScan, EdgesOfEachTest) {
       {"left-right past the limit", 15, own_means, MakeScreen(1031, 2000, 1), false},
       {"left-right past the limit below", 15, own_means, MakeScreen(969, 2000, 1), false},
       {"top-bottom past the limit", 15, own_means, MakeScreen(1000, 2031, 1), false},
-      {"no balances", 15, own_means, kNoBalances | 1u << 24, true},
+      {"no balances", 15, own_means, MakeScreen(kNoBalance, kNoBalance, 1), true},
       {"same size hash", 15, own_means, MakeScreen(100, 100, 0x5A), true},
   };
   const ListScanQuery query{.after = 10, .before = 20, .means = own_means, .difference = 6, .screen = own_screen,
@@ -128,7 +128,7 @@ TEST(ListScan, EdgesOfEachTest) {
   list.means = {own_means, 0, 0, 0};
   list.screens = {MakeScreen(3000, 3000, 1), 0, 0, 0};
   ListScanQuery without = query;
-  without.screen = kNoBalances | 0x5Au << 24;
+  without.screen = MakeScreen(kNoBalance, kNoBalance, 0x5A);
   std::vector<std::int32_t> out(5);
   EXPECT_EQ(ScanList(list.arrays(), 0, 1, without, out.data(), 0), 1u);
 }
