@@ -39,9 +39,9 @@ class Application {
 
   Toolkit& toolkit;
   Settings settings;
-  FolderList scanned;   // CheckListBox1, "Scanned Folders", tag 1
-  FolderList fresh;     // CheckListBox2, "New Folders", tag 10
-  FolderList excluded;  // CheckListBox3, "Exclude Folders", tag 100
+  FolderList scanned;            // CheckListBox1, "Scanned Folders", tag 1
+  FolderList fresh;              // CheckListBox2, "New Folders", tag 10
+  FolderList excluded;           // CheckListBox3, "Exclude Folders", tag 100
   FolderList protected_folders;  // "Protected Folders": files under them are never removed
   Database database;
   WorkingSets sets;

@@ -15,7 +15,8 @@ std::int64_t DatabaseSizeBytes(const std::string& data_folder) {
 }
 
 void ShowDatabaseSize(Toolkit& toolkit, const std::string& data_folder) {
-  toolkit.SetText(Control::Label54, "DataBase Size: " + FormatFileSize(DatabaseSizeBytes(data_folder)));
+  toolkit.SetText(Control::Label54,
+                  "DataBase Size: " + FormatFileSize(DatabaseSizeBytes(data_folder)));
 }
 
 }  // namespace duovex

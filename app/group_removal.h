@@ -21,8 +21,7 @@ struct GroupPlan {
   std::vector<std::int32_t> kept;
   std::vector<std::int32_t> victims;
 };
-GroupPlan PlanGroup(const ResultGroup& group, const WorkingSets& sets,
-                    const RemovalAction& action);
+GroupPlan PlanGroup(const ResultGroup& group, const WorkingSets& sets, const RemovalAction& action);
 
 // The question to ask before RemoveAllButBest on `groups` (indexes into FoldIntoGroups of the
 // current list): how many files go, where, and how many stay.

@@ -44,7 +44,9 @@ void LoadResults(Application& app, const std::string& path) {
 
 }  // namespace
 
-void SaveResultsList(Application& app, const std::string& path) { WriteResultsFile(path, app.sets); }
+void SaveResultsList(Application& app, const std::string& path) {
+  WriteResultsFile(path, app.sets);
+}
 
 void LoadResultsList(Application& app, const std::string& path) {
   Toolkit& toolkit = app.toolkit;

@@ -26,9 +26,9 @@ void LoadResultsList(Application& app, const std::string& path);
 
 // Removes the first (side 1) or second (side 2) file of the pair in `row` (garbage, trash or
 // erase as the settings say, journaled; a file under a protected folder is refused), and every
-// row whose pair holds that file; the viewer shows the row now selected. A file that could not be removed
-// keeps its rows, is logged, and its failure text is returned. Throws Error for a row or a pair
-// outside the lists.
+// row whose pair holds that file; the viewer shows the row now selected. A file that could not be
+// removed keeps its rows, is logged, and its failure text is returned. Throws Error for a row or a
+// pair outside the lists.
 std::optional<std::string> RemoveFileOfPair(Application& app, int row, int side);
 
 // The question to ask before AutoDeletePairs: the plain one, or with the system trash or

@@ -1,5 +1,6 @@
 #include "app/pipeline.h"
 
+#include "app/database_size.h"
 #include "collect/file_list_builder.h"
 #include "compare/candidate_search.h"
 #include "core/error.h"
@@ -7,7 +8,6 @@
 #include "image/exif_orientation.h"
 #include "results/pair_viewer.h"
 #include "results/result_list.h"
-#include "app/database_size.h"
 
 namespace duovex {
 

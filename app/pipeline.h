@@ -8,9 +8,9 @@ namespace duovex {
 
 enum class RunOutcome { kCompleted, kStopped, kFailed };
 
-// The start command's run (the window's BitBtn9Click calls it). A phase that fails is reported through the toolkit's error report;
-// a run stopped through Status::RequestCancel logs ": Process Stopped". Either way the lock is
-// lifted and the database keeps what was fingerprinted.
+// The start command's run (the window's BitBtn9Click calls it). A phase that fails is reported
+// through the toolkit's error report; a run stopped through Status::RequestCancel logs ": Process
+// Stopped". Either way the lock is lifted and the database keeps what was fingerprinted.
 RunOutcome RunScan(Application& app);
 
 // Steps shared with the results-file loader.

@@ -20,11 +20,11 @@
 
 #include "compare/candidate_search.h"
 #include "compare/position_search.h"
-#include "tests/support/recording_toolkit.h"
 #include "core/settings.h"
 #include "core/status.h"
 #include "tests/compare/reference_search.h"
 #include "tests/compare/synthetic_fingerprints.h"
+#include "tests/support/recording_toolkit.h"
 
 namespace {
 
@@ -63,11 +63,12 @@ const duovex::WorkingSets& SyntheticRun(std::int32_t count, Shape shape) {
   static std::map<std::tuple<std::int32_t, Shape>, duovex::WorkingSets> runs;
   auto [it, added] = runs.try_emplace({count, shape});
   if (added) {
-    it->second = shape == Shape::kCrowded
-                     ? MakeCrowdedRun(count)
-                     : duovex::test::MakeSyntheticRun(SyntheticSpec{
-                           .count = count, .seed = 2026, .palette = shape == Shape::kPalette ? 12 : 0,
-                           .near_duplicate_share = 0.05});
+    it->second = shape == Shape::kCrowded ? MakeCrowdedRun(count)
+                                          : duovex::test::MakeSyntheticRun(SyntheticSpec{
+                                                .count = count,
+                                                .seed = 2026,
+                                                .palette = shape == Shape::kPalette ? 12 : 0,
+                                                .near_duplicate_share = 0.05});
   }
   return it->second;
 }
@@ -112,7 +113,9 @@ void BM_ComparePhotosSetupOnly(benchmark::State& state) {
   state.counters["files"] = static_cast<double>(count);
 }
 
-void BM_ComparePhotos(benchmark::State& state) { RunPhase3(state, Shape::kPhotos, Search::kEngine); }
+void BM_ComparePhotos(benchmark::State& state) {
+  RunPhase3(state, Shape::kPhotos, Search::kEngine);
+}
 void BM_ComparePhotosOneThread(benchmark::State& state) {
   RunPhase3(state, Shape::kPhotos, Search::kEngineOneThread);
 }
@@ -125,21 +128,68 @@ void BM_ComparePaletteColours(benchmark::State& state) {
 void BM_ComparePaletteColoursReference(benchmark::State& state) {
   RunPhase3(state, Shape::kPalette, Search::kReference);
 }
-void BM_CompareCrowded(benchmark::State& state) { RunPhase3(state, Shape::kCrowded, Search::kEngine); }
+void BM_CompareCrowded(benchmark::State& state) {
+  RunPhase3(state, Shape::kCrowded, Search::kEngine);
+}
 void BM_CompareCrowdedReference(benchmark::State& state) {
   RunPhase3(state, Shape::kCrowded, Search::kReference);
 }
 
 // The literal search grows with the square of the window, so it is timed up to 100,000 files
 // only; one iteration each, the large runs take seconds.
-BENCHMARK(BM_ComparePhotosSetupOnly)->Arg(100'000)->Arg(1'000'000)->Iterations(1)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ComparePhotos)->Arg(100'000)->Arg(1'000'000)->Iterations(1)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ComparePhotosOneThread)->Arg(100'000)->Arg(1'000'000)->Iterations(1)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ComparePhotosReference)->Arg(10'000)->Arg(100'000)->Iterations(1)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ComparePaletteColours)->Arg(100'000)->Arg(1'000'000)->Iterations(1)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ComparePaletteColoursReference)->Arg(100'000)->Iterations(1)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CompareCrowded)->Arg(20'000)->Iterations(1)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CompareCrowdedReference)->Arg(20'000)->Iterations(1)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ComparePhotosSetupOnly)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->Iterations(1)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ComparePhotos)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->Iterations(1)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ComparePhotosOneThread)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->Iterations(1)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ComparePhotosReference)
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Iterations(1)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ComparePaletteColours)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->Iterations(1)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ComparePaletteColoursReference)
+    ->Arg(100'000)
+    ->Iterations(1)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompareCrowded)
+    ->Arg(20'000)
+    ->Iterations(1)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompareCrowdedReference)
+    ->Arg(20'000)
+    ->Iterations(1)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -65,8 +65,8 @@ class StoredDatabase {
   duovex::Database& database() { return *database_; }
   std::int64_t Bytes() const {
     std::int64_t total = 0;
-    for (const char* name : {duovex::kIndexFileName, duovex::kNamesFileName,
-                             duovex::kRecordsFileName}) {
+    for (const char* name :
+         {duovex::kIndexFileName, duovex::kNamesFileName, duovex::kRecordsFileName}) {
       total += static_cast<std::int64_t>(std::filesystem::file_size(data() + name));
     }
     return total;
@@ -104,8 +104,8 @@ BENCHMARK(BM_LoadDatabase)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRea
 // The yardstick: the same three files copied by cp (no flush to the disk).
 void BM_CopyWithCp(benchmark::State& state) {
   StoredDatabase& stored = Stored();
-  const std::string command = "cp " + stored.data() + "DBase.nmb " + stored.data() +
-                              "DBase.lst " + stored.data() + "DBase.idb " + stored.copy();
+  const std::string command = "cp " + stored.data() + "DBase.nmb " + stored.data() + "DBase.lst " +
+                              stored.data() + "DBase.idb " + stored.copy();
   for (auto _ : state) {
     if (std::system(command.c_str()) != 0) state.SkipWithError("cp failed");
   }

@@ -20,8 +20,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -49,8 +49,7 @@ class BenchTree {
  public:
   explicit BenchTree(std::string existing) : root_(std::move(existing)), owned_(false) {}
   explicit BenchTree(TreeSize size) {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "duovex-bench-XXXXXX").string();
+    std::string pattern = (std::filesystem::temp_directory_path() / "duovex-bench-XXXXXX").string();
     if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
     root_ = pattern;
     char name[64];
@@ -167,9 +166,10 @@ void CompareBestOf(const std::string& root, int rounds) {
     duovex::MakeFileList(status, *sets, scanned, fresh, excluded);
     best_make = std::min(best_make, ProcessCpuSeconds() - start);
   }
-  std::printf("best of %d alternating runs, processor time: find %.1f ms, MakeFileList %.1f ms, "
-              "ratio %.2f\n",
-              rounds, best_find * 1e3, best_make * 1e3, best_make / best_find);
+  std::printf(
+      "best of %d alternating runs, processor time: find %.1f ms, MakeFileList %.1f ms, "
+      "ratio %.2f\n",
+      rounds, best_find * 1e3, best_make * 1e3, best_make / best_find);
 }
 
 // The console output plus each benchmark's times per iteration: the median over the

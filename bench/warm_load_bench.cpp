@@ -21,10 +21,10 @@
 #include <string>
 
 #include "collect/file_list_builder.h"
-#include "tests/support/recording_toolkit.h"
 #include "core/settings.h"
 #include "db/database.h"
 #include "db/loading_phase.h"
+#include "tests/support/recording_toolkit.h"
 
 namespace {
 
@@ -69,7 +69,9 @@ class WarmTree {
     root_ = pattern;
     std::filesystem::create_directories(root_ + "/exe/Data");
     const auto day_ago = std::chrono::duration_cast<std::chrono::seconds>(
-                             std::chrono::system_clock::now().time_since_epoch()).count() - 86400;
+                             std::chrono::system_clock::now().time_since_epoch())
+                             .count() -
+                         86400;
     const timespec times[2] = {{day_ago, 0}, {day_ago, 0}};
     for (int i = 0; i < files; ++i) {
       const std::string folder = root_ + "/pics/f" + std::to_string(i / 100);
@@ -91,8 +93,8 @@ class WarmTree {
   std::string root_;
 };
 
-void RunPhases(duovex::Status& status, duovex::Database& database,
-               const duovex::Settings& settings, const std::string& pictures, std::size_t& kept) {
+void RunPhases(duovex::Status& status, duovex::Database& database, const duovex::Settings& settings,
+               const std::string& pictures, std::size_t& kept) {
   duovex::FolderList scanned, fresh, excluded;
   fresh.Add(pictures, true);
   auto sets = std::make_unique<duovex::WorkingSets>();
@@ -130,8 +132,9 @@ int main(int argc, char** argv) {
     if (std::strncmp(argv[i], "--files=", 8) == 0) files = std::atoi(argv[i] + 8);
   }
   for (const bool cut_fields : {false, true}) {
-    benchmark::RegisterBenchmark(cut_fields ? "WarmRun/cut_fields" : "WarmRun/whole_pictures",
-                                 [=](benchmark::State& state) { WarmRun(state, files, cut_fields); })
+    benchmark::RegisterBenchmark(
+        cut_fields ? "WarmRun/cut_fields" : "WarmRun/whole_pictures",
+        [=](benchmark::State& state) { WarmRun(state, files, cut_fields); })
         ->Unit(benchmark::kMillisecond)
         ->Iterations(3);
   }

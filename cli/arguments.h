@@ -59,7 +59,7 @@ struct CommandLine {
   bool yes = false;
   bool quiet = false;
   bool log = false;
-  bool all = false;  // undo: every action still restorable
+  bool all = false;                // undo: every action still restorable
   std::vector<std::string> files;  // load: the results file; fingerprint: the images
 
   bool HasFolderLists() const {
@@ -79,10 +79,10 @@ enum CommandMask : unsigned {
 unsigned MaskOf(Command command);
 
 struct CommandSpec {
-  std::string_view name;      // as typed: "optimize-db"
+  std::string_view name;  // as typed: "optimize-db"
   Command command;
-  std::string_view operands;  // "", "FILE" or "FILE..."
-  std::string_view summary;   // a few words for the overview
+  std::string_view operands;     // "", "FILE" or "FILE..."
+  std::string_view summary;      // a few words for the overview
   std::string_view description;  // one paragraph, wrapped where it is shown
   std::string_view notes;        // closing paragraph of the command's help; may be empty
 };

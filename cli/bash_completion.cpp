@@ -50,17 +50,18 @@ std::string BashCompletion() {
       "    if (( COMP_CWORD == 1 )); then\n"
       "        COMPREPLY=($(compgen -W '";
   for (const CommandSpec& command : CommandTable()) out += std::string(command.name) + " ";
-  out += "--help --version' -- \"$cur\"))\n"
-         "        return\n"
-         "    fi\n"
-         "    # --option=value: bash splits the word at the equals sign.\n"
-         "    if [[ $cur == = ]]; then\n"
-         "        prev=${COMP_WORDS[COMP_CWORD-1]}\n"
-         "        cur=\n"
-         "    elif [[ $prev == = ]] && (( COMP_CWORD > 2 )); then\n"
-         "        prev=${COMP_WORDS[COMP_CWORD-2]}\n"
-         "    fi\n"
-         "    case $prev in\n";
+  out +=
+      "--help --version' -- \"$cur\"))\n"
+      "        return\n"
+      "    fi\n"
+      "    # --option=value: bash splits the word at the equals sign.\n"
+      "    if [[ $cur == = ]]; then\n"
+      "        prev=${COMP_WORDS[COMP_CWORD-1]}\n"
+      "        cur=\n"
+      "    elif [[ $prev == = ]] && (( COMP_CWORD > 2 )); then\n"
+      "        prev=${COMP_WORDS[COMP_CWORD-2]}\n"
+      "    fi\n"
+      "    case $prev in\n";
   AppendPathCase(out, Pattern(ValueKind::kFolder), "-d");
   AppendPathCase(out, Pattern(ValueKind::kFile), "-f");
   for (const OptionSpec& option : OptionTable()) {
@@ -70,9 +71,10 @@ std::string BashCompletion() {
   }
   const std::string numbers = Pattern(ValueKind::kNumber);
   if (!numbers.empty()) out += "        " + numbers + ")\n            return ;;\n";
-  out += "    esac\n"
-         "    local options operands\n"
-         "    case ${COMP_WORDS[1]} in\n";
+  out +=
+      "    esac\n"
+      "    local options operands\n"
+      "    case ${COMP_WORDS[1]} in\n";
   for (const CommandSpec& command : CommandTable()) {
     out += "        " + std::string(command.name) + ") options='";
     for (const OptionSpec& option : OptionTable()) {
@@ -82,16 +84,17 @@ std::string BashCompletion() {
     out += command.operands.empty() ? "no" : "files";
     out += " ;;\n";
   }
-  out += "        *) return ;;\n"
-         "    esac\n"
-         "    if [[ $cur == -* ]]; then\n"
-         "        COMPREPLY=($(compgen -W \"$options\" -- \"$cur\"))\n"
-         "    elif [[ $operands == files ]]; then\n"
-         "        compopt -o filenames 2>/dev/null\n"
-         "        COMPREPLY=($(compgen -f -- \"$cur\"))\n"
-         "    fi\n"
-         "}\n"
-         "complete -F _duovex_cli duovex-cli\n";
+  out +=
+      "        *) return ;;\n"
+      "    esac\n"
+      "    if [[ $cur == -* ]]; then\n"
+      "        COMPREPLY=($(compgen -W \"$options\" -- \"$cur\"))\n"
+      "    elif [[ $operands == files ]]; then\n"
+      "        compopt -o filenames 2>/dev/null\n"
+      "        COMPREPLY=($(compgen -f -- \"$cur\"))\n"
+      "    fi\n"
+      "}\n"
+      "complete -F _duovex_cli duovex-cli\n";
   return out;
 }
 

@@ -6,8 +6,8 @@
 #include "cli/json_writer.h"
 #include "cli/standard_output.h"
 #include "cli/stop_signal.h"
-#include "core/status.h"
 #include "cli/terminal_toolkit.h"
+#include "core/status.h"
 #include "image/fingerprint_file.h"
 
 namespace duovex::cli {

@@ -70,9 +70,10 @@ std::string ManPage(std::string_view version) {
   out += ".B duovex\\-cli \\-\\-help\n.br\n.B duovex\\-cli \\-\\-version\n";
 
   out += ".SH DESCRIPTION\n" + Roff(kProgramSummary) + "\n";
-  out += "\\fBduovex\\-cli\\fR runs the engine of the desktop program \\fBduovex\\fR without a "
-         "window, on the same settings file, fingerprint database and results files, so that a "
-         "collection can be scanned on a server and reviewed on a desktop.\n";
+  out +=
+      "\\fBduovex\\-cli\\fR runs the engine of the desktop program \\fBduovex\\fR without a "
+      "window, on the same settings file, fingerprint database and results files, so that a "
+      "collection can be scanned on a server and reviewed on a desktop.\n";
 
   out += ".SH COMMANDS\n";
   for (const CommandSpec& command : CommandTable()) {
@@ -88,11 +89,13 @@ std::string ManPage(std::string_view version) {
     out += Sentence(option.help) + "\n";
     out += "For " + CommandList(option) + ".\n";
   }
-  out += ".TP\n\\fB\\-\\-help\\fR, \\fB\\-h\\fR\nThe overview, or after a command that command's "
-         "options.\n";
+  out +=
+      ".TP\n\\fB\\-\\-help\\fR, \\fB\\-h\\fR\nThe overview, or after a command that command's "
+      "options.\n";
   out += ".TP\n\\fB\\-\\-version\\fR\nThe version of the program.\n";
-  out += ".PP\nAn option's value may also follow an equals sign (\\fB\\-\\-difference=8\\fR); "
-         "\\fB\\-\\-\\fR ends the options.\n";
+  out +=
+      ".PP\nAn option's value may also follow an equals sign (\\fB\\-\\-difference=8\\fR); "
+      "\\fB\\-\\-\\fR ends the options.\n";
 
   out += ".SH FILES\n";
   out += "A program run from its build folder (which holds the marker file \\fI" +
@@ -102,10 +105,12 @@ std::string ManPage(std::string_view version) {
          Roff(kDataHomeName) + "\\fR, by default \\fI~/.local/share/" + Roff(kDataHomeName) +
          "\\fR, and writes nothing into the folder it is installed in. \\fB\\-\\-home\\fR "
          "names another folder.\n";
-  out += ".TP\n.I Data/Options.ini\nThe settings and the three folder lists, shared with the "
-         "desktop program; \\fBduovex\\-cli\\fR never writes it.\n";
-  out += ".TP\n.IR Data/DBase.nmb \", \" Data/DBase.lst \", \" Data/DBase.idb\n"
-         "The fingerprint database.\n";
+  out +=
+      ".TP\n.I Data/Options.ini\nThe settings and the three folder lists, shared with the "
+      "desktop program; \\fBduovex\\-cli\\fR never writes it.\n";
+  out +=
+      ".TP\n.IR Data/DBase.nmb \", \" Data/DBase.lst \", \" Data/DBase.idb\n"
+      "The fingerprint database.\n";
   out += ".TP\n.I Garbage/\nThe default folder that deleted files are moved to.\n";
 
   out += ".SH ENVIRONMENT\n";
@@ -114,8 +119,9 @@ std::string ManPage(std::string_view version) {
   out += ".TP\n.B HOME\nThe user's home folder.\n";
 
   out += ".SH EXIT STATUS\n" + Roff(kExitStatusText) + "\n";
-  out += "Only one Duovex process at a time may use a data folder; a second one stops with an "
-         "error.\n";
+  out +=
+      "Only one Duovex process at a time may use a data folder; a second one stops with an "
+      "error.\n";
   return out;
 }
 

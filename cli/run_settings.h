@@ -16,8 +16,8 @@ void ApplySettingOverrides(const SettingOverrides& overrides, Settings& settings
 
 // With folder options: the three lists hold exactly the given folders (checked unless
 // --no-subfolders). Without: the lists stored in Data/Options.ini. The protected folders are
-// always those stored, and the --protect folders (with their subfolders) besides. Throws Error when a given
-// folder does not exist or is not a folder, before anything is scanned.
+// always those stored, and the --protect folders (with their subfolders) besides. Throws Error when
+// a given folder does not exist or is not a folder, before anything is scanned.
 void SetFolderLists(const CommandLine& line, Application& app);
 
 // An absolute, normalised folder path without a trailing separator ("/" stays "/"), the form

@@ -54,8 +54,7 @@ int RunScan(const CommandLine& line) {
     return kExitError;  // the pipeline has reported the error
   }
 
-  const std::string output =
-      FormatResults(line.format, app.sets, app.settings.TolerantMatching);
+  const std::string output = FormatResults(line.format, app.sets, app.settings.TolerantMatching);
   // Unlike the Results page's button, an empty result list is saved too: a script that asked
   // for a file should get one.
   if (line.save) SaveResultsList(app, ForceResultsExtension(*line.save));

@@ -11,8 +11,9 @@ namespace duovex::cli {
 
 class Session {
  public:
-  // home: the --home value, empty for the usual place (app/data_home.h). Throws Error when the settings or the database cannot
-  // be opened, for example while another Duovex process holds the database.
+  // home: the --home value, empty for the usual place (app/data_home.h). Throws Error when the
+  // settings or the database cannot be opened, for example while another Duovex process holds the
+  // database.
   Session(const std::string& home, Toolkit& toolkit);
   // Closes the database when Close was not reached (an error on the way): what the run
   // fingerprinted is kept. A failure there goes to standard error.

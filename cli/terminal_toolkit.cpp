@@ -109,6 +109,8 @@ void TerminalToolkit::ReportError(const std::string& text) {
   std::fflush(stream_);
 }
 
-void TerminalToolkit::SetProcessPriority(int priority_index) { ApplyProcessPriority(priority_index); }
+void TerminalToolkit::SetProcessPriority(int priority_index) {
+  ApplyProcessPriority(priority_index);
+}
 
 }  // namespace duovex

@@ -20,8 +20,7 @@ struct TaggedList {
 
 int GaugeMaximumFor(const FolderList& scanned, const FolderList& fresh,
                     const FolderList& excluded) {
-  const std::int64_t entries =
-      std::int64_t{scanned.Count()} + fresh.Count() + excluded.Count();
+  const std::int64_t entries = std::int64_t{scanned.Count()} + fresh.Count() + excluded.Count();
   return static_cast<int>(std::min<std::int64_t>(2 * entries, INT_MAX));
 }
 

@@ -11,7 +11,6 @@
 namespace duovex {
 
 void MakeFileList(Status& status, WorkingSets& sets, const FolderList& scanned,
-                  const FolderList& fresh, const FolderList& excluded,
-                  bool extra_formats = false);
+                  const FolderList& fresh, const FolderList& excluded, bool extra_formats = false);
 
 }  // namespace duovex

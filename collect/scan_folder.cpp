@@ -63,18 +63,15 @@ EntryFacts FollowLink(int dir_fd, const char* name) {
 
 EntryFacts Inspect(int dir_fd, const dirent& entry) {
   switch (entry.d_type) {
-    case DT_DIR:
-      return {.is_folder = true, .inode_known = true, .inode = entry.d_ino};
-    case DT_LNK:
-      return FollowLink(dir_fd, entry.d_name);
+    case DT_DIR: return {.is_folder = true, .inode_known = true, .inode = entry.d_ino};
+    case DT_LNK: return FollowLink(dir_fd, entry.d_name);
     case DT_UNKNOWN: {
       struct stat st;
       if (::fstatat(dir_fd, entry.d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) return {};
       if (S_ISLNK(st.st_mode)) return FollowLink(dir_fd, entry.d_name);
       return {.is_folder = S_ISDIR(st.st_mode), .inode_known = true, .inode = st.st_ino};
     }
-    default:
-      return {.inode_known = true, .inode = entry.d_ino};
+    default: return {.inode_known = true, .inode = entry.d_ino};
   }
 }
 

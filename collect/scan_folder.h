@@ -14,8 +14,9 @@ namespace duovex {
 // The extensions a folder is searched for, in search order: a folder's matches are appended
 // extension by extension, each group in listing order. The first five are always searched;
 // the rest only with the extra formats on, after them, so the order of the five stays.
-inline constexpr std::string_view kImageExtensions[] = {
-    "bmp", "gif", "jpg", "jpeg", "ico", "png", "webp", "tif", "tiff", "heic", "heif", "avif", "jxl"};
+inline constexpr std::string_view kImageExtensions[] = {"bmp",  "gif",  "jpg", "jpeg", "ico",
+                                                        "png",  "webp", "tif", "tiff", "heic",
+                                                        "heif", "avif", "jxl"};
 inline constexpr std::size_t kStandardExtensionCount = 5;
 
 // Index into kImageExtensions of the extension that `name` ends with (letter case ignored),

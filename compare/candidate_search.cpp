@@ -178,7 +178,8 @@ void FindSimilarPairs(Status& status, WorkingSets& sets, const Settings& setting
     throw Error("Cannot compare: the file list has " + std::to_string(sets.files.size()) +
                 " entries but the fingerprint list " + std::to_string(sets.fingerprints.size()));
   }
-  if (sets.fingerprints.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
+  if (sets.fingerprints.size() >
+      static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
     throw Error("Cannot compare more than 2147483647 files in one run");
   }
   // A negative Difference (the settings store corrects it, a caller might not) admits no mean
@@ -193,7 +194,8 @@ void FindSimilarPairs(Status& status, WorkingSets& sets, const Settings& setting
   if (threads <= 1 || plan.blocks.size() <= 1) {
     RunOnCallingThread(status, search, plan, sets.pairs);
   } else {
-    const int workers = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(threads), plan.blocks.size()));
+    const int workers = static_cast<int>(
+        std::min<std::size_t>(static_cast<std::size_t>(threads), plan.blocks.size()));
     ParallelSearch(status, search, plan).Run(workers, sets.pairs);
   }
   if (settings.TolerantMatching && any_candidate) FindTolerantPairs(status, sets, effective);

@@ -53,7 +53,8 @@ static_assert(std::tuple_size_v<GridSummary> == 12);
 bool CellsFitInByte(const FingerprintRecord& record) {
   // Unsigned, a negative cell reads as a huge value too; no branch, so the loop vectorises.
   std::uint32_t out_of_range = 0;
-  for (const std::int32_t cell : record.Cells) out_of_range |= static_cast<std::uint32_t>(cell) > 255 ? 1u : 0u;
+  for (const std::int32_t cell : record.Cells)
+    out_of_range |= static_cast<std::uint32_t>(cell) > 255 ? 1u : 0u;
   return out_of_range == 0;
 }
 
@@ -63,7 +64,8 @@ GridSummary SummariseGrid(const FingerprintRecord& record) {
     for (int row = 0; row < kGridBands; ++row) {
       const int quadrant = (column < kGridBands / 2 ? 0 : 1) + (row < kGridBands / 2 ? 0 : 2);
       for (int channel = 0; channel < 3; ++channel) {
-        summary[quadrant * 3 + channel] += static_cast<std::uint16_t>(record.Cell(column, row, channel));
+        summary[quadrant * 3 + channel] +=
+            static_cast<std::uint16_t>(record.Cell(column, row, channel));
       }
     }
   }

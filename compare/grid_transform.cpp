@@ -29,9 +29,7 @@ Source SourceOf(GridTransform transform, int column, int row) {
 
 }  // namespace
 
-bool SwapsSides(GridTransform transform) {
-  return transform >= GridTransform::kTranspose;
-}
+bool SwapsSides(GridTransform transform) { return transform >= GridTransform::kTranspose; }
 
 bool IsMirroring(GridTransform transform) {
   return transform == GridTransform::kMirror || transform == GridTransform::kFlipVertical ||

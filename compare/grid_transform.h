@@ -13,17 +13,17 @@ namespace duovex {
 
 enum class GridTransform : std::uint8_t {
   kIdentity,
-  kMirror,         // left and right swapped
-  kFlipVertical,   // top and bottom swapped
+  kMirror,        // left and right swapped
+  kFlipVertical,  // top and bottom swapped
   kRotate180,
-  kTranspose,      // top-left to bottom-right diagonal kept
-  kRotate90,       // a quarter turn clockwise
-  kRotate270,      // a quarter turn anticlockwise
-  kTransverse,     // the other diagonal kept
+  kTranspose,   // top-left to bottom-right diagonal kept
+  kRotate90,    // a quarter turn clockwise
+  kRotate270,   // a quarter turn anticlockwise
+  kTransverse,  // the other diagonal kept
 };
 
 inline constexpr std::array<GridTransform, 8> kGridTransforms = {
-    GridTransform::kIdentity,  GridTransform::kMirror,   GridTransform::kFlipVertical,
+    GridTransform::kIdentity,  GridTransform::kMirror,    GridTransform::kFlipVertical,
     GridTransform::kRotate180, GridTransform::kTranspose, GridTransform::kRotate90,
     GridTransform::kRotate270, GridTransform::kTransverse};
 

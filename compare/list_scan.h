@@ -25,7 +25,8 @@ inline constexpr std::size_t kScanPadding = 3;
 // rule a candidate out, unless either side has none or the hashes are equal (equal sizes pair
 // whatever the grids hold).
 inline constexpr std::uint32_t kNoBalance = 0xFFF;
-inline std::uint32_t MakeScreen(std::uint32_t left_right, std::uint32_t top_bottom, std::uint32_t size_hash) {
+inline std::uint32_t MakeScreen(std::uint32_t left_right, std::uint32_t top_bottom,
+                                std::uint32_t size_hash) {
   return (left_right & 0xFFF) | (top_bottom & 0xFFF) << 12 | size_hash << 24;
 }
 
@@ -34,7 +35,7 @@ struct ListScanQuery {
   std::int32_t before = 0;  // ... and less than this
   std::uint32_t means = 0;  // PackMeans of the current file
   std::int32_t difference = 0;
-  std::uint32_t screen = 0;  // the current file's
+  std::uint32_t screen = 0;         // the current file's
   std::uint32_t balance_limit = 0;  // in the screen's units
 };
 
@@ -56,8 +57,8 @@ inline bool EntryPasses(const ListScanArrays& arrays, std::int32_t k, const List
     const std::uint32_t b = query.screen >> shift & 0xFFF;
     return (a > b ? a - b : b - a) <= query.balance_limit;
   };
-  return (near(0) && near(12)) || (query.screen & 0xFFF) == kNoBalance || (other & 0xFFF) == kNoBalance ||
-         other >> 24 == query.screen >> 24;
+  return (near(0) && near(12)) || (query.screen & 0xFFF) == kNoBalance ||
+         (other & 0xFFF) == kNoBalance || other >> 24 == query.screen >> 24;
 }
 
 // Writes to out[count], out[count + 1], ... the entries k in begin..end - 1 that pass, in
@@ -84,13 +85,15 @@ inline std::size_t ScanList(const ListScanArrays& arrays, std::int32_t begin, st
   const std::uint32_t own_top_bottom = query.screen >> 12 & 0xFFF;
   const std::uint32_t own_hash = query.screen >> 24;
   const std::uint32_t limit = query.balance_limit;
-  const Lanes any_balance = own_left_right == kNoBalance ? Lanes{-1, -1, -1, -1} : Lanes{0, 0, 0, 0};
+  const Lanes any_balance =
+      own_left_right == kNoBalance ? Lanes{-1, -1, -1, -1} : Lanes{0, 0, 0, 0};
 
   for (std::int32_t k = begin; k < end; k += 4) {
     const Lanes positions = reinterpret_cast<Lanes>(load(arrays.positions + k));
     const LanesU means = load(arrays.means + k);
     const LanesU screens = load(arrays.screens + k);
-    const Lanes inside = (positions > query.after) & (positions < query.before) & (lane_index + k < end);
+    const Lanes inside =
+        (positions > query.after) & (positions < query.before) & (lane_index + k < end);
     const Lanes distance = abs(reinterpret_cast<Lanes>(means & 0xFF) - own_blue) +
                            abs(reinterpret_cast<Lanes>(means >> 8 & 0xFF) - own_green) +
                            abs(reinterpret_cast<Lanes>(means >> 16 & 0xFF) - own_red);
@@ -98,7 +101,8 @@ inline std::size_t ScanList(const ListScanArrays& arrays, std::int32_t begin, st
     const LanesU left_right = screens & 0xFFF;
     const Lanes balanced = (left_right - own_left_right + limit <= 2 * limit) &
                            ((screens >> 12 & 0xFFF) - own_top_bottom + limit <= 2 * limit);
-    const Lanes open = balanced | any_balance | (left_right == kNoBalance) | ((screens >> 24) == own_hash);
+    const Lanes open =
+        balanced | any_balance | (left_right == kNoBalance) | ((screens >> 24) == own_hash);
     const Lanes pass = inside & (distance <= query.difference) & open;
     std::uint64_t halves[2];
     std::memcpy(halves, &pass, sizeof halves);

@@ -9,7 +9,8 @@ MeanIndex::MeanIndex(const HugeVector<std::uint32_t>& means, const std::vector<b
     : difference_(difference) {
   // Difference + 1 wide cells keep every partner within the neighbouring cells. Below 4 the
   // grid would grow to millions of mostly empty cells for little gain; 256 holds everything.
-  width_ = static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t{difference} + 1, 4, 256));
+  width_ =
+      static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t{difference} + 1, 4, 256));
   cells_per_axis_ = 255 / width_ + 1;
   const std::int32_t cells = cells_per_axis_ * cells_per_axis_ * cells_per_axis_;
 

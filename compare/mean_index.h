@@ -51,12 +51,15 @@ class MeanIndex {
 
   std::int32_t cells_per_axis() const { return cells_per_axis_; }
   // Cell (b * cells_per_axis() + g) * cells_per_axis() + r holds lists 2 * cell and 2 * cell + 1.
-  std::int32_t FilesInCell(std::int32_t cell) const { return offsets_[cell * 2 + 2] - offsets_[cell * 2]; }
+  std::int32_t FilesInCell(std::int32_t cell) const {
+    return offsets_[cell * 2 + 2] - offsets_[cell * 2];
+  }
 
   // The list that holds a file with these means.
   std::int32_t ListOf(std::uint32_t means, bool scanned) const {
     const std::int32_t cell =
-        (CellCoordinate(MeanOf(means, 0)) * cells_per_axis_ + CellCoordinate(MeanOf(means, 1))) * cells_per_axis_ +
+        (CellCoordinate(MeanOf(means, 0)) * cells_per_axis_ + CellCoordinate(MeanOf(means, 1))) *
+            cells_per_axis_ +
         CellCoordinate(MeanOf(means, 2));
     return cell * 2 + (scanned ? 1 : 0);
   }
@@ -88,8 +91,10 @@ void MeanIndex::ForEachNearList(std::uint32_t means, bool include_scanned, Visit
   std::int32_t high[3];
   for (int channel = 0; channel < 3; ++channel) {
     const std::int64_t mean = MeanOf(means, channel);
-    low[channel] = CellCoordinate(static_cast<std::int32_t>(std::max<std::int64_t>(0, mean - difference_)));
-    high[channel] = CellCoordinate(static_cast<std::int32_t>(std::min<std::int64_t>(255, mean + difference_)));
+    low[channel] =
+        CellCoordinate(static_cast<std::int32_t>(std::max<std::int64_t>(0, mean - difference_)));
+    high[channel] =
+        CellCoordinate(static_cast<std::int32_t>(std::min<std::int64_t>(255, mean + difference_)));
   }
   const std::int32_t blue = MeanOf(means, 0);
   const std::int32_t green = MeanOf(means, 1);

@@ -16,10 +16,12 @@ namespace {
 // than 4096 items are not worth a thread.
 template <typename Work>
 void InParts(std::size_t count, int threads, Work&& work) {
-  const std::size_t parts = std::clamp<std::size_t>(static_cast<std::size_t>(std::max(threads, 1)), 1, count / 4096 + 1);
+  const std::size_t parts =
+      std::clamp<std::size_t>(static_cast<std::size_t>(std::max(threads, 1)), 1, count / 4096 + 1);
   std::vector<std::jthread> workers;
   for (std::size_t part = 1; part < parts; ++part) {
-    workers.emplace_back([&work, part, parts, count] { work(count * part / parts, count * (part + 1) / parts); });
+    workers.emplace_back(
+        [&work, part, parts, count] { work(count * part / parts, count * (part + 1) / parts); });
   }
   work(0, count / parts);
 }
@@ -51,19 +53,22 @@ HugeVector<FileKey> FileKeys(const WorkingSets& sets, int threads) {
 HugeVector<AspectEntry> AspectOrder(const HugeVector<FileKey>& keys, int threads) {
   HugeVector<AspectEntry> order;
   for (std::size_t i = 0; i < keys.size(); ++i) {
-    if (keys[i].comparable) order.push_back({.file = static_cast<std::int32_t>(i), .ratio = keys[i].ratio});
+    if (keys[i].comparable)
+      order.push_back({.file = static_cast<std::int32_t>(i), .ratio = keys[i].ratio});
   }
   SortByAspectOnThreads(order, threads);
   return order;
 }
 
-HugeVector<std::uint32_t> MeansInOrder(const HugeVector<FileKey>& keys, const HugeVector<AspectEntry>& order) {
+HugeVector<std::uint32_t> MeansInOrder(const HugeVector<FileKey>& keys,
+                                       const HugeVector<AspectEntry>& order) {
   HugeVector<std::uint32_t> means(order.size());
   for (std::size_t q = 0; q < order.size(); ++q) means[q] = keys[order[q].file].means;
   return means;
 }
 
-std::vector<bool> ScannedInOrder(const HugeVector<FileKey>& keys, const HugeVector<AspectEntry>& order) {
+std::vector<bool> ScannedInOrder(const HugeVector<FileKey>& keys,
+                                 const HugeVector<AspectEntry>& order) {
   std::vector<bool> scanned(order.size());
   for (std::size_t q = 0; q < order.size(); ++q) scanned[q] = keys[order[q].file].scanned;
   return scanned;
@@ -91,7 +96,8 @@ PositionSearch::PositionSearch(const WorkingSets& sets, const Settings& settings
   scan_screens_.resize(n + kScanPadding);
   // Counting the balances in units may bring two of them one unit nearer than their distance;
   // beyond the whole range every pair passes anyway.
-  balance_limit_ = static_cast<std::uint32_t>(std::min<std::int64_t>(grid_limit_ / kBalanceUnit + 1, kNoBalance));
+  balance_limit_ = static_cast<std::uint32_t>(
+      std::min<std::int64_t>(grid_limit_ / kBalanceUnit + 1, kNoBalance));
   entry_of_.resize(n);
   for (std::size_t k = 0; k < n; ++k) {
     const MeanIndexEntry& entry = index_.entries()[k];
@@ -116,7 +122,8 @@ bool PositionSearch::GridsAlike(std::int32_t begin, std::int32_t end, double sha
   std::int32_t alike = 0;
   for (std::int32_t i = 0; i < kSamples; ++i) {
     const Facts& a = facts_[begin + static_cast<std::int32_t>(std::int64_t{i} * span / kSamples)];
-    const Facts& b = facts_[begin + static_cast<std::int32_t>((std::int64_t{i} * span / kSamples + span / 2) % span)];
+    const Facts& b = facts_[begin + static_cast<std::int32_t>(
+                                        (std::int64_t{i} * span / kSamples + span / 2) % span)];
     if ((a.means & b.means & kByteCells) == 0) continue;
     ++tested;
     if (SummaryDistance(a.summary, b.summary) <= grid_limit_) ++alike;
@@ -130,7 +137,9 @@ void PositionSearch::PackCrowdedCells(const GridPackingRule& packing) {
   // to each other; the files of a busy cell take the next slots.
   const std::vector<std::int32_t>& offsets = index_.offsets();
   const std::int32_t axis = index_.cells_per_axis();
-  const auto cell_of = [axis](std::int32_t b, std::int32_t g, std::int32_t r) { return (b * axis + g) * axis + r; };
+  const auto cell_of = [axis](std::int32_t b, std::int32_t g, std::int32_t r) {
+    return (b * axis + g) * axis + r;
+  };
   std::vector<bool> crowded(static_cast<std::size_t>(axis) * axis * axis);
   bool any_crowded = false;
   for (std::size_t cell = 0; cell < crowded.size(); ++cell) {
@@ -147,8 +156,10 @@ void PositionSearch::PackCrowdedCells(const GridPackingRule& packing) {
       for (std::int32_t r = 0; r < axis; ++r) {
         bool busy = false;
         for (std::int32_t nb = std::max(b - 1, 0); nb <= std::min(b + 1, axis - 1) && !busy; ++nb) {
-          for (std::int32_t ng = std::max(g - 1, 0); ng <= std::min(g + 1, axis - 1) && !busy; ++ng) {
-            for (std::int32_t nr = std::max(r - 1, 0); nr <= std::min(r + 1, axis - 1) && !busy; ++nr) {
+          for (std::int32_t ng = std::max(g - 1, 0); ng <= std::min(g + 1, axis - 1) && !busy;
+               ++ng) {
+            for (std::int32_t nr = std::max(r - 1, 0); nr <= std::min(r + 1, axis - 1) && !busy;
+                 ++nr) {
               busy = crowded[cell_of(nb, ng, nr)];
             }
           }
@@ -205,24 +216,34 @@ void PositionSearch::CopyEntries(const HugeVector<std::int32_t>& entry_of_file, 
   }
 }
 
-std::uint32_t PositionSearch::ScreenOf(const FingerprintRecord& record, const GridSummary* summary) {
-  const std::uint32_t size_hash =
-      (static_cast<std::uint32_t>(record.FileSize) * 0x9E3779B1u ^ static_cast<std::uint32_t>(record.Height) * 0x85EBCA77u ^
-       static_cast<std::uint32_t>(record.Width) * 0xC2B2AE3Du) >> 24;
+std::uint32_t PositionSearch::ScreenOf(const FingerprintRecord& record,
+                                       const GridSummary* summary) {
+  const std::uint32_t size_hash = (static_cast<std::uint32_t>(record.FileSize) * 0x9E3779B1u ^
+                                   static_cast<std::uint32_t>(record.Height) * 0x85EBCA77u ^
+                                   static_cast<std::uint32_t>(record.Width) * 0xC2B2AE3Du) >>
+                                  24;
   if (summary == nullptr) return MakeScreen(kNoBalance, kNoBalance, size_hash);
   const GridBalances balances = BalancesOf(*summary);
-  static_assert(2 * kMaxBalance / kBalanceUnit < kNoBalance, "balances in units stay below kNoBalance");
+  static_assert(2 * kMaxBalance / kBalanceUnit < kNoBalance,
+                "balances in units stay below kNoBalance");
   return MakeScreen(static_cast<std::uint32_t>((balances.left_right + kMaxBalance) / kBalanceUnit),
-                    static_cast<std::uint32_t>((balances.top_bottom + kMaxBalance) / kBalanceUnit), size_hash);
+                    static_cast<std::uint32_t>((balances.top_bottom + kMaxBalance) / kBalanceUnit),
+                    size_hash);
 }
 
 PositionSearch::ThreadState PositionSearch::NewThreadState() const {
   const std::vector<std::int32_t>& offsets = index_.offsets();
-  return {.cursors = std::vector<std::int32_t>(offsets.begin(), offsets.end() - 1), .lists = {}, .visit = {},
-          .window_ends = {}, .candidates = {}, .undecided = {}, .matches = {}};
+  return {.cursors = std::vector<std::int32_t>(offsets.begin(), offsets.end() - 1),
+          .lists = {},
+          .visit = {},
+          .window_ends = {},
+          .candidates = {},
+          .undecided = {},
+          .matches = {}};
 }
 
-void PositionSearch::WindowEnds(std::int32_t begin, std::int32_t end, std::vector<std::int32_t>& ends) const {
+void PositionSearch::WindowEnds(std::int32_t begin, std::int32_t end,
+                                std::vector<std::int32_t>& ends) const {
   // The ratios ascend, so the positions after q with a ratio below its bound form one run; a
   // bound that compares false with everything (NaN) gives an empty window, as the walk would.
   // Where the bound has not fallen since the previous position, the window cannot end before
@@ -252,8 +273,9 @@ void PositionSearch::WindowEnds(std::int32_t begin, std::int32_t end, std::vecto
         low = last_below + 1;
       }
     }
-    const auto found = std::partition_point(order_.begin() + low, order_.begin() + high,
-                                            [bound](const AspectEntry& entry) { return entry.ratio < bound; });
+    const auto found =
+        std::partition_point(order_.begin() + low, order_.begin() + high,
+                             [bound](const AspectEntry& entry) { return entry.ratio < bound; });
     previous_end = static_cast<std::int32_t>(found - order_.begin());
     previous_bound = bound;
     ends.push_back(previous_end);
@@ -269,14 +291,17 @@ PositionSearch::Verdict PositionSearch::FirstVerdict(std::int32_t a, std::int32_
   const Facts& fa = facts_[a];
   const Facts& fb = facts_[b];
   if ((fa.means & fb.means & kScanned) != 0) return Verdict::kDifferent;
-  if (fa.file_size == fb.file_size && fa.height == fb.height && fa.width == fb.width) return Verdict::kSimilar;
-  if ((fa.means & fb.means & kByteCells) != 0 && SummaryDistance(fa.summary, fb.summary) > grid_limit_) {
+  if (fa.file_size == fb.file_size && fa.height == fb.height && fa.width == fb.width)
+    return Verdict::kSimilar;
+  if ((fa.means & fb.means & kByteCells) != 0 &&
+      SummaryDistance(fa.summary, fb.summary) > grid_limit_) {
     return Verdict::kDifferent;
   }
   // Equal ratios (Wa x Hb = Wb x Ha) make the extended quotient Wa x Hb / Ha exactly Wb, so the
   // deviation is exactly 0 and passes: the common case of one camera format, decided without
   // the extended-precision divisions.
-  if (static_cast<std::int64_t>(fa.width) * fb.height != static_cast<std::int64_t>(fb.width) * fa.height &&
+  if (static_cast<std::int64_t>(fa.width) * fb.height !=
+          static_cast<std::int64_t>(fb.width) * fa.height &&
       AspectDeviation(fa.width, fa.height, fb.width, fb.height) > kAspectTolerance) {
     return Verdict::kDifferent;
   }
@@ -287,11 +312,13 @@ bool PositionSearch::CellsWithin(std::int32_t a, std::int32_t b) const {
   const Facts& fa = facts_[a];
   const Facts& fb = facts_[b];
   if (fa.packed >= 0 && fb.packed >= 0) {
-    return PackedCellsWithin(packed_.data() + static_cast<std::size_t>(fa.packed) * kPackedGridBytes,
-                             packed_.data() + static_cast<std::size_t>(fb.packed) * kPackedGridBytes, grid_limit_);
+    return PackedCellsWithin(
+        packed_.data() + static_cast<std::size_t>(fa.packed) * kPackedGridBytes,
+        packed_.data() + static_cast<std::size_t>(fb.packed) * kPackedGridBytes, grid_limit_);
   }
-  return (fa.means & fb.means & kByteCells) != 0 ? ByteCellsWithin(*fa.record, *fb.record, grid_limit_)
-                                                 : GridDistance(*fa.record, *fb.record) <= grid_limit_;
+  return (fa.means & fb.means & kByteCells) != 0
+             ? ByteCellsWithin(*fa.record, *fb.record, grid_limit_)
+             : GridDistance(*fa.record, *fb.record) <= grid_limit_;
 }
 
 void PositionSearch::ExamineBlock(std::int32_t begin, std::int32_t end, ThreadState& state,
@@ -312,26 +339,26 @@ void PositionSearch::ExamineBlock(std::int32_t begin, std::int32_t end, ThreadSt
   // The walk tests each position's candidates by red mean, then file index; the test has no
   // side effects, so the order only matters for the pairs it accepts.
   std::sort(state.matches.begin(), state.matches.end());
-  for (const Match& match : state.matches) pairs.push_back({.first = order_[match.position].file, .second = match.file});
+  for (const Match& match : state.matches)
+    pairs.push_back({.first = order_[match.position].file, .second = match.file});
 }
 
-void PositionSearch::Examine(std::int32_t current, std::int32_t block_begin, ThreadState& state) const {
+void PositionSearch::Examine(std::int32_t current, std::int32_t block_begin,
+                             ThreadState& state) const {
   const std::int32_t q = scan_positions_[current];
   const std::int32_t window_end = state.window_ends[q - block_begin];
   if (window_end == q + 1) return;
   const std::uint32_t means = scan_means_[current] & kMeanBits;
   const bool current_scanned = (scan_means_[current] & kScanned) != 0;
-  const ListScanQuery query{
-      .after = q,
-      .before = window_end,
-      .means = means,
-      .difference = difference_,
-      .screen = scan_screens_[current],
-      .balance_limit = balance_limit_};
-  const ListScanArrays arrays{
-      .positions = scan_positions_.data(),
-      .means = scan_means_.data(),
-      .screens = scan_screens_.data()};
+  const ListScanQuery query{.after = q,
+                            .before = window_end,
+                            .means = means,
+                            .difference = difference_,
+                            .screen = scan_screens_[current],
+                            .balance_limit = balance_limit_};
+  const ListScanArrays arrays{.positions = scan_positions_.data(),
+                              .means = scan_means_.data(),
+                              .screens = scan_screens_.data()};
   const std::vector<std::int32_t>& offsets = index_.offsets();
   std::vector<std::int32_t>& cursors = state.cursors;
 
@@ -355,7 +382,8 @@ void PositionSearch::Examine(std::int32_t current, std::int32_t block_begin, Thr
     while (k < list_end && arrays.positions[k] < block_begin) ++k;
     cursors[list] = k;
     const std::size_t room = count + static_cast<std::size_t>(list_end - k) + 4;
-    if (state.candidates.size() < room) state.candidates.resize(std::max(state.candidates.size() * 2, room));
+    if (state.candidates.size() < room)
+      state.candidates.resize(std::max(state.candidates.size() * 2, room));
     count = ScanList(arrays, k, list_end, query, state.candidates.data(), count);
   }
   const std::span<const std::int32_t> candidates(state.candidates.data(), count);
@@ -366,7 +394,8 @@ void PositionSearch::Examine(std::int32_t current, std::int32_t block_begin, Thr
   }
 
   const auto accept = [&](std::int32_t k) {
-    state.matches.push_back({.position = q, .red = MeanOf(scan_means_[k], 2), .file = order_[scan_positions_[k]].file});
+    state.matches.push_back(
+        {.position = q, .red = MeanOf(scan_means_[k], 2), .file = order_[scan_positions_[k]].file});
   };
   // The few candidates the compact copy leaves open are tested on their cells once all of them
   // are known, their first cells asked for in the meantime.

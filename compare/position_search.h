@@ -3,17 +3,17 @@
 // what the pair test reads first (sizes, means, tag, a coarse summary of the grid), the index
 // over the means, and beside each index entry a screen that rules out most candidates while
 // the index is scanned; the cells themselves are read from the records for the few candidates
-// the summary does not rule out. Examining a position finds the same pairs, in the same order, as walking its whole
-// aspect window and testing every file within Difference by IsSimilarPair; it touches only the
-// index lists near the current file's means and never the toolkit, so positions can be
-// examined on several threads at once.
+// the summary does not rule out. Examining a position finds the same pairs, in the same order, as
+// walking its whole aspect window and testing every file within Difference by IsSimilarPair; it
+// touches only the index lists near the current file's means and never the toolkit, so positions
+// can be examined on several threads at once.
 
 #include <cstdint>
 #include <vector>
 
-#include "compare/mean_index.h"
 #include "compare/grid_test.h"
 #include "compare/list_scan.h"
+#include "compare/mean_index.h"
 #include "compare/ratio_order.h"
 #include "core/settings.h"
 #include "core/working_sets.h"
@@ -43,8 +43,8 @@ class PositionSearch {
   // Blocks examined with one state must come in ascending order.
   struct ThreadState {
     std::vector<std::int32_t> cursors;
-    std::vector<std::int32_t> lists;  // near the current file's means
-    std::vector<std::int32_t> visit;  // the block's index entries
+    std::vector<std::int32_t> lists;        // near the current file's means
+    std::vector<std::int32_t> visit;        // the block's index entries
     std::vector<std::int32_t> window_ends;  // by position in the block
     std::vector<std::int32_t> candidates;   // scratch, only its first entries in use
     std::vector<std::int32_t> undecided;    // candidates whose cells decide
@@ -69,9 +69,9 @@ class PositionSearch {
     std::int32_t file_size = 0;
     std::int32_t height = 0;
     std::int32_t width = 0;
-    std::uint32_t means = 0;  // PackMeans, with the flags below in byte 3
-    GridSummary summary{};    // set with kByteCells
-    std::int32_t packed = -1; // the packed grid's slot in packed_, or -1 for none
+    std::uint32_t means = 0;   // PackMeans, with the flags below in byte 3
+    GridSummary summary{};     // set with kByteCells
+    std::int32_t packed = -1;  // the packed grid's slot in packed_, or -1 for none
     // The record itself, so that the cells are one load away rather than three (the aspect
     // order, the fingerprint list, the record).
     const FingerprintRecord* record = nullptr;
@@ -89,7 +89,8 @@ class PositionSearch {
   static std::uint32_t ScreenOf(const FingerprintRecord& record, const GridSummary* summary);
 
   // Fills facts_ from files begin..end; entry_of_file[i] is -1 for a file left out.
-  void CopyEntries(const HugeVector<std::int32_t>& entry_of_file, std::size_t begin, std::size_t end);
+  void CopyEntries(const HugeVector<std::int32_t>& entry_of_file, std::size_t begin,
+                   std::size_t end);
   // Packs the grids of the files in and around the crowded cells whose grids are alike.
   void PackCrowdedCells(const GridPackingRule& packing);
   // Whether at least share of sampled pairs among entries begin..end - 1 pass the summary.

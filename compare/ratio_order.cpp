@@ -30,8 +30,8 @@ namespace {
 
 // One partition step over left..right; returns the final i and j. Ratios are finite (files
 // without a positive size never enter the table), so the middle element bounds both scans.
-std::pair<std::int32_t, std::int32_t> Partition(std::span<AspectEntry> entries,
-                                                std::int32_t left, std::int32_t right) {
+std::pair<std::int32_t, std::int32_t> Partition(std::span<AspectEntry> entries, std::int32_t left,
+                                                std::int32_t right) {
   std::int32_t i = left;
   std::int32_t j = right;
   // left + (right - left) / 2 is (left + right) div 2 without the overflow of the sum.
@@ -70,15 +70,16 @@ void SortByAspect(std::span<AspectEntry> entries, std::int32_t left, std::int32_
 
 namespace {
 
-void SortPartOnThreads(std::span<AspectEntry> entries, std::int32_t left, std::int32_t right, int threads,
-                       std::int32_t min_parallel) {
+void SortPartOnThreads(std::span<AspectEntry> entries, std::int32_t left, std::int32_t right,
+                       int threads, std::int32_t min_parallel) {
   if (threads < 2 || right - left < std::max(min_parallel, 2)) {
     SortByAspect(entries, left, right);
     return;
   }
   const auto [i, j] = Partition(entries, left, right);
   const int others = threads / 2;
-  std::jthread helper([&, i = i, others] { SortPartOnThreads(entries, i, right, others, min_parallel); });
+  std::jthread helper(
+      [&, i = i, others] { SortPartOnThreads(entries, i, right, others, min_parallel); });
   SortPartOnThreads(entries, left, j, threads - others, min_parallel);
 }
 
@@ -88,7 +89,8 @@ void SortByAspectOnThreads(std::span<AspectEntry> entries, int threads, std::int
   if (entries.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
     throw std::length_error("SortByAspectOnThreads: too many entries");
   }
-  SortPartOnThreads(entries, 0, static_cast<std::int32_t>(entries.size()) - 1, threads, min_parallel);
+  SortPartOnThreads(entries, 0, static_cast<std::int32_t>(entries.size()) - 1, threads,
+                    min_parallel);
 }
 
 }  // namespace duovex

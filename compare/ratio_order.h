@@ -32,6 +32,7 @@ void SortByAspect(std::span<AspectEntry> entries, std::int32_t left, std::int32_
 // SortByAspect over all of entries, on up to threads threads: the parts of the first partitions
 // are sorted at the same time. Each part is sorted by the same steps as in SortByAspect, so the
 // order is the same. Parts below min_parallel entries are not split further.
-void SortByAspectOnThreads(std::span<AspectEntry> entries, int threads, std::int32_t min_parallel = 1 << 16);
+void SortByAspectOnThreads(std::span<AspectEntry> entries, int threads,
+                           std::int32_t min_parallel = 1 << 16);
 
 }  // namespace duovex

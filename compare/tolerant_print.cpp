@@ -43,7 +43,8 @@ BandWeights WeightsOf(double kept) {
 }
 
 // The cells of the kept part, as doubles in the record's layout.
-std::array<double, kCellCount> KeptCells(const FingerprintRecord& record, const TolerantFacts& facts) {
+std::array<double, kCellCount> KeptCells(const FingerprintRecord& record,
+                                         const TolerantFacts& facts) {
   std::array<double, kCellCount> cells{};
   if (facts.kept_rows >= 1 && facts.kept_columns >= 1) {
     for (int k = 0; k < kCellCount; ++k) cells[k] = record.Cells[k];
@@ -109,7 +110,8 @@ NormalGrid Reband(const NormalGrid& grid, double kept_rows, double kept_columns)
     for (int j = 0; j < kGridBands; ++j) {
       for (int g = 0; g < kGridBands; ++g) {
         if (rows[j][g] == 0) continue;
-        for (int c = 0; c < 3; ++c) by_rows[i * 30 + j * 3 + c] += rows[j][g] * grid[i * 30 + g * 3 + c];
+        for (int c = 0; c < 3; ++c)
+          by_rows[i * 30 + j * 3 + c] += rows[j][g] * grid[i * 30 + g * 3 + c];
       }
     }
   }
@@ -157,7 +159,8 @@ TolerantFacts Complete(const FingerprintRecord& record, const TolerantFacts& pla
     facts.kept_columns = (1 - 2 * left) / (1 - left);
     right = 1 - left;
   }
-  double ratio = static_cast<double>(record.Width) * (right - left) / (static_cast<double>(record.Height) * (bottom - top));
+  double ratio = static_cast<double>(record.Width) * (right - left) /
+                 (static_cast<double>(record.Height) * (bottom - top));
   facts.ratio = SwapsSides(facts.upright) ? 1 / ratio : ratio;
   Describe(record, facts);
   return facts;
@@ -172,7 +175,8 @@ CellMask MaskOf(const TolerantFacts& facts) {
   const bool last_column = facts.kept_columns < 1;
   for (int column = 0; column < kGridBands; ++column) {
     for (int row = 0; row < kGridBands; ++row) {
-      const bool dropped = (last_row && row == kGridBands - 1) || (last_column && column == kGridBands - 1);
+      const bool dropped =
+          (last_row && row == kGridBands - 1) || (last_column && column == kGridBands - 1);
       if (!dropped) continue;
       for (int channel = 0; channel < 3; ++channel) mask[column * 30 + row * 3 + channel] = 0;
     }
@@ -196,11 +200,13 @@ std::array<double, kCellCount> NormalOver(const NormalGrid& raw, const CellMask&
     counts[k % 3] += keep[k];
   }
   std::array<double, 3> means{};
-  for (int channel = 0; channel < 3; ++channel) means[channel] = counts[channel] > 0 ? sums[channel] / counts[channel] : 0;
+  for (int channel = 0; channel < 3; ++channel)
+    means[channel] = counts[channel] > 0 ? sums[channel] / counts[channel] : 0;
   double deviation = 0;
   for (int k = 0; k < kCellCount; ++k) deviation += keep[k] * std::fabs(raw[k] - means[k % 3]);
   const double used = counts[0] + counts[1] + counts[2];
-  const double scale = kNormalContrast / std::max<double>(used > 0 ? deviation / used : 0, kLeastContrast);
+  const double scale =
+      kNormalContrast / std::max<double>(used > 0 ? deviation / used : 0, kLeastContrast);
   std::array<double, kCellCount> out{};
   for (int k = 0; k < kCellCount; ++k) out[k] = (raw[k] - means[k % 3]) * scale;
   return out;
@@ -221,7 +227,8 @@ std::int64_t MaskedDistance(const NormalGrid& a, const CellMask& mask_a, const N
   return used == 0 ? INT64_MAX / 2 : sum * kCellCount / used;
 }
 
-std::int64_t CommonNormalDistance(const NormalGrid& raw_a, const NormalGrid& raw_b, const CellMask& keep) {
+std::int64_t CommonNormalDistance(const NormalGrid& raw_a, const NormalGrid& raw_b,
+                                  const CellMask& keep) {
   const std::array<double, kCellCount> a = NormalOver(raw_a, keep);
   const std::array<double, kCellCount> b = NormalOver(raw_b, keep);
   double sum = 0;
@@ -246,9 +253,11 @@ void Describe(const FingerprintRecord& record, TolerantFacts& facts) {
     sums[k % 3] += mask[k] * cells[k];
     counts[k % 3] += mask[k];
   }
-  for (int channel = 0; channel < 3; ++channel) facts.means[channel] = static_cast<float>(sums[channel] / counts[channel]);
+  for (int channel = 0; channel < 3; ++channel)
+    facts.means[channel] = static_cast<float>(sums[channel] / counts[channel]);
   double deviation = 0;
-  for (int k = 0; k < kCellCount; ++k) deviation += mask[k] * std::fabs(cells[k] - facts.means[k % 3]);
+  for (int k = 0; k < kCellCount; ++k)
+    deviation += mask[k] * std::fabs(cells[k] - facts.means[k % 3]);
   facts.contrast = static_cast<float>(deviation / (counts[0] + counts[1] + counts[2]));
 
   // The features look only at the inner 8 x 8 cells, which every view of a file keeps: the
@@ -293,7 +302,8 @@ NormalGrid NormalGridOf(const FingerprintRecord& record, const TolerantFacts& fa
   return Transformed(flat, facts.upright);
 }
 
-NormalGrid RawGridOf(const FingerprintRecord& record, const TolerantFacts& facts, GridTransform transform) {
+NormalGrid RawGridOf(const FingerprintRecord& record, const TolerantFacts& facts,
+                     GridTransform transform) {
   const std::array<double, kCellCount> cells = KeptCells(record, facts);
   NormalGrid grid{};
   for (int k = 0; k < kCellCount; ++k) grid[k] = static_cast<std::int32_t>(std::lround(cells[k]));

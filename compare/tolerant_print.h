@@ -21,10 +21,11 @@ using NormalGrid = std::array<std::int32_t, kCellCount>;
 using CellMask = std::array<std::int32_t, kCellCount>;
 
 struct TolerantFacts {
-  double ratio = 1;                      // width / height of the kept part, upright
-  std::array<float, 3> means{};          // of the cells, per channel
-  float contrast = 0;                    // mean absolute deviation of the cells from their means
-  std::array<float, 4> crop{0, 1, 0, 1}; // top, bottom, left, right; the whole picture without crop values
+  double ratio = 1;              // width / height of the kept part, upright
+  std::array<float, 3> means{};  // of the cells, per channel
+  float contrast = 0;            // mean absolute deviation of the cells from their means
+  std::array<float, 4> crop{0, 1, 0,
+                            1};  // top, bottom, left, right; the whole picture without crop values
   GridTransform upright = GridTransform::kIdentity;
   // The share of the grid's rows (from the top) and columns (from the left) that show the
   // picture; below 1 in the completed view (see ViewsOf).
@@ -64,14 +65,16 @@ NormalGrid Reband(const NormalGrid& grid, double kept_rows, double kept_columns)
 // The raw grids normalised over the cells `keep` holds, then compared there, scaled up to all
 // cells: the measure for a completed view, whose means and contrast must come from the same
 // cells on both sides.
-std::int64_t CommonNormalDistance(const NormalGrid& raw_a, const NormalGrid& raw_b, const CellMask& keep);
+std::int64_t CommonNormalDistance(const NormalGrid& raw_a, const NormalGrid& raw_b,
+                                  const CellMask& keep);
 
 // The record's cells turned upright, with the means taken out and the contrast scaled to
 // kNormalContrast.
 NormalGrid NormalGridOf(const FingerprintRecord& record, const TolerantFacts& facts);
 
 // The record's raw cells, resampled to the kept part, turned upright and then by `transform`.
-NormalGrid RawGridOf(const FingerprintRecord& record, const TolerantFacts& facts, GridTransform transform);
+NormalGrid RawGridOf(const FingerprintRecord& record, const TolerantFacts& facts,
+                     GridTransform transform);
 
 // The grid moved by `transform`.
 NormalGrid Transformed(const NormalGrid& grid, GridTransform transform);

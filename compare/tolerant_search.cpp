@@ -38,7 +38,8 @@ bool RatiosMatch(double a, double b) {
 bool MeansMatch(const TolerantFacts& a, const TolerantFacts& b) {
   for (int channel = 0; channel < 3; ++channel) {
     const float high = std::max(a.means[channel], b.means[channel]);
-    if (std::fabs(a.means[channel] - b.means[channel]) > high * kMeanShare + kMeanSlack) return false;
+    if (std::fabs(a.means[channel] - b.means[channel]) > high * kMeanShare + kMeanSlack)
+      return false;
   }
   const float low = std::max(std::min(a.contrast, b.contrast), 1.0f);
   return std::max(a.contrast, b.contrast) <= low * kContrastShare + 2.0f;
@@ -53,8 +54,9 @@ bool BorderCut(const TolerantFacts& a, const TolerantFacts& b) {
 
 // The raw grid of one side in the compared frame (b's upright frame; a is moved there by
 // `transform`), rebanded like the other side when only the other side is a completed view.
-NormalGrid CompletedLike(const FingerprintRecord& record, const TolerantFacts& facts, GridTransform transform,
-                         const TolerantFacts& other, GridTransform other_transform = GridTransform::kIdentity) {
+NormalGrid CompletedLike(const FingerprintRecord& record, const TolerantFacts& facts,
+                         GridTransform transform, const TolerantFacts& other,
+                         GridTransform other_transform = GridTransform::kIdentity) {
   NormalGrid grid = RawGridOf(record, facts, transform);
   const bool completed = facts.kept_rows < 1 || facts.kept_columns < 1;
   const bool other_completed = other.kept_rows < 1 || other.kept_columns < 1;
@@ -109,9 +111,10 @@ std::uint32_t Match(const Current& a, const FingerprintRecord& record_a, const T
       // A completed view is resampled from bands that straddle the picture's edges; what that
       // smears is allowed for by a wider limit, scaled back to the common one here.
       distance = static_cast<std::int64_t>(
-          CommonNormalDistance(CompletedLike(record_a, a.facts, kGridTransforms[t], fb),
-                               CompletedLike(record_b, fb, GridTransform::kIdentity, a.facts, kGridTransforms[t]),
-                               keep) /
+          CommonNormalDistance(
+              CompletedLike(record_a, a.facts, kGridTransforms[t], fb),
+              CompletedLike(record_b, fb, GridTransform::kIdentity, a.facts, kGridTransforms[t]),
+              keep) /
           kCompletedLimitScale);
     }
     if (distance < best) {
@@ -130,9 +133,10 @@ std::uint32_t Match(const Current& a, const FingerprintRecord& record_a, const T
   if (BorderCut(a.facts, fb)) flags |= kToleranceBorder;
   const NormalGrid raw_a = RawGridOf(record_a, a.facts, transform);
   const NormalGrid raw_b = RawGridOf(record_b, fb, GridTransform::kIdentity);
-  const std::int64_t raw = full ? DistanceWithin(raw_a, raw_b, raw_limit)
-                                : static_cast<std::int64_t>(MaskedDistance(raw_a, a.masks[best_t], raw_b, mask_b) /
-                                                            kCompletedLimitScale);
+  const std::int64_t raw =
+      full ? DistanceWithin(raw_a, raw_b, raw_limit)
+           : static_cast<std::int64_t>(MaskedDistance(raw_a, a.masks[best_t], raw_b, mask_b) /
+                                       kCompletedLimitScale);
   if (raw > raw_limit) flags |= kToleranceBrightness;
   return flags;
 }
@@ -155,7 +159,8 @@ struct Entry {
 std::uint32_t TestTolerantPair(const WorkingSets& sets, const Settings& settings, std::int32_t a,
                                std::int32_t b) {
   if (sets.files[a].Tag() == kTagScanned && sets.files[b].Tag() == kTagScanned) return 0;
-  if (!IsComparableRecord(sets.fingerprints[a]) || !IsComparableRecord(sets.fingerprints[b])) return 0;
+  if (!IsComparableRecord(sets.fingerprints[a]) || !IsComparableRecord(sets.fingerprints[b]))
+    return 0;
   const FingerprintRecord& ra = *sets.fingerprints[a];
   const FingerprintRecord& rb = *sets.fingerprints[b];
   const std::int64_t raw_limit = std::int64_t{std::max(settings.Difference, 0)} * 100;
@@ -182,7 +187,8 @@ void FindTolerantPairs(Status& status, WorkingSets& sets, const Settings& settin
     const auto file = static_cast<std::int32_t>(i);
     views[i] = ViewsOf(*sets.fingerprints[i], OrientationOf(sets, file));
     for (std::size_t v = 0; v < views[i].size(); ++v) {
-      order.push_back({.long_over_short = LongOverShort(views[i][v].ratio), .file = file,
+      order.push_back({.long_over_short = LongOverShort(views[i][v].ratio),
+                       .file = file,
                        .view = static_cast<std::int32_t>(v)});
     }
   }
@@ -190,7 +196,9 @@ void FindTolerantPairs(Status& status, WorkingSets& sets, const Settings& settin
     if (x.long_over_short != y.long_over_short) return x.long_over_short < y.long_over_short;
     return x.file != y.file ? x.file < y.file : x.view < y.view;
   });
-  const auto facts_of = [&](const Entry& entry) -> const TolerantFacts& { return views[entry.file][entry.view]; };
+  const auto facts_of = [&](const Entry& entry) -> const TolerantFacts& {
+    return views[entry.file][entry.view];
+  };
   HugeVector<std::uint32_t> features(order.size());
   std::vector<bool> scanned(order.size());
   for (std::size_t q = 0; q < order.size(); ++q) {
@@ -220,24 +228,28 @@ void FindTolerantPairs(Status& status, WorkingSets& sets, const Settings& settin
     }
     // A hair wider than the test's own limit, so that rounding never drops a pair it accepts.
     const double bound = order[q].long_over_short * kRatioTolerance * (1 + 1e-9);
-    const auto window_end = static_cast<std::int32_t>(
-        std::partition_point(order.begin() + q + 1, order.end(),
-                             [bound](const Entry& entry) { return entry.long_over_short <= bound; }) -
-        order.begin());
+    const auto window_end =
+        static_cast<std::int32_t>(std::partition_point(order.begin() + q + 1, order.end(),
+                                                       [bound](const Entry& entry) {
+                                                         return entry.long_over_short <= bound;
+                                                       }) -
+                                  order.begin());
     if (window_end == q + 1) continue;
     candidates.clear();
     index.ForEachNearList(features[q], !scanned[q], [&](std::int32_t list) {
       const auto begin = entries.begin() + offsets[list];
       const auto end = entries.begin() + offsets[list + 1];
-      auto k = std::upper_bound(begin, end, q,
-                                [](std::int32_t p, const MeanIndexEntry& e) { return p < e.position; });
+      auto k = std::upper_bound(
+          begin, end, q, [](std::int32_t p, const MeanIndexEntry& e) { return p < e.position; });
       for (; k != end && k->position < window_end; ++k) {
-        if (PackedMeanDistance(k->means, features[q]) <= kFeatureTolerance) candidates.push_back(k->position);
+        if (PackedMeanDistance(k->means, features[q]) <= kFeatureTolerance)
+          candidates.push_back(k->position);
       }
     });
     if (candidates.empty()) continue;
     std::sort(candidates.begin(), candidates.end(), [&](std::int32_t x, std::int32_t y) {
-      return order[x].file != order[y].file ? order[x].file < order[y].file : order[x].view < order[y].view;
+      return order[x].file != order[y].file ? order[x].file < order[y].file
+                                            : order[x].view < order[y].view;
     });
     const std::int32_t a = order[q].file;
     const FingerprintRecord& ra = *sets.fingerprints[a];
@@ -246,7 +258,8 @@ void FindTolerantPairs(Status& status, WorkingSets& sets, const Settings& settin
       const std::int32_t b = order[position].file;
       // Another view of the same file, or a pair one view of each has already matched.
       if (b == a || known.contains(PairKey(a, b))) continue;
-      const std::uint32_t flags = Match(current, ra, facts_of(order[position]), *sets.fingerprints[b], limit, raw_limit);
+      const std::uint32_t flags =
+          Match(current, ra, facts_of(order[position]), *sets.fingerprints[b], limit, raw_limit);
       if (flags == 0) continue;
       known.insert(PairKey(a, b));
       std::uint8_t tolerance = static_cast<std::uint8_t>(flags & 0xFF);
@@ -256,7 +269,8 @@ void FindTolerantPairs(Status& status, WorkingSets& sets, const Settings& settin
     }
   }
   for (const Found& pair : found) {
-    sets.pairs.push_back({.first = order[pair.position].file, .second = pair.file, .tolerance = pair.flags});
+    sets.pairs.push_back(
+        {.first = order[pair.position].file, .second = pair.file, .tolerance = pair.flags});
   }
 }
 

@@ -9,21 +9,30 @@ namespace duovex {
 
 enum class Control {
   // Process page
-  Gauge1, Gauge2, Gauge3, Gauge4,
-  Label9,   // current-operation label
-  Memo1,    // operations log
-  BitBtn9,  // "Start process"
+  Gauge1,
+  Gauge2,
+  Gauge3,
+  Gauge4,
+  Label9,      // current-operation label
+  Memo1,       // operations log
+  BitBtn9,     // "Start process"
   BitBtnStop,  // "Stop": not in the original window; stops a run after the current file
   // Options page, Database sub-page
   Gauge6,
-  Label54,  // "DataBase Size: ..."
-  BitBtn13, // "Optimize DataBase"
+  Label54,   // "DataBase Size: ..."
+  BitBtn13,  // "Optimize DataBase"
   // Results page
   ListBox1,
-  GroupBox5, GroupBox6,  // panel captions
-  Image1, Image2,        // previews
-  Label17, Label18, Label19,  // first panel: path, size, resolution
-  Label23, Label24, Label25,  // second panel: path, size, resolution
+  GroupBox5,
+  GroupBox6,  // panel captions
+  Image1,
+  Image2,  // previews
+  Label17,
+  Label18,
+  Label19,  // first panel: path, size, resolution
+  Label23,
+  Label24,
+  Label25,         // second panel: path, size, resolution
   ToleranceLabel,  // what tolerant matching allowed for the shown pair
   // Pages of PageControl1
   TabSheet1,  // Folders, index 0

@@ -18,7 +18,9 @@ std::uint32_t GetU32(const std::uint8_t* in) {
          (std::uint32_t{in[3]} << 24);
 }
 
-void PutI32(std::uint8_t* out, std::int32_t value) { PutU32(out, static_cast<std::uint32_t>(value)); }
+void PutI32(std::uint8_t* out, std::int32_t value) {
+  PutU32(out, static_cast<std::uint32_t>(value));
+}
 std::int32_t GetI32(const std::uint8_t* in) { return static_cast<std::int32_t>(GetU32(in)); }
 void PutF32(std::uint8_t* out, float value) { PutU32(out, std::bit_cast<std::uint32_t>(value)); }
 float GetF32(const std::uint8_t* in) { return std::bit_cast<float>(GetU32(in)); }

@@ -7,10 +7,9 @@
 namespace duovex {
 
 int FolderList::Add(const std::string& path, bool checked) {
-  auto it = std::upper_bound(entries_.begin(), entries_.end(), path,
-                             [](const std::string& p, const FolderEntry& e) {
-                               return LessFolded(p, e.path);
-                             });
+  auto it = std::upper_bound(
+      entries_.begin(), entries_.end(), path,
+      [](const std::string& p, const FolderEntry& e) { return LessFolded(p, e.path); });
   const int index = static_cast<int>(it - entries_.begin());
   entries_.insert(it, FolderEntry{path, checked});
   if (selected_ >= index) ++selected_;

@@ -19,7 +19,10 @@ class FolderList {
   // Inserts at the sorted position (after entries that compare equal) and returns the index.
   int Add(const std::string& path, bool checked = false);
   void Delete(int index);
-  void Clear() { entries_.clear(); selected_ = -1; }
+  void Clear() {
+    entries_.clear();
+    selected_ = -1;
+  }
 
   int Count() const { return static_cast<int>(entries_.size()); }
   const FolderEntry& at(int index) const { return entries_.at(index); }

@@ -26,9 +26,11 @@ struct HugePageAllocator {
   explicit HugePageAllocator(const HugePageAllocator<U>&) noexcept {}
 
   T* allocate(std::size_t n) {
-    if (n > std::numeric_limits<std::size_t>::max() / sizeof(T) - kHugePageBytes) throw std::bad_array_new_length();
+    if (n > std::numeric_limits<std::size_t>::max() / sizeof(T) - kHugePageBytes)
+      throw std::bad_array_new_length();
     const std::size_t bytes = n * sizeof(T);
-    if (bytes < kHugePageBytes) return static_cast<T*>(::operator new(bytes, std::align_val_t{alignof(T)}));
+    if (bytes < kHugePageBytes)
+      return static_cast<T*>(::operator new (bytes, std::align_val_t{alignof(T)}));
     const std::size_t rounded = RoundedUp(bytes);
     void* block = std::aligned_alloc(kHugePageBytes, rounded);
     if (block == nullptr) throw std::bad_alloc();
@@ -38,7 +40,7 @@ struct HugePageAllocator {
 
   void deallocate(T* block, std::size_t n) noexcept {
     if (n * sizeof(T) < kHugePageBytes) {
-      ::operator delete(block, std::align_val_t{alignof(T)});
+      ::operator delete (block, std::align_val_t{alignof(T)});
     } else {
       std::free(block);
     }
@@ -50,7 +52,9 @@ struct HugePageAllocator {
   }
 
  private:
-  static std::size_t RoundedUp(std::size_t bytes) { return (bytes + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes; }
+  static std::size_t RoundedUp(std::size_t bytes) {
+    return (bytes + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes;
+  }
 };
 
 template <typename T>

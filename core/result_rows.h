@@ -33,8 +33,10 @@ class ResultRows {
   void Remove(int row) {
     if (row < 0 || row >= Count()) return;
     texts_.erase(texts_.begin() + row);
-    if (selected_ == row) selected_ = -1;
-    else if (selected_ > row) --selected_;
+    if (selected_ == row)
+      selected_ = -1;
+    else if (selected_ > row)
+      --selected_;
   }
   // A row outside the list selects nothing.
   void Select(int row) { selected_ = row >= 0 && row < Count() ? row : -1; }

@@ -80,18 +80,22 @@ std::optional<std::int32_t> ParseIniInteger(std::string_view text) {
   for (; i < text.size(); ++i) {
     const char c = text[i];
     int digit;
-    if (c >= '0' && c <= '9') digit = c - '0';
-    else if (base == 16 && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-    else if (base == 16 && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-    else return std::nullopt;
+    if (c >= '0' && c <= '9')
+      digit = c - '0';
+    else if (base == 16 && c >= 'a' && c <= 'f')
+      digit = c - 'a' + 10;
+    else if (base == 16 && c >= 'A' && c <= 'F')
+      digit = c - 'A' + 10;
+    else
+      return std::nullopt;
     value = value * base + static_cast<std::uint64_t>(digit);
     if (value > 0xFFFFFFFFull) return std::nullopt;
   }
   if (base == 10) {
     // Decimal must fit a signed 32-bit integer.
     if (negative ? value > 0x80000000ull : value > 0x7FFFFFFFull) return std::nullopt;
-    const std::int64_t signed_value = negative ? -static_cast<std::int64_t>(value)
-                                               : static_cast<std::int64_t>(value);
+    const std::int64_t signed_value =
+        negative ? -static_cast<std::int64_t>(value) : static_cast<std::int64_t>(value);
     return static_cast<std::int32_t>(signed_value);
   }
   // Hexadecimal digits give the 32-bit pattern ($FFFFFFFF is -1).
@@ -151,7 +155,8 @@ void SettingsStore::LoadSettings(Settings& s) const {
       ReadInteger(ini, sec, "ResolutionEffectOnRating", defaults.ResolutionEffectOnRating);
   s.ProcessPriority = ReadInteger(ini, sec, "ProcessPriority", defaults.ProcessPriority);
   s.CutFields = ReadBool(ini, sec, "CutFields", defaults.CutFields);
-  s.OptionsListPosition = ReadInteger(ini, sec, "OptionsListPosition", defaults.OptionsListPosition);
+  s.OptionsListPosition =
+      ReadInteger(ini, sec, "OptionsListPosition", defaults.OptionsListPosition);
   s.ExtraFormats = ReadBool(ini, sec, "ExtraFormats", defaults.ExtraFormats);
   s.UseSystemTrash = ReadBool(ini, sec, "UseSystemTrash", defaults.UseSystemTrash);
   s.Threads = ReadInteger(ini, sec, "Threads", defaults.Threads);

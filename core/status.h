@@ -45,7 +45,9 @@ class Status {
   void Log(std::string_view event);
   const std::string& log_text() const { return log_text_; }
   // Replaceable clock text so tests get fixed timestamps.
-  void SetClockText(std::function<std::string()> clock_text) { clock_text_ = std::move(clock_text); }
+  void SetClockText(std::function<std::string()> clock_text) {
+    clock_text_ = std::move(clock_text);
+  }
 
   // --- Current-operation label (Label9).
   void SetOperation(const std::string& text);

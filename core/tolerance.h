@@ -8,11 +8,11 @@
 namespace duovex {
 
 enum ToleranceFlag : std::uint8_t {
-  kToleranceBorder = 1,       // a uniform border cut away on one side of the pair
-  kToleranceBrightness = 2,   // the grids agree only with their means and contrast taken out
-  kToleranceMirror = 4,       // one picture is the other's mirror image
-  kToleranceRotation = 8,     // one picture is the other turned by a quarter or half turn
-  kToleranceOrientation = 16, // a stored EXIF orientation turned or flipped a picture first
+  kToleranceBorder = 1,        // a uniform border cut away on one side of the pair
+  kToleranceBrightness = 2,    // the grids agree only with their means and contrast taken out
+  kToleranceMirror = 4,        // one picture is the other's mirror image
+  kToleranceRotation = 8,      // one picture is the other turned by a quarter or half turn
+  kToleranceOrientation = 16,  // a stored EXIF orientation turned or flipped a picture first
 };
 
 inline constexpr ToleranceFlag kToleranceFlags[] = {kToleranceBorder, kToleranceBrightness,

@@ -58,8 +58,8 @@ bool IsPlainFileName(std::string_view name) {
 std::string FormatCommitRecord(const std::vector<CommitEntry>& entries) {
   std::string text(kHeader);
   for (const CommitEntry& entry : entries) {
-    text += std::to_string(entry.digest.size) + ' ' + Hex8(entry.digest.crc) + ' ' + entry.name +
-            '\n';
+    text +=
+        std::to_string(entry.digest.size) + ' ' + Hex8(entry.digest.crc) + ' ' + entry.name + '\n';
   }
   text += std::string(kEndPrefix) + Hex8(CrcOf(text)) + '\n';
   return text;

@@ -18,7 +18,8 @@ class RecordWriter {
   RecordWriter(std::string path, FileStepObserver* steps) : path_(std::move(path)), steps_(steps) {
     // As for the members: whatever lies under the name (a link included) is removed, never
     // followed.
-    if (::unlink(path_.c_str()) != 0 && errno != ENOENT) throw IoError(errno, path_, "Cannot remove");
+    if (::unlink(path_.c_str()) != 0 && errno != ENOENT)
+      throw IoError(errno, path_, "Cannot remove");
     fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd_ < 0) throw IoError(errno, path_, "Cannot create");
     NoteStep(steps_, FileStep::kCreate, path_);

@@ -24,11 +24,11 @@ inline constexpr const char* kNamesFileName = "DBase.lst";
 inline constexpr const char* kRecordsFileName = "DBase.idb";
 // The three files of the database: a missing one resets it.
 inline constexpr std::array<const char*, 3> kDatabaseFileNames = {kIndexFileName, kNamesFileName,
-                                                                 kRecordsFileName};
+                                                                  kRecordsFileName};
 // The files that change together at every save, in the order they are written: the three and
 // their companion of file stamps, which may be missing (a database of an older version).
-inline constexpr std::array<const char*, 4> kCommitMemberNames = {kIndexFileName, kNamesFileName,
-                                                                 kRecordsFileName, kStampsFileName};
+inline constexpr std::array<const char*, 4> kCommitMemberNames = {
+    kIndexFileName, kNamesFileName, kRecordsFileName, kStampsFileName};
 // Present only while a save renames the files into place, or after a kill in the middle.
 inline constexpr const char* kCommitRecordName = "DBase.commit";
 

@@ -212,16 +212,18 @@ void Database::LoadDatabase() {
   last_sorted_ = last;
   MarkFilesSaved();
   // Files in another order than a sort leaves them are sorted and saved at the next chance.
-  changed_ = !std::is_sorted(index_.begin(), index_.end(), [](const TDBasePair& a, const TDBasePair& b) {
-    return CompareOrdinal(a.FilePath, b.FilePath) < 0;
-  });
+  changed_ =
+      !std::is_sorted(index_.begin(), index_.end(), [](const TDBasePair& a, const TDBasePair& b) {
+        return CompareOrdinal(a.FilePath, b.FilePath) < 0;
+      });
 }
 
 void Database::SaveDatabase() {
   const std::int64_t count = std::int64_t{last_sorted_} + 1;
   if (count < 0 || count > static_cast<std::int64_t>(index_.size()) ||
       count > static_cast<std::int64_t>(records_.size())) {
-    throw Error("Cannot save the database in " + data_folder_ + ": the sorted part is out of range");
+    throw Error("Cannot save the database in " + data_folder_ +
+                ": the sorted part is out of range");
   }
   const auto n = static_cast<std::size_t>(count);
   for (std::size_t k = 0; k < n; ++k) {

@@ -103,8 +103,8 @@ FingerprintWorkers::JobPtr FingerprintWorkers::Submit(const std::string& path) {
 
 FingerprintOutcome FingerprintWorkers::Wait(const JobPtr& job, const std::function<void()>& idle) {
   std::unique_lock lock(shared_->mutex);
-  while (!shared_->changed.wait_for(lock, std::chrono::milliseconds(100),
-                                    [&] { return job->done; })) {
+  while (
+      !shared_->changed.wait_for(lock, std::chrono::milliseconds(100), [&] { return job->done; })) {
     lock.unlock();
     idle();
     lock.lock();

@@ -28,7 +28,7 @@ constexpr std::size_t kJobsPerWorker = 2;
 constexpr std::size_t kMaxLookAhead = 4096;
 
 std::int64_t CurrentTimeNs() {
-  timespec now {};
+  timespec now{};
   ::clock_gettime(CLOCK_REALTIME, &now);
   return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
@@ -92,15 +92,13 @@ Commit CommitOrThrow(WorkingSets& sets, Database& database, const Settings& sett
       if (state) database.SetStamp(known, *StampOfFile(state, true));
       sets.fingerprints.push_back(database.RecordOf(known));
       return Commit::kReused;
-    case Reuse::kNone:
-      break;
+    case Reuse::kNone: break;
   }
   const FingerprintOutcome outcome = fingerprint();
   if (!outcome.ok()) return Commit::kRefused;
   const std::optional<FileStamp> stamp = StampOfFile(state, settings.CutsBorders());
-  sets.fingerprints.push_back(known == -1
-                                  ? database.AppendRecord(path, outcome.record(), stamp)
-                                  : database.ReplaceRecord(known, outcome.record(), stamp));
+  sets.fingerprints.push_back(known == -1 ? database.AppendRecord(path, outcome.record(), stamp)
+                                          : database.ReplaceRecord(known, outcome.record(), stamp));
   return Commit::kFingerprinted;
 }
 
@@ -167,8 +165,8 @@ void Drop(WorkingSets& sets, std::size_t position) {
 }
 
 // One file after the other on the window thread: the reference the workers are held to.
-void LoadEachInTurn(Status& status, WorkingSets& sets, Database& database,
-                    const Settings& settings, int total, LoadingCounts& counts) {
+void LoadEachInTurn(Status& status, WorkingSets& sets, Database& database, const Settings& settings,
+                    int total, LoadingCounts& counts) {
   LoadingProgress progress(status, total);
   const FingerprintOptions options = OptionsOf(settings);
   Bitmap scratch;
@@ -198,8 +196,7 @@ struct Ahead {
 // ahead of the commits. A file whose stored record looked reusable when it was read ahead is
 // decided again at its commit, like every other, and decoded then if that no longer holds.
 void LoadEachWithWorkers(Status& status, WorkingSets& sets, Database& database,
-                         const Settings& settings, int total, int threads,
-                         LoadingCounts& counts) {
+                         const Settings& settings, int total, int threads, LoadingCounts& counts) {
   LoadingProgress progress(status, total);
   PixelBudget budget(DefaultPixelBudgetBytes());
   const FingerprintOptions options = OptionsOf(settings, &budget);

@@ -23,15 +23,16 @@ void PutLe(std::string& out, std::uint64_t value, int bytes) {
 std::uint64_t GetLe(std::string_view in, std::size_t at, int bytes) {
   std::uint64_t value = 0;
   for (int i = 0; i < bytes; ++i) {
-    value |= static_cast<std::uint64_t>(static_cast<std::uint8_t>(in[at + static_cast<std::size_t>(i)]))
-             << (8 * i);
+    value |=
+        static_cast<std::uint64_t>(static_cast<std::uint8_t>(in[at + static_cast<std::size_t>(i)]))
+        << (8 * i);
   }
   return value;
 }
 
 std::uint32_t Crc(std::string_view bytes) {
-  return static_cast<std::uint32_t>(
-      ::crc32_z(0, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<z_size_t>(bytes.size())));
+  return static_cast<std::uint32_t>(::crc32_z(0, reinterpret_cast<const Bytef*>(bytes.data()),
+                                              static_cast<z_size_t>(bytes.size())));
 }
 
 }  // namespace
@@ -47,8 +48,8 @@ std::uint64_t PathHash(std::string_view path) {
 }
 
 std::uint32_t RecordCrc(std::span<const std::uint8_t, kRecordSize> bytes) {
-  return static_cast<std::uint32_t>(
-      ::crc32_z(0, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<z_size_t>(bytes.size())));
+  return static_cast<std::uint32_t>(::crc32_z(0, reinterpret_cast<const Bytef*>(bytes.data()),
+                                              static_cast<z_size_t>(bytes.size())));
 }
 
 std::string FormatStamps(const std::vector<StampEntry>& entries) {

@@ -27,7 +27,7 @@ class StagedFile {
   StagedFile& operator=(const StagedFile&) = delete;
 
   void Write(const void* data, std::size_t size);  // buffered
-  void Finish();   // writes out the buffer, fsync, close
+  void Finish();                                   // writes out the buffer, fsync, close
   void Replace();  // renames the finished temporary file over the final name
   // From now on the temporary file outlives this object: a committed set needs it to finish
   // the renames at the next start.

@@ -49,7 +49,9 @@ class ByteReader {
     return static_cast<std::int32_t>(U32(offset, what));
   }
 
-  [[noreturn]] void Fail(const std::string& cause) const { throw FormatError(name_ + ": " + cause); }
+  [[noreturn]] void Fail(const std::string& cause) const {
+    throw FormatError(name_ + ": " + cause);
+  }
 
  private:
   std::span<const std::uint8_t> data_;

@@ -20,8 +20,7 @@ bool KnownHeaderSize(std::uint32_t size) {
     case 108:  // v4
     case 124:  // v5
       return true;
-    default:
-      return false;
+    default: return false;
   }
 }
 
@@ -83,14 +82,11 @@ void CheckDepthAndCompression(const ByteReader& in, const DibHeader& header) {
     switch (header.compression) {
       case kDibRgb:
         return bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
-      case kDibRle8:
-        return bits == 8;
-      case kDibRle4:
-        return bits == 4;
+      case kDibRle8: return bits == 8;
+      case kDibRle4: return bits == 4;
       case kDibBitfields:
         return header.header_size != kOs2InfoHeaderSize && (bits == 16 || bits == 32);
-      default:
-        return false;
+      default: return false;
     }
   }();
   if (!ok) {
@@ -203,10 +199,9 @@ void DecodeDibPixels(const ByteReader& in, std::uint64_t offset, const DibHeader
           alpha ? alpha->data() + static_cast<std::size_t>(y) * width : nullptr;
       for (int x = 0; x < width; ++x) {
         const std::uint8_t* p = src + 4 * x;
-        const std::uint32_t pixel = static_cast<std::uint32_t>(p[0]) |
-                                    static_cast<std::uint32_t>(p[1]) << 8 |
-                                    static_cast<std::uint32_t>(p[2]) << 16 |
-                                    static_cast<std::uint32_t>(p[3]) << 24;
+        const std::uint32_t pixel =
+            static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+            static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
         dst[3 * x] = blue(pixel);
         dst[3 * x + 1] = green(pixel);
         dst[3 * x + 2] = red(pixel);

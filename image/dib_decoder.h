@@ -27,9 +27,9 @@ struct DibHeader {
   bool top_down = false;
   int bits_per_pixel = 0;
   std::uint32_t compression = kDibRgb;
-  std::array<std::uint32_t, 4> masks{};  // red, green, blue, alpha
+  std::array<std::uint32_t, 4> masks{};              // red, green, blue, alpha
   std::vector<std::array<std::uint8_t, 3>> palette;  // blue, green, red
-  std::uint64_t end = 0;  // offset just past header, masks and palette
+  std::uint64_t end = 0;                             // offset just past header, masks and palette
 };
 
 // Parses the header at `offset`. When `pixel_offset` is given (BMP files), the palette stops

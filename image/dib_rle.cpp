@@ -86,11 +86,8 @@ void DecodeDibRle(const ByteReader& in, std::uint64_t offset, const DibHeader& h
       continue;
     }
     switch (value) {
-      case 0:
-        pen.EndLine();
-        break;
-      case 1:
-        return;
+      case 0: pen.EndLine(); break;
+      case 1: return;
       case 2:
         pen.Move(in.U8(at, "move"), in.U8(at + 1, "move"));
         at += 2;

@@ -9,10 +9,10 @@
 namespace duovex {
 namespace {
 
-constexpr int kSmallSide = 32;       // bitmaps up to 32 x 32 are never scanned
-constexpr int kSpreadLimit = 50;     // a spread above this ends a scan
-constexpr int kScanReserve = 9;      // a scan leaves at least this many rows/columns beyond it
-constexpr int kMinimumSpan = 12;     // a cut needs spans above this in both directions
+constexpr int kSmallSide = 32;    // bitmaps up to 32 x 32 are never scanned
+constexpr int kSpreadLimit = 50;  // a spread above this ends a scan
+constexpr int kScanReserve = 9;   // a scan leaves at least this many rows/columns beyond it
+constexpr int kMinimumSpan = 12;  // a cut needs spans above this in both directions
 
 // Minimum and maximum of the sign-combination projections of every pixel added so far. The
 // four projections with -B are the negatives of the four with +B, so their ranges have the

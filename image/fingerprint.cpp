@@ -35,7 +35,8 @@ BandBoundaries BandBoundariesOf(int size) {
 
 void WriteCellMeans(const ChannelSums& sums, std::int64_t area, int i, int j,
                     std::array<std::int64_t, 3>& channel_totals, FingerprintRecord& record) {
-  const std::int64_t means[3] = {RoundedQuotient(sums.blue, area), RoundedQuotient(sums.green, area),
+  const std::int64_t means[3] = {RoundedQuotient(sums.blue, area),
+                                 RoundedQuotient(sums.green, area),
                                  RoundedQuotient(sums.red, area)};
   for (int channel = 0; channel < 3; ++channel) {
     record.Cell(i, j, channel) = static_cast<std::int32_t>(means[channel]);

@@ -27,7 +27,8 @@ std::int32_t StoredFileSize(const std::string& path) {
 
 std::string NotAnImageText(const std::string& path, bool extra_formats) {
   return extra_formats ? "Not an image file (bmp, gif, jpg, jpeg, ico, png, webp, tif, tiff, "
-                         "heic, heif, avif or jxl): " + path
+                         "heic, heif, avif or jxl): " +
+                             path
                        : "Not an image file (bmp, gif, jpg, jpeg or ico): " + path;
 }
 

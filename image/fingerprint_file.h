@@ -37,7 +37,7 @@ struct Refusal {
 class FingerprintOutcome {
  public:
   FingerprintOutcome(const FingerprintRecord& record) : value_(record) {}  // NOLINT
-  FingerprintOutcome(Refusal refusal) : value_(std::move(refusal)) {}     // NOLINT
+  FingerprintOutcome(Refusal refusal) : value_(std::move(refusal)) {}      // NOLINT
 
   bool ok() const { return std::holds_alternative<FingerprintRecord>(value_); }
   const FingerprintRecord& record() const { return std::get<FingerprintRecord>(value_); }

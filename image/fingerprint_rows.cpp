@@ -28,7 +28,8 @@ void GridRowSums::Finish(FingerprintRecord& record) const {
   for (int j = 0; j < kGridBands; ++j) {
     for (int i = 0; i < kGridBands; ++i) {
       const std::int64_t area = std::int64_t{column_[i + 1] - column_[i]} * (row_[j + 1] - row_[j]);
-      WriteCellMeans(sums_[static_cast<std::size_t>(j) * kGridBands + i], area, i, j, channel_totals, record);
+      WriteCellMeans(sums_[static_cast<std::size_t>(j) * kGridBands + i], area, i, j,
+                     channel_totals, record);
     }
   }
   WriteOverallMeans(channel_totals, record);
@@ -67,12 +68,9 @@ std::int64_t FingerprintRows::ReservedBytes(int width, int height,
                                             std::int64_t decoder_bytes) const {
   const std::int64_t row = std::int64_t{width} * 3;
   switch (ModeFor(cut_fields_, width, height)) {
-    case Mode::kGrid:
-      return decoder_bytes + row;
-    case Mode::kShrunk:
-      return decoder_bytes + row + std::int64_t{kShrinkAbove} * kShrinkAbove * 3;
-    case Mode::kWhole:
-      break;
+    case Mode::kGrid: return decoder_bytes + row;
+    case Mode::kShrunk: return decoder_bytes + row + std::int64_t{kShrinkAbove} * kShrinkAbove * 3;
+    case Mode::kWhole: break;
   }
   return decoder_bytes + row * height;
 }
@@ -92,9 +90,7 @@ void FingerprintRows::Begin(int width, int height) {
       shrink_.Begin(width, height, shrunk_);
       scratch_.Resize(width, 1);
       break;
-    case Mode::kWhole:
-      scratch_.Resize(width, height);
-      break;
+    case Mode::kWhole: scratch_.Resize(width, height); break;
   }
 }
 
@@ -123,8 +119,7 @@ bool FingerprintRows::Finish(FingerprintRecord& record) {
       record.Height = height_;
       record.Width = width_;
       return true;
-    case Mode::kWhole:
-      break;
+    case Mode::kWhole: break;
   }
   return ComputeFingerprint(scratch_, cut_fields_, record);
 }

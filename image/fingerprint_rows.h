@@ -28,7 +28,7 @@ class GridRowSums {
  private:
   BandBoundaries row_{};
   BandBoundaries column_{};
-  int band_ = 0;  // the row band of the next row
+  int band_ = 0;                                             // the row band of the next row
   std::array<ChannelSums, kGridBands * kGridBands> sums_{};  // [row band][column band]
 };
 

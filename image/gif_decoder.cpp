@@ -119,8 +119,8 @@ void DecodeGif(std::span<const std::uint8_t> data, const std::string& name, Bitm
   const int width = frame.Width;
   const int height = frame.Height;
   std::vector<GifPixelType> line(static_cast<std::size_t>(width));
-  const std::span<const RowPass> passes =
-      frame.Interlace ? std::span<const RowPass>(kInterlaced) : std::span<const RowPass>(kSequential);
+  const std::span<const RowPass> passes = frame.Interlace ? std::span<const RowPass>(kInterlaced)
+                                                          : std::span<const RowPass>(kSequential);
 
   bitmap.Resize(width, height);
   for (const RowPass& pass : passes) {

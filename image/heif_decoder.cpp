@@ -50,8 +50,8 @@ void DecodeHeif(std::span<const std::uint8_t> data, const std::string& name, Bit
   // checked by libheif against this before any decoding.
   heif_context_set_maximum_image_size_limit(context.get(), static_cast<int>(limits.max_side));
   // `data` outlives the context, so libheif need not copy it.
-  check(heif_context_read_from_memory_without_copy(context.get(), data.data(), data.size(),
-                                                   nullptr));
+  check(
+      heif_context_read_from_memory_without_copy(context.get(), data.data(), data.size(), nullptr));
   heif_image_handle* raw_handle = nullptr;
   check(heif_context_get_primary_image_handle(context.get(), &raw_handle));
   std::unique_ptr<heif_image_handle, HandleDeleter> handle(raw_handle);
@@ -86,8 +86,7 @@ void DecodeHeif(std::span<const std::uint8_t> data, const std::string& name, Bit
     }
     return;
   }
-  const int range_bits =
-      heif_image_get_bits_per_pixel_range(image.get(), heif_channel_interleaved);
+  const int range_bits = heif_image_get_bits_per_pixel_range(image.get(), heif_channel_interleaved);
   const std::uint32_t max = (1u << (range_bits > 0 && range_bits <= 16 ? range_bits : 16)) - 1;
   std::vector<std::uint8_t> row(std::size_t{static_cast<unsigned>(width)} * 4);
   for (int y = 0; y < height; ++y) {

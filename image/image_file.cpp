@@ -13,14 +13,12 @@ constexpr std::uint64_t kMaxImageFileBytes = 1'700'000'000;
 
 }  // namespace
 
-std::vector<std::uint8_t> ReadImageFile(const std::string& path,
-                                        const ImageHeadCheck& check_head) {
+std::vector<std::uint8_t> ReadImageFile(const std::string& path, const ImageHeadCheck& check_head) {
   RegularFile file(path);
   const auto size = static_cast<std::uint64_t>(file.size());
   if (size == 0) throw FormatError(path + ": empty file");
   if (size > kMaxImageFileBytes) {
-    throw FormatError(path + ": file too large for an image (" + std::to_string(size) +
-                      " bytes)");
+    throw FormatError(path + ": file too large for an image (" + std::to_string(size) + " bytes)");
   }
   std::vector<std::uint8_t> bytes(std::min<std::uint64_t>(size, kImageHeadBytes));
   bytes.resize(file.ReadUpTo(bytes.data(), bytes.size()));

@@ -14,18 +14,10 @@ namespace duovex {
 void CheckImageHead(ImageKind kind, std::span<const std::uint8_t> head, std::uint64_t file_size,
                     const std::string& name) {
   switch (kind) {
-    case ImageKind::kBmp:
-      CheckBmpHead(head, file_size, name);
-      break;
-    case ImageKind::kGif:
-      CheckGifHead(head, file_size, name);
-      break;
-    case ImageKind::kJpeg:
-      CheckJpegHead(head, file_size, name);
-      break;
-    case ImageKind::kIco:
-      CheckIcoHead(head, file_size, name);
-      break;
+    case ImageKind::kBmp: CheckBmpHead(head, file_size, name); break;
+    case ImageKind::kGif: CheckGifHead(head, file_size, name); break;
+    case ImageKind::kJpeg: CheckJpegHead(head, file_size, name); break;
+    case ImageKind::kIco: CheckIcoHead(head, file_size, name); break;
     // The extra formats' libraries parse their own headers, and their glue checks the declared
     // size against the limits before it allocates any pixels.
     case ImageKind::kPng:
@@ -33,8 +25,7 @@ void CheckImageHead(ImageKind kind, std::span<const std::uint8_t> head, std::uin
     case ImageKind::kTiff:
     case ImageKind::kHeif:
     case ImageKind::kJxl:
-    case ImageKind::kNone:
-      break;
+    case ImageKind::kNone: break;
   }
 }
 
@@ -62,35 +53,16 @@ void LoadImageAsBitmap(const std::string& path, Bitmap& bitmap, bool extra_forma
   if (kind == ImageKind::kNone) return;
   const std::vector<std::uint8_t> data = ReadCheckedFile(path, kind);
   switch (kind) {
-    case ImageKind::kBmp:
-      DecodeBmp(data, path, bitmap, limits);
-      break;
-    case ImageKind::kGif:
-      DecodeGif(data, path, bitmap, limits);
-      break;
-    case ImageKind::kJpeg:
-      DecodeJpeg(data, path, bitmap, limits);
-      break;
-    case ImageKind::kIco:
-      DecodeIco(data, path, bitmap, limits);
-      break;
-    case ImageKind::kPng:
-      DecodePng(data, path, bitmap, limits);
-      break;
-    case ImageKind::kWebp:
-      DecodeWebp(data, path, bitmap, limits);
-      break;
-    case ImageKind::kTiff:
-      DecodeTiff(data, path, bitmap, limits);
-      break;
-    case ImageKind::kHeif:
-      DecodeHeif(data, path, bitmap, limits);
-      break;
-    case ImageKind::kJxl:
-      DecodeJxl(data, path, bitmap, limits);
-      break;
-    case ImageKind::kNone:
-      break;
+    case ImageKind::kBmp: DecodeBmp(data, path, bitmap, limits); break;
+    case ImageKind::kGif: DecodeGif(data, path, bitmap, limits); break;
+    case ImageKind::kJpeg: DecodeJpeg(data, path, bitmap, limits); break;
+    case ImageKind::kIco: DecodeIco(data, path, bitmap, limits); break;
+    case ImageKind::kPng: DecodePng(data, path, bitmap, limits); break;
+    case ImageKind::kWebp: DecodeWebp(data, path, bitmap, limits); break;
+    case ImageKind::kTiff: DecodeTiff(data, path, bitmap, limits); break;
+    case ImageKind::kHeif: DecodeHeif(data, path, bitmap, limits); break;
+    case ImageKind::kJxl: DecodeJxl(data, path, bitmap, limits); break;
+    case ImageKind::kNone: break;
   }
 }
 

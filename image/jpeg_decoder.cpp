@@ -14,8 +14,8 @@
 #include <csetjmp>
 #include <cstdio>  // jpeglib.h needs FILE
 
-#include <jpeglib.h>
 #include <jerror.h>
+#include <jpeglib.h>
 
 #include <algorithm>
 #include <array>
@@ -117,8 +117,7 @@ void ReadRowStep(j_decompress_ptr cinfo, void* context) {
 }
 
 // The only setjmp. Returns false when libjpeg gave up inside `step`.
-bool RunGuarded(Decompressor& decompressor, void (*step)(j_decompress_ptr, void*),
-                void* context) {
+bool RunGuarded(Decompressor& decompressor, void (*step)(j_decompress_ptr, void*), void* context) {
   if (setjmp(decompressor.errors.jump)) return false;
   step(&decompressor.cinfo, context);
   return true;
@@ -181,21 +180,20 @@ void Decode(std::span<const std::uint8_t> data, const std::string& name, PixelRo
   for (int i = 0; i < component_count; ++i) {
     components[i] = {cinfo.comp_info[i].h_samp_factor, cinfo.comp_info[i].v_samp_factor};
   }
-  RequireJpegDataBytes({.marker = 0xC0 | (cinfo.arith_code ? 0x08 : 0) |
-                                  (cinfo.progressive_mode ? 0x02 : 0),
-                        .width = cinfo.image_width,
-                        .height = cinfo.image_height,
-                        .components = std::span(components.data(), component_count)},
-                       data.size(), name);
+  RequireJpegDataBytes(
+      {.marker = 0xC0 | (cinfo.arith_code ? 0x08 : 0) | (cinfo.progressive_mode ? 0x02 : 0),
+       .width = cinfo.image_width,
+       .height = cinfo.image_height,
+       .components = std::span(components.data(), component_count)},
+      data.size(), name);
   if (sink_reserves && limits.reservation != nullptr) {
     // A progressive picture's coefficients (two bytes per sample) stay with libjpeg until the
     // last scan; counted as the 24-bit picture they are close to. A sequential one holds a
     // few rows only.
     const std::int64_t area = std::int64_t{cinfo.image_width} * cinfo.image_height;
     const std::int64_t decoder_bytes = cinfo.progressive_mode ? area * 3 : 0;
-    limits.reservation->Reserve(sink.ReservedBytes(static_cast<int>(cinfo.image_width),
-                                                   static_cast<int>(cinfo.image_height),
-                                                   decoder_bytes));
+    limits.reservation->Reserve(sink.ReservedBytes(
+        static_cast<int>(cinfo.image_width), static_cast<int>(cinfo.image_height), decoder_bytes));
   }
 
   const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
@@ -230,8 +228,8 @@ void DecodeJpeg(std::span<const std::uint8_t> data, const std::string& name, Bit
   Decode(data, name, rows, false, limits, choose_scale);
 }
 
-void DecodeJpegRows(std::span<const std::uint8_t> data, const std::string& name,
-                    PixelRowSink& sink, const ImageLimits& limits) {
+void DecodeJpegRows(std::span<const std::uint8_t> data, const std::string& name, PixelRowSink& sink,
+                    const ImageLimits& limits) {
   Decode(data, name, sink, true, limits, {});
 }
 

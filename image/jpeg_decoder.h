@@ -24,7 +24,7 @@ void DecodeJpeg(std::span<const std::uint8_t> data, const std::string& name, Bit
 
 // The same decoding at full size, handing the rows to `sink` instead of filling a bitmap; the
 // pixels reserved in `limits.reservation` are what the sink asks for.
-void DecodeJpegRows(std::span<const std::uint8_t> data, const std::string& name,
-                    PixelRowSink& sink, const ImageLimits& limits = {});
+void DecodeJpegRows(std::span<const std::uint8_t> data, const std::string& name, PixelRowSink& sink,
+                    const ImageLimits& limits = {});
 
 }  // namespace duovex

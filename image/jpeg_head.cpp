@@ -14,8 +14,7 @@ constexpr int kMaxComponents = 10;  // libjpeg's own limit
 std::uint64_t CeilDivide(std::uint64_t a, std::uint64_t b) { return (a + b - 1) / b; }
 
 bool IsStartOfFrame(int marker) {
-  return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 &&
-         marker != 0xCC;
+  return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
 }
 
 // Finds the next marker as libjpeg does: bytes up to a 0xFF are skipped, then fill bytes;
@@ -53,8 +52,7 @@ std::uint64_t JpegLeastDataBytes(const JpegFrame& frame) {
     // A component's own size, as libjpeg computes it from its sampling factors.
     const std::uint64_t width =
         CeilDivide(std::uint64_t{frame.width} * c.horizontal, max_horizontal);
-    const std::uint64_t height =
-        CeilDivide(std::uint64_t{frame.height} * c.vertical, max_vertical);
+    const std::uint64_t height = CeilDivide(std::uint64_t{frame.height} * c.vertical, max_vertical);
     const std::uint64_t units =
         lossless ? width * height : CeilDivide(width, 8) * CeilDivide(height, 8);
     total_bits += lossless ? units : 2 * units;

@@ -28,8 +28,7 @@ struct JpegFrame {
 std::uint64_t JpegLeastDataBytes(const JpegFrame& frame);
 
 // Throws FormatError naming `name` when a file of `file_size` bytes is too short for `frame`.
-void RequireJpegDataBytes(const JpegFrame& frame, std::uint64_t file_size,
-                          const std::string& name);
+void RequireJpegDataBytes(const JpegFrame& frame, std::uint64_t file_size, const std::string& name);
 
 // Walks the markers at the start of a JPEG file of `file_size` bytes up to its frame header
 // and refuses a file that does not start like a JPEG or is too short for its frame. When the

@@ -57,8 +57,7 @@ void DecodeJxl(std::span<const std::uint8_t> data, const std::string& name, Bitm
   JxlDecoderPtr decoder = JxlDecoderMake(nullptr);
   if (!decoder) throw FormatError(name + ": cannot start the JPEG XL decoder");
   JxlDecoder* dec = decoder.get();
-  if (JxlDecoderSubscribeEvents(dec, JXL_DEC_BASIC_INFO | JXL_DEC_FULL_IMAGE) !=
-          JXL_DEC_SUCCESS ||
+  if (JxlDecoderSubscribeEvents(dec, JXL_DEC_BASIC_INFO | JXL_DEC_FULL_IMAGE) != JXL_DEC_SUCCESS ||
       JxlDecoderSetKeepOrientation(dec, JXL_TRUE) != JXL_DEC_SUCCESS ||
       JxlDecoderSetUnpremultiplyAlpha(dec, JXL_TRUE) != JXL_DEC_SUCCESS ||
       JxlDecoderSetInput(dec, data.data(), data.size()) != JXL_DEC_SUCCESS) {
@@ -96,14 +95,10 @@ void DecodeJxl(std::span<const std::uint8_t> data, const std::string& name, Bitm
       case JXL_DEC_FULL_IMAGE:
         PutPixels(pixels, info, format, name, bitmap);
         return;  // the first frame is all we take
-      case JXL_DEC_NEED_MORE_INPUT:
-        Fail(name, "file truncated");
-      case JXL_DEC_SUCCESS:
-        Fail(name, "no picture");
-      case JXL_DEC_ERROR:
-        Fail(name, "bitstream error");
-      default:
-        Fail(name, "unexpected decoder state");
+      case JXL_DEC_NEED_MORE_INPUT: Fail(name, "file truncated");
+      case JXL_DEC_SUCCESS: Fail(name, "no picture");
+      case JXL_DEC_ERROR: Fail(name, "bitstream error");
+      default: Fail(name, "unexpected decoder state");
     }
   }
 }

@@ -13,9 +13,7 @@ namespace {
 // return value, so no jump ever crosses our frames. Freeing is safe to repeat.
 class PngImage {
  public:
-  PngImage() {
-    image_.version = PNG_IMAGE_VERSION;
-  }
+  PngImage() { image_.version = PNG_IMAGE_VERSION; }
   ~PngImage() { png_image_free(&image_); }
   PngImage(const PngImage&) = delete;
   PngImage& operator=(const PngImage&) = delete;
@@ -27,8 +25,8 @@ class PngImage {
 
 }  // namespace
 
-void DecodePngOnWhite(std::span<const std::uint8_t> data, const std::string& name,
-                      Bitmap& bitmap, const ImageLimits& limits) {
+void DecodePngOnWhite(std::span<const std::uint8_t> data, const std::string& name, Bitmap& bitmap,
+                      const ImageLimits& limits) {
   PngImage png;
   png_image* image = png.get();
   if (!png_image_begin_read_from_memory(image, data.data(), data.size())) {

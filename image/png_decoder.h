@@ -12,8 +12,8 @@ namespace duovex {
 
 // Decodes the PNG stream in `data` into `bitmap`, blending any transparency onto white.
 // Throws FormatError naming `name`.
-void DecodePngOnWhite(std::span<const std::uint8_t> data, const std::string& name,
-                      Bitmap& bitmap, const ImageLimits& limits = {});
+void DecodePngOnWhite(std::span<const std::uint8_t> data, const std::string& name, Bitmap& bitmap,
+                      const ImageLimits& limits = {});
 
 // Blends one channel value with coverage `alpha` onto white, rounded to nearest.
 inline std::uint8_t BlendOnWhite(std::uint8_t value, std::uint8_t alpha) {

@@ -149,9 +149,9 @@ void DecodeTiff(std::span<const std::uint8_t> data, const std::string& name, Bit
   TIFFOpenOptionsSetErrorHandlerExtR(options.get(), KeepFirstError, &file);
   TIFFOpenOptionsSetWarningHandlerExtR(options.get(), IgnoreWarning, nullptr);
   // "m": no memory mapping; our procedures serve the bytes already read.
-  std::unique_ptr<TIFF, TiffDeleter> tiff(TIFFClientOpenExt(
-      name.c_str(), "rm", &file, ReadProc, WriteProc, SeekProc, CloseProc, SizeProc, nullptr,
-      nullptr, options.get()));
+  std::unique_ptr<TIFF, TiffDeleter> tiff(
+      TIFFClientOpenExt(name.c_str(), "rm", &file, ReadProc, WriteProc, SeekProc, CloseProc,
+                        SizeProc, nullptr, nullptr, options.get()));
   if (!tiff) fail("not a TIFF file");
 
   // The first page only; later directories are never read.

@@ -26,8 +26,8 @@ std::string Svg(int side) {
   const duovex::PairMark mark = duovex::PairMarkIn(QRectF(0, 0, side, side));
   const std::string size = std::to_string(side);
   // QPen's default join is a bevel; the outline matches the drawn icon only with the same join.
-  std::string out = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + size +
-                    "\" height=\"" + size + "\" viewBox=\"0 0 " + size + " " + size + "\">\n";
+  std::string out = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + size + "\" height=\"" +
+                    size + "\" viewBox=\"0 0 " + size + " " + size + "\">\n";
   out += " <title>Duovex</title>\n";
   out += " <g stroke=\"#000000\" stroke-width=\"" + Number(mark.pen_width) +
          "\" stroke-linejoin=\"bevel\">\n";

@@ -17,8 +17,8 @@ bool Holds(const PairEntry& pair, std::int32_t file) {
   return pair.first == file || pair.second == file;
 }
 
-constexpr Control kAutoDeletePages[] = {Control::TabSheet1, Control::TabSheet6,
-                                        Control::TabSheet3, Control::TabSheet4};
+constexpr Control kAutoDeletePages[] = {Control::TabSheet1, Control::TabSheet6, Control::TabSheet3,
+                                        Control::TabSheet4};
 
 // Enables the pages again however the loop ends.
 class PagesDisabled {
@@ -109,8 +109,7 @@ AutoDeleteResult AutoDelete(Status& status, WorkingSets& sets, const Settings& s
   Toolkit& toolkit = status.toolkit();
   AutoDeleteResult result;
   RemovalAction action(status, settings, setup);
-  const bool tell_more =
-      action.HasProtectedFolders() || action.method() == RemovalMethod::kTrash;
+  const bool tell_more = action.HasProtectedFolders() || action.method() == RemovalMethod::kTrash;
   ShowPair(toolkit, sets, settings, -1);
   PagesDisabled pages(toolkit);
   const int passes = sets.rows.Count();
@@ -178,8 +177,7 @@ int ChooseVictim(const PairEntry& pair, const std::vector<WorkingFile>& files,
 }
 
 AutoDeletePlan PlanAutoDelete(const std::vector<PairEntry>& pairs,
-                              const std::vector<WorkingFile>& files,
-                              const RemovalAction& action) {
+                              const std::vector<WorkingFile>& files, const RemovalAction& action) {
   // Auto delete works down the list in order, and a row leaves once one of its files is gone,
   // so one walk in list order sees what the passes will do when every removal succeeds.
   AutoDeletePlan plan;

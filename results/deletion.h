@@ -37,7 +37,7 @@ inline constexpr const char* kAutoDeleteQuestion =
 struct AutoDeleteResult {
   std::vector<std::string> removed;   // the paths removed, in the order of removal
   std::vector<std::string> failures;  // one text per file that could not be removed
-  int protected_pairs = 0;  // rows kept because both files are protected
+  int protected_pairs = 0;            // rows kept because both files are protected
   // With the trash or protected folders: one sentence of what was removed, where, what failed.
   std::string summary;
 };

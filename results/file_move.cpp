@@ -67,8 +67,8 @@ int CopyThenRemove(const std::string& source, const std::string& target) {
   struct stat info {};
   if (::fstat(from.get(), &info) != 0) return errno;
   if (!S_ISREG(info.st_mode)) return EISDIR;
-  Descriptor to(::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                       info.st_mode & 07777));
+  Descriptor to(
+      ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, info.st_mode & 07777));
   if (to.get() < 0) return errno;
 
   int error = CopyContent(from.get(), to.get());

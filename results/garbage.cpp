@@ -19,8 +19,8 @@ int MoveToGarbage(const std::string& path, const std::string& garbage_folder,
   return MoveToGarbage(path, garbage_folder, moved_to, move);
 }
 
-int MoveToGarbage(const std::string& path, const std::string& garbage_folder,
-                  std::string& moved_to, const NoReplaceMove& move) {
+int MoveToGarbage(const std::string& path, const std::string& garbage_folder, std::string& moved_to,
+                  const NoReplaceMove& move) {
   // Only the last component goes into the target, so the target stays inside the garbage
   // folder whatever the path holds.
   const std::string_view name = FileNameOf(path);

@@ -21,7 +21,7 @@ using NoReplaceMove = std::function<int(const std::string& source, const std::st
 int MoveToGarbage(const std::string& path, const std::string& garbage_folder,
                   const NoReplaceMove& move = MoveWithoutReplacing);
 // The same, and on success `moved_to` names the file's new path.
-int MoveToGarbage(const std::string& path, const std::string& garbage_folder,
-                  std::string& moved_to, const NoReplaceMove& move = MoveWithoutReplacing);
+int MoveToGarbage(const std::string& path, const std::string& garbage_folder, std::string& moved_to,
+                  const NoReplaceMove& move = MoveWithoutReplacing);
 
 }  // namespace duovex

@@ -11,7 +11,7 @@
 namespace duovex {
 
 struct PairFacts {
-  std::array<float, 2> rating{};  // first file, second file
+  std::array<float, 2> rating{};            // first file, second file
   std::array<bool, 2> larger_file{};        // strictly larger FileSize
   std::array<bool, 2> larger_resolution{};  // strictly more pixels (Width x Height)
 };

@@ -25,11 +25,16 @@ struct Panel {
   const char* empty_caption;
 };
 
-constexpr Panel kFirstPanel{Control::GroupBox5, Control::Image1,  Control::Label17,
-                            Control::Label18,   Control::Label19, "Best File: ",
-                            "Best File: File1"};
-constexpr Panel kSecondPanel{Control::GroupBox6, Control::Image2,  Control::Label23,
-                             Control::Label24,   Control::Label25, "", "File2"};
+constexpr Panel kFirstPanel{
+    Control::GroupBox5, Control::Image1, Control::Label17,  Control::Label18,
+    Control::Label19,   "Best File: ",   "Best File: File1"};
+constexpr Panel kSecondPanel{Control::GroupBox6,
+                             Control::Image2,
+                             Control::Label23,
+                             Control::Label24,
+                             Control::Label25,
+                             "",
+                             "File2"};
 
 void ClearPanel(Toolkit& toolkit, const Panel& panel) {
   toolkit.PreviewClear(panel.image);
@@ -108,9 +113,9 @@ void ShowPair(Toolkit& toolkit, const WorkingSets& sets, const Settings& setting
             settings);
   // Without tolerant matching every pair is a plain match and the line stays untouched.
   if (settings.TolerantMatching || pair.tolerance != 0) {
-    toolkit.SetText(Control::ToleranceLabel, pair.tolerance == 0
-                                                 ? std::string()
-                                                 : "Matched across: " + ToleranceText(pair.tolerance));
+    toolkit.SetText(
+        Control::ToleranceLabel,
+        pair.tolerance == 0 ? std::string() : "Matched across: " + ToleranceText(pair.tolerance));
   }
 }
 

@@ -15,9 +15,8 @@ bool IsFraction(float value) { return value >= 0.0f && value <= 1.0f; }  // fals
 }  // namespace
 
 Rect PreviewRect(int image_width, int image_height, int box_width, int box_height) {
-  const long double scale =
-      std::min(static_cast<long double>(box_width) / image_width,
-               static_cast<long double>(box_height) / image_height);
+  const long double scale = std::min(static_cast<long double>(box_width) / image_width,
+                                     static_cast<long double>(box_height) / image_height);
   const int height = std::min(image_height, RoundToInt(image_height * scale));
   const int width = std::min(image_width, RoundToInt(image_width * scale));
   const int left = (box_width - width) / 2;
@@ -41,8 +40,8 @@ std::optional<Rect> CropFrame(Rect drawn, const FingerprintRecord& record) {
 }
 
 FrameColour CropFrameColour(const FingerprintRecord& record) {
-  const std::int64_t sum = static_cast<std::int64_t>(record.MeanBlue) + record.MeanGreen +
-                           record.MeanRed;
+  const std::int64_t sum =
+      static_cast<std::int64_t>(record.MeanBlue) + record.MeanGreen + record.MeanRed;
   return sum > 383 ? FrameColour::kBlack : FrameColour::kWhite;
 }
 

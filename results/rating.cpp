@@ -17,8 +17,8 @@ namespace {
 // Square-and-multiply in extended precision; a negative exponent gives the reciprocal.
 long double IntegerPower(long double base, std::int64_t exponent) {
   const bool reciprocal = exponent < 0;
-  std::uint64_t remaining = reciprocal ? 0 - static_cast<std::uint64_t>(exponent)
-                                       : static_cast<std::uint64_t>(exponent);
+  std::uint64_t remaining =
+      reciprocal ? 0 - static_cast<std::uint64_t>(exponent) : static_cast<std::uint64_t>(exponent);
   long double result = 1.0L;
   long double factor = base;
   while (remaining != 0) {
@@ -43,8 +43,7 @@ float ApplyFactor(float rating, long double factor, bool bigger_is_better) {
 long double RatingPower(long double base, long double exponent) {
   if (exponent == 0.0L) return 1.0L;
   if (base == 0.0L && exponent > 0.0L) return 0.0L;
-  constexpr auto kLargestWhole =
-      static_cast<long double>(std::numeric_limits<std::int32_t>::max());
+  constexpr auto kLargestWhole = static_cast<long double>(std::numeric_limits<std::int32_t>::max());
   if (std::trunc(exponent) == exponent && std::fabs(exponent) <= kLargestWhole) {
     return IntegerPower(base, static_cast<std::int64_t>(exponent));
   }

@@ -56,7 +56,8 @@ std::string RemovalAction::WillRemoveText(std::size_t files) const {
 }
 
 std::string RemovalAction::RemovedText(std::size_t files) const {
-  return FilesText(files) + (method_ == RemovalMethod::kErased ? " (erased)" : " " + DestinationText());
+  return FilesText(files) +
+         (method_ == RemovalMethod::kErased ? " (erased)" : " " + DestinationText());
 }
 
 std::optional<std::string> RemovalAction::Remove(const std::string& path) {
@@ -80,9 +81,7 @@ std::optional<std::string> RemovalAction::Remove(const std::string& path) {
     case RemovalMethod::kGarbage:
       error = MoveToGarbage(path, settings_.Garbage, record.destination);
       break;
-    case RemovalMethod::kTrash:
-      error = MoveToTrash(path, setup_.trash, record.destination);
-      break;
+    case RemovalMethod::kTrash: error = MoveToTrash(path, setup_.trash, record.destination); break;
     case RemovalMethod::kErased:
       if (::unlink(path.c_str()) != 0) error = errno;
       break;
@@ -93,7 +92,8 @@ std::optional<std::string> RemovalAction::Remove(const std::string& path) {
       case RemovalMethod::kGarbage:
         return "Could not move " + path + " to the garbage folder " + settings_.Garbage + ": " +
                cause;
-      case RemovalMethod::kTrash: return "Could not move " + path + " to the system trash: " + cause;
+      case RemovalMethod::kTrash:
+        return "Could not move " + path + " to the system trash: " + cause;
       case RemovalMethod::kErased: break;
     }
     return "Could not delete " + path + ": " + cause;

@@ -77,8 +77,11 @@ bool ParseLine(std::string_view line, JournalContent& content) {
     auto original = UnescapeTabField(f[6]);
     auto destination = UnescapeTabField(f[7]);
     if (!action || !method || !size || !IsHash(f[5]) || !original || !destination) return false;
-    content.removals.push_back({.action = *action, .time = std::string(f[2]), .method = *method,
-                                .size = *size, .hash = std::string(f[5]),
+    content.removals.push_back({.action = *action,
+                                .time = std::string(f[2]),
+                                .method = *method,
+                                .size = *size,
+                                .hash = std::string(f[5]),
                                 .original = std::move(*original),
                                 .destination = std::move(*destination)});
     content.last_action = std::max(content.last_action, *action);
@@ -90,7 +93,9 @@ bool ParseLine(std::string_view line, JournalContent& content) {
   auto destination = UnescapeTabField(f[3]);
   auto restored_to = UnescapeTabField(f[4] == "-" ? std::string_view() : f[4]);
   if (!action || !destination || !restored_to) return false;
-  content.settlements.push_back({.action = *action, .time = std::string(f[2]), .kind = *kind,
+  content.settlements.push_back({.action = *action,
+                                 .time = std::string(f[2]),
+                                 .kind = *kind,
                                  .destination = std::move(*destination),
                                  .restored_to = std::move(*restored_to)});
   content.last_action = std::max(content.last_action, *action);
@@ -127,8 +132,8 @@ void AppendLine(const std::string& path, const std::string& line) {
 std::string RemovalLine(const RemovalRecord& r) {
   return Sealed("removed\t" + std::to_string(r.action) + "\t" + r.time + "\t" +
                 std::string(kMethodNames[static_cast<int>(r.method)]) + "\t" +
-                std::to_string(r.size) + "\t" + r.hash + "\t" + EscapeTabField(r.original) +
-                "\t" + EscapeTabField(r.destination));
+                std::to_string(r.size) + "\t" + r.hash + "\t" + EscapeTabField(r.original) + "\t" +
+                EscapeTabField(r.destination));
 }
 
 std::string SettlementLine(const SettlementRecord& r) {

@@ -78,11 +78,10 @@ std::vector<ResultGroup> FoldIntoGroups(const std::vector<PairEntry>& pairs,
   }
   for (ResultGroup& group : groups) {
     // Stable: files of equal rating keep their order of appearance.
-    std::stable_sort(group.files.begin(), group.files.end(),
-                     [&](std::int32_t a, std::int32_t b) {
-                       return files[static_cast<std::size_t>(a)].Rating() >
-                              files[static_cast<std::size_t>(b)].Rating();
-                     });
+    std::stable_sort(group.files.begin(), group.files.end(), [&](std::int32_t a, std::int32_t b) {
+      return files[static_cast<std::size_t>(a)].Rating() >
+             files[static_cast<std::size_t>(b)].Rating();
+    });
   }
   return groups;
 }

@@ -150,9 +150,9 @@ std::int32_t ReadFileIndex(Scanner& scanner, std::int32_t file_count) {
 // complete fails before its paths fill memory at many times the file's size.
 void CheckCountsFit(Scanner& scanner, std::int32_t file_count, std::int32_t pair_count) {
   constexpr std::uint64_t kRecordNumbers = 6 + kCellCount;
-  const std::uint64_t least = std::uint64_t{static_cast<std::uint32_t>(file_count)} *
-                                  (2 + 2 * kRecordNumbers) +
-                              std::uint64_t{static_cast<std::uint32_t>(pair_count)} * 4;
+  const std::uint64_t least =
+      std::uint64_t{static_cast<std::uint32_t>(file_count)} * (2 + 2 * kRecordNumbers) +
+      std::uint64_t{static_cast<std::uint32_t>(pair_count)} * 4;
   if (least > 0 && least - 1 > scanner.remaining()) {
     scanner.Fail("File too short for " + std::to_string(file_count) + " files and " +
                  std::to_string(pair_count) + " pairs");

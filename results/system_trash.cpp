@@ -200,8 +200,7 @@ int MoveToTrash(const std::string& path, const TrashHome& home, std::string& tra
     return error;
   }
   const std::string recorded =
-      trash.top.empty() ? original
-                        : original.substr(trash.top == "/" ? 1 : trash.top.size() + 1);
+      trash.top.empty() ? original : original.substr(trash.top == "/" ? 1 : trash.top.size() + 1);
 
   const std::string_view extension = ExtensionOf(name);
   const std::string base(name.substr(0, name.size() - extension.size()));

@@ -132,8 +132,10 @@ class Undoer {
 
   void Settle(const RemovalRecord& removal, Settlement kind, const std::string& restored_to) {
     try {
-      AppendSettlement(journal_path_, {.action = removal.action, .time = LocalTimeText(),
-                                       .kind = kind, .destination = removal.destination,
+      AppendSettlement(journal_path_, {.action = removal.action,
+                                       .time = LocalTimeText(),
+                                       .kind = kind,
+                                       .destination = removal.destination,
                                        .restored_to = restored_to});
     } catch (const Error& failure) {
       outcome_.warnings.push_back(failure.what());

@@ -1,7 +1,7 @@
 #include "ui/list_box.h"
 
-#include <QKeyEvent>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QToolTip>
 
@@ -22,10 +22,8 @@ bool ListBox::IsNavigationKey(int key) {
     case Qt::Key_Left:
     case Qt::Key_Up:
     case Qt::Key_Right:
-    case Qt::Key_Down:
-      return true;
-    default:
-      return false;
+    case Qt::Key_Down: return true;
+    default: return false;
   }
 }
 
@@ -50,8 +48,10 @@ void ListBox::mouseDoubleClickEvent(QMouseEvent* event) {
 void ListBox::mouseReleaseEvent(QMouseEvent* event) {
   const Qt::MouseButton button = event->button();
   const QModelIndex index = indexAt(event->position().toPoint());
-  if (button == Qt::LeftButton) QListWidget::mouseReleaseEvent(event);
-  else event->accept();
+  if (button == Qt::LeftButton)
+    QListWidget::mouseReleaseEvent(event);
+  else
+    event->accept();
   emit MouseUp(button, index.isValid() ? index.row() : -1);
 }
 

@@ -33,8 +33,8 @@ DecodedPicture DecodePicture(const std::string& path, QSize box, bool extra_form
 
 QRect FittedRect(QSize picture, QRect area, double limit) {
   if (picture.isEmpty() || area.isEmpty()) return {};
-  const double scale = std::min({double(area.width()) / picture.width(),
-                                 double(area.height()) / picture.height(), limit});
+  const double scale = std::min(
+      {double(area.width()) / picture.width(), double(area.height()) / picture.height(), limit});
   const int width = std::max(1, int(std::lround(picture.width() * scale)));
   const int height = std::max(1, int(std::lround(picture.height() * scale)));
   return QRect(area.left() + (area.width() - width) / 2, area.top() + (area.height() - height) / 2,

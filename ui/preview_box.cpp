@@ -30,7 +30,8 @@ void PreviewBox::PreviewDraw(const Bitmap& bitmap, Rect destination) {
   const int x_end = std::min(destination.right, kWidth);
   const int y_end = std::min(destination.bottom, kHeight);
   for (int y = y_begin; y < y_end; ++y) {
-    const int source_y = static_cast<int>((y - std::int64_t{destination.top}) * bitmap.Height() / height);
+    const int source_y =
+        static_cast<int>((y - std::int64_t{destination.top}) * bitmap.Height() / height);
     const std::uint8_t* row = bitmap.Row(source_y);
     auto* line = reinterpret_cast<QRgb*>(canvas_.scanLine(y));
     for (int x = x_begin; x < x_end; ++x) {

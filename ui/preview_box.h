@@ -31,7 +31,7 @@ class PreviewBox : public QWidget {
   // are clipped, so a hostile rectangle costs no more than the canvas itself.
   void PreviewDraw(const Bitmap& bitmap, Rect destination);
   void PreviewFrame(Rect frame, FrameColour colour);  // one-pixel outline of the rectangle
-  void PreviewUnavailable();  // "Preview not available", centred
+  void PreviewUnavailable();                          // "Preview not available", centred
 
   const QImage& canvas() const { return canvas_; }
 
@@ -57,9 +57,9 @@ class PreviewBox : public QWidget {
   QImage canvas_;
   std::string source_;
   bool extra_formats_ = false;
-  QImage decoded_;      // the source at the size last decoded for
-  QSize decoded_for_;   // the box size of that decoding; empty when none was tried
-  QSize source_size_;   // the source's own size
+  QImage decoded_;     // the source at the size last decoded for
+  QSize decoded_for_;  // the box size of that decoding; empty when none was tried
+  QSize source_size_;  // the source's own size
 };
 
 }  // namespace duovex

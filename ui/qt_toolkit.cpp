@@ -6,10 +6,10 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QListWidget>
-#include <QSignalBlocker>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTextDocument>
 #include <algorithm>

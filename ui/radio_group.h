@@ -17,7 +17,7 @@ class RadioGroup : public QGroupBox {
  public:
   RadioGroup(const QString& caption, const QStringList& items, QWidget* parent = nullptr);
 
-  int ItemIndex() const;  // -1 while no item is selected
+  int ItemIndex() const;         // -1 while no item is selected
   void SetItemIndex(int index);  // an index that names no item changes nothing
   QRadioButton* Item(int index) const;
 

@@ -23,8 +23,8 @@ void RowNoteDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
   // The style pads the text by its focus frame's margin on each side.
   const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, item.widget) + 1;
   const int gap = metrics.horizontalAdvance(QLatin1Char(' ')) * 3;
-  QRect note_rect = text_rect.adjusted(margin + metrics.horizontalAdvance(item.text) + gap, 0,
-                                       -margin, 0);
+  QRect note_rect =
+      text_rect.adjusted(margin + metrics.horizontalAdvance(item.text) + gap, 0, -margin, 0);
   // A note cut to a few letters says nothing: then none is drawn.
   if (note_rect.width() < metrics.horizontalAdvance(note.left(4) + QStringLiteral("..."))) return;
 

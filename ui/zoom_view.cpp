@@ -39,8 +39,8 @@ void ZoomView::Decode(QSize box) {
   // tagged with the decoding it answers.
   const std::uint64_t generation = ++generation_;
   decoding_box_ = box.expandedTo(QSize(1, 1));
-  watcher_->setFuture(QtConcurrent::run(
-      [generation, path = path_, box = decoding_box_, extra = extra_formats_] {
+  watcher_->setFuture(
+      QtConcurrent::run([generation, path = path_, box = decoding_box_, extra = extra_formats_] {
         return Decoded{generation, DecodePicture(path, box, extra)};
       }));
 }
@@ -101,8 +101,8 @@ QRectF ZoomView::PictureRect() const {
 void ZoomView::SetState(const ZoomState& state) {
   ZoomState clamped = state;
   clamped.zoom = std::clamp(state.zoom, kMinZoom, kMaxZoom);
-  clamped.centre = QPointF(std::clamp(state.centre.x(), 0.0, 1.0),
-                           std::clamp(state.centre.y(), 0.0, 1.0));
+  clamped.centre =
+      QPointF(std::clamp(state.centre.x(), 0.0, 1.0), std::clamp(state.centre.y(), 0.0, 1.0));
   if (clamped == state_) return;
   state_ = clamped;
   update();

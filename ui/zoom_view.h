@@ -1,5 +1,6 @@
 #pragma once
-// One picture of the compare window: fitted to the view at first (small ones enlarged), zoomed with the wheel or the
+// One picture of the compare window: fitted to the view at first (small ones enlarged), zoomed with
+// the wheel or the
 // + and - keys, dragged to pan. Two views are linked through their states: zoom is relative to
 // the fitted size and the centre a fraction of the picture, so pictures of different
 // resolutions show the same part at the same size. The file is decoded by the engine's loader
@@ -18,8 +19,8 @@
 namespace duovex {
 
 struct ZoomState {
-  double zoom = 1.0;              // times the fitted size
-  QPointF centre{0.5, 0.5};       // the picture's point shown in the middle, as fractions
+  double zoom = 1.0;         // times the fitted size
+  QPointF centre{0.5, 0.5};  // the picture's point shown in the middle, as fractions
   bool operator==(const ZoomState&) const = default;
 };
 

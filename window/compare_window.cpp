@@ -70,11 +70,11 @@ CompareWindow::CompareWindow(Application& app, Actions actions, QWidget* parent)
   }
 
   position_ = NamedLabel(QStringLiteral("ComparePosition"), QString(), this);
-  auto* help = NamedLabel(
-      QStringLiteral("CompareHelp"),
-      QStringLiteral("Arrow keys: previous or next pair. Wheel or + and -: zoom both. "
-                     "Drag: pan both. 0: fit. Escape: close."),
-      this);
+  auto* help =
+      NamedLabel(QStringLiteral("CompareHelp"),
+                 QStringLiteral("Arrow keys: previous or next pair. Wheel or + and -: zoom both. "
+                                "Drag: pan both. 0: fit. Escape: close."),
+                 this);
   auto* bottom = new QHBoxLayout;
   bottom->addWidget(position_);
   bottom->addStretch(1);
@@ -88,8 +88,9 @@ CompareWindow::CompareWindow(Application& app, Actions actions, QWidget* parent)
 void CompareWindow::ShowSelected() {
   const int row = app_.sets.rows.Selected();
   const std::optional<PairFacts> facts = FactsOfRow(app_.sets, row);
-  position_->setText(row >= 0 ? QStringLiteral("Pair %1 of %2").arg(row + 1).arg(app_.sets.rows.Count())
-                              : QString());
+  position_->setText(row >= 0
+                         ? QStringLiteral("Pair %1 of %2").arg(row + 1).arg(app_.sets.rows.Count())
+                         : QString());
   const ProtectedFolders guard(app_.protected_folders.entries());
   for (int side = 0; side < 2; ++side) {
     Side& s = sides_[side];
@@ -118,7 +119,8 @@ void CompareWindow::ShowSelected() {
     const std::string kind = FolderKindText(FolderKindOf(working, guard.Covers(path)));
     s.rating->setText(QStringLiteral("rating %1").arg(double(facts->rating[side]), 0, 'g', 4) +
                       (side == 0 ? QStringLiteral(" (best)") : QString()));
-    s.kind->setText(kind.empty() ? QString() : QStringLiteral("from a ") + QString::fromStdString(kind));
+    s.kind->setText(kind.empty() ? QString()
+                                 : QStringLiteral("from a ") + QString::fromStdString(kind));
   }
   // A new pair starts fitted.
   sides_[0].view->SetState({});
@@ -157,31 +159,19 @@ void CompareWindow::keyPressEvent(QKeyEvent* event) {
   switch (event->key()) {
     case Qt::Key_Left:
     case Qt::Key_Up:
-    case Qt::Key_PageUp:
-      Step(-1);
-      break;
+    case Qt::Key_PageUp: Step(-1); break;
     case Qt::Key_Right:
     case Qt::Key_Down:
-    case Qt::Key_PageDown:
-      Step(1);
-      break;
+    case Qt::Key_PageDown: Step(1); break;
     case Qt::Key_Plus:
-    case Qt::Key_Equal:
-      first.ZoomBy(1.25, middle);
-      break;
-    case Qt::Key_Minus:
-      first.ZoomBy(1 / 1.25, middle);
-      break;
+    case Qt::Key_Equal: first.ZoomBy(1.25, middle); break;
+    case Qt::Key_Minus: first.ZoomBy(1 / 1.25, middle); break;
     case Qt::Key_0:
       first.SetState({});
       sides_[1].view->SetState({});
       break;
-    case Qt::Key_Escape:
-      close();
-      break;
-    default:
-      QWidget::keyPressEvent(event);
-      return;
+    case Qt::Key_Escape: close(); break;
+    default: QWidget::keyPressEvent(event); return;
   }
   event->accept();
 }

@@ -5,10 +5,10 @@
 #include <memory>
 
 #include "app/application.h"
-#include "window/debug_window.h"
-#include "window/main_window.h"
 #include "ui/desktop_services.h"
 #include "ui/qt_toolkit.h"
+#include "window/debug_window.h"
+#include "window/main_window.h"
 
 namespace duovex {
 

@@ -88,8 +88,7 @@ bool FolderListActions::eventFilter(QObject* watched, QEvent* event) {
       drop->accept();
       return true;
     }
-    default:
-      return QObject::eventFilter(watched, event);
+    default: return QObject::eventFilter(watched, event);
   }
 }
 

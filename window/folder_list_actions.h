@@ -19,9 +19,9 @@ class FolderListActions : public QObject {
 
  public:
   struct Handlers {
-    std::function<void(int row)> remove;          // delete the entry at row
-    std::function<void(int row)> check_changed;   // after the entry's check mark changed
-    std::function<void(const QString&)> add;      // add a folder
+    std::function<void(int row)> remove;         // delete the entry at row
+    std::function<void(int row)> check_changed;  // after the entry's check mark changed
+    std::function<void(const QString&)> add;     // add a folder
   };
 
   FolderListActions(FolderCheckList& list, Handlers handlers);

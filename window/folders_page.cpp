@@ -118,19 +118,21 @@ FoldersPage::FoldersPage(Application& app, QWidget* parent) : QWidget(parent), a
     right->addWidget(lists_[i], i * 2 + 1, 1);
     right->setRowStretch(i * 2 + 1, 1);
     FolderCheckList& list = *lists_[i];
-    new FolderListActions(
-        list, {.remove = [this, &list](int row) {
-                 list.model().Select(row);
-                 DeleteSelected(list);
-               },
-               .check_changed = [this, &list](int row) {
-                 list.Refresh();
-                 DropNested(list, row);
-               },
-               .add = [&list](const QString& folder) {
-                 AddFolder(list.model(), FromQt(folder));
-                 list.Refresh();
-               }});
+    new FolderListActions(list, {.remove =
+                                     [this, &list](int row) {
+                                       list.model().Select(row);
+                                       DeleteSelected(list);
+                                     },
+                                 .check_changed =
+                                     [this, &list](int row) {
+                                       list.Refresh();
+                                       DropNested(list, row);
+                                     },
+                                 .add =
+                                     [&list](const QString& folder) {
+                                       AddFolder(list.model(), FromQt(folder));
+                                       list.Refresh();
+                                     }});
   }
   // Below the lists, in a line of its own: what the first two lists mean for a run.
   QLabel* explanation = NamedLabel(

@@ -56,10 +56,10 @@ class FoldersPage : public QWidget {
 
   Application& app_;
   QFileSystemModel* folders_;
-  QTreeView* tree_;         // DirectoryListBox1
-  QComboBox* drives_;       // DriveComboBox1
+  QTreeView* tree_;            // DirectoryListBox1
+  QComboBox* drives_;          // DriveComboBox1
   FolderCheckList* lists_[4];  // scanned, new, excluded, protected
-  QString pending_scroll_;  // the folder OpenAt chose, while the tree reads its parents
+  QString pending_scroll_;     // the folder OpenAt chose, while the tree reads its parents
   QElapsedTimer pending_clock_;
   QTimer* scroll_timer_;
 };

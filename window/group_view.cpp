@@ -14,9 +14,9 @@
 namespace duovex {
 namespace {
 
-constexpr int kGroupRole = Qt::UserRole;      // the group's index, on every row
-constexpr int kFileRole = Qt::UserRole + 1;   // the file's index, on file rows
-constexpr int kBestRole = Qt::UserRole + 2;   // the group's best file, on group rows
+constexpr int kGroupRole = Qt::UserRole;     // the group's index, on every row
+constexpr int kFileRole = Qt::UserRole + 1;  // the file's index, on file rows
+constexpr int kBestRole = Qt::UserRole + 2;  // the group's best file, on group rows
 
 QString FolderOf(const std::string& path) {
   const std::size_t slash = path.find_last_of('/');
@@ -64,12 +64,12 @@ void GroupView::Rebuild() {
   for (std::size_t g = 0; g < groups.size(); ++g) {
     const ResultGroup& group = groups[g];
     auto* top = new QTreeWidgetItem;
-    top->setText(kName, QStringLiteral("Group %1: %2 files, %3 %4")
-                            .arg(g + 1)
-                            .arg(group.files.size())
-                            .arg(group.rows.size())
-                            .arg(group.rows.size() == 1 ? QStringLiteral("pair")
-                                                        : QStringLiteral("pairs")));
+    top->setText(
+        kName, QStringLiteral("Group %1: %2 files, %3 %4")
+                   .arg(g + 1)
+                   .arg(group.files.size())
+                   .arg(group.rows.size())
+                   .arg(group.rows.size() == 1 ? QStringLiteral("pair") : QStringLiteral("pairs")));
     top->setData(0, kGroupRole, static_cast<int>(g));
     top->setData(0, kBestRole, group.files.front());
     QFont bold = top->font(kName);
@@ -85,11 +85,13 @@ void GroupView::Rebuild() {
       auto* child = new QTreeWidgetItem(top);
       child->setText(kName, QString::fromStdString(std::string(FileNameOf(working.path))));
       child->setText(kFolder, FolderOf(working.path));
-      child->setText(kSize, QString::fromStdString(FormatFileSize(record.FileSize)).section(' ', 0, 1));
+      child->setText(kSize,
+                     QString::fromStdString(FormatFileSize(record.FileSize)).section(' ', 0, 1));
       child->setText(kResolution, QStringLiteral("%1x%2").arg(record.Width).arg(record.Height));
       // Two digits tell the ratings of a group apart; "6.9e7" rather than "6.9e+07".
       QString rating = QString::number(double(working.Rating()), 'g', 2);
-      rating.replace(QStringLiteral("e+0"), QStringLiteral("e")).replace(QStringLiteral("e+"), QStringLiteral("e"));
+      rating.replace(QStringLiteral("e+0"), QStringLiteral("e"))
+          .replace(QStringLiteral("e+"), QStringLiteral("e"));
       child->setText(kRating, rating);
       child->setToolTip(kRating, QString::number(double(working.Rating()), 'g', 7));
       QStringList marks;

@@ -6,11 +6,11 @@
 #include <string>
 
 #include "app/data_home.h"
-#include "window/desktop_program.h"
 #include "ui/desktop_services.h"
 #include "ui/guarded_application.h"
 #include "ui/icons.h"
 #include "ui/qt_toolkit.h"
+#include "window/desktop_program.h"
 
 int main(int argc, char** argv) {
   duovex::QtDesktopServices services;

@@ -7,17 +7,17 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "window/about_page.h"
-#include "window/compare_window.h"
 #include "app/application.h"
 #include "core/status.h"
+#include "ui/icons.h"
+#include "ui/qt_toolkit.h"
+#include "ui/tray_icon.h"
+#include "window/about_page.h"
+#include "window/compare_window.h"
 #include "window/folders_page.h"
 #include "window/options_page.h"
 #include "window/process_page.h"
 #include "window/results_page.h"
-#include "ui/icons.h"
-#include "ui/qt_toolkit.h"
-#include "ui/tray_icon.h"
 
 namespace duovex {
 namespace {
@@ -97,15 +97,15 @@ void TForm1::resizeEvent(QResizeEvent* event) {
 }
 
 void TForm1::FormCreate() {
-  folders_->LoadFolderLists();                      // step 1
-  options_->ShowSettings();                         // steps 2, 4-7, 9-12, 16-18
-  pages_->setCurrentIndex(kFoldersPage);            // step 3
-  folders_->OpenAt(app_.settings.DefDir);           // step 8
-  app_.status.SetProgressTextHook(                  // step 13
+  folders_->LoadFolderLists();             // step 1
+  options_->ShowSettings();                // steps 2, 4-7, 9-12, 16-18
+  pages_->setCurrentIndex(kFoldersPage);   // step 3
+  folders_->OpenAt(app_.settings.DefDir);  // step 8
+  app_.status.SetProgressTextHook(         // step 13
       [this](const std::string& status_text, const std::string& tray_text) {
         app_.status.ShowProgressText(status_text, tray_text);
       });
-  tray_->SetPicture();                              // step 14
+  tray_->SetPicture();  // step 14
   // Step 15: the file boxes take the results-file filter and the executable folder from their
   // callers at every use (kResultsFileFilter, Application::exe_folder).
 }
@@ -113,9 +113,9 @@ void TForm1::FormCreate() {
 void TForm1::FormDestroy() {
   if (destroyed_) return;
   destroyed_ = true;
-  options_->StoreSettings();                                  // steps 1-4, 6, 7
-  app_.settings.DefDir = folders_->SelectedFolder();          // step 5
-  folders_->SaveFolderLists();                                // step 8
+  options_->StoreSettings();                          // steps 1-4, 6, 7
+  app_.settings.DefDir = folders_->SelectedFolder();  // step 5
+  folders_->SaveFolderLists();                        // step 8
 }
 
 void TForm1::TextTrayIcon1DblClick() { toolkit_.ShowMainWindow(); }
@@ -156,14 +156,16 @@ bool IsCountText(const QString& text) {
 void TForm1::OpenCompareWindow() {
   if (app_.sets.rows.Selected() < 0) return;
   if (!compare_) {
-    compare_ = new CompareWindow(
-        app_,
-        {.go_to_row = [this](int row) { results_->GoToRow(row); },
-         .remove = [this](int side) {
-           if (side == 1) results_->BitBtn5Click();
-           else results_->BitBtn6Click();
-         }},
-        this);
+    compare_ = new CompareWindow(app_,
+                                 {.go_to_row = [this](int row) { results_->GoToRow(row); },
+                                  .remove =
+                                      [this](int side) {
+                                        if (side == 1)
+                                          results_->BitBtn5Click();
+                                        else
+                                          results_->BitBtn6Click();
+                                      }},
+                                 this);
   }
   compare_->ShowSelected();
   compare_->show();

@@ -61,14 +61,14 @@ class TForm1 : public QWidget {
 
   Application& app_;
   QtToolkit& toolkit_;
-  QTabWidget* pages_;        // PageControl1
-  FoldersPage* folders_;     // TabSheet1
-  OptionsPage* options_;     // TabSheet6
-  ProcessPage* process_;     // TabSheet3
-  ResultsPage* results_;     // TabSheet4
-  AboutPage* about_;         // TabSheet5
-  QLabel* balloon_;          // balloon text where there is no system tray
-  TextTrayIcon* tray_;       // TextTrayIcon1
+  QTabWidget* pages_;     // PageControl1
+  FoldersPage* folders_;  // TabSheet1
+  OptionsPage* options_;  // TabSheet6
+  ProcessPage* process_;  // TabSheet3
+  ResultsPage* results_;  // TabSheet4
+  AboutPage* about_;      // TabSheet5
+  QLabel* balloon_;       // balloon text where there is no system tray
+  TextTrayIcon* tray_;    // TextTrayIcon1
   CompareWindow* compare_ = nullptr;
   bool close_after_run_ = false;
   bool destroyed_ = false;

@@ -16,11 +16,11 @@
 #include "app/application.h"
 #include "app/database_size.h"
 #include "app/operations.h"
-#include "window/report_errors.h"
 #include "ui/list_box.h"
 #include "ui/qt_toolkit.h"
 #include "ui/radio_group.h"
 #include "ui/spin_edit.h"
+#include "window/report_errors.h"
 
 namespace duovex {
 namespace {
@@ -117,33 +117,33 @@ OptionsPage::OptionsPage(Application& app, QWidget* parent) : QWidget(parent), a
 
 void OptionsPage::ShowSettings() {
   const Settings& s = app_.settings;
-  SetPriority(s.ProcessPriority);                           // step 2
-  ShowGarbageFolder(s.Garbage);                             // step 4
-  c_.CheckBox3->setChecked(s.AllowGarbage);                 // step 5
-  c_.SpinEdit5->setValue(s.Difference);                     // step 6
-  c_.SpinEdit6->setValue(HWMlpPercent(s.HWMlp));            // step 7
-  c_.CheckBox4->setChecked(s.AllowAutoSaving);              // step 9
-  c_.SpinEdit4->setValue(s.AutoSaveInterval);               // step 10
-  c_.CheckBox1->setChecked(s.CutFields);                    // step 11
+  SetPriority(s.ProcessPriority);                 // step 2
+  ShowGarbageFolder(s.Garbage);                   // step 4
+  c_.CheckBox3->setChecked(s.AllowGarbage);       // step 5
+  c_.SpinEdit5->setValue(s.Difference);           // step 6
+  c_.SpinEdit6->setValue(HWMlpPercent(s.HWMlp));  // step 7
+  c_.CheckBox4->setChecked(s.AllowAutoSaving);    // step 9
+  c_.SpinEdit4->setValue(s.AutoSaveInterval);     // step 10
+  c_.CheckBox1->setChecked(s.CutFields);          // step 11
   c_.ExtraFormatsBox->setChecked(s.ExtraFormats);
   c_.UseSystemTrashBox->setChecked(s.UseSystemTrash);
   c_.ThreadsBox->setValue(s.Threads);
   c_.TolerantBox->setChecked(s.TolerantMatching);
-  SelectOptionsPage(s.OptionsListPosition);                 // step 12
-  c_.RadioGroup4->SetItemIndex(s.FileSizeIsGood ? 0 : 1);   // step 16
+  SelectOptionsPage(s.OptionsListPosition);                // step 12
+  c_.RadioGroup4->SetItemIndex(s.FileSizeIsGood ? 0 : 1);  // step 16
   c_.RadioGroup3->SetItemIndex(s.ResolutionIsGood ? 0 : 1);
-  c_.TrackBar2->setValue(s.ResolutionEffectOnRating);       // step 17
-  ShowDatabaseSize();                                       // step 18
+  c_.TrackBar2->setValue(s.ResolutionEffectOnRating);  // step 17
+  ShowDatabaseSize();                                  // step 18
 }
 
 void OptionsPage::StoreSettings() {
   Settings& s = app_.settings;
-  s.Garbage = garbage_;                                     // step 1
-  s.AllowGarbage = c_.CheckBox3->isChecked();               // step 2
-  s.Difference = c_.SpinEdit5->value();                     // step 3
-  s.HWMlp = HWMlpFromPercent(c_.SpinEdit6->value());        // step 4
-  s.AllowAutoSaving = c_.CheckBox4->isChecked();            // step 6
-  s.AutoSaveInterval = c_.SpinEdit4->value();               // step 7
+  s.Garbage = garbage_;                               // step 1
+  s.AllowGarbage = c_.CheckBox3->isChecked();         // step 2
+  s.Difference = c_.SpinEdit5->value();               // step 3
+  s.HWMlp = HWMlpFromPercent(c_.SpinEdit6->value());  // step 4
+  s.AllowAutoSaving = c_.CheckBox4->isChecked();      // step 6
+  s.AutoSaveInterval = c_.SpinEdit4->value();         // step 7
 }
 
 void OptionsPage::SetPriority(int index) {

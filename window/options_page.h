@@ -65,9 +65,9 @@ class OptionsPage : public QWidget {
   void ShowGarbageFolder(const std::string& folder);
 
   Application& app_;
-  ListBox* list_;            // ListBox2
-  QLabel* title_;            // Label5
-  QStackedWidget* pages_;    // PageControl2
+  ListBox* list_;          // ListBox2
+  QLabel* title_;          // Label5
+  QStackedWidget* pages_;  // PageControl2
   OptionsControls c_;
   // The garbage folder as the settings hold it: Label47 shows it, but a path that is not valid
   // UTF-8 would not survive the trip through the label's text unchanged.

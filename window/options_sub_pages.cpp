@@ -25,8 +25,8 @@ constexpr int kSheetNumbers[kOptionsSubPageCount] = {7, 8, 9, 10, 11};  // TabSh
 
 // Long texts wrap; short ones keep their line, so a caption is never cut.
 QLabel* NamedLabel(int number, const char* text, QWidget* parent, bool wrap = false) {
-  QLabel* label = duovex::NamedLabel(QStringLiteral("Label%1").arg(number),
-                                     QString::fromLatin1(text), parent);
+  QLabel* label =
+      duovex::NamedLabel(QStringLiteral("Label%1").arg(number), QString::fromLatin1(text), parent);
   label->setWordWrap(wrap);
   return label;
 }
@@ -137,9 +137,9 @@ void BuildGarbage(QStackedWidget& pages, OptionsControls& c) {
                                "If this option is turned on, deleted files are moved to Garbage "
                                "instead of being erased.",
                                page, true));
-  c.UseSystemTrashBox = Named(
-      new QCheckBox(QStringLiteral("Move removed files to the system trash"), page),
-      "UseSystemTrashBox");
+  c.UseSystemTrashBox =
+      Named(new QCheckBox(QStringLiteral("Move removed files to the system trash"), page),
+            "UseSystemTrashBox");
   c.UseSystemTrashBox->setToolTip(
       QStringLiteral("With \"No delete, move to Garbage\" on, removed files go to the desktop's "
                      "trash instead of the garbage folder."));
@@ -172,8 +172,8 @@ void BuildSimilar(QStackedWidget& pages, OptionsControls& c) {
                     1, 0, 1, 2);
   fields->setRowMinimumHeight(2, 12);
   fields->addWidget(
-      NamedLabel(57, "Maximum difference between the (Height/Width) value of similar images:",
-                 page, true),
+      NamedLabel(57, "Maximum difference between the (Height/Width) value of similar images:", page,
+                 true),
       3, 0);
   c.SpinEdit6 = Named(new SpinEdit(0, 1000, 4, page), "SpinEdit6");
   fields->addWidget(c.SpinEdit6, 3, 1, Qt::AlignTop);
@@ -209,9 +209,9 @@ void BuildRating(QStackedWidget& pages, OptionsControls& c) {
   groups->addWidget(c.RadioGroup4);
   groups->addWidget(c.RadioGroup3);
 
-  auto* effect = Named(
-      new QGroupBox(QStringLiteral("Resolution and FileSize affect of File Rating"), page),
-      "GroupBox13");
+  auto* effect =
+      Named(new QGroupBox(QStringLiteral("Resolution and FileSize affect of File Rating"), page),
+            "GroupBox13");
   auto* effect_layout = new QVBoxLayout(effect);
   auto* slider_row = new QHBoxLayout;
   effect_layout->addLayout(slider_row);

@@ -19,27 +19,27 @@ class SpinEdit;
 // The controls the handlers read and write, under their form names.
 struct OptionsControls {
   // 0 General
-  QCheckBox* CheckBox1;     // "Cut Fields"
+  QCheckBox* CheckBox1;        // "Cut Fields"
   QCheckBox* ExtraFormatsBox;  // "Also find PNG, WebP, ..." (ExtraFormats)
   QSpinBox* ThreadsBox;        // Threads, 0..kMaxThreads (0: one per core)
-  QComboBox* ComboBox1;     // IDLE, NORMAL, HIGH
-  QPushButton* BitBtn4;     // "Apply"
-  QLabel* Label27;          // "Current Priority: ..."
+  QComboBox* ComboBox1;        // IDLE, NORMAL, HIGH
+  QPushButton* BitBtn4;        // "Apply"
+  QLabel* Label27;             // "Current Priority: ..."
   // 1 Database
-  QCheckBox* CheckBox4;     // "Allow DataBase AutoSaving"
-  SpinEdit* SpinEdit4;      // AutoSaveInterval, 10..10000
-  QPushButton* BitBtn13;    // "Optimize DataBase"
+  QCheckBox* CheckBox4;   // "Allow DataBase AutoSaving"
+  SpinEdit* SpinEdit4;    // AutoSaveInterval, 10..10000
+  QPushButton* BitBtn13;  // "Optimize DataBase"
   QProgressBar* Gauge6;
-  QLabel* Label54;          // "DataBase Size: ..."
+  QLabel* Label54;  // "DataBase Size: ..."
   // 2 Garbage
-  QCheckBox* CheckBox3;     // "No delete, move to Garbage"
+  QCheckBox* CheckBox3;          // "No delete, move to Garbage"
   QCheckBox* UseSystemTrashBox;  // "Move removed files to the system trash" (UseSystemTrash)
-  QPushButton* BitBtn12;    // "Browse..."
-  QLabel* Label47;          // the garbage folder
+  QPushButton* BitBtn12;         // "Browse..."
+  QLabel* Label47;               // the garbage folder
   // 3 Similar Images Detecting
-  SpinEdit* SpinEdit5;      // Difference, 0..500
-  SpinEdit* SpinEdit6;      // HWMlp as a percentage, 0..1000
-  QCheckBox* TolerantBox;   // "Tolerant matching" (TolerantMatching)
+  SpinEdit* SpinEdit5;     // Difference, 0..500
+  SpinEdit* SpinEdit6;     // HWMlp as a percentage, 0..1000
+  QCheckBox* TolerantBox;  // "Tolerant matching" (TolerantMatching)
   // 4 Rating Rules
   RadioGroup* RadioGroup4;  // "File Size"
   RadioGroup* RadioGroup3;  // "Resolution"

@@ -26,8 +26,8 @@ ProcessPage::ProcessPage(Application& app, QWidget* parent) : QWidget(parent), a
   const char* captions[4] = {"Creating FileList", "Preloading images", "Comparing",
                              "Preparing results"};
   for (int i = 0; i < 4; ++i) {
-    progress_layout->addWidget(
-        NamedLabel(QStringLiteral("Label%1").arg(10 + i), QString::fromLatin1(captions[i]), progress));
+    progress_layout->addWidget(NamedLabel(QStringLiteral("Label%1").arg(10 + i),
+                                          QString::fromLatin1(captions[i]), progress));
     auto* gauge = new QProgressBar(progress);
     gauge->setObjectName(QStringLiteral("Gauge%1").arg(i + 1));
     gauge->setRange(0, 100);

@@ -36,8 +36,8 @@ class ProcessPage : public QWidget {
 
   Application& app_;
   bool running_ = false;
-  QLabel* speed_;    // loading speed and time left
-  QLabel* summary_;  // what the last run found
+  QLabel* speed_;                // loading speed and time left
+  QLabel* summary_;              // what the last run found
   QProgressBar* loading_gauge_;  // Gauge2
   QElapsedTimer loading_clock_;
   int loading_total_ = 0;  // the gauge's maximum in this run's loading phase; 0 before it

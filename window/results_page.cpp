@@ -83,7 +83,8 @@ FilePanel MakeFilePanel(int group, const QString& caption, int image, int first_
                                  QString::fromLatin1(captions[row]), box),
                       row, 0);
     const QString value_name = QStringLiteral("Label%1").arg(first_label + 3 + row);
-    QLabel* value = row == 0 ? NamedElidedLabel(value_name, box) : NamedLabel(value_name, QString(), box);
+    QLabel* value =
+        row == 0 ? NamedElidedLabel(value_name, box) : NamedLabel(value_name, QString(), box);
     value->setMinimumWidth(1);
     value->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     labels->addWidget(value, row, 1);
@@ -91,8 +92,10 @@ FilePanel MakeFilePanel(int group, const QString& caption, int image, int first_
     mark_labels[row]->setForegroundRole(QPalette::PlaceholderText);
     // The rating sits above the Delete button, where the button leaves room; the two "larger"
     // marks beside the values they compare.
-    if (row == 0) labels->addWidget(mark_labels[row], 0, 3, Qt::AlignRight);
-    else labels->addWidget(mark_labels[row], row, 2);
+    if (row == 0)
+      labels->addWidget(mark_labels[row], 0, 3, Qt::AlignRight);
+    else
+      labels->addWidget(mark_labels[row], row, 2);
   }
   // Beside the name, where the path's elision makes room: which folder list found the file.
   QLabel* kind = NamedLabel(QStringLiteral("FolderKind%1").arg(side), QString(), box);
@@ -117,8 +120,7 @@ FilePanel MakeFilePanel(int group, const QString& caption, int image, int first_
 ResultsPage::ResultsPage(Application& app, QWidget* parent) : QWidget(parent), app_(app) {
   setObjectName(QStringLiteral("TabSheet4"));
 
-  const FilePanel first =
-      MakeFilePanel(5, QStringLiteral("Best File: File1"), 1, 14, 5, 1, this);
+  const FilePanel first = MakeFilePanel(5, QStringLiteral("Best File: File1"), 1, 14, 5, 1, this);
   const FilePanel second = MakeFilePanel(6, QStringLiteral("File2"), 2, 20, 6, 2, this);
   marks_[0] = {first.preview, first.marks[0], first.marks[1], first.marks[2], first.kind};
   marks_[1] = {second.preview, second.marks[0], second.marks[1], second.marks[2], second.kind};
@@ -254,9 +256,8 @@ ResultsPage::ResultsPage(Application& app, QWidget* parent) : QWidget(parent), a
   connect(keep_best_, &QPushButton::clicked, this, &ResultsPage::KeepBestClick);
   connect(group_view_, &GroupView::RowRequested, this, &ResultsPage::GoToRow);
   connect(group_view_, &QTreeWidget::itemDoubleClicked, this, &ResultsPage::CompareRequested);
-  connect(group_view_, &QTreeWidget::itemSelectionChanged, this, [this] {
-    keep_best_->setEnabled(!group_view_->SelectedGroups().empty());
-  });
+  connect(group_view_, &QTreeWidget::itemSelectionChanged, this,
+          [this] { keep_best_->setEnabled(!group_view_->SelectedGroups().empty()); });
 
   // The engine changes the list with the list's own signals held; its model and selection
   // model still report, so what is shown beside the list follows every change.
@@ -365,7 +366,8 @@ void ResultsPage::RemoveSelectedFile(int side) {
   const int row = app_.sets.rows.Selected();
   if (row >= 0) {
     ReportErrors(app_.toolkit, [&] {
-      if (const auto failure = RemoveFileOfPair(app_, row, side)) app_.toolkit.ReportError(*failure);
+      if (const auto failure = RemoveFileOfPair(app_, row, side))
+        app_.toolkit.ReportError(*failure);
     });
   }
   GuardProtectedFiles();
@@ -416,8 +418,8 @@ void ResultsPage::BitBtn11Click() {
   box->setObjectName(QStringLiteral("AutoDeleteSummary"));
   box->setAttribute(Qt::WA_DeleteOnClose);
   if (MethodOf(app_.settings) == RemovalMethod::kGarbage) {
-    QPushButton* open = box->addButton(QStringLiteral("Open garbage folder"),
-                                       QMessageBox::ActionRole);
+    QPushButton* open =
+        box->addButton(QStringLiteral("Open garbage folder"), QMessageBox::ActionRole);
     const std::string garbage = app_.settings.Garbage;
     connect(open, &QPushButton::clicked, this,
             [this, garbage] { app_.toolkit.ShellOpen(garbage, garbage); });

@@ -32,13 +32,13 @@ class ResultsPage : public QWidget {
   // A navigation key released shows the selected pair (or clears the viewer with no selection).
   void ListBox1KeyUp(int key);
   void ListBox1SelectionChanged();  // the row the user selected, or none
-  void Image1Click();  // opens the shown pair's first file with its associated program
-  void Image2Click();  // the same for the second file
-  void BitBtn5Click();   // first panel's "Delete"
-  void BitBtn6Click();   // second panel's "Delete"
-  void BitBtn7Click();   // "Save list to File"
-  void BitBtn8Click();   // "Load list from File"
-  void BitBtn11Click();  // "Auto Delete", also the window's Escape key
+  void Image1Click();               // opens the shown pair's first file with its associated program
+  void Image2Click();               // the same for the second file
+  void BitBtn5Click();              // first panel's "Delete"
+  void BitBtn6Click();              // second panel's "Delete"
+  void BitBtn7Click();              // "Save list to File"
+  void BitBtn8Click();              // "Load list from File"
+  void BitBtn11Click();             // "Auto Delete", also the window's Escape key
   // "Undo" (Ctrl+Z): restores the files of the last removal and shows what happened.
   void UndoClick();
   // The group view in place of the result list, or the list again.
@@ -85,7 +85,7 @@ class ResultsPage : public QWidget {
   QString RowTip(int row) const;
 
   Application& app_;
-  ListBox* list_;  // ListBox1
+  ListBox* list_;                        // ListBox1
   QPushButton* delete_buttons_[2] = {};  // BitBtn5, BitBtn6
   Marks marks_[2];
   QLabel* row_indicator_;

@@ -42,8 +42,7 @@ QString RunSummaryText(RunOutcome outcome, const RunCounts& counts) {
           .arg(found, taken, Counted(counts.pairs, "pair", "pairs"));
     case RunOutcome::kStopped:
       return QStringLiteral("Last run stopped: %1 files collected").arg(counts.files_found);
-    case RunOutcome::kFailed:
-      break;
+    case RunOutcome::kFailed: break;
   }
   return QStringLiteral("Last run failed: %1 files collected").arg(counts.files_found);
 }

@@ -56,28 +56,50 @@ TEST(RemoveAllButBest, KeepsTheBestOrTheProtectedFilesOfTheChosenGroups) {
     std::vector<PairEntry> pairs;
     std::string kept;  // files under the protected folder
     std::vector<int> groups;
-    std::string present;                 // files still there afterwards
-    std::vector<std::string> rows;       // the list afterwards
+    std::string present;            // files still there afterwards
+    std::vector<std::string> rows;  // the list afterwards
     std::string question_start;
   } cases[] = {
       {.name = "a chain A-B, B-C keeps A, though C is no pair of A",
-       .pairs = {{0, 1}, {1, 2}}, .kept = "", .groups = {0},
-       .present = "ADEF", .rows = {}, .question_start = "Keep 1 file of 1 group and remove the other 2 files?"},
-      {.name = "only the chosen group", .pairs = {{0, 1}, {2, 3}, {3, 4}}, .kept = "",
-       .groups = {1}, .present = "ABCF", .rows = {"A and B"},
+       .pairs = {{0, 1}, {1, 2}},
+       .kept = "",
+       .groups = {0},
+       .present = "ADEF",
+       .rows = {},
+       .question_start = "Keep 1 file of 1 group and remove the other 2 files?"},
+      {.name = "only the chosen group",
+       .pairs = {{0, 1}, {2, 3}, {3, 4}},
+       .kept = "",
+       .groups = {1},
+       .present = "ABCF",
+       .rows = {"A and B"},
        .question_start = "Keep 1 file of 1 group and remove the other 2 files?"},
       {.name = "two groups at once; an index outside the groups is ignored",
-       .pairs = {{0, 1}, {2, 3}, {4, 5}}, .kept = "", .groups = {0, 2, 9},
-       .present = "ACDE", .rows = {"C and D"},
+       .pairs = {{0, 1}, {2, 3}, {4, 5}},
+       .kept = "",
+       .groups = {0, 2, 9},
+       .present = "ACDE",
+       .rows = {"C and D"},
        .question_start = "Keep 2 files of 2 groups and remove the other 2 files?"},
       {.name = "a protected file is kept instead of the best",
-       .pairs = {{0, 1}, {0, 2}}, .kept = "B", .groups = {0}, .present = "BDEF", .rows = {},
+       .pairs = {{0, 1}, {0, 2}},
+       .kept = "B",
+       .groups = {0},
+       .present = "BDEF",
+       .rows = {},
        .question_start = "Keep 1 file of 1 group and remove the other 2 files?"},
       {.name = "every protected file of a group stays",
-       .pairs = {{0, 1}, {1, 2}, {2, 3}}, .kept = "AC", .groups = {0}, .present = "ACEF",
-       .rows = {}, .question_start = "Keep 2 files of 1 group and remove the other 2 files?"},
+       .pairs = {{0, 1}, {1, 2}, {2, 3}},
+       .kept = "AC",
+       .groups = {0},
+       .present = "ACEF",
+       .rows = {},
+       .question_start = "Keep 2 files of 1 group and remove the other 2 files?"},
       {.name = "a group of protected files only removes nothing",
-       .pairs = {{0, 1}, {2, 3}}, .kept = "AB", .groups = {0}, .present = "ABCDEF",
+       .pairs = {{0, 1}, {2, 3}},
+       .kept = "AB",
+       .groups = {0},
+       .present = "ABCDEF",
        .rows = {"A and B", "C and D"},
        .question_start = "Keep 2 files of 1 group and remove the other 0 files?"},
   };
@@ -103,11 +125,11 @@ TEST(RemoveAllButBest, IsOneActionThatUndoRestores) {
   const GroupRemovalResult result = RemoveAllButBest(f.app, {0, 1});
   EXPECT_EQ(f.Present(), "ADF");
   // Farthest from the kept file first, so each file still had a pair at its turn.
-  EXPECT_EQ(result.removed, (std::vector<std::string>{f.app.sets.files[2].path,
-                                                      f.app.sets.files[1].path,
-                                                      f.app.sets.files[4].path}));
-  EXPECT_EQ(result.summary, "Keep the best removed 3 files to the garbage folder " +
-                                f.app.settings.Garbage + ".");
+  EXPECT_EQ(result.removed,
+            (std::vector<std::string>{f.app.sets.files[2].path, f.app.sets.files[1].path,
+                                      f.app.sets.files[4].path}));
+  EXPECT_EQ(result.summary,
+            "Keep the best removed 3 files to the garbage folder " + f.app.settings.Garbage + ".");
   EXPECT_NE(f.toolkit.log.find(result.summary), std::string::npos);
 
   const UndoOutcome undo = UndoRemovalsOf(f.app, false);

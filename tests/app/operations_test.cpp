@@ -5,11 +5,11 @@
 #include <filesystem>
 #include <optional>
 
-#include "tests/support/recording_toolkit.h"
 #include "core/error.h"
 #include "results/results_file.h"
-#include "tests/results/results_fixtures.h"
 #include "tests/app/started_application.h"
+#include "tests/results/results_fixtures.h"
+#include "tests/support/recording_toolkit.h"
 #include "tests/support/temp_folder.h"
 
 namespace duovex {
@@ -18,7 +18,6 @@ namespace {
 namespace fs = std::filesystem;
 
 struct Fixture : test::StartedApplication {
-
   // Files x0.jpg (small) and x1.jpg (large) with the pair (x1, x0): already best first.
   WorkingSets TwoFiles() const {
     return test::MakeSets(
@@ -148,9 +147,11 @@ TEST(LoadResults, DamagedFileLoadsNothingAndUnlocks) {
     const char* message;
   };
   const Case cases[] = {
-      {.name = "pair index", .bytes = FormatResultsFile(other),
+      {.name = "pair index",
+       .bytes = FormatResultsFile(other),
        .message = "line 4: List index out of bounds (7)"},
-      {.name = "cut short", .bytes = valid.substr(0, valid.size() / 2),
+      {.name = "cut short",
+       .bytes = valid.substr(0, valid.size() / 2),
        .message = "line 2: File too short for 2 files and 1 pairs"},
       {.name = "not a number", .bytes = "2 x\r\n", .message = "line 1: Invalid numeric input"},
   };
@@ -212,7 +213,7 @@ TEST(OptimizeDatabase, GivesTheSizesBeforeAndAfterAndShowsTheNewOne) {
   Fixture f;
   f.LoadTwoExistingFiles();  // two records, both files present
   const DatabaseSizes both = OptimizeDatabase(f.app);
-  EXPECT_GT(both.after, both.before);  // the loaded records were not on the disk yet
+  EXPECT_GT(both.after, both.before);         // the loaded records were not on the disk yet
   fs::remove(f.home.path() + "pics/x0.jpg");  // one record now names a missing file
   const DatabaseSizes sizes = OptimizeDatabase(f.app);
   EXPECT_EQ(sizes.before, both.after);

@@ -6,8 +6,8 @@
 #include <sstream>
 #include <vector>
 
-#include "tests/support/recording_toolkit.h"
 #include "tests/app/started_application.h"
+#include "tests/support/recording_toolkit.h"
 
 namespace duovex {
 namespace {
@@ -33,9 +33,8 @@ TEST(Pipeline, EmptyRunWritesEightLogLinesAndEndsOnResults) {
   Fixture f;
   EXPECT_EQ(RunScan(f.app), RunOutcome::kCompleted);
   const std::vector<std::string> expected = {
-      ": Making FileList Started", ": Making FileList Completed",
-      ": Loading Files Started",   ": Loading Files Completed",
-      ": Comparing Started",       ": Comparing Completed",
+      ": Making FileList Started",   ": Making FileList Completed",  ": Loading Files Started",
+      ": Loading Files Completed",   ": Comparing Started",          ": Comparing Completed",
       ": Preparing Results Started", ": Preparing Results Completed"};
   EXPECT_EQ(LogEvents(f.toolkit.log), expected);
   EXPECT_EQ(f.toolkit.active_page, kResultsPage);
@@ -57,7 +56,7 @@ TEST(Pipeline, LockIsSetInOrderDuringTheRunAndLiftedAfter) {
   Fixture f;
   RunScan(f.app);
   const std::vector<std::string> expected = {
-      "BitBtn9=0", "TabSheet1=0", "TabSheet6=0", "TabSheet4=0", "BitBtnStop=1",
+      "BitBtn9=0",    "TabSheet1=0", "TabSheet6=0", "TabSheet4=0", "BitBtnStop=1",
       "BitBtnStop=0", "TabSheet1=1", "TabSheet6=1", "TabSheet4=1", "BitBtn9=1"};
   EXPECT_EQ(f.toolkit.enable_events, expected);
 }

@@ -10,12 +10,35 @@ namespace {
 CommandLine Parse(std::vector<std::string> args) { return ParseCommandLine(args); }
 
 TEST(ParseCommandLineTest, ScanTakesFoldersSettingsAndOutputOptions) {
-  const CommandLine line =
-      Parse({"scan", "--home", "/srv/duovex", "--new", "/a", "--new=/b", "--scanned", "/c",
-             "--exclude", "/a/tmp", "--no-subfolders", "--difference", "-5", "--hwmlp", "1,25",
-             "--cut-fields", "--resolution-effect=11", "--smaller-file-is-better",
-             "--smaller-resolution-is-better", "--format", "json", "--save", "out.txt",
-             "--auto-delete", "--yes", "--garbage", "/trash", "--quiet", "--log"});
+  const CommandLine line = Parse({"scan",
+                                  "--home",
+                                  "/srv/duovex",
+                                  "--new",
+                                  "/a",
+                                  "--new=/b",
+                                  "--scanned",
+                                  "/c",
+                                  "--exclude",
+                                  "/a/tmp",
+                                  "--no-subfolders",
+                                  "--difference",
+                                  "-5",
+                                  "--hwmlp",
+                                  "1,25",
+                                  "--cut-fields",
+                                  "--resolution-effect=11",
+                                  "--smaller-file-is-better",
+                                  "--smaller-resolution-is-better",
+                                  "--format",
+                                  "json",
+                                  "--save",
+                                  "out.txt",
+                                  "--auto-delete",
+                                  "--yes",
+                                  "--garbage",
+                                  "/trash",
+                                  "--quiet",
+                                  "--log"});
   EXPECT_EQ(line.command, Command::kScan);
   EXPECT_EQ(line.home, "/srv/duovex");
   EXPECT_EQ(line.new_folders, (std::vector<std::string>{"/a", "/b"}));
@@ -47,8 +70,7 @@ TEST(ParseCommandLineTest, DefaultsLeaveTheSettingsFileAlone) {
 TEST(ParseCommandLineTest, ExtraFormatsForScanAndFingerprintTheLastOneWins) {
   EXPECT_FALSE(Parse({"scan"}).settings.extra_formats.has_value());
   EXPECT_EQ(Parse({"scan", "--extra-formats"}).settings.extra_formats, true);
-  EXPECT_EQ(Parse({"scan", "--extra-formats", "--no-extra-formats"}).settings.extra_formats,
-            false);
+  EXPECT_EQ(Parse({"scan", "--extra-formats", "--no-extra-formats"}).settings.extra_formats, false);
   EXPECT_EQ(Parse({"fingerprint", "--extra-formats", "a.png"}).settings.extra_formats, true);
   EXPECT_THROW(Parse({"load", "r.RSL", "--extra-formats"}), UsageError);
 }

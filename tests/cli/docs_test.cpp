@@ -107,7 +107,8 @@ TEST(BashCompletion, OffersEachCommandItsOptionsOfTheTable) {
   for (const CommandSpec& command : CommandTable()) {
     std::set<std::string> expected = OptionsOf(command.command);
     expected.insert("--help");
-    const std::vector<std::string> offered = Complete({"duovex-cli", std::string(command.name), "--"});
+    const std::vector<std::string> offered =
+        Complete({"duovex-cli", std::string(command.name), "--"});
     EXPECT_EQ(std::set<std::string>(offered.begin(), offered.end()), expected) << command.name;
   }
   std::vector<std::string> commands = {"--help", "--version"};
@@ -127,17 +128,23 @@ TEST(BashCompletion, CompletesOptionValuesByTheirKind) {
     std::vector<std::string> offered;
   };
   const Case cases[] = {
-      {.name = "choices", .words = {"duovex-cli", "scan", "--format", ""},
+      {.name = "choices",
+       .words = {"duovex-cli", "scan", "--format", ""},
        .offered = {"json", "lines", "tsv"}},
-      {.name = "choice after an equals sign", .words = {"duovex-cli", "load", "--format", "=", "j"},
+      {.name = "choice after an equals sign",
+       .words = {"duovex-cli", "load", "--format", "=", "j"},
        .offered = {"json"}},
-      {.name = "folders only", .words = {"duovex-cli", "scan", "--home", base},
+      {.name = "folders only",
+       .words = {"duovex-cli", "scan", "--home", base},
        .offered = {base + "pictures"}},
-      {.name = "files", .words = {"duovex-cli", "scan", "--save", base + "p"},
+      {.name = "files",
+       .words = {"duovex-cli", "scan", "--save", base + "p"},
        .offered = {base + "pairs.RSL", base + "pictures"}},
-      {.name = "a number has no completion", .words = {"duovex-cli", "scan", "--difference", ""},
+      {.name = "a number has no completion",
+       .words = {"duovex-cli", "scan", "--difference", ""},
        .offered = {}},
-      {.name = "operands of load are files", .words = {"duovex-cli", "load", base + "pa"},
+      {.name = "operands of load are files",
+       .words = {"duovex-cli", "load", base + "pa"},
        .offered = {base + "pairs.RSL"}},
       {.name = "scan takes no operand", .words = {"duovex-cli", "scan", base}, .offered = {}},
   };

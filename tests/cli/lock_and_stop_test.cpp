@@ -9,11 +9,11 @@
 #include <string>
 
 #include "app/application.h"
-#include "tests/support/recording_toolkit.h"
 #include "db/database.h"
 #include "tests/cli/cli_process.h"
 #include "tests/cli/cli_tree.h"
 #include "tests/cli/test_images.h"
+#include "tests/support/recording_toolkit.h"
 
 namespace duovex::test {
 namespace {

@@ -30,8 +30,7 @@ WorkingSets TwoFilesOnePair() {
 TEST(FormatResultsTest, TsvKeepsOneRowPerPairWhateverThePathsHold) {
   WorkingSets sets = TwoFilesOnePair();
   sets.rows.Add("a\tb.jpg and c\\d.bmp");
-  EXPECT_EQ(FormatResults(OutputFormat::kTsv, sets),
-            "/p/a\\tb.jpg\t/p/c\\\\d.bmp\t2.5\t0.1\n");
+  EXPECT_EQ(FormatResults(OutputFormat::kTsv, sets), "/p/a\\tb.jpg\t/p/c\\\\d.bmp\t2.5\t0.1\n");
   EXPECT_EQ(TsvField("x\r\ny"), "x\\r\\ny");
 }
 
@@ -57,7 +56,8 @@ TEST(FormatResultsTest, LinesAreTheResultListAndJsonHoldsEveryField) {
 // an empty list for a plain match.
 TEST(FormatResultsTest, JsonNamesTheTolerancesOnlyWithTolerantMatching) {
   WorkingSets sets = TwoFilesOnePair();
-  sets.pairs.push_back(PairEntry{.first = 1, .second = 0, .tolerance = kToleranceMirror | kToleranceBorder});
+  sets.pairs.push_back(
+      PairEntry{.first = 1, .second = 0, .tolerance = kToleranceMirror | kToleranceBorder});
   const std::string plain = FormatResults(OutputFormat::kJson, sets);
   EXPECT_EQ(plain.find("tolerance"), std::string::npos);
   const test::JsonValue json = test::ParseJson(FormatResults(OutputFormat::kJson, sets, true));

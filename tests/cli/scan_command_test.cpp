@@ -79,9 +79,10 @@ TEST_F(ScanCommandTest, ListsEveryPairBetterFileFirst) {
 
 TEST_F(ScanCommandTest, ProgressGoesToATerminalUnlessQuiet) {
   const std::vector<std::string> args = {"scan", "--home", tree.home, "--new", tree.pictures};
-  const CliResult shown =
-      RunCli(CliRun{.args = args, .stderr_on_terminal = true, .interrupt_when = {},
-                    .permission_checks_apply = false});
+  const CliResult shown = RunCli(CliRun{.args = args,
+                                        .stderr_on_terminal = true,
+                                        .interrupt_when = {},
+                                        .permission_checks_apply = false});
   EXPECT_EQ(shown.exit_code, 0) << shown.err;
   EXPECT_NE(shown.err.find("Fingerprinting: "), std::string::npos) << shown.err;
   EXPECT_NE(shown.err.find("Comparing: 100%"), std::string::npos) << shown.err;
@@ -91,9 +92,10 @@ TEST_F(ScanCommandTest, ProgressGoesToATerminalUnlessQuiet) {
 
   std::vector<std::string> quiet_args = args;
   quiet_args.push_back("--quiet");
-  const CliResult quiet =
-      RunCli(CliRun{.args = quiet_args, .stderr_on_terminal = true, .interrupt_when = {},
-                    .permission_checks_apply = false});
+  const CliResult quiet = RunCli(CliRun{.args = quiet_args,
+                                        .stderr_on_terminal = true,
+                                        .interrupt_when = {},
+                                        .permission_checks_apply = false});
   EXPECT_EQ(quiet.exit_code, 0) << quiet.err;
   EXPECT_EQ(quiet.err, "");
   EXPECT_EQ(quiet.out, shown.out);
@@ -113,8 +115,8 @@ TEST_F(ScanCommandTest, SecondRunOnTheDatabaseGivesTheSameOutput) {
 // Gives every picture of the tree a modification time a day back, the next one `seconds`
 // later, as pictures stored long ago and edited since.
 void DateBack(const std::string& folder, int seconds = 0) {
-  const auto when = fs::file_time_type::clock::now() - std::chrono::hours(24) +
-                    std::chrono::seconds(seconds);
+  const auto when =
+      fs::file_time_type::clock::now() - std::chrono::hours(24) + std::chrono::seconds(seconds);
   for (const auto& entry : fs::directory_iterator(folder)) fs::last_write_time(entry.path(), when);
 }
 
@@ -122,8 +124,8 @@ TEST(ScanRewriteTest, APictureRewrittenInPlaceWithItsSizeLosesItsPairsInEitherMo
   for (const char* cut : {"--no-cut-fields", "--cut-fields"}) {
     CliTree tree;
     DateBack(tree.pictures);
-    const std::vector<std::string> args = {"scan", "--home", tree.home, "--new", tree.pictures,
-                                           cut};
+    const std::vector<std::string> args = {"scan",  "--home",      tree.home,
+                                           "--new", tree.pictures, cut};
     const CliResult before = RunCli(args);
     ASSERT_EQ(before.exit_code, 0) << before.err;
     ASSERT_NE(before.out.find("sunset.bmp"), std::string::npos) << cut;
@@ -356,18 +358,19 @@ TEST_F(ScanCommandTest, AutoDeleteNamesEveryFileItCouldNotRemove) {
   for (const std::string& folder : {tree.pictures, tree.pictures + "/small"}) {
     fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
   }
-  const CliResult result = RunCli(CliRun{
-      .args = {"scan", "--home", tree.home, "--new", tree.pictures, "--auto-delete", "--yes",
-               "--erase"},
-      .stderr_on_terminal = false,
-      .interrupt_when = {},
-      .permission_checks_apply = true});
+  const CliResult result =
+      RunCli(CliRun{.args = {"scan", "--home", tree.home, "--new", tree.pictures, "--auto-delete",
+                             "--yes", "--erase"},
+                    .stderr_on_terminal = false,
+                    .interrupt_when = {},
+                    .permission_checks_apply = true});
   EXPECT_EQ(result.exit_code, 1) << result.err;
   EXPECT_EQ(Lines(result.out), kExpectedLines);
   for (const char* name : {"logo.gif", "sunset.jpg", "sunset copy.jpg", "sunset_q60.jpg"}) {
     EXPECT_NE(result.err.find("Could not delete " + tree.Path(name) + ": Permission denied"),
               std::string::npos)
-        << name << "\n" << result.err;
+        << name << "\n"
+        << result.err;
     EXPECT_TRUE(fs::exists(tree.Path(name))) << name;
   }
   EXPECT_TRUE(fs::exists(tree.Path("small/sunset_half.jpg")));

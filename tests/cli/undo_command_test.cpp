@@ -50,8 +50,8 @@ class DataHomeForChildren {
 class UndoCommandTest : public ::testing::Test {
  protected:
   CliResult AutoDelete(std::vector<std::string> extra = {}) const {
-    std::vector<std::string> args = {"scan",         "--home", tree.home, "--new",
-                                     tree.pictures, "--auto-delete", "--yes", "--quiet"};
+    std::vector<std::string> args = {"scan",        "--home",        tree.home, "--new",
+                                     tree.pictures, "--auto-delete", "--yes",   "--quiet"};
     args.insert(args.end(), extra.begin(), extra.end());
     return RunCli(args);
   }

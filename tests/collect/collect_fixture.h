@@ -13,8 +13,8 @@
 
 #include "collect/collected_file.h"
 #include "collect/file_list_builder.h"
-#include "tests/support/recording_toolkit.h"
 #include "core/status.h"
+#include "tests/support/recording_toolkit.h"
 #include "tests/support/temp_folder.h"
 
 namespace duovex::test {
@@ -24,7 +24,9 @@ struct CollectFixture : ::testing::Test {
   RecordingToolkit toolkit;
   Status status{toolkit};
 
-  CollectFixture() { status.SetClockText([] { return std::string("T"); }); }
+  CollectFixture() {
+    status.SetClockText([] { return std::string("T"); });
+  }
 
   // Absolute path of a relative one; "" stays the tree's root without its trailing separator.
   std::string At(const std::string& relative) const {

@@ -61,8 +61,11 @@ TEST_F(FileIdentityTest, SharedHintsAreSettledByTheFilesThemselves) {
   const auto entry = [&](const char* name, std::int32_t tag) {
     return CollectedFile{.path = At(name), .tag = tag, .inode_hint = 7, .inode_known = true};
   };
-  CollectedFiles files = {entry("a.jpg", 1), entry("b.jpg", 1), entry("c.jpg", 1),
-                         entry("d.jpg", 10), {.path = At("e.jpg"), .tag = 1, .inode_hint = 7}};
+  CollectedFiles files = {entry("a.jpg", 1),
+                          entry("b.jpg", 1),
+                          entry("c.jpg", 1),
+                          entry("d.jpg", 10),
+                          {.path = At("e.jpg"), .tag = 1, .inode_hint = 7}};
   CollectedList list;
   for (CollectedFile& f : files) list.push_back(&f);
   KeepOnePathPerFile(list);

@@ -37,12 +37,16 @@ TEST_F(FileListBuilderTest, TagsFromTheThreeLists) {
   const Case cases[] = {
       {.name = "new folder with subfolders, case-folded order",
        .fresh = {{"photos", true}},
-       .expected = {{"photos/a.jpg", 10}, {"photos/B.bmp", 10}, {"photos/sub/c.gif", 10},
+       .expected = {{"photos/a.jpg", 10},
+                    {"photos/B.bmp", 10},
+                    {"photos/sub/c.gif", 10},
                     {"photos/sub/deep/d.JPEG", 10}}},
       {.name = "a file under a scanned and a new folder is one new entry",
        .scanned = {{"photos", true}},
        .fresh = {{"photos", false}},
-       .expected = {{"photos/a.jpg", 10}, {"photos/B.bmp", 10}, {"photos/sub/c.gif", 1},
+       .expected = {{"photos/a.jpg", 10},
+                    {"photos/B.bmp", 10},
+                    {"photos/sub/c.gif", 1},
                     {"photos/sub/deep/d.JPEG", 1}}},
       {.name = "checked exclusion removes the whole subtree",
        .fresh = {{"photos", true}, {"other", false}},
@@ -60,8 +64,11 @@ TEST_F(FileListBuilderTest, TagsFromTheThreeLists) {
       {.name = "same folder twice and through its parent",
        .scanned = {{"photos/sub", false}},
        .fresh = {{"", true}, {"photos", true}, {"photos/sub", true}},
-       .expected = {{"other/e.ico", 10}, {"photos/a.jpg", 10}, {"photos/B.bmp", 10},
-                    {"photos/sub/c.gif", 10}, {"photos/sub/deep/d.JPEG", 10}}},
+       .expected = {{"other/e.ico", 10},
+                    {"photos/a.jpg", 10},
+                    {"photos/B.bmp", 10},
+                    {"photos/sub/c.gif", 10},
+                    {"photos/sub/deep/d.JPEG", 10}}},
   };
   for (const Case& c : cases) {
     scanned.Clear(), fresh.Clear(), excluded.Clear(), sets.Clear();

@@ -112,9 +112,9 @@ TEST(AddFolder, RefusesWhatTheListAlreadyCovers) {
 }
 
 TEST(DropNestedFolders, CheckedEntryRemovesWhatItCoversInItsOwnListOnly) {
-  const std::vector<Entry> entries = {{"/photos", true},      {"/photos/2004", false},
+  const std::vector<Entry> entries = {{"/photos", true},          {"/photos/2004", false},
                                       {"/photos/2004/May", true}, {"/photos2004", false},
-                                      {"/Photos/2005", false}, {"/music", false}};
+                                      {"/Photos/2005", false},    {"/music", false}};
   FolderList list = MakeList(entries);
   FolderList other = MakeList(entries);
   int index = -1;

@@ -58,11 +58,11 @@ TEST(MatchImageExtension, ExtraFormatsFollowTheFiveOnlyWhenAsked) {
     int extension;
   };
   const Case cases[] = {
-      {.name = "a.png", .extension = 5},    {.name = "a.WebP", .extension = 6},
-      {.name = "a.tif", .extension = 7},    {.name = "a.TIFF", .extension = 8},
-      {.name = "a.heic", .extension = 9},   {.name = "a.HEIF", .extension = 10},
-      {.name = "a.avif", .extension = 11},  {.name = "a.jxl", .extension = 12},
-      {.name = "a.jpg", .extension = 2},    {.name = "a.xtif", .extension = -1},
+      {.name = "a.png", .extension = 5},       {.name = "a.WebP", .extension = 6},
+      {.name = "a.tif", .extension = 7},       {.name = "a.TIFF", .extension = 8},
+      {.name = "a.heic", .extension = 9},      {.name = "a.HEIF", .extension = 10},
+      {.name = "a.avif", .extension = 11},     {.name = "a.jxl", .extension = 12},
+      {.name = "a.jpg", .extension = 2},       {.name = "a.xtif", .extension = -1},
       {.name = "a.tiff.txt", .extension = -1},
   };
   for (const Case& c : cases) {
@@ -78,9 +78,8 @@ TEST_F(ScanFolderTest, ExtraFormatsAreCollectedAfterTheFiveInTableOrder) {
   }
   CollectedFiles files;
   ScanFolder(status, files, At("p"), false, kTag, true);
-  EXPECT_EQ(Paths(files), (Names{"p/a.bmp", "p/b.jpg", "p/c.ico", "p/d.png", "p/e.webp",
-                                 "p/f.tif", "p/g.tiff", "p/h.HEIC", "p/i.heif", "p/j.avif",
-                                 "p/k.jxl"}));
+  EXPECT_EQ(Paths(files), (Names{"p/a.bmp", "p/b.jpg", "p/c.ico", "p/d.png", "p/e.webp", "p/f.tif",
+                                 "p/g.tiff", "p/h.HEIC", "p/i.heif", "p/j.avif", "p/k.jxl"}));
   EXPECT_EQ(Paths(Scan("p", false)), (Names{"p/a.bmp", "p/b.jpg", "p/c.ico"}));
 }
 
@@ -91,9 +90,8 @@ TEST_F(ScanFolderTest, ManyFilesOfOneExtensionKeepThemTogether) {
   const auto files = Scan("p", false);
   ASSERT_EQ(files.size(), 20u);
   // All bmp matches come before all jpg matches, whatever the listing order.
-  const auto first_jpg = std::find_if(files.begin(), files.end(), [](const CollectedFile& f) {
-    return f.path.ends_with(".jpg");
-  });
+  const auto first_jpg = std::find_if(
+      files.begin(), files.end(), [](const CollectedFile& f) { return f.path.ends_with(".jpg"); });
   EXPECT_EQ(first_jpg - files.begin(), 10);
   EXPECT_TRUE(std::all_of(first_jpg, files.end(),
                           [](const CollectedFile& f) { return f.path.ends_with(".jpg"); }));
@@ -141,7 +139,7 @@ TEST_F(ScanFolderTest, TrailingSeparatorIsNotDoubled) {
 TEST_F(ScanFolderTest, LinkLoopIsNotEnteredAgain) {
   File("p/a.jpg");
   File("p/sub/b.jpg");
-  Link("..", "p/sub/up");         // back to p, which is on the walk
+  Link("..", "p/sub/up");           // back to p, which is on the walk
   Link(At("p/sub"), "p/sub/self");  // the folder being read
   EXPECT_EQ(Paths(Scan("p", true)), (Names{"p/a.jpg", "p/sub/b.jpg"}));
 }

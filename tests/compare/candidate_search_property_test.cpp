@@ -20,10 +20,10 @@
 #include "compare/ratio_order.h"
 #include "compare/similarity_test.h"
 #include "core/error.h"
-#include "tests/support/recording_toolkit.h"
 #include "core/status.h"
 #include "tests/compare/reference_search.h"
 #include "tests/compare/synthetic_fingerprints.h"
+#include "tests/support/recording_toolkit.h"
 
 namespace duovex {
 namespace {
@@ -35,8 +35,8 @@ std::vector<PairEntry> PlainLoopPairs(Toolkit& toolkit, const WorkingSets& sets,
   std::vector<AspectEntry> order;
   for (std::size_t i = 0; i < sets.fingerprints.size(); ++i) {
     if (IsComparableRecord(sets.fingerprints[i])) {
-      order.push_back({.file = static_cast<std::int32_t>(i),
-                       .ratio = AspectRatio(*sets.fingerprints[i])});
+      order.push_back(
+          {.file = static_cast<std::int32_t>(i), .ratio = AspectRatio(*sets.fingerprints[i])});
     }
   }
   SortByAspect(order, 0, static_cast<std::int32_t>(order.size()) - 1);
@@ -59,7 +59,8 @@ std::vector<PairEntry> PlainLoopPairs(Toolkit& toolkit, const WorkingSets& sets,
     });
     for (const std::int32_t f : candidates) {
       try {
-        if (IsSimilarPair(toolkit, sets, settings, t, f)) pairs.push_back({.first = t, .second = f});
+        if (IsSimilarPair(toolkit, sets, settings, t, f))
+          pairs.push_back({.first = t, .second = f});
       } catch (const Error&) {
       }
     }
@@ -94,7 +95,8 @@ WorkingSets MakeCrowdedRun(const CrowdedSpec& spec) {
     record->MeanRed = uniform(spec.mean_low, spec.mean_high);
     const std::int32_t means[3] = {record->MeanBlue, record->MeanGreen, record->MeanRed};
     for (int k = 0; k < kCellCount; ++k) {
-      record->Cells[k] = std::clamp(means[k % 3] + uniform(-spec.grid_noise, spec.grid_noise), 0, 255);
+      record->Cells[k] =
+          std::clamp(means[k % 3] + uniform(-spec.grid_noise, spec.grid_noise), 0, 255);
     }
     WorkingFile file;
     file.path = "/crowd/" + std::to_string(i) + ".jpg";
@@ -129,38 +131,55 @@ struct PropertyCase {
 const std::vector<PropertyCase> kPropertyCases = {
     {.name = "SpreadMeansSmall", .run = {.count = 300, .seed = 10}, .min_pairs = 5},
     {.name = "SpreadMeans", .run = {.count = 4000, .seed = 11}, .min_pairs = 100},
-    {.name = "PaletteMeansNearTheLimit", .run = {.count = 3000, .seed = 12, .palette = 6},
+    {.name = "PaletteMeansNearTheLimit",
+     .run = {.count = 3000, .seed = 12, .palette = 6},
      .min_pairs = 150},
     {.name = "WideWindowLargeDifference",
      .run = {.count = 2500, .seed = 13, .palette = 10, .near_duplicate_share = 0.2},
-     .difference = 60, .hwmlp = 1.6, .min_pairs = 300},
-    {.name = "DifferenceZero", .run = {.count = 3000, .seed = 14, .palette = 3}, .difference = 0,
+     .difference = 60,
+     .hwmlp = 1.6,
+     .min_pairs = 300},
+    {.name = "DifferenceZero",
+     .run = {.count = 3000, .seed = 14, .palette = 3},
+     .difference = 0,
      .min_pairs = 20},
-    {.name = "DifferenceOneNarrowerThanACell", .run = {.count = 3000, .seed = 16, .palette = 3},
-     .difference = 1, .min_pairs = 20},
-    {.name = "DifferenceAtItsMaximum", .run = {.count = 1500, .seed = 17, .palette = 4},
-     .difference = 200, .min_pairs = 300},
-    {.name = "EveryRatioInTheWindow", .run = {.count = 1500, .seed = 18, .palette = 5},
-     .hwmlp = 1e300, .min_pairs = 50},
+    {.name = "DifferenceOneNarrowerThanACell",
+     .run = {.count = 3000, .seed = 16, .palette = 3},
+     .difference = 1,
+     .min_pairs = 20},
+    {.name = "DifferenceAtItsMaximum",
+     .run = {.count = 1500, .seed = 17, .palette = 4},
+     .difference = 200,
+     .min_pairs = 300},
+    {.name = "EveryRatioInTheWindow",
+     .run = {.count = 1500, .seed = 18, .palette = 5},
+     .hwmlp = 1e300,
+     .min_pairs = 50},
     {.name = "NoWindowAtAll", .run = {.count = 500, .seed = 19}, .hwmlp = std::nan("")},
     // Windows that end among the odd crops' ratios, and a factor whose bound falls as the ratio
     // rises below 1: where each window ends must not be carried over from the position before.
-    {.name = "NarrowWindows", .run = {.count = 3000, .seed = 24, .palette = 4}, .hwmlp = 1.003,
+    {.name = "NarrowWindows",
+     .run = {.count = 3000, .seed = 24, .palette = 4},
+     .hwmlp = 1.003,
      .min_pairs = 50},
     {.name = "NegativeFactor", .run = {.count = 1500, .seed = 25, .palette = 4}, .hwmlp = -0.4},
     {.name = "WithUncomparableRecords",
      .run = {.count = 3000, .seed = 15, .palette = 6, .uncomparable_share = 0.05},
      .min_pairs = 150},
-    {.name = "CellsOutsideAByte", .run = {.count = 3000, .seed = 20, .palette = 6},
-     .broken_cells_every = 7, .min_pairs = 150},
-    {.name = "CrowdedOneMeanOneRatio", .crowd = {.count = 1200, .seed = 21, .grid_noise = 3},
+    {.name = "CellsOutsideAByte",
+     .run = {.count = 3000, .seed = 20, .palette = 6},
+     .broken_cells_every = 7,
+     .min_pairs = 150},
+    {.name = "CrowdedOneMeanOneRatio",
+     .crowd = {.count = 1200, .seed = 21, .grid_noise = 3},
      .min_pairs = 1000},
     {.name = "CrowdedAcrossCellCorners",
      .crowd = {.count = 1500, .seed = 22, .mean_low = 50, .mean_high = 62, .grid_noise = 6},
      .min_pairs = 1000},
     {.name = "CrowdedDifferenceZero",
      .crowd = {.count = 1500, .seed = 23, .mean_low = 30, .mean_high = 32, .grid_noise = 0},
-     .difference = 0, .min_pairs = 1000},
+     .difference = 0,
+     .min_pairs = 1000},
 };
 
 void PrintTo(const PropertyCase& row, std::ostream* out) { *out << row.name; }
@@ -235,7 +254,8 @@ TEST_P(SearchProperty, PackedGridsForCrowdedCellsChangeNoPair) {
 
   for (const std::int32_t crowded : {1, 40, 150, std::numeric_limits<std::int32_t>::max()}) {
     SCOPED_TRACE("crowded cell " + std::to_string(crowded));
-    const PositionSearch search(sets, settings, 2, {.crowded_cell_files = crowded, .alike_share = 0.0});
+    const PositionSearch search(sets, settings, 2,
+                                {.crowded_cell_files = crowded, .alike_share = 0.0});
     PositionSearch::ThreadState state = search.NewThreadState();
     std::vector<PairEntry> pairs;
     constexpr std::int32_t kBlock = 700;

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <memory>
 #include <limits>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -37,36 +37,50 @@ const std::vector<SearchCase> kSearchCases = {
     {.name = "HWMlpOneFindsNothing", .files = {{}, {}}, .hwmlp = 1.0, .pairs = {}},
     {.name = "EqualRatiosPairFromTheSortsFirst", .files = {{}, {}}, .pairs = {{1, 0}}},
     {.name = "RatioAtTheBoundIsOutside",
-     .files = {{.width = 100}, {.width = 110, .file_size = 1}}, .pairs = {}},
+     .files = {{.width = 100}, {.width = 110, .file_size = 1}},
+     .pairs = {}},
     {.name = "RatioJustBelowTheBoundIsInside",
-     .files = {{.width = 100}, {.width = 110, .file_size = 1}}, .hwmlp = kJustAbove1_1,
+     .files = {{.width = 100}, {.width = 110, .file_size = 1}},
+     .hwmlp = kJustAbove1_1,
      .pairs = {{0, 1}}},
     {.name = "RatioTwoAtTheBoundIsOutside",
-     .files = {{.width = 200}, {.width = 220, .file_size = 1}}, .pairs = {}},
+     .files = {{.width = 200}, {.width = 220, .file_size = 1}},
+     .pairs = {}},
     {.name = "RatioTwoJustBelowTheBoundIsInside",
-     .files = {{.width = 200}, {.width = 220, .file_size = 1}}, .hwmlp = kJustAbove1_1,
+     .files = {{.width = 200}, {.width = 220, .file_size = 1}},
+     .hwmlp = kJustAbove1_1,
      .pairs = {{0, 1}}},
     {.name = "MeanDistanceAtDifferenceIsTested",
-     .files = {{}, {.file_size = 1, .blue = 105, .green = 96, .red = 104}}, .pairs = {{1, 0}}},
-    {.name = "MeanDistanceOneAboveIsNot",
-     .files = {{}, {.file_size = 1, .blue = 105, .green = 96, .red = 105}}, .pairs = {}},
-    {.name = "DifferenceZeroEqualMeans", .files = {{}, {.file_size = 1}}, .difference = 0,
+     .files = {{}, {.file_size = 1, .blue = 105, .green = 96, .red = 104}},
      .pairs = {{1, 0}}},
-    {.name = "DifferenceZeroOneMeanApart", .files = {{}, {.file_size = 1, .red = 101}},
-     .difference = 0, .pairs = {}},
+    {.name = "MeanDistanceOneAboveIsNot",
+     .files = {{}, {.file_size = 1, .blue = 105, .green = 96, .red = 105}},
+     .pairs = {}},
+    {.name = "DifferenceZeroEqualMeans",
+     .files = {{}, {.file_size = 1}},
+     .difference = 0,
+     .pairs = {{1, 0}}},
+    {.name = "DifferenceZeroOneMeanApart",
+     .files = {{}, {.file_size = 1, .red = 101}},
+     .difference = 0,
+     .pairs = {}},
     {.name = "MeansNearZero",
-     .files = {{.blue = 0, .green = 0, .red = 0}, {.file_size = 1, .blue = 13, .green = 0, .red = 0}},
+     .files = {{.blue = 0, .green = 0, .red = 0},
+               {.file_size = 1, .blue = 13, .green = 0, .red = 0}},
      .pairs = {{1, 0}}},
     {.name = "MeansNearZeroOneTooFar",
-     .files = {{.blue = 0, .green = 0, .red = 0}, {.file_size = 1, .blue = 0, .green = 0, .red = 14}},
+     .files = {{.blue = 0, .green = 0, .red = 0},
+               {.file_size = 1, .blue = 0, .green = 0, .red = 14}},
      .pairs = {}},
     {.name = "MeansNear255",
      .files = {{.blue = 255, .green = 255, .red = 255},
                {.file_size = 1, .blue = 255, .green = 250, .red = 247}},
      .pairs = {{1, 0}}},
     {.name = "BothScannedNeverPair",
-     .files = {{.tag = kTagScanned}, {.tag = kTagScanned}}, .pairs = {}},
-    {.name = "ScannedWithNewPairs", .files = {{.tag = kTagScanned}, {.tag = kTagNew}},
+     .files = {{.tag = kTagScanned}, {.tag = kTagScanned}},
+     .pairs = {}},
+    {.name = "ScannedWithNewPairs",
+     .files = {{.tag = kTagScanned}, {.tag = kTagNew}},
      .pairs = {{1, 0}}},
     // File 3 comes first in the aspect order; its candidates sit at positions 2, 0, 1 but are
     // appended by red mean (100, 100, 105), then by file index. Each candidate is 10 away from
@@ -80,16 +94,26 @@ const std::vector<SearchCase> kSearchCases = {
      .pairs = {{3, 1}, {3, 2}, {3, 0}}},
     // Difference is corrected to 0..200 when the settings are read; the search must still keep
     // to its tables when handed anything else.
-    {.name = "NegativeDifferenceFindsNothing", .files = {{}, {}},
-     .difference = std::numeric_limits<std::int32_t>::min() + 9, .pairs = {}},
+    {.name = "NegativeDifferenceFindsNothing",
+     .files = {{}, {}},
+     .difference = std::numeric_limits<std::int32_t>::min() + 9,
+     .pairs = {}},
     {.name = "HugeDifferenceTakesEveryMean",
      .files = {{.blue = 0, .green = 0, .red = 0}, {.blue = 255, .green = 255, .red = 255}},
-     .difference = std::numeric_limits<std::int32_t>::max(), .pairs = {{1, 0}}},
+     .difference = std::numeric_limits<std::int32_t>::max(),
+     .pairs = {{1, 0}}},
     // Records no fingerprint computation makes (they can come from a results file) take part in
     // no pair and leave the others alone.
     {.name = "UncomparableRecordsAreLeftOut",
-     .files = {{.file_size = 1}, {.height = 0}, {.width = 0}, {.height = -100}, {.width = -100},
-               {.blue = -1}, {.green = 256}, {.red = 1000}, {.file_size = 2}},
+     .files = {{.file_size = 1},
+               {.height = 0},
+               {.width = 0},
+               {.height = -100},
+               {.width = -100},
+               {.blue = -1},
+               {.green = 256},
+               {.red = 1000},
+               {.file_size = 2}},
      .pairs = {{8, 0}}},
 };
 
@@ -125,7 +149,9 @@ TEST(FindSimilarPairs, IdenticalFilesGiveEveryUnorderedPairOnce) {
     std::set<std::pair<int, int>> seen;
     for (const PairEntry& pair : run.sets.pairs) {
       EXPECT_NE(pair.first, pair.second);
-      EXPECT_TRUE(seen.insert({std::min(pair.first, pair.second), std::max(pair.first, pair.second)}).second);
+      EXPECT_TRUE(
+          seen.insert({std::min(pair.first, pair.second), std::max(pair.first, pair.second)})
+              .second);
     }
   }
 }
@@ -147,7 +173,8 @@ TEST(FindSimilarPairs, GridsTheLimitApartOnOneSidePairWhateverTheirTilt) {
       for (int row = 0; row < kGridBands; ++row) {
         for (int channel = 0; channel < 3; ++channel) {
           // 65 cells in the top half and 65 in the bottom, 10 each: 1300 apart, no top-bottom tilt.
-          if ((row < kGridBands / 2 ? column * 15 + row * 3 + channel : column * 15 + (row - 5) * 3 + channel) < 65) {
+          if ((row < kGridBands / 2 ? column * 15 + row * 3 + channel
+                                    : column * 15 + (row - 5) * 3 + channel) < 65) {
             b->Cell(column, row, channel) += 10;
             ++raised;
           }
@@ -189,7 +216,8 @@ TEST(FindSimilarPairs, ListsOfDifferentLengthsAreRefused) {
 // is judged on the full record: 300 units of difference in one cell pass at Difference 3 and
 // 301 do not, whatever a byte copy of the cell would say.
 TEST(FindSimilarPairs, CellsOutsideAByteAreComparedInFull) {
-  for (const auto& [cell, similar] : {std::pair{300, true}, std::pair{301, false}, std::pair{-1, true}}) {
+  for (const auto& [cell, similar] :
+       {std::pair{300, true}, std::pair{301, false}, std::pair{-1, true}}) {
     CompareRun run({{.file_size = 1, .blue = 0, .green = 0, .red = 0},
                     {.file_size = 2, .blue = 0, .green = 0, .red = 0}});
     auto broken = std::make_shared<FingerprintRecord>(*run.sets.fingerprints[1]);
@@ -221,7 +249,8 @@ TEST(FindSimilarPairs, EqualSizeFactsPairWhateverTheirGrids) {
         for (int column = 0; column < 10; ++column) {
           for (int r = 0; r < 10; ++r) {
             const bool bright = (column < 5) == (file == 0) && (r < 5) == (file == 0);
-            for (int channel = 0; channel < 3; ++channel) lit->Cell(column, r, channel) = bright ? 250 : 50;
+            for (int channel = 0; channel < 3; ++channel)
+              lit->Cell(column, r, channel) = bright ? 250 : 50;
           }
         }
         run.sets.fingerprints[file] = lit;
@@ -264,9 +293,8 @@ TEST(FindSimilarPairs, StopRequestEndsTheSearchAtTheNextChunk) {
   // 1, with chunk 0's pairs complete, however many threads ran ahead.
   for (const int threads : {1, 2, 4}) {
     CompareRun run(std::vector<RecordSpec>(300, RecordSpec{}));
-    run.status.SetProgressTextHook([&](const std::string&, const std::string&) {
-      run.status.RequestCancel();
-    });
+    run.status.SetProgressTextHook(
+        [&](const std::string&, const std::string&) { run.status.RequestCancel(); });
     EXPECT_THROW(FindSimilarPairs(run.status, run.sets, run.settings, threads), Cancelled);
     EXPECT_EQ(run.sets.pairs.size(), 299u + 298u) << "threads " << threads;
   }

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "core/fingerprint_record.h"
-#include "tests/support/recording_toolkit.h"
 #include "core/settings.h"
 #include "core/status.h"
 #include "core/working_sets.h"
+#include "tests/support/recording_toolkit.h"
 
 namespace duovex::test {
 
@@ -40,8 +40,8 @@ inline RecordPtr MakeRecord(const RecordSpec& spec) {
   record->MeanRed = spec.red;
   const std::int32_t means[3] = {spec.blue, spec.green, spec.red};
   for (int k = 0; k < kCellCount; ++k) {
-    record->Cells[k] = means[k % 3] + spec.grid_offset / kCellCount +
-                       (k < spec.grid_offset % kCellCount ? 1 : 0);
+    record->Cells[k] =
+        means[k % 3] + spec.grid_offset / kCellCount + (k < spec.grid_offset % kCellCount ? 1 : 0);
   }
   return record;
 }

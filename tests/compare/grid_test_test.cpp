@@ -22,8 +22,9 @@ FingerprintRecord RandomGrid(std::mt19937& random, int low, int high) {
 }
 
 // The block-wise tests, on the records and on packed grids, decide exactly as the full grid
-// distance does, right at the limit and around it, for grids that differ a little (the sum runs to the end) and a lot (it stops
-// early); the summary distance never exceeds the grid distance, so it may only rule pairs out.
+// distance does, right at the limit and around it, for grids that differ a little (the sum runs to
+// the end) and a lot (it stops early); the summary distance never exceeds the grid distance, so it
+// may only rule pairs out.
 TEST(GridTest, DecidesAsTheFullDistanceAndTheSummaryIsALowerBound) {
   constexpr std::uint32_t kSeed = 77;
   std::mt19937 random(kSeed);
@@ -53,7 +54,8 @@ TEST(GridTest, DecidesAsTheFullDistanceAndTheSummaryIsALowerBound) {
     PackGrid(a, packed_a.data());
     PackGrid(b, packed_b.data());
     for (const std::int64_t limit : {distance - 1, distance, distance + 1, std::int64_t{1300}}) {
-      EXPECT_EQ(PackedCellsWithin(packed_a.data(), packed_b.data(), limit), distance <= limit) << "limit " << limit;
+      EXPECT_EQ(PackedCellsWithin(packed_a.data(), packed_b.data(), limit), distance <= limit)
+          << "limit " << limit;
     }
   }
 }

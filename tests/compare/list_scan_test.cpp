@@ -17,7 +17,9 @@ struct ScanFixture {
   std::vector<std::int32_t> positions;
   std::vector<std::uint32_t> means;
   std::vector<std::uint32_t> screens;
-  ListScanArrays arrays() const { return {.positions = positions.data(), .means = means.data(), .screens = screens.data()}; }
+  ListScanArrays arrays() const {
+    return {.positions = positions.data(), .means = means.data(), .screens = screens.data()};
+  }
 };
 
 // Entries close to the query on every test, so that each one is decided by a narrow margin:
@@ -25,7 +27,9 @@ struct ScanFixture {
 // and then no balances or the query's own size hash. Past end the arrays hold entries that would
 // all pass, as the next list in the index may.
 ScanFixture RandomList(std::mt19937& random, std::int32_t end, const ListScanQuery& query) {
-  const auto uniform = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+  const auto uniform = [&](int low, int high) {
+    return std::uniform_int_distribution<int>(low, high)(random);
+  };
   ScanFixture list;
   std::int32_t position = query.after - 6;
   for (std::int32_t k = 0; k < end + static_cast<std::int32_t>(kScanPadding); ++k) {
@@ -33,17 +37,23 @@ ScanFixture RandomList(std::mt19937& random, std::int32_t end, const ListScanQue
     position += past_end ? 0 : uniform(1, 2);
     list.positions.push_back(past_end ? query.after + 1 : position);
     const auto mean = [&](int shift) {
-      return static_cast<std::int32_t>(query.means >> shift & 0xFF) + (past_end ? 0 : uniform(-6, 6));
+      return static_cast<std::int32_t>(query.means >> shift & 0xFF) +
+             (past_end ? 0 : uniform(-6, 6));
     };
-    list.means.push_back(PackMeans(std::clamp(mean(0), 0, 255), std::clamp(mean(8), 0, 255), std::clamp(mean(16), 0, 255)));
+    list.means.push_back(PackMeans(std::clamp(mean(0), 0, 255), std::clamp(mean(8), 0, 255),
+                                   std::clamp(mean(16), 0, 255)));
     const auto balance = [&](int shift) {
       const std::uint32_t own = query.screen >> shift & 0xFFF;
       if (own == kNoBalance) return static_cast<std::uint32_t>(uniform(0, 2400));
       const auto limit = static_cast<std::int32_t>(query.balance_limit);
-      return static_cast<std::uint32_t>(static_cast<std::int32_t>(own) + (past_end ? 0 : uniform(-limit - 2, limit + 2)));
+      return static_cast<std::uint32_t>(static_cast<std::int32_t>(own) +
+                                        (past_end ? 0 : uniform(-limit - 2, limit + 2)));
     };
-    const std::uint32_t hash = uniform(0, 5) == 0 || past_end ? query.screen >> 24 : static_cast<std::uint32_t>(uniform(0, 255));
-    list.screens.push_back(uniform(0, 9) == 0 ? MakeScreen(kNoBalance, kNoBalance, hash) : MakeScreen(balance(0), balance(12), hash));
+    const std::uint32_t hash = uniform(0, 5) == 0 || past_end
+                                   ? query.screen >> 24
+                                   : static_cast<std::uint32_t>(uniform(0, 255));
+    list.screens.push_back(uniform(0, 9) == 0 ? MakeScreen(kNoBalance, kNoBalance, hash)
+                                              : MakeScreen(balance(0), balance(12), hash));
   }
   return list;
 }
@@ -54,7 +64,9 @@ ScanFixture RandomList(std::mt19937& random, std::int32_t end, const ListScanQue
 TEST(ListScan, PicksTheEntriesTheScalarTestPicks) {
   constexpr std::uint32_t kSeed = 4242;
   std::mt19937 random(kSeed);
-  const auto uniform = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+  const auto uniform = [&](int low, int high) {
+    return std::uniform_int_distribution<int>(low, high)(random);
+  };
   for (int trial = 0; trial < 3000; ++trial) {
     SCOPED_TRACE("seed " + std::to_string(kSeed) + " trial " + std::to_string(trial));
     ListScanQuery query;
@@ -64,9 +76,10 @@ TEST(ListScan, PicksTheEntriesTheScalarTestPicks) {
     query.difference = uniform(0, 12);
     query.balance_limit = static_cast<std::uint32_t>(uniform(0, 60));
     const auto own_hash = static_cast<std::uint32_t>(uniform(0, 255));
-    query.screen = trial % 7 == 0 ? MakeScreen(kNoBalance, kNoBalance, own_hash)
-                                  : MakeScreen(static_cast<std::uint32_t>(uniform(70, 2300)),
-                                               static_cast<std::uint32_t>(uniform(70, 2300)), own_hash);
+    query.screen = trial % 7 == 0
+                       ? MakeScreen(kNoBalance, kNoBalance, own_hash)
+                       : MakeScreen(static_cast<std::uint32_t>(uniform(70, 2300)),
+                                    static_cast<std::uint32_t>(uniform(70, 2300)), own_hash);
     const std::int32_t end = uniform(0, 17);
     const std::int32_t begin = uniform(0, end);
     const ScanFixture list = RandomList(random, end, query);
@@ -110,7 +123,11 @@ TEST(ListScan, EdgesOfEachTest) {
       {"no balances", 15, own_means, MakeScreen(kNoBalance, kNoBalance, 1), true},
       {"same size hash", 15, own_means, MakeScreen(100, 100, 0x5A), true},
   };
-  const ListScanQuery query{.after = 10, .before = 20, .means = own_means, .difference = 6, .screen = own_screen,
+  const ListScanQuery query{.after = 10,
+                            .before = 20,
+                            .means = own_means,
+                            .difference = 6,
+                            .screen = own_screen,
                             .balance_limit = 30};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -25,8 +25,7 @@ const std::vector<RatioCase> kRatioCases = {
     {.name = "FourByThree", .width = 4000, .height = 3000, .ratio = 0x1.5555555555555p+0},
     // Rounding the 80-bit quotient to double lands one unit above the direct double quotient
     // (0x1.cb53c097c7155p-1).
-    {.name = "DoubleRoundingMatters", .width = 1840, .height = 2051,
-     .ratio = 0x1.cb53c097c7156p-1},
+    {.name = "DoubleRoundingMatters", .width = 1840, .height = 2051, .ratio = 0x1.cb53c097c7156p-1},
 };
 
 class RatioTest : public ::testing::TestWithParam<RatioCase> {};
@@ -132,7 +131,8 @@ TEST(SortByAspect, MatchesTheLiteralRecursionOnRandomTables) {
     const int n = 1 + static_cast<int>(random() % 2000);
     const int distinct = 1 + static_cast<int>(random() % 20);  // few values: many ties
     std::vector<double> ratios;
-    for (int i = 0; i < n; ++i) ratios.push_back(0.5 + 0.25 * static_cast<double>(random() % distinct));
+    for (int i = 0; i < n; ++i)
+      ratios.push_back(0.5 + 0.25 * static_cast<double>(random() % distinct));
     std::vector<AspectEntry> expected = Entries(ratios);
     LiteralSort(expected, 0, n - 1);
     std::vector<AspectEntry> actual = Entries(ratios);

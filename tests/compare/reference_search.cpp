@@ -148,7 +148,8 @@ void CandidateSearch::Run() {
     throw Error("Cannot compare: the file list has " + std::to_string(sets_.files.size()) +
                 " entries but the fingerprint list " + std::to_string(sets_.fingerprints.size()));
   }
-  if (sets_.fingerprints.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
+  if (sets_.fingerprints.size() >
+      static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
     throw Error("Cannot compare more than 2147483647 files in one run");
   }
   Build();

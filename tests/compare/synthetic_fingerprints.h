@@ -71,7 +71,8 @@ inline WorkingSets MakeSyntheticRun(const SyntheticSpec& spec) {
     return std::uniform_real_distribution<double>(0.0, 1.0)(random) < share;
   };
   std::vector<std::array<int, 3>> palette;
-  for (int k = 0; k < spec.palette; ++k) palette.push_back({uniform(0, 255), uniform(0, 255), uniform(0, 255)});
+  for (int k = 0; k < spec.palette; ++k)
+    palette.push_back({uniform(0, 255), uniform(0, 255), uniform(0, 255)});
 
   WorkingSets sets;
   for (std::int32_t i = 0; i < spec.count; ++i) {
@@ -115,8 +116,8 @@ inline WorkingSets MakeSyntheticRun(const SyntheticSpec& spec) {
       for (int column = 0; column < kGridBands; ++column) {
         for (int row = 0; row < kGridBands; ++row) {
           for (int channel = 0; channel < 3; ++channel) {
-            record->Cell(column, row, channel) = Clamp255(
-                base[channel] + slope_x * (column - 5) + slope_y * (row - 5) + uniform(-8, 8));
+            record->Cell(column, row, channel) = Clamp255(base[channel] + slope_x * (column - 5) +
+                                                          slope_y * (row - 5) + uniform(-8, 8));
           }
         }
       }

@@ -17,10 +17,10 @@
 #include "compare/candidate_search.h"
 #include "compare/grid_transform.h"
 #include "compare/tolerant_search.h"
-#include "tests/support/recording_toolkit.h"
 #include "core/status.h"
 #include "tests/compare/reference_search.h"
 #include "tests/compare/synthetic_fingerprints.h"
+#include "tests/support/recording_toolkit.h"
 
 namespace duovex {
 namespace {
@@ -70,11 +70,15 @@ struct TolerantCase {
 const std::vector<TolerantCase> kCases = {
     {.name = "Spread", .run = {.count = 600, .seed = 31}, .min_tolerant_pairs = 30},
     {.name = "Palette", .run = {.count = 500, .seed = 32, .palette = 4}, .min_tolerant_pairs = 25},
-    {.name = "LargeDifference", .run = {.count = 400, .seed = 33, .palette = 6}, .difference = 60,
-     .variant_every = 3, .min_tolerant_pairs = 60},
+    {.name = "LargeDifference",
+     .run = {.count = 400, .seed = 33, .palette = 6},
+     .difference = 60,
+     .variant_every = 3,
+     .min_tolerant_pairs = 60},
     {.name = "DifferenceZero", .run = {.count = 300, .seed = 34}, .difference = 0},
     {.name = "WithUncomparableRecords",
-     .run = {.count = 500, .seed = 35, .uncomparable_share = 0.05}, .min_tolerant_pairs = 25},
+     .run = {.count = 500, .seed = 35, .uncomparable_share = 0.05},
+     .min_tolerant_pairs = 25},
 };
 
 void PrintTo(const TolerantCase& row, std::ostream* out) { *out << row.name; }
@@ -112,8 +116,8 @@ TEST_P(TolerantProperty, DefaultPairsFirstThenEveryTolerantPairOnce) {
   WorkingSets on = sets;
   FindSimilarPairs(status, on, settings, 2);
   ASSERT_GE(on.pairs.size(), reference.pairs.size());
-  const std::vector<PairEntry> prefix(on.pairs.begin(),
-                                      on.pairs.begin() + static_cast<std::ptrdiff_t>(reference.pairs.size()));
+  const std::vector<PairEntry> prefix(
+      on.pairs.begin(), on.pairs.begin() + static_cast<std::ptrdiff_t>(reference.pairs.size()));
   ASSERT_EQ(prefix, reference.pairs);
 
   std::set<std::pair<std::int32_t, std::int32_t>> known;
@@ -130,7 +134,8 @@ TEST_P(TolerantProperty, DefaultPairsFirstThenEveryTolerantPairOnce) {
   for (std::size_t k = reference.pairs.size(); k < on.pairs.size(); ++k) {
     const PairEntry& pair = on.pairs[k];
     EXPECT_NE(pair.tolerance, 0);
-    EXPECT_TRUE(found.insert(std::minmax(pair.first, pair.second)).second) << "pair " << k << " twice";
+    EXPECT_TRUE(found.insert(std::minmax(pair.first, pair.second)).second)
+        << "pair " << k << " twice";
   }
   EXPECT_EQ(found, expected);
   EXPECT_GE(found.size(), row.min_tolerant_pairs);

@@ -31,7 +31,8 @@ using Painter = std::function<void(int x, int y, double u, double v, std::uint8_
 // Fine grain, fixed by the pixel's place: a photo's edges are never one colour, and border
 // cutting must find nothing to cut in the picture itself.
 int Grain(int x, int y) {
-  std::uint32_t h = static_cast<std::uint32_t>(x) * 73856093u ^ static_cast<std::uint32_t>(y) * 19349663u;
+  std::uint32_t h =
+      static_cast<std::uint32_t>(x) * 73856093u ^ static_cast<std::uint32_t>(y) * 19349663u;
   h ^= h >> 13;
   h *= 0x5bd1e995u;
   h ^= h >> 15;
@@ -45,22 +46,31 @@ Bitmap Paint(int width, int height, const Painter& paint) {
       std::uint8_t* p = bitmap.Pixel(x, y);
       paint(x, y, (x + 0.5) / width, (y + 0.5) / height, p);
       const int grain = Grain(x, y);
-      for (int c = 0; c < 3; ++c) p[c] = static_cast<std::uint8_t>(std::clamp(p[c] + grain, 0, 255));
+      for (int c = 0; c < 3; ++c)
+        p[c] = static_cast<std::uint8_t>(std::clamp(p[c] + grain, 0, 255));
     }
   }
   return bitmap;
 }
 
-std::uint8_t Byte(double value) { return static_cast<std::uint8_t>(std::clamp(std::lround(value), 0L, 255L)); }
+std::uint8_t Byte(double value) {
+  return static_cast<std::uint8_t>(std::clamp(std::lround(value), 0L, 255L));
+}
 
 // The colours of a landscape point: the sun, the hill or the sky.
 void PaintLandscape(double u, double v, bool sun, bool hill, std::uint8_t* p) {
   if (sun) {
-    p[0] = 60; p[1] = 220; p[2] = 250;
+    p[0] = 60;
+    p[1] = 220;
+    p[2] = 250;
   } else if (hill) {
-    p[0] = Byte(40 + 30 * v); p[1] = Byte(110 - 40 * u); p[2] = Byte(50 + 20 * u);
+    p[0] = Byte(40 + 30 * v);
+    p[1] = Byte(110 - 40 * u);
+    p[2] = Byte(50 + 20 * u);
   } else {
-    p[0] = Byte(230 - 80 * v); p[1] = Byte(170 - 40 * v); p[2] = Byte(110 + 60 * v);
+    p[0] = Byte(230 - 80 * v);
+    p[1] = Byte(170 - 40 * v);
+    p[2] = Byte(110 + 60 * v);
   }
 }
 
@@ -146,25 +156,36 @@ struct VariantCase {
 
 const std::vector<VariantCase>& VariantCases() {
   static const std::vector<VariantCase> cases = {
-      {.name = "WhiteBorder", .make = [] { return Bordered(Original(), 30, 255); },
+      {.name = "WhiteBorder",
+       .make = [] { return Bordered(Original(), 30, 255); },
        .tolerance = kToleranceBorder},
-      {.name = "BlackBorder", .make = [] { return Bordered(Original(), 45, 0); },
+      {.name = "BlackBorder",
+       .make = [] { return Bordered(Original(), 45, 0); },
        .tolerance = kToleranceBorder},
-      {.name = "Brighter", .make = [] { return Scaled(Original(), 1.08); },
+      {.name = "Brighter",
+       .make = [] { return Scaled(Original(), 1.08); },
        .tolerance = kToleranceBrightness},
-      {.name = "Darker", .make = [] { return Scaled(Original(), 0.9); },
+      {.name = "Darker",
+       .make = [] { return Scaled(Original(), 0.9); },
        .tolerance = kToleranceBrightness},
-      {.name = "Mirrored", .make = [] { return Mirrored(Original()); }, .tolerance = kToleranceMirror},
-      {.name = "TurnedClockwise", .make = [] { return Turned(Original()); },
+      {.name = "Mirrored",
+       .make = [] { return Mirrored(Original()); },
+       .tolerance = kToleranceMirror},
+      {.name = "TurnedClockwise",
+       .make = [] { return Turned(Original()); },
        .tolerance = kToleranceRotation},
-      {.name = "TurnedAnticlockwise", .make = [] { return TurnedBack(Original()); },
+      {.name = "TurnedAnticlockwise",
+       .make = [] { return TurnedBack(Original()); },
        .tolerance = kToleranceRotation},
       // A camera's pixels, stored a quarter turn anticlockwise, with orientation 6 to turn
       // them back for display.
-      {.name = "ExifOrientation", .make = [] { return TurnedBack(Original()); }, .orientation = 6,
+      {.name = "ExifOrientation",
+       .make = [] { return TurnedBack(Original()); },
+       .orientation = 6,
        .tolerance = kToleranceOrientation},
       {.name = "OtherPictureSameLayout", .make = [] { return Paint(400, 300, OtherLandscape); }},
-      {.name = "OtherPictureMirrored", .make = [] { return Mirrored(Paint(400, 300, OtherLandscape)); }},
+      {.name = "OtherPictureMirrored",
+       .make = [] { return Mirrored(Paint(400, 300, OtherLandscape)); }},
   };
   return cases;
 }
@@ -253,11 +274,14 @@ TEST(GridTransformTest, OrientationsComposeAsTheGroupDoes) {
     EXPECT_EQ(SwapsSides(Compose(t, GridTransform::kRotate90)), !SwapsSides(t));
   }
   EXPECT_EQ(Compose(GridTransform::kRotate90, GridTransform::kRotate90), GridTransform::kRotate180);
-  EXPECT_EQ(Compose(GridTransform::kMirror, GridTransform::kFlipVertical), GridTransform::kRotate180);
+  EXPECT_EQ(Compose(GridTransform::kMirror, GridTransform::kFlipVertical),
+            GridTransform::kRotate180);
   // Orientation 6 turns the stored pixels clockwise, 8 anticlockwise, and they undo each other.
   EXPECT_EQ(TransformOfOrientation(6), GridTransform::kRotate90);
-  EXPECT_EQ(Compose(TransformOfOrientation(6), TransformOfOrientation(8)), GridTransform::kIdentity);
-  for (const int strange : {0, 9, 255}) EXPECT_EQ(TransformOfOrientation(strange), GridTransform::kIdentity);
+  EXPECT_EQ(Compose(TransformOfOrientation(6), TransformOfOrientation(8)),
+            GridTransform::kIdentity);
+  for (const int strange : {0, 9, 255})
+    EXPECT_EQ(TransformOfOrientation(strange), GridTransform::kIdentity);
 }
 
 TEST(TolerantPrintTest, BrightnessAndContrastLeaveTheNormalGridAlone) {
@@ -265,7 +289,8 @@ TEST(TolerantPrintTest, BrightnessAndContrastLeaveTheNormalGridAlone) {
   const FingerprintRecord darker = *Fingerprint(Scaled(Original(), 0.92), 1);
   const TolerantFacts fo = FactsOf(original, 1);
   const TolerantFacts fd = FactsOf(darker, 1);
-  EXPECT_GT(DistanceWithin(RawGridOf(original, fo, {}), RawGridOf(darker, fd, {}), INT64_MAX), 1300);
+  EXPECT_GT(DistanceWithin(RawGridOf(original, fo, {}), RawGridOf(darker, fd, {}), INT64_MAX),
+            1300);
   EXPECT_LT(DistanceWithin(NormalGridOf(original, fo), NormalGridOf(darker, fd), INT64_MAX), 600);
   EXPECT_LE(PackedMeanDistance(fo.features, fd.features), 3);
   // A quarter turn keeps the features and swaps the proportions.

@@ -30,8 +30,8 @@ TEST(Bitmap, ResizeKeepsTheTopLeftPixelsAndWhitensTheRest) {
     int width, height, new_width, new_height;
   };
   const Case cases[] = {
-      {7, 5, 3, 2},  {7, 5, 7, 2},  {7, 5, 3, 5},  {7, 5, 1, 1}, {7, 5, 9, 8},
-      {7, 5, 9, 3},  {7, 5, 4, 8},  {7, 5, 0, 3},  {1, 9, 1, 4}, {300, 200, 200, 200},
+      {7, 5, 3, 2}, {7, 5, 7, 2}, {7, 5, 3, 5}, {7, 5, 1, 1}, {7, 5, 9, 8},
+      {7, 5, 9, 3}, {7, 5, 4, 8}, {7, 5, 0, 3}, {1, 9, 1, 4}, {300, 200, 200, 200},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + " to " +

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "tests/support/recording_toolkit.h"
 #include "core/status.h"
+#include "tests/support/recording_toolkit.h"
 
 namespace duovex {
 namespace {

@@ -12,8 +12,8 @@ namespace {
 // Small and large blocks take different paths (heap, 2 MB-aligned block); both must hold what
 // is written, survive growth (which frees the old block by its own path) and copying.
 TEST(HugePageAllocator, BlocksOfEverySizeHoldTheirElementsThroughGrowthAndCopies) {
-  for (const std::size_t count : {std::size_t{1}, std::size_t{1000}, kHugePageBytes / 8 - 1, kHugePageBytes / 8,
-                                  kHugePageBytes / 8 * 3 + 5}) {
+  for (const std::size_t count : {std::size_t{1}, std::size_t{1000}, kHugePageBytes / 8 - 1,
+                                  kHugePageBytes / 8, kHugePageBytes / 8 * 3 + 5}) {
     HugeVector<std::uint64_t> values(count);
     std::iota(values.begin(), values.end(), std::uint64_t{7});
     if (count * sizeof(std::uint64_t) >= kHugePageBytes) {
@@ -30,7 +30,8 @@ TEST(HugePageAllocator, BlocksOfEverySizeHoldTheirElementsThroughGrowthAndCopies
 
 TEST(HugePageAllocator, AnImpossibleSizeThrowsInsteadOfWrapping) {
   HugePageAllocator<std::uint64_t> allocator;
-  EXPECT_THROW(static_cast<void>(allocator.allocate(std::numeric_limits<std::size_t>::max() / 4)), std::bad_array_new_length);
+  EXPECT_THROW(static_cast<void>(allocator.allocate(std::numeric_limits<std::size_t>::max() / 4)),
+               std::bad_array_new_length);
 }
 
 }  // namespace

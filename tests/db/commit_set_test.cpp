@@ -72,7 +72,9 @@ TEST(CommitRecord, AnythingButAWholeRecordIsNoRecord) {
 class CommitRecovery : public ::testing::Test {
  protected:
   std::string Path(const std::string& name) const { return folder_.data() + name; }
-  void Write(const std::string& name, const std::string& bytes) const { folder_.Write(name, bytes); }
+  void Write(const std::string& name, const std::string& bytes) const {
+    folder_.Write(name, bytes);
+  }
   std::string Read(const std::string& name) const { return folder_.Read(name); }
   std::vector<std::string> Names() const {
     std::vector<std::string> names;
@@ -113,8 +115,8 @@ TEST_F(CommitRecovery, AnIncompleteMemberOrRecordLeavesTheOldSet) {
     const char* name;
     std::string record;
   };
-  const std::string full = FormatCommitRecord({{.name = "a", .digest = DigestOf("new a")},
-                                               {.name = "b", .digest = DigestOf("new b")}});
+  const std::string full = FormatCommitRecord(
+      {{.name = "a", .digest = DigestOf("new a")}, {.name = "b", .digest = DigestOf("new b")}});
   const Case cases[] = {
       {.name = "member shorter than recorded",
        .record = FormatCommitRecord({{.name = "a", .digest = DigestOf("new a")},

@@ -6,10 +6,10 @@
 #include <gtest/gtest.h>
 
 #include "core/error.h"
-#include "tests/support/recording_toolkit.h"
 #include "db/database.h"
 #include "tests/db/allocation_probe.h"
 #include "tests/db/db_fixtures.h"
+#include "tests/support/recording_toolkit.h"
 
 namespace duovex {
 namespace {
@@ -184,11 +184,17 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"RecordsShortOfOneByte", kCut(kRecordsFileName, 3 * kRecordSize - 1)},
         DamageCase{"NamesShortOfALine", kCut(kNamesFileName, 16)},
         DamageCase{"RecordIndexOutOfRange",
-                   [](const DataFolder& f) { f.Write(kIndexFileName, Le32(2) + Le32(0) + Le32(3) + Le32(1)); }},
+                   [](const DataFolder& f) {
+                     f.Write(kIndexFileName, Le32(2) + Le32(0) + Le32(3) + Le32(1));
+                   }},
         DamageCase{"RecordIndexNegative",
-                   [](const DataFolder& f) { f.Write(kIndexFileName, Le32(2) + Le32(0) + Le32(-1) + Le32(1)); }},
+                   [](const DataFolder& f) {
+                     f.Write(kIndexFileName, Le32(2) + Le32(0) + Le32(-1) + Le32(1));
+                   }},
         DamageCase{"RecordIndexRepeated",
-                   [](const DataFolder& f) { f.Write(kIndexFileName, Le32(2) + Le32(0) + Le32(2) + Le32(0)); }},
+                   [](const DataFolder& f) {
+                     f.Write(kIndexFileName, Le32(2) + Le32(0) + Le32(2) + Le32(0));
+                   }},
         DamageCase{"CountBelowMinusOne",
                    [](const DataFolder& f) { f.Write(kIndexFileName, Le32(-2)); }},
         DamageCase{"AbsurdCountInAFourByteFile",

@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/recording_toolkit.h"
 #include "db/database.h"
 #include "tests/db/db_fixtures.h"
+#include "tests/support/recording_toolkit.h"
 
 namespace duovex {
 namespace {
@@ -169,9 +169,9 @@ TEST_F(DatabaseIndex, OptimizingRenumbersRecordsInIndexOrderAndKeepsSharedOnesAl
   for (int k = 0; k < 3; ++k) EXPECT_EQ(database.index()[k].RecordIndex, k);
   EXPECT_EQ(database.RecordOf(1), kept_c);
   EXPECT_EQ(RecordBytes(*dropped), RecordBytes(SampleRecord(2)));  // still valid
-  EXPECT_EQ(folder.Read(kRecordsFileName), RecordBytes(SampleRecord(1)) +
-                                               RecordBytes(SampleRecord(3)) +
-                                               RecordBytes(SampleRecord(0)));
+  EXPECT_EQ(
+      folder.Read(kRecordsFileName),
+      RecordBytes(SampleRecord(1)) + RecordBytes(SampleRecord(3)) + RecordBytes(SampleRecord(0)));
 }
 
 TEST_F(DatabaseIndex, OptimizingSortsAnUnsortedTailInFirst) {

@@ -8,10 +8,10 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/recording_toolkit.h"
 #include "db/database.h"
 #include "tests/db/db_fixtures.h"
 #include "tests/db/step_kill.h"
+#include "tests/support/recording_toolkit.h"
 
 namespace duovex {
 namespace {
@@ -89,7 +89,8 @@ StoredSet WithStamps(const DatabaseFiles& files) {
   Database database(folder.data());
   database.OpenDatabase();
   for (int k = 0; k < static_cast<int>(database.index().size()); ++k) {
-    database.SetStamp(k, FileStamp{.size = 100 + k, .mtime_ns = 1000 * k, .cut_fields = k % 2 == 0});
+    database.SetStamp(k,
+                      FileStamp{.size = 100 + k, .mtime_ns = 1000 * k, .cut_fields = k % 2 == 0});
   }
   database.CloseDatabase();
   return ReadSet(folder);
@@ -160,8 +161,8 @@ TEST_P(InterruptedChange, AKillDuringTheNextStartIsFinishedByTheOneAfter) {
     const bool expect_new = OpenFindsNew(reference, "reference");
 
     for (int m = 1;; ++m) {
-      const std::string context =
-          "change killed after " + Describe(steps_[k - 1]) + ", start after step " + std::to_string(m);
+      const std::string context = "change killed after " + Describe(steps_[k - 1]) +
+                                  ", start after step " + std::to_string(m);
       DataFolder folder;
       KillChangeAfter(folder, k);
       if (HasFatalFailure()) return;
@@ -183,41 +184,40 @@ DatabaseFiles ThreeStored(const test::TempFolder&) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, InterruptedChange,
-    ::testing::Values(
-        ChangeCase{.name = "AutoSave",
-                   .before = ThreeStored,
-                   .change =
-                       [](Database& database, Status& status) {
-                         database.AppendRecord("/0.jpg", SampleRecord(10),
-                                               FileStamp{.size = 7, .mtime_ns = 70});
-                         database.AppendRecord("/d.jpg", SampleRecord(11),
-                                               FileStamp{.size = 8, .mtime_ns = 80});
-                         database.AutoSaveDatabase(status);
-                       }},
-        ChangeCase{.name = "Close",
-                   .before = ThreeStored,
-                   .change =
-                       [](Database& database, Status&) {
-                         database.ReplaceRecord(1, SampleRecord(12));
-                         database.CloseDatabase();
-                       }},
-        ChangeCase{.name = "Optimize",
-                   // Entries 1 and 3 name missing files: the optimisation drops them and
-                   // renumbers the records, so any mix of old and new files binds a name to
-                   // another file's record or fails to load.
-                   .before =
-                       [](const test::TempFolder& pictures) {
-                         for (const char* name : {"a.jpg", "c.jpg", "e.jpg"}) {
-                           pictures.Write(name, "picture");
-                         }
-                         const std::string& at = pictures.path();
-                         return test::StoredDatabase(
-                             {at + "a.jpg", at + "b.jpg", at + "c.jpg", at + "d.jpg", at + "e.jpg"});
-                       },
-                   .change =
-                       [](Database& database, Status& status) {
-                         database.OptimizeDatabase(status);
-                       }}),
+    ::testing::Values(ChangeCase{.name = "AutoSave",
+                                 .before = ThreeStored,
+                                 .change =
+                                     [](Database& database, Status& status) {
+                                       database.AppendRecord("/0.jpg", SampleRecord(10),
+                                                             FileStamp{.size = 7, .mtime_ns = 70});
+                                       database.AppendRecord("/d.jpg", SampleRecord(11),
+                                                             FileStamp{.size = 8, .mtime_ns = 80});
+                                       database.AutoSaveDatabase(status);
+                                     }},
+                      ChangeCase{.name = "Close",
+                                 .before = ThreeStored,
+                                 .change =
+                                     [](Database& database, Status&) {
+                                       database.ReplaceRecord(1, SampleRecord(12));
+                                       database.CloseDatabase();
+                                     }},
+                      ChangeCase{
+                          .name = "Optimize",
+                          // Entries 1 and 3 name missing files: the optimisation drops them and
+                          // renumbers the records, so any mix of old and new files binds a name to
+                          // another file's record or fails to load.
+                          .before =
+                              [](const test::TempFolder& pictures) {
+                                for (const char* name : {"a.jpg", "c.jpg", "e.jpg"}) {
+                                  pictures.Write(name, "picture");
+                                }
+                                const std::string& at = pictures.path();
+                                return test::StoredDatabase({at + "a.jpg", at + "b.jpg",
+                                                             at + "c.jpg", at + "d.jpg",
+                                                             at + "e.jpg"});
+                              },
+                          .change = [](Database& database,
+                                       Status& status) { database.OptimizeDatabase(status); }}),
     [](const ::testing::TestParamInfo<ChangeCase>& info) { return info.param.name; });
 
 }  // namespace

@@ -10,10 +10,10 @@
 #include <gtest/gtest.h>
 
 #include "core/error.h"
-#include "tests/support/recording_toolkit.h"
 #include "image/fingerprint_file.h"
 #include "tests/db/db_fixtures.h"
 #include "tests/db/step_kill.h"
+#include "tests/support/recording_toolkit.h"
 
 namespace duovex {
 namespace {
@@ -214,8 +214,7 @@ TEST_P(LoadingPhaseInEitherMode, AFileRewrittenInPlaceWithTheSameSizeIsFingerpri
   EXPECT_LT(sets.fingerprints[1]->MeanBlue, sets.fingerprints[0]->MeanBlue);
   // What a first run over the changed files would store, byte for byte.
   EXPECT_EQ(test::RecordBytes(*sets.fingerprints[1]),
-            test::RecordBytes(
-                FingerprintFile(b, {.cut_fields = GetParam().cut_fields}).record()));
+            test::RecordBytes(FingerprintFile(b, {.cut_fields = GetParam().cut_fields}).record()));
 }
 
 TEST_P(LoadingPhaseInEitherMode, ARecordMadeInTheOtherModeIsFingerprintedAgain) {
@@ -284,9 +283,9 @@ TEST_F(LoadingPhase, ADatabaseWithoutStampsIsReusedAsBeforeAndStampedOnTheWay) {
   EXPECT_EQ(sets.files[0].path, cut);
   // The reused record now has its stamp, and the next start finds it in the companion.
   Reopen();
-  EXPECT_EQ(database.StampOf(database.FindInDatabase(cut)),
-            (FileStamp{static_cast<std::int64_t>(std::filesystem::file_size(cut)), TimeOf(cut),
-                       true}));
+  EXPECT_EQ(
+      database.StampOf(database.FindInDatabase(cut)),
+      (FileStamp{static_cast<std::int64_t>(std::filesystem::file_size(cut)), TimeOf(cut), true}));
 }
 
 TEST_F(LoadingPhase, AFileChangedWithinTheLastSecondsIsNotTrustedByItsTime) {
@@ -368,14 +367,16 @@ TEST_P(LoadingPhaseAutoSave, SavesWhenTheTailReachesTheIntervalLessOne) {
   EXPECT_EQ(database.last_sorted(), 1199);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, LoadingPhaseAutoSave,
-    ::testing::Values(
-        AutoSaveCase{.name = "Allowed", .allow_auto_saving = true,
-                     .entries_at_saves = {499, 998, 1200}},
-        AutoSaveCase{.name = "SwitchedOff", .allow_auto_saving = false,
-                     .entries_at_saves = {1200}}),
-    [](const ::testing::TestParamInfo<AutoSaveCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Table, LoadingPhaseAutoSave,
+                         ::testing::Values(AutoSaveCase{.name = "Allowed",
+                                                        .allow_auto_saving = true,
+                                                        .entries_at_saves = {499, 998, 1200}},
+                                           AutoSaveCase{.name = "SwitchedOff",
+                                                        .allow_auto_saving = false,
+                                                        .entries_at_saves = {1200}}),
+                         [](const ::testing::TestParamInfo<AutoSaveCase>& info) {
+                           return info.param.name;
+                         });
 
 TEST_F(LoadingPhase, AStopAfterTheFirstFileSavesItAndPassesThrough) {
   const std::string a = AddFile("a.bmp", BmpBytes(10, 10, 1));

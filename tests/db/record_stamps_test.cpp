@@ -11,9 +11,9 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/recording_toolkit.h"
 #include "db/database.h"
 #include "tests/db/db_fixtures.h"
+#include "tests/support/recording_toolkit.h"
 
 namespace duovex {
 namespace {
@@ -102,8 +102,8 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{.name = "CountTooHigh", .damage = SetByte(16, 3, true)},
         DamageCase{.name = "CountHuge", .damage = SetByte(23, 0x7F, true)},
         DamageCase{.name = "FlippedEntryBit", .damage = SetByte(30, 0x55, false)},
-        DamageCase{.name = "ChecksumWrong", .damage =
-                       [](std::string& b) { b.back() = static_cast<char>(b.back() ^ 1); }},
+        DamageCase{.name = "ChecksumWrong",
+                   .damage = [](std::string& b) { b.back() = static_cast<char>(b.back() ^ 1); }},
         DamageCase{.name = "UnknownMode", .damage = SetByte(24 + 28, 2, true)},
         DamageCase{.name = "NegativeSize", .damage = SetByte(24 + 15, '\x80', true)},
         DamageCase{.name = "PaddingSet", .damage = SetByte(24 + 31, 1, true)}),

@@ -13,8 +13,8 @@
 #include <utility>
 
 #include "compare/candidate_search.h"
-#include "tests/support/recording_toolkit.h"
 #include "tests/fuzz/fuzz_seeds.h"
+#include "tests/support/recording_toolkit.h"
 
 namespace {
 

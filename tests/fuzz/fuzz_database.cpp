@@ -10,10 +10,10 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
-#include <vector>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "db/database.h"
 #include "tests/fuzz/fuzz_seeds.h"
@@ -37,7 +37,8 @@ std::string Input(const std::string& nmb, const std::string& lst, const std::str
 
 std::string Record(int seed) {
   std::string bytes(duovex::kRecordSize, '\0');
-  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>((seed * 31 + i) & 0xFF);
+  for (std::size_t i = 0; i < bytes.size(); ++i)
+    bytes[i] = static_cast<char>((seed * 31 + i) & 0xFF);
   return bytes;
 }
 
@@ -45,7 +46,8 @@ std::vector<duovex::fuzz::Seed> MakeSeeds() {
   return {
       {"empty", Input("\xFF\xFF\xFF\xFF", "", "")},
       {"two", Input(Le32(1) + Le32(1) + Le32(0), "/a.jpg\r\n/b.jpg\r\n", Record(1) + Record(2))},
-      {"lone_breaks", Input(Le32(2) + Le32(2) + Le32(0) + Le32(1), "/a\n/b\r/c", Record(1) + Record(2) + Record(3))},
+      {"lone_breaks", Input(Le32(2) + Le32(2) + Le32(0) + Le32(1), "/a\n/b\r/c",
+                            Record(1) + Record(2) + Record(3))},
       {"repeated", Input(Le32(1) + Le32(0) + Le32(0), "/a\r\n/b\r\n", Record(1) + Record(2))},
       {"absurd", Input(Le32(0x7FFFFFFF), "/a\r\n", Record(1))},
       {"short_records", Input(Le32(1) + Le32(1) + Le32(0), "/a\r\n/b\r\n", Record(1))},

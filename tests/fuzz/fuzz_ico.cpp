@@ -11,8 +11,8 @@ std::vector<duovex::fuzz::Seed> MakeSeeds() {
   using duovex::test::MakeIco;
   using duovex::test::PackRows;
   // A 2 x 2 icon of 32 bits with alpha, and one of 4 bits with a mask.
-  const std::string alpha_pixels = PackRows({std::string("\0\0\xFF\xFF\0\xFF\0\x80", 8),
-                                             std::string("\xFF\0\0\0\1\2\3\xFF", 8)});
+  const std::string alpha_pixels = PackRows(
+      {std::string("\0\0\xFF\xFF\0\xFF\0\x80", 8), std::string("\xFF\0\0\0\1\2\3\xFF", 8)});
   const std::string mask = PackRows({"\x40", "\x80"});
   const std::string dib32 =
       DibHeaderBytes({.width = 2, .height = 4, .bits = 32}) + alpha_pixels + mask;

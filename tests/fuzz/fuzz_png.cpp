@@ -12,13 +12,18 @@ std::vector<duovex::fuzz::Seed> MakeSeeds() {
   for (int i = 0; i < 6 * 4 * 2; ++i) rows16 += static_cast<char>(i * 37);
   return {
       {"rgb.png", PngOf(picture)},
-      {"grey16.png", MakePng({.width = 6, .height = 4, .bit_depth = 16, .colour = kPngGrey,
-                              .samples = rows16})},
-      {"palette.png", MakePng({.width = 4, .height = 2, .bit_depth = 4, .colour = kPngPalette,
+      {"grey16.png",
+       MakePng({.width = 6, .height = 4, .bit_depth = 16, .colour = kPngGrey, .samples = rows16})},
+      {"palette.png", MakePng({.width = 4,
+                               .height = 2,
+                               .bit_depth = 4,
+                               .colour = kPngPalette,
                                .samples = std::string("\x01\x23\x10\x32", 4),
                                .palette = std::string(12, '\x7F'),
                                .transparency = std::string("\x00\x80", 2)})},
-      {"rgba.png", MakePng({.width = 2, .height = 1, .colour = kPngRgba,
+      {"rgba.png", MakePng({.width = 2,
+                            .height = 1,
+                            .colour = kPngRgba,
                             .samples = std::string("\x10\x80\xF0\x00\x10\x80\xF0\xC0", 8)})},
   };
 }

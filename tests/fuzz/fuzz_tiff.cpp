@@ -12,14 +12,27 @@ std::vector<duovex::fuzz::Seed> MakeSeeds() {
   for (int i = 0; i < 5 * 3 * 4; ++i) cmyk += static_cast<char>(i * 29);
   return {
       {"rgb.tif", TiffOf(picture)},
-      {"cmyk.tif", MakeTiff({.width = 5, .height = 3, .samples_per_pixel = 4, .photometric = 5,
-                             .pixels = cmyk})},
-      {"grey-pages.tif", MakeTiff({.width = 5, .height = 3, .samples_per_pixel = 1,
-                                   .photometric = 1, .pixels = cmyk.substr(0, 15), .pages = 2})},
-      {"grey16.tif", MakeTiff({.width = 5, .height = 3, .samples_per_pixel = 1, .bits = 16,
-                               .photometric = 1, .pixels = cmyk.substr(0, 30)})},
-      {"rgba16.tif", MakeTiff({.width = 5, .height = 3, .samples_per_pixel = 4, .bits = 16,
-                               .extra_sample = 2, .pixels = cmyk + cmyk})},
+      {"cmyk.tif",
+       MakeTiff(
+           {.width = 5, .height = 3, .samples_per_pixel = 4, .photometric = 5, .pixels = cmyk})},
+      {"grey-pages.tif", MakeTiff({.width = 5,
+                                   .height = 3,
+                                   .samples_per_pixel = 1,
+                                   .photometric = 1,
+                                   .pixels = cmyk.substr(0, 15),
+                                   .pages = 2})},
+      {"grey16.tif", MakeTiff({.width = 5,
+                               .height = 3,
+                               .samples_per_pixel = 1,
+                               .bits = 16,
+                               .photometric = 1,
+                               .pixels = cmyk.substr(0, 30)})},
+      {"rgba16.tif", MakeTiff({.width = 5,
+                               .height = 3,
+                               .samples_per_pixel = 4,
+                               .bits = 16,
+                               .extra_sample = 2,
+                               .pixels = cmyk + cmyk})},
   };
 }
 

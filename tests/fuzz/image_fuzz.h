@@ -17,8 +17,7 @@ namespace duovex::fuzz {
 inline constexpr ImageLimits kFuzzLimits{.max_side = 4096, .max_pixels = 1'000'000};
 
 template <typename Decoder>
-void DecodeOrRefuse(Decoder decode, const std::uint8_t* data, std::size_t size,
-                    const char* name) {
+void DecodeOrRefuse(Decoder decode, const std::uint8_t* data, std::size_t size, const char* name) {
   Bitmap bitmap;
   try {
     decode(std::span<const std::uint8_t>(data, size), std::string(name), bitmap, kFuzzLimits);

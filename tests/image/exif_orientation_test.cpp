@@ -45,19 +45,20 @@ std::vector<std::uint8_t> JpegWithExif(const ExifSpec& spec) {
   tiff.push_back(spec.big_endian ? 'M' : 'I');
   tiff.push_back(spec.big_endian ? 'M' : 'I');
   u16(42);
-  u32(8);        // first IFD
-  u16(1);        // one entry
+  u32(8);  // first IFD
+  u16(1);  // one entry
   u16(spec.tag);
-  u16(3);        // SHORT
+  u16(3);  // SHORT
   u32(1);
   u16(spec.value);
-  u16(0);        // padding of the value field
-  u32(0);        // no next IFD
+  u16(0);  // padding of the value field
+  u32(0);  // no next IFD
   std::vector<std::uint8_t> file = {0xFF, 0xD8, 0xFF, 0xE1};
   const std::size_t length = 2 + 6 + tiff.size();
   file.push_back(static_cast<std::uint8_t>(length >> 8));
   file.push_back(static_cast<std::uint8_t>(length));
-  for (const char c : {'E', 'x', 'i', 'f', '\0', '\0'}) file.push_back(static_cast<std::uint8_t>(c));
+  for (const char c : {'E', 'x', 'i', 'f', '\0', '\0'})
+    file.push_back(static_cast<std::uint8_t>(c));
   file.insert(file.end(), tiff.begin(), tiff.end());
   file.push_back(0xFF);
   file.push_back(0xD9);
@@ -74,7 +75,9 @@ TEST(ExifOrientationTest, ReadsTheValueOrSaysUpright) {
   cut.resize(cut.size() - 14);
   const Case cases[] = {
       {.name = "little-endian 6", .bytes = JpegWithExif({}), .expected = 6},
-      {.name = "big-endian 8", .bytes = JpegWithExif({.big_endian = true, .value = 8}), .expected = 8},
+      {.name = "big-endian 8",
+       .bytes = JpegWithExif({.big_endian = true, .value = 8}),
+       .expected = 8},
       {.name = "mirror", .bytes = JpegWithExif({.value = 2}), .expected = 2},
       {.name = "value 0", .bytes = JpegWithExif({.value = 0}), .expected = 1},
       {.name = "value 9", .bytes = JpegWithExif({.value = 9}), .expected = 1},

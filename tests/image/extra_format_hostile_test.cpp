@@ -37,7 +37,8 @@ std::vector<HostileCase> HostileCases() {
       {"truncated.png", Half(png)},
       {"jpeg-named.png", jpeg},
       {"side-too-large.png",
-       MakePng({.width = 70000, .height = 1, .colour = kPngGrey, .samples = std::string(70000, 'a')})},
+       MakePng(
+           {.width = 70000, .height = 1, .colour = kPngGrey, .samples = std::string(70000, 'a')})},
       {"too-many-pixels.png", MakePng({.width = 20000, .height = 20001, .colour = kPngGrey})},
       {"zero-byte.webp", ""},
       {"truncated.webp", Half(webp)},
@@ -46,10 +47,13 @@ std::vector<HostileCase> HostileCases() {
       {"truncated.tiff", Half(tiff)},
       {"header-only.tif", tiff.substr(0, 8)},
       {"jpeg-named.tif", jpeg},
-      {"grey16-truncated.tif",
-       MakeTiff({.width = 40, .height = 30, .samples_per_pixel = 1, .bits = 16,
-                 .photometric = 1, .pixels = std::string(40 * 30 * 2, 'a')})
-           .substr(0, 1200)},
+      {"grey16-truncated.tif", MakeTiff({.width = 40,
+                                         .height = 30,
+                                         .samples_per_pixel = 1,
+                                         .bits = 16,
+                                         .photometric = 1,
+                                         .pixels = std::string(40 * 30 * 2, 'a')})
+                                   .substr(0, 1200)},
       {"side-too-large.tiff",
        MakeTiff({.width = 70000, .height = 1, .pixels = std::string(70000 * 3, 'a')})},
       {"zero-byte.heic", ""},

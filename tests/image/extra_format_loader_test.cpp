@@ -39,8 +39,7 @@ TEST(ExtraFormatKinds, ExtensionsCountOnlyWithTheOption) {
   for (const Case& c : cases) {
     EXPECT_EQ(ImageKindOf(c.path, true), c.with_option) << c.path;
     const bool standard = c.with_option == ImageKind::kJpeg;
-    EXPECT_EQ(ImageKindOf(c.path, false), standard ? ImageKind::kJpeg : ImageKind::kNone)
-        << c.path;
+    EXPECT_EQ(ImageKindOf(c.path, false), standard ? ImageKind::kJpeg : ImageKind::kNone) << c.path;
   }
 }
 
@@ -67,8 +66,8 @@ Bitmap FramedPattern(int width, int height) {
   Bitmap picture = FlatPicture(width, height, 0x20A040);
   for (int y = 5; y < height - 3; ++y) {
     for (int x = 4; x < width - 6; ++x) {
-      picture.SetPixel(x, y, static_cast<std::uint8_t>(x * 9 + y), static_cast<std::uint8_t>(y * 13),
-                       static_cast<std::uint8_t>(200 - x * 2));
+      picture.SetPixel(x, y, static_cast<std::uint8_t>(x * 9 + y),
+                       static_cast<std::uint8_t>(y * 13), static_cast<std::uint8_t>(200 - x * 2));
     }
   }
   return picture;
@@ -79,8 +78,8 @@ std::string Bmp24Of(const Bitmap& picture) {
   for (int y = 0; y < picture.Height(); ++y) {
     rows.emplace_back(reinterpret_cast<const char*>(picture.Row(y)), picture.RowBytes());
   }
-  return MakeBmp({.width = picture.Width(), .height = picture.Height(), .bits = 24,
-                  .pixels = PackRows(rows)});
+  return MakeBmp(
+      {.width = picture.Width(), .height = picture.Height(), .bits = 24, .pixels = PackRows(rows)});
 }
 
 TEST(ExtraFormatLoader, LosslessFilesGiveTheFingerprintOfTheSameBmp) {

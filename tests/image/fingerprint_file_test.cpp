@@ -39,22 +39,35 @@ TEST(FingerprintFile, RefusesWithAKindAndTheMessageTheUserSees) {
     std::string message_start = {};  // followed by the path; empty: containing it
   };
   const Case cases[] = {
-      {.name = "unknown extension", .file = "a.txt", .bytes = "hello",
+      {.name = "unknown extension",
+       .file = "a.txt",
+       .bytes = "hello",
        .kind = RefusalKind::kNotAnImage,
        .message_start = "Not an image file (bmp, gif, jpg, jpeg or ico): "},
-      {.name = "extra format while off", .file = "a.png", .bytes = "x",
+      {.name = "extra format while off",
+       .file = "a.png",
+       .bytes = "x",
        .kind = RefusalKind::kNotAnImage,
        .message_start = "Not an image file (bmp, gif, jpg, jpeg or ico): "},
-      {.name = "unknown extension with the extra formats", .file = "a.txt", .bytes = "hello",
-       .extra_formats = true, .kind = RefusalKind::kNotAnImage,
+      {.name = "unknown extension with the extra formats",
+       .file = "a.txt",
+       .bytes = "hello",
+       .extra_formats = true,
+       .kind = RefusalKind::kNotAnImage,
        .message_start = "Not an image file (bmp, gif, jpg, jpeg, ico, png, webp, tif, tiff, "
                         "heic, heif, avif or jxl): "},
-      {.name = "too small", .file = "thin.jpg", .bytes = test::EncodeJpeg(Picture(9, 40)),
+      {.name = "too small",
+       .file = "thin.jpg",
+       .bytes = test::EncodeJpeg(Picture(9, 40)),
        .kind = RefusalKind::kTooSmall,
        .message_start = "Image smaller than 10 pixels on a side: "},
-      {.name = "missing", .file = "gone.jpg", .bytes = std::nullopt,
+      {.name = "missing",
+       .file = "gone.jpg",
+       .bytes = std::nullopt,
        .kind = RefusalKind::kUnreadable},
-      {.name = "undecodable", .file = "bad.bmp", .bytes = "BM not really",
+      {.name = "undecodable",
+       .file = "bad.bmp",
+       .bytes = "BM not really",
        .kind = RefusalKind::kUndecodable},
   };
   for (const Case& c : cases) {
@@ -99,12 +112,13 @@ TEST(FingerprintFile, IsTheBitmapsFingerprintWithTheFilesSizeAndGivesItsPixelsBa
 // other formats, a failing file among them: every record is the one a fresh bitmap gives.
 TEST(FingerprintFile, AReusedBitmapGivesTheFreshBitmapsRecords) {
   test::TempFolder folder;
-  test::GifFrame corner{.left = 2, .top = 3, .width = 8, .height = 6,
-                        .indexes = std::vector<std::uint8_t>(48, 1)};
-  const std::string gif = test::EncodeGif(
-      {.screen_width = 40, .screen_height = 30,
-       .global_map = {{0, 0, 0}, {10, 200, 30}, {0, 0, 0}, {0, 0, 0}},
-       .frames = {corner}});
+  test::GifFrame corner{
+      .left = 2, .top = 3, .width = 8, .height = 6, .indexes = std::vector<std::uint8_t>(48, 1)};
+  const std::string gif =
+      test::EncodeGif({.screen_width = 40,
+                       .screen_height = 30,
+                       .global_map = {{0, 0, 0}, {10, 200, 30}, {0, 0, 0}, {0, 0, 0}},
+                       .frames = {corner}});
   const std::vector<std::string> paths = {
       folder.Write("big.jpg", test::EncodeJpeg(Picture(300, 200))),
       folder.Write("corner.gif", gif),

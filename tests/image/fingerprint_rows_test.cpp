@@ -72,9 +72,9 @@ bool FingerprintOfRows(const Bitmap& picture, bool cut_fields, Bitmap& scratch,
 }
 
 constexpr Size kSizes[] = {
-    {1, 1},     {9, 40},    {40, 9},   {10, 10},  {15, 13},   {33, 32},   {37, 23},
-    {199, 260}, {200, 200}, {200, 517}, {201, 201}, {202, 999}, {999, 202}, {640, 427},
-    {1000, 13}, {13, 1000}, {1283, 211},
+    {1, 1},     {9, 40},    {40, 9},    {10, 10},   {15, 13},    {33, 32},
+    {37, 23},   {199, 260}, {200, 200}, {200, 517}, {201, 201},  {202, 999},
+    {999, 202}, {640, 427}, {1000, 13}, {13, 1000}, {1283, 211},
 };
 
 // Exact pixels, no codec: the row sums and the row-built shrink against the whole bitmap,
@@ -123,8 +123,8 @@ TEST(FingerprintRows, JpegFilesGiveTheBitmapPathsRecords) {
   for (const Layout& layout : layouts) {
     for (const Size size : sizes) {
       const std::uint32_t seed = 11 + size.width * 7 + size.height;
-      const std::string name = std::string(layout.name) + " " + std::to_string(size.width) +
-                               "x" + std::to_string(size.height);
+      const std::string name = std::string(layout.name) + " " + std::to_string(size.width) + "x" +
+                               std::to_string(size.height);
       SCOPED_TRACE(name + ", seed " + std::to_string(seed));
       const Bitmap picture = BorderedPicture(size, seed);
       test::JpegOptions options = layout.options;
@@ -169,15 +169,17 @@ TEST(FingerprintRows, ReservesWhatTheRowsNeed) {
   constexpr std::int64_t kShrunk = 200 * 200 * 3;
   const Case cases[] = {
       {.name = "grid", .size = {640, 480}, .reserved = 640 * 3},
-      {.name = "grid, progressive", .size = {640, 480}, .progressive = true,
+      {.name = "grid, progressive",
+       .size = {640, 480},
+       .progressive = true,
        .reserved = 640 * 480 * 3 + 640 * 3},
       {.name = "shrunk", .size = {640, 480}, .cut_fields = true, .reserved = 640 * 3 + kShrunk},
       {.name = "whole", .size = {150, 480}, .cut_fields = true, .reserved = 150 * 480 * 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string file = test::EncodeJpeg(BorderedPicture(c.size, 3),
-                                              {.quality = 75, .progressive = c.progressive});
+    const std::string file =
+        test::EncodeJpeg(BorderedPicture(c.size, 3), {.quality = 75, .progressive = c.progressive});
     const std::vector<std::uint8_t> bytes(file.begin(), file.end());
     PixelBudget budget(std::int64_t{1} << 30);
     PixelReservation reservation(budget);

@@ -243,7 +243,8 @@ TEST(ComputeFingerprint, MatchesThePlainPerPixelDefinition) {
     }
     const FingerprintRecord expected = PlainFingerprint(bitmap);
     const FingerprintRecord record = Fingerprinted(bitmap, false);
-    ASSERT_EQ(RecordBytes(record), RecordBytes(expected)) << bitmap.Width() << " x " << bitmap.Height();
+    ASSERT_EQ(RecordBytes(record), RecordBytes(expected))
+        << bitmap.Width() << " x " << bitmap.Height();
   }
 }
 

@@ -32,20 +32,31 @@ std::string Bmp24(int width, int height) {
 }
 
 std::string Rle8(int width, int height, const std::string& data) {
-  return MakeBmp({.width = width, .height = height, .bits = 8, .compression = 1,
-                  .palette = kPalette, .pixels = data});
+  return MakeBmp({.width = width,
+                  .height = height,
+                  .bits = 8,
+                  .compression = 1,
+                  .palette = kPalette,
+                  .pixels = data});
 }
 
 std::string IconDib(int bits, std::uint32_t compression, bool with_mask) {
-  return DibHeaderBytes({.width = 1, .height = 2, .bits = bits, .compression = compression,
-                         .colours_used = bits <= 8 ? 2u : 0u, .palette = bits <= 8 ? kPalette : decltype(kPalette){}}) +
+  return DibHeaderBytes({.width = 1,
+                         .height = 2,
+                         .bits = bits,
+                         .compression = compression,
+                         .colours_used = bits <= 8 ? 2u : 0u,
+                         .palette = bits <= 8 ? kPalette : decltype(kPalette){}}) +
          PackRows({std::string(bits / 8 ? bits / 8 : 1, '\0')}) +
          (with_mask ? PackRows({"\0"}) : "");
 }
 
 std::string Gif(int width, int height, std::vector<std::array<std::uint8_t, 3>> map) {
-  return EncodeGif({.screen_width = width, .screen_height = height, .global_map = std::move(map),
-                    .frames = {{.width = width, .height = height,
+  return EncodeGif({.screen_width = width,
+                    .screen_height = height,
+                    .global_map = std::move(map),
+                    .frames = {{.width = width,
+                                .height = height,
                                 .indexes = std::vector<std::uint8_t>(
                                     static_cast<std::size_t>(width) * height, 3)}}});
 }
@@ -111,25 +122,35 @@ std::vector<HostileCase> HostileCases() {
       {"height-int-min.bmp", Patch32(Bmp24(1, 1), 22, 0x80000000u)},
       {"pixels-cut.bmp", bmp.substr(0, bmp.size() - 10)},
       {"pixel-offset-past-end.bmp", Patch32(bmp, 10, 0xFFFFFF00u)},
-      {"pixel-offset-inside-header.bmp",
-       Patch32(MakeBmp({.width = 1, .height = 1, .bits = 8, .palette = kPalette,
-                        .pixels = PackRows({"\0"})}),
-               10, 20)},
-      {"palette-past-end.bmp",
-       Patch32(MakeBmp({.width = 1, .height = 1, .bits = 8, .palette = kPalette,
-                        .pixels = PackRows({"\0"})}),
-               10, 14 + 40 + 1024)},
-      {"palette-index-past-palette.bmp",
-       MakeBmp({.width = 2, .height = 1, .bits = 8, .colours_used = 2, .palette = kPalette,
-                .pixels = PackRows({"\x01\x05"})})},
+      {"pixel-offset-inside-header.bmp", Patch32(MakeBmp({.width = 1,
+                                                          .height = 1,
+                                                          .bits = 8,
+                                                          .palette = kPalette,
+                                                          .pixels = PackRows({"\0"})}),
+                                                 10, 20)},
+      {"palette-past-end.bmp", Patch32(MakeBmp({.width = 1,
+                                                .height = 1,
+                                                .bits = 8,
+                                                .palette = kPalette,
+                                                .pixels = PackRows({"\0"})}),
+                                       10, 14 + 40 + 1024)},
+      {"palette-index-past-palette.bmp", MakeBmp({.width = 2,
+                                                  .height = 1,
+                                                  .bits = 8,
+                                                  .colours_used = 2,
+                                                  .palette = kPalette,
+                                                  .pixels = PackRows({"\x01\x05"})})},
       {"rle-index-past-palette.bmp", Rle8(2, 1, std::string("\x02\x07\0\x01", 4))},
       {"unsupported-depth.bmp",
        MakeBmp({.width = 1, .height = 1, .bits = 7, .pixels = PackRows({"\0"})})},
       {"rle8-with-24-bits.bmp",
        MakeBmp({.width = 1, .height = 1, .bits = 24, .compression = 1, .pixels = "\0\1"})},
-      {"bitfields-not-contiguous.bmp",
-       MakeBmp({.width = 1, .height = 1, .bits = 16, .compression = 3,
-                .masks = {0xF00F, 0x00F0, 0x0F00}, .pixels = PackRows({"\0\0"})})},
+      {"bitfields-not-contiguous.bmp", MakeBmp({.width = 1,
+                                                .height = 1,
+                                                .bits = 16,
+                                                .compression = 3,
+                                                .masks = {0xF00F, 0x00F0, 0x0F00},
+                                                .pixels = PackRows({"\0\0"})})},
       {"rle8-run-past-row.bmp", Rle8(4, 2, std::string("\x05\x01\0\x01", 4))},
       {"rle8-literal-past-row.bmp", Rle8(2, 1, std::string("\0\x03\x01\x01\x01\0\0\x01", 8))},
       {"rle8-move-past-image.bmp", Rle8(4, 2, std::string("\0\x02\x00\x05\0\x01", 6))},
@@ -138,9 +159,12 @@ std::vector<HostileCase> HostileCases() {
       {"rle8-cut.bmp", Rle8(4, 4, std::string("\x04\x01\0\0", 4))},
       {"rle8-literal-cut.bmp", Rle8(20, 1, std::string("\0\x0A\x01\x01\x01", 5))},
       {"rle8-top-down.bmp", Rle8(2, -1, std::string("\x02\x01\0\x01", 4))},
-      {"rle4-run-past-row.bmp",
-       MakeBmp({.width = 3, .height = 1, .bits = 4, .compression = 2, .palette = kPalette,
-                .pixels = std::string("\x04\x01\0\x01", 4)})},
+      {"rle4-run-past-row.bmp", MakeBmp({.width = 3,
+                                         .height = 1,
+                                         .bits = 4,
+                                         .compression = 2,
+                                         .palette = kPalette,
+                                         .pixels = std::string("\x04\x01\0\x01", 4)})},
       // ICO
       {"zero-byte.ico", ""},
       {"not-an-icon.ico", Patch16(MakeIco({{IconDib(24, 0, true), 24}}), 2, 3)},
@@ -160,8 +184,8 @@ std::vector<HostileCase> HostileCases() {
       // GIF
       {"zero-byte.gif", ""},
       {"signature-only.gif", "GIF89a"},
-      {"no-frames.gif", EncodeGif({.screen_width = 4, .screen_height = 4,
-                                   .global_map = {{0, 0, 0}, {1, 1, 1}}})},
+      {"no-frames.gif",
+       EncodeGif({.screen_width = 4, .screen_height = 4, .global_map = {{0, 0, 0}, {1, 1, 1}}})},
       {"no-colour-map.gif", GifWithoutColourMap()},
       {"index-past-map.gif", GifWithIndexPastMap()},
       {"frame-cut.gif", Gif(40, 40, {{1, 1, 1}, {2, 2, 2}, {3, 3, 3}, {4, 4, 4}}).substr(0, 40)},

@@ -15,8 +15,11 @@ std::string IconDib(int width, int height, int bits, const std::vector<std::stri
                     const std::vector<std::string>& mask_rows,
                     std::vector<std::array<std::uint8_t, 3>> palette = {}) {
   const auto colours = static_cast<std::uint32_t>(palette.size());
-  return DibHeaderBytes({.width = width, .height = 2 * height, .bits = bits,
-                         .colours_used = colours, .palette = std::move(palette)}) +
+  return DibHeaderBytes({.width = width,
+                         .height = 2 * height,
+                         .bits = bits,
+                         .colours_used = colours,
+                         .palette = std::move(palette)}) +
          PackRows(colour_rows) + PackRows(mask_rows);
 }
 
@@ -41,27 +44,40 @@ TEST(IcoDecoderTest, DrawsTheIconOnWhite) {
   const std::vector<std::uint8_t> png_rgba = {0xFF, 0, 0, 0xFF, 0, 0, 0, 128, 0, 0, 0xFF, 0};
   const std::vector<IcoCase> cases = {
       {.name = "4 bits, mask bits make pixels white",
-       .file = MakeIco({{IconDib(3, 2, 4, {"\x01\x00", "\x10\x10"}, {"\x40", "\x20"}, palette), 4}}),
-       .width = 3, .height = 2, .pixels = {B, W, B, R, B, W}},
+       .file =
+           MakeIco({{IconDib(3, 2, 4, {"\x01\x00", "\x10\x10"}, {"\x40", "\x20"}, palette), 4}}),
+       .width = 3,
+       .height = 2,
+       .pixels = {B, W, B, R, B, W}},
       {.name = "32 bits with alpha blended onto white, mask ignored",
        .file = MakeIco({{IconDib(2, 2, 32, {alpha_rows0, alpha_rows1}, {"\xC0", "\xC0"}), 32}}),
-       .width = 2, .height = 2, .pixels = {R, W, 0x7F7F7F, 0x204060}},
+       .width = 2,
+       .height = 2,
+       .pixels = {R, W, 0x7F7F7F, 0x204060}},
       {.name = "32 bits whose alpha is all zero use the mask",
        .file = MakeIco({{IconDib(2, 1, 32, {Bgra(R, 0) + Bgra(B, 0)}, {"\x40"}), 32}}),
-       .width = 2, .height = 1, .pixels = {R, W}},
+       .width = 2,
+       .height = 1,
+       .pixels = {R, W}},
       {.name = "PNG entry blended onto white",
        .file = MakeIco({{EncodePng(3, 1, png_rgba), 32}}),
-       .width = 3, .height = 1, .pixels = {R, 0x7F7F7F, W}},
+       .width = 3,
+       .height = 1,
+       .pixels = {R, 0x7F7F7F, W}},
       {.name = "the largest entry is taken, wherever it is",
-       .file = MakeIco({{IconDib(1, 1, 24, {"\xFF\0\0"}, {"\0"}), 24},
-                        {IconDib(2, 2, 24, {std::string(6, '\0'), std::string(6, '\0')},
-                                 {"\0", "\0"}), 24},
-                        {IconDib(1, 2, 24, {"\xFF\0\0", "\xFF\0\0"}, {"\0", "\0"}), 24}}),
-       .width = 2, .height = 2, .pixels = {0, 0, 0, 0}},
+       .file = MakeIco(
+           {{IconDib(1, 1, 24, {"\xFF\0\0"}, {"\0"}), 24},
+            {IconDib(2, 2, 24, {std::string(6, '\0'), std::string(6, '\0')}, {"\0", "\0"}), 24},
+            {IconDib(1, 2, 24, {"\xFF\0\0", "\xFF\0\0"}, {"\0", "\0"}), 24}}),
+       .width = 2,
+       .height = 2,
+       .pixels = {0, 0, 0, 0}},
       {.name = "equal sizes: the deeper colour wins",
        .file = MakeIco({{IconDib(1, 1, 4, {"\x10"}, {"\0"}, palette), 4},
                         {IconDib(1, 1, 24, {std::string("\x00\xFF\x00", 3)}, {"\0"}), 24}}),
-       .width = 1, .height = 1, .pixels = {0x00FF00}},
+       .width = 1,
+       .height = 1,
+       .pixels = {0x00FF00}},
   };
   for (const IcoCase& c : cases) {
     SCOPED_TRACE(c.name);

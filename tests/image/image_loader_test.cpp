@@ -44,15 +44,15 @@ TEST(ImageKindTest, ExtensionAloneChoosesTheDecoder) {
 
 TEST(ImageLoaderTest, LoadsEachFormatFromItsFile) {
   TempFolder folder;
-  const std::string bmp = MakeBmp({.width = 1, .height = 1, .bits = 24,
-                                   .pixels = PackRows({"\x01\x02\x03"})});
-  const std::string gif = EncodeGif({.screen_width = 2, .screen_height = 1,
+  const std::string bmp =
+      MakeBmp({.width = 1, .height = 1, .bits = 24, .pixels = PackRows({"\x01\x02\x03"})});
+  const std::string gif = EncodeGif({.screen_width = 2,
+                                     .screen_height = 1,
                                      .global_map = {{1, 2, 3}, {4, 5, 6}},
                                      .frames = {{.width = 2, .height = 1, .indexes = {1, 0}}}});
-  const std::string ico = MakeIco(
-      {{DibHeaderBytes({.width = 1, .height = 2, .bits = 24}) + PackRows({"\x07\x08\x09"}) +
-            PackRows({"\0"}),
-        24}});
+  const std::string ico = MakeIco({{DibHeaderBytes({.width = 1, .height = 2, .bits = 24}) +
+                                        PackRows({"\x07\x08\x09"}) + PackRows({"\0"}),
+                                    24}});
   const std::string jpg = EncodeJpeg(FlatPicture(8, 8, 0x505050));
   struct Case {
     const char* name;
@@ -85,8 +85,8 @@ TEST(ImageLoaderTest, OtherExtensionsGiveAnEmptyBitmapWithoutReadingTheFile) {
 
 TEST(ImageLoaderTest, ContentOfAnotherFormatIsRefusedNotSniffed) {
   TempFolder folder;
-  const std::string bmp = MakeBmp({.width = 1, .height = 1, .bits = 24,
-                                   .pixels = PackRows({"\x01\x02\x03"})});
+  const std::string bmp =
+      MakeBmp({.width = 1, .height = 1, .bits = 24, .pixels = PackRows({"\x01\x02\x03"})});
   for (const char* name : {"bmp-with-jpeg-extension.jpg", "bmp-with-gif-extension.gif",
                            "bmp-with-icon-extension.ico"}) {
     Bitmap bitmap;
@@ -188,7 +188,8 @@ TEST(ImageLoaderTest, NoFileStaysOpenAfterSuccessOrFailure) {
       folder.Write("bad.jpg", "\xFF\xD8\xFF"),
       folder.Write("bad.gif", "GIF89a"),
       folder.Write("bad.bmp", "BM"),
-      folder.Write("good.gif", EncodeGif({.screen_width = 1, .screen_height = 1,
+      folder.Write("good.gif", EncodeGif({.screen_width = 1,
+                                          .screen_height = 1,
                                           .global_map = {{0, 0, 0}},
                                           .frames = {{.width = 1, .height = 1, .indexes = {0}}}})),
   };

@@ -82,9 +82,13 @@ TEST(JpegDecoderTest, CmykIsConvertedWithTheInkConventionOfTheFile) {
   };
   // With the Adobe marker the inks are stored inverted (255: no ink), so R = C * K / 255.
   const Case cases[] = {
-      {.name = "Adobe, inverted", .cmyk = {255, 128, 0, 255}, .adobe_marker = true,
+      {.name = "Adobe, inverted",
+       .cmyk = {255, 128, 0, 255},
+       .adobe_marker = true,
        .rgb = 0xFF8000},
-      {.name = "Adobe, inverted, half black", .cmyk = {255, 255, 255, 128}, .adobe_marker = true,
+      {.name = "Adobe, inverted, half black",
+       .cmyk = {255, 255, 255, 128},
+       .adobe_marker = true,
        .rgb = 0x808080},
       {.name = "plain inks", .cmyk = {0, 127, 255, 0}, .adobe_marker = false, .rgb = 0xFF8000},
   };
@@ -102,8 +106,8 @@ TEST(JpegDecoderTest, CmykIsConvertedWithTheInkConventionOfTheFile) {
 
 TEST(JpegDecoderTest, RefusesAFileWithThousandsOfScans) {
   // Many scans make a small file decode for a very long time; the limit stops it early.
-  const std::string file = EncodeJpeg(FlatPicture(8, 8, 0x202020),
-                                      {.scan_per_bit = true, .grayscale = true});
+  const std::string file =
+      EncodeJpeg(FlatPicture(8, 8, 0x202020), {.scan_per_bit = true, .grayscale = true});
   Bitmap bitmap;
   try {
     DecodeJpeg(AsBytes(file), "scans.jpg", bitmap);
@@ -175,17 +179,29 @@ TEST(JpegDecoderTest, TinyAndHighlyCompressibleFilesStillDecode) {
   };
   const Case cases[] = {
       {.name = "one pixel", .width = 1, .height = 1, .options = {.quality = 50}},
-      {.name = "4:4:4 fitted", .width = 2047, .height = 1999,
+      {.name = "4:4:4 fitted",
+       .width = 2047,
+       .height = 1999,
        .options = {.quality = 50, .optimize = true}},
-      {.name = "4:2:0 fitted", .width = 2047, .height = 1999,
+      {.name = "4:2:0 fitted",
+       .width = 2047,
+       .height = 1999,
        .options = {.quality = 50, .luma_sampling = 2, .optimize = true}},
-      {.name = "grey fitted", .width = 4000, .height = 3001,
+      {.name = "grey fitted",
+       .width = 4000,
+       .height = 3001,
        .options = {.quality = 10, .grayscale = true, .optimize = true}},
-      {.name = "progressive 4:2:0", .width = 2047, .height = 1999,
+      {.name = "progressive 4:2:0",
+       .width = 2047,
+       .height = 1999,
        .options = {.quality = 50, .progressive = true, .luma_sampling = 2}},
-      {.name = "progressive grey", .width = 4000, .height = 3001,
+      {.name = "progressive grey",
+       .width = 4000,
+       .height = 3001,
        .options = {.quality = 10, .progressive = true, .grayscale = true}},
-      {.name = "arithmetic", .width = 2048, .height = 2048,
+      {.name = "arithmetic",
+       .width = 2048,
+       .height = 2048,
        .options = {.quality = 50, .arithmetic = true}},
   };
   for (const Case& c : cases) {
@@ -221,7 +237,9 @@ TEST(PreviewLoaderTest, DecodesLargeJpegsScaledAndOtherFilesAtFullSize) {
   TempFolder folder;
   const std::string jpeg = folder.Write("big.jpg", EncodeJpeg(Quadrants(96, 64)));
   const std::string bmp = folder.Write(
-      "big.bmp", MakeBmp({.width = 96, .height = 2, .bits = 24,
+      "big.bmp", MakeBmp({.width = 96,
+                          .height = 2,
+                          .bits = 24,
                           .pixels = PackRows({std::string(288, '\0'), std::string(288, '\0')})}));
   struct Case {
     std::string path;

@@ -5,9 +5,9 @@
 #include <filesystem>
 
 #include "results/result_rows_view.h"
-#include "tests/support/recording_toolkit.h"
 #include "tests/results/results_fixtures.h"
 #include "tests/support/permission_checks.h"
+#include "tests/support/recording_toolkit.h"
 #include "tests/support/temp_folder.h"
 
 namespace duovex {
@@ -33,8 +33,9 @@ struct Results {
     }
     sets = test::MakeSets(files, pairs);
     for (const PairEntry& pair : pairs) {
-      AddResultRow(toolkit, sets, std::string(1, static_cast<char>('A' + pair.first)) + " and " +
-                                      std::string(1, static_cast<char>('A' + pair.second)));
+      AddResultRow(toolkit, sets,
+                   std::string(1, static_cast<char>('A' + pair.first)) + " and " +
+                       std::string(1, static_cast<char>('A' + pair.second)));
     }
   }
   void Select(int row) { SelectResultRow(toolkit, sets, row); }
@@ -66,23 +67,47 @@ TEST(DeleteFromPair, RemovesTheFileAndItsRowsAndMovesTheSelection) {
   };
   const Case cases[] = {
       {.name = "second of (A, B): (A, B) and (B, C) go",
-       .pairs = {{A, B}, {B, C}, {A, D}}, .selected = 0, .which = 2, .removed = 'B',
-       .remaining = {{A, D}}, .selected_after = 0},
+       .pairs = {{A, B}, {B, C}, {A, D}},
+       .selected = 0,
+       .which = 2,
+       .removed = 'B',
+       .remaining = {{A, D}},
+       .selected_after = 0},
       {.name = "first of the last row: selection falls back to the new last row",
-       .pairs = {{A, B}, {C, D}, {E, F}}, .selected = 2, .which = 1, .removed = 'E',
-       .remaining = {{A, B}, {C, D}}, .selected_after = 1},
+       .pairs = {{A, B}, {C, D}, {E, F}},
+       .selected = 2,
+       .which = 1,
+       .removed = 'E',
+       .remaining = {{A, B}, {C, D}},
+       .selected_after = 1},
       {.name = "only the selected row goes",
-       .pairs = {{A, B}, {C, B}, {C, D}}, .selected = 2, .which = 2, .removed = 'D',
-       .remaining = {{A, B}, {C, B}}, .selected_after = 1},
+       .pairs = {{A, B}, {C, B}, {C, D}},
+       .selected = 2,
+       .which = 2,
+       .removed = 'D',
+       .remaining = {{A, B}, {C, B}},
+       .selected_after = 1},
       {.name = "the row after the removed one takes its place",
-       .pairs = {{A, B}, {A, C}, {D, E}, {A, F}}, .selected = 2, .which = 1, .removed = 'D',
-       .remaining = {{A, B}, {A, C}, {A, F}}, .selected_after = 2},
+       .pairs = {{A, B}, {A, C}, {D, E}, {A, F}},
+       .selected = 2,
+       .which = 1,
+       .removed = 'D',
+       .remaining = {{A, B}, {A, C}, {A, F}},
+       .selected_after = 2},
       {.name = "removed rows above move the selection with them",
-       .pairs = {{A, B}, {C, B}, {D, E}, {B, F}}, .selected = 1, .which = 2, .removed = 'B',
-       .remaining = {{D, E}}, .selected_after = 0},
+       .pairs = {{A, B}, {C, B}, {D, E}, {B, F}},
+       .selected = 1,
+       .which = 2,
+       .removed = 'B',
+       .remaining = {{D, E}},
+       .selected_after = 0},
       {.name = "a removed row above and the selected row",
-       .pairs = {{A, B}, {C, D}, {A, E}, {F, C}}, .selected = 2, .which = 1, .removed = 'A',
-       .remaining = {{C, D}, {F, C}}, .selected_after = 1},
+       .pairs = {{A, B}, {C, D}, {A, E}, {F, C}},
+       .selected = 2,
+       .which = 1,
+       .removed = 'A',
+       .remaining = {{C, D}, {F, C}},
+       .selected_after = 1},
   };
   for (const Case& c : cases) {
     Results r(c.pairs);
@@ -244,10 +269,10 @@ TEST(AutoDelete, RemovesTheSecondFileOfEveryRemainingPair) {
     EXPECT_EQ(kept, c.kept);
     EXPECT_EQ(r.toolkit.process_messages_calls, c.passes);
     EXPECT_EQ(r.toolkit.Text(Control::GroupBox5), "Best File: File1");  // cleared, and stays so
-    EXPECT_EQ(r.toolkit.enable_events,
-              (std::vector<std::string>{"TabSheet1=0", "TabSheet6=0", "TabSheet3=0",
-                                        "TabSheet4=0", "TabSheet1=1", "TabSheet6=1",
-                                        "TabSheet3=1", "TabSheet4=1"}));
+    EXPECT_EQ(
+        r.toolkit.enable_events,
+        (std::vector<std::string>{"TabSheet1=0", "TabSheet6=0", "TabSheet3=0", "TabSheet4=0",
+                                  "TabSheet1=1", "TabSheet6=1", "TabSheet3=1", "TabSheet4=1"}));
     EXPECT_EQ(r.toolkit.active_page, kResultsPage);
   }
 }

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -141,7 +141,10 @@ TEST(MoveToGarbage, TriesAnotherNameOnlyWhileTheNameIsTaken) {
        .targets = {"cat.jpg", "cat_0.jpg", "cat_1.jpg"},
        .returned = 0},
       {.name = "no permission", .results = {EACCES}, .targets = {"cat.jpg"}, .returned = EACCES},
-      {.name = "read-only file system", .results = {EROFS}, .targets = {"cat.jpg"}, .returned = EROFS},
+      {.name = "read-only file system",
+       .results = {EROFS},
+       .targets = {"cat.jpg"},
+       .returned = EROFS},
       {.name = "disk full while copying across",
        .results = {ENOSPC},
        .targets = {"cat.jpg"},
@@ -199,7 +202,8 @@ class OtherFileSystem : public ::testing::Test {
  protected:
   void SetUp() override {
     char pattern[] = "/dev/shm/duovex-garbage-XXXXXX";
-    struct stat shm {}, tmp {};
+    struct stat shm {
+    }, tmp{};
     if (::stat("/dev/shm", &shm) != 0 || ::stat(g_.folder.path().c_str(), &tmp) != 0 ||
         shm.st_dev == tmp.st_dev || !::mkdtemp(pattern)) {
       GTEST_SKIP() << "no second file system to move across";

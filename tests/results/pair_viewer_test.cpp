@@ -6,12 +6,12 @@
 #include <limits>
 
 #include "core/error.h"
-#include "tests/support/recording_toolkit.h"
 #include "core/tolerance.h"
 #include "results/preview_geometry.h"
 #include "tests/image/fixtures/extra_format_fixtures.h"
 #include "tests/image/fixtures/image_fixtures.h"
 #include "tests/results/results_fixtures.h"
+#include "tests/support/recording_toolkit.h"
 #include "tests/support/temp_folder.h"
 
 namespace duovex {
@@ -25,12 +25,12 @@ TEST(PreviewRect, FitsCentresAndNeverEnlarges) {
     Rect expected;
   };
   const Case cases[] = {
-      {.width = 100, .height = 50, .expected = {118, 47, 218, 97}},     // drawn at its own size
-      {.width = 1000, .height = 1000, .expected = {96, 0, 241, 145}},   // s = 0.145
-      {.width = 674, .height = 145, .expected = {0, 36, 337, 108}},     // Round(72.5) = 72
+      {.width = 100, .height = 50, .expected = {118, 47, 218, 97}},    // drawn at its own size
+      {.width = 1000, .height = 1000, .expected = {96, 0, 241, 145}},  // s = 0.145
+      {.width = 674, .height = 145, .expected = {0, 36, 337, 108}},    // Round(72.5) = 72
       {.width = 337, .height = 145, .expected = {0, 0, 337, 145}},
       {.width = 1, .height = 1, .expected = {168, 72, 169, 73}},
-      {.width = 100000, .height = 1, .expected = {0, 72, 337, 72}},     // height rounds to 0
+      {.width = 100000, .height = 1, .expected = {0, 72, 337, 72}},  // height rounds to 0
   };
   for (const Case& c : cases) {
     EXPECT_EQ(PreviewRect(c.width, c.height, kPreviewBoxWidth, kPreviewBoxHeight), c.expected)
@@ -211,10 +211,10 @@ TEST(ShowPair, LargeJpegIsDecodedSmallerButLandsInTheSameRectangle) {
   // Full size: s = min(337 / 3000, 145 / 1000), drawn 337 x 112 at (0, 16). Decoded at a
   // quarter (750 x 250) the fitted rectangle is the same.
   const std::string picture = v.folder.Write("wide.jpg", test::EncodeJpeg(Bitmap(3000, 1000)));
-  const WorkingSets sets = test::MakeSets(
-      {{.path = picture, .record = test::MakeRecord(1000, 3000, 5000)},
-       {.path = picture + ".missing", .record = test::MakeRecord(1000, 3000, 5000)}},
-      {{0, 1}});
+  const WorkingSets sets =
+      test::MakeSets({{.path = picture, .record = test::MakeRecord(1000, 3000, 5000)},
+                      {.path = picture + ".missing", .record = test::MakeRecord(1000, 3000, 5000)}},
+                     {{0, 1}});
   ShowPair(v.toolkit, sets, v.settings, 0);
   const std::vector<Call> first = v.CallsFor(Control::Image1);
   ASSERT_EQ(first.size(), 2u);
@@ -229,10 +229,10 @@ TEST(ShowPair, ReducedDecodeKeepsTheFullSizeGeometry) {
   // 674 x 311 fits as 314 x 145 at (11, 0). Decoded at half scale the bitmap is 337 x 156
   // (the decoder rounds up), whose own fit would be 313 x 145 at (12, 0).
   const std::string picture = v.folder.Write("half.jpg", test::EncodeJpeg(Bitmap(674, 311)));
-  const WorkingSets sets = test::MakeSets(
-      {{.path = picture, .record = test::MakeRecord(311, 674, 5000)},
-       {.path = picture + ".missing", .record = test::MakeRecord(311, 674, 5000)}},
-      {{0, 1}});
+  const WorkingSets sets =
+      test::MakeSets({{.path = picture, .record = test::MakeRecord(311, 674, 5000)},
+                      {.path = picture + ".missing", .record = test::MakeRecord(311, 674, 5000)}},
+                     {{0, 1}});
   ShowPair(v.toolkit, sets, v.settings, 0);
   const std::vector<Call> first = v.CallsFor(Control::Image1);
   ASSERT_EQ(first.size(), 2u);
@@ -251,10 +251,10 @@ TEST(ShowPair, ExtraFormatsArePreviewedOnlyWithTheOption) {
     const Bitmap picture(100, 50);
     const std::string png = v.folder.Write("wide.png", test::PngOf(picture));
     const std::string tiff = v.folder.Write("wide.tiff", test::TiffOf(picture));
-    const WorkingSets sets = test::MakeSets(
-        {{.path = png, .record = test::MakeRecord(50, 100, 500)},
-         {.path = tiff, .record = test::MakeRecord(50, 100, 500)}},
-        {{0, 1}});
+    const WorkingSets sets =
+        test::MakeSets({{.path = png, .record = test::MakeRecord(50, 100, 500)},
+                        {.path = tiff, .record = test::MakeRecord(50, 100, 500)}},
+                       {{0, 1}});
     ShowPair(v.toolkit, sets, v.settings, 0);
     for (Control image : {Control::Image1, Control::Image2}) {
       const std::vector<Call> calls = v.CallsFor(image);
@@ -269,8 +269,8 @@ TEST(ShowPair, ExtraFormatsArePreviewedOnlyWithTheOption) {
 
 TEST(ShowPair, IndexOutsideThePairListIsAnError) {
   Viewer v;
-  const WorkingSets sets = test::MakeSets(
-      {{.path = "/p/a.jpg", .record = test::MakeRecord(10, 10, 5)}}, {{0, 3}});
+  const WorkingSets sets =
+      test::MakeSets({{.path = "/p/a.jpg", .record = test::MakeRecord(10, 10, 5)}}, {{0, 3}});
   EXPECT_THROW(ShowPair(v.toolkit, sets, v.settings, 1), Error);
   EXPECT_THROW(ShowPair(v.toolkit, sets, v.settings, 0), Error);  // file 3 does not exist
 }

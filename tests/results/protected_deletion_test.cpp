@@ -7,8 +7,8 @@
 
 #include "results/deletion.h"
 #include "results/result_rows_view.h"
-#include "tests/support/recording_toolkit.h"
 #include "tests/results/results_fixtures.h"
+#include "tests/support/recording_toolkit.h"
 #include "tests/support/temp_folder.h"
 
 namespace duovex {
@@ -74,18 +74,38 @@ TEST(ProtectedAutoDelete, KeepsTheProtectedCopyWhateverTheRating) {
     int protected_pairs = 0;
   };
   const Case cases[] = {
-      {.name = "neither protected: the second goes", .pairs = {{A, B}}, .kept = "",
-       .present = "ACDEF", .remaining = {}},
-      {.name = "the better first protected: the second goes", .pairs = {{A, B}}, .kept = "A",
-       .present = "ACDEF", .remaining = {}},
-      {.name = "the worse second protected: the better first goes", .pairs = {{A, B}},
-       .kept = "B", .present = "BCDEF", .remaining = {}},
-      {.name = "both protected: the pair stays", .pairs = {{A, B}, {C, D}}, .kept = "AB",
-       .present = "ABCEF", .remaining = {{A, B}}, .protected_pairs = 1},
-      {.name = "an unchecked entry covers only its own folder", .pairs = {{A, B}}, .kept = "B",
-       .with_subfolders = false, .present = "ACDEF", .remaining = {}},
+      {.name = "neither protected: the second goes",
+       .pairs = {{A, B}},
+       .kept = "",
+       .present = "ACDEF",
+       .remaining = {}},
+      {.name = "the better first protected: the second goes",
+       .pairs = {{A, B}},
+       .kept = "A",
+       .present = "ACDEF",
+       .remaining = {}},
+      {.name = "the worse second protected: the better first goes",
+       .pairs = {{A, B}},
+       .kept = "B",
+       .present = "BCDEF",
+       .remaining = {}},
+      {.name = "both protected: the pair stays",
+       .pairs = {{A, B}, {C, D}},
+       .kept = "AB",
+       .present = "ABCEF",
+       .remaining = {{A, B}},
+       .protected_pairs = 1},
+      {.name = "an unchecked entry covers only its own folder",
+       .pairs = {{A, B}},
+       .kept = "B",
+       .with_subfolders = false,
+       .present = "ACDEF",
+       .remaining = {}},
       {.name = "a first removed for protection takes its other pairs along",
-       .pairs = {{A, B}, {A, C}, {D, E}}, .kept = "B", .present = "BCDF", .remaining = {}},
+       .pairs = {{A, B}, {A, C}, {D, E}},
+       .kept = "B",
+       .present = "BCDF",
+       .remaining = {}},
   };
   for (const Case& c : cases) {
     Protected r(c.pairs, c.kept, c.with_subfolders);

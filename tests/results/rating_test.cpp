@@ -72,10 +72,10 @@ TEST(RateFile, BmpStartsAtATenth) {
     float expected;
   };
   const Case cases[] = {
-      {.path = "/p/a.bmp", .expected = bmp},       {.path = "/p/a.BMP", .expected = bmp},
-      {.path = "/p/a.Bmp", .expected = bmp},       {.path = "/p/a.bmp.jpg", .expected = other},
-      {.path = "/p/x.bmp/a", .expected = other},   {.path = "/p/a.bmpx", .expected = other},
-      {.path = "/p/bmp", .expected = other},       {.path = "/p/.bmp", .expected = bmp},
+      {.path = "/p/a.bmp", .expected = bmp},     {.path = "/p/a.BMP", .expected = bmp},
+      {.path = "/p/a.Bmp", .expected = bmp},     {.path = "/p/a.bmp.jpg", .expected = other},
+      {.path = "/p/x.bmp/a", .expected = other}, {.path = "/p/a.bmpx", .expected = other},
+      {.path = "/p/bmp", .expected = other},     {.path = "/p/.bmp", .expected = bmp},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(RateFile(c.path, record, kTagNew, RatingSettings(5)), c.expected) << c.path;
@@ -93,11 +93,10 @@ TEST(RateFile, TagOneGetsTheScannedFolderBonus) {
 
 TEST(RateFile, SettingsOffDivideAMillionByTheFactor) {
   const FingerprintRecord record = test::MakeRecord(480, 640, 123457);
-  const float resolution_off = static_cast<float>(
-      static_cast<long double>(static_cast<float>(1e6L / 307200)) * 123457);
+  const float resolution_off =
+      static_cast<float>(static_cast<long double>(static_cast<float>(1e6L / 307200)) * 123457);
   EXPECT_EQ(RateFile("/p/a.jpg", record, kTagNew, RatingSettings(5, false, true)), resolution_off);
-  const float size_off =
-      static_cast<float>(static_cast<long double>(307200.0f) * 1e6L / 123457);
+  const float size_off = static_cast<float>(static_cast<long double>(307200.0f) * 1e6L / 123457);
   EXPECT_EQ(RateFile("/p/a.jpg", record, kTagNew, RatingSettings(5, true, false)), size_off);
 
   // Off means smaller is better.
@@ -116,10 +115,8 @@ TEST(RateFile, EffectMovesTheWeightBetweenResolutionAndSize) {
   for (const int effect : {0, 3, 10}) {
     const long double resolution_exponent = effect / 10.0L + 0.5L;
     const long double size_exponent = (10 - effect) / 10.0L + 0.5L;
-    const float step1 =
-        static_cast<float>(std::exp(resolution_exponent * std::log(307200.0L)));
-    const float step2 = static_cast<float>(
-        step1 * std::exp(size_exponent * std::log(123457.0L)));
+    const float step1 = static_cast<float>(std::exp(resolution_exponent * std::log(307200.0L)));
+    const float step2 = static_cast<float>(step1 * std::exp(size_exponent * std::log(123457.0L)));
     EXPECT_EQ(RateFile("a.jpg", record, 0, RatingSettings(effect)), step2) << effect;
   }
   // R = 10 ranks a larger picture above a larger file; R = 0 the reverse.

@@ -12,8 +12,12 @@ namespace {
 
 RemovalRecord Removal(std::int64_t action, std::string original, std::string destination,
                       RemovalMethod method = RemovalMethod::kGarbage) {
-  return {.action = action, .time = "2026-12-14T10:00:00", .method = method, .size = 42,
-          .hash = "0123456789abcdef0123456789abcdef", .original = std::move(original),
+  return {.action = action,
+          .time = "2026-12-14T10:00:00",
+          .method = method,
+          .size = 42,
+          .hash = "0123456789abcdef0123456789abcdef",
+          .original = std::move(original),
           .destination = std::move(destination)};
 }
 
@@ -31,12 +35,16 @@ TEST(RemovalJournal, RecordsComeBackAsWrittenWhateverThePathsHold) {
       Removal(2, "/p/erased.jpg", "", RemovalMethod::kErased),
   };
   for (const RemovalRecord& record : records) AppendRemoval(journal, record);
-  const SettlementRecord settled{.action = 1, .time = "2026-12-14T11:00:00",
-                                 .kind = Settlement::kRestored, .destination = "/g/plain.jpg",
+  const SettlementRecord settled{.action = 1,
+                                 .time = "2026-12-14T11:00:00",
+                                 .kind = Settlement::kRestored,
+                                 .destination = "/g/plain.jpg",
                                  .restored_to = "/p/plain_0.jpg"};
   AppendSettlement(journal, settled);
-  const SettlementRecord missing{.action = 1, .time = "2026-12-14T11:00:00",
-                                 .kind = Settlement::kMissing, .destination = "/g/x.jpg",
+  const SettlementRecord missing{.action = 1,
+                                 .time = "2026-12-14T11:00:00",
+                                 .kind = Settlement::kMissing,
+                                 .destination = "/g/x.jpg",
                                  .restored_to = ""};
   AppendSettlement(journal, missing);
 

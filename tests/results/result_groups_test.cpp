@@ -15,7 +15,7 @@ struct GroupsCase {
   const char* name;
   std::vector<float> ratings;  // file i's rating
   std::vector<PairEntry> pairs;
-  int rows = -1;  // rows of the list; -1: one per pair
+  int rows = -1;                                 // rows of the list; -1: one per pair
   std::vector<std::vector<std::int32_t>> files;  // each group's files, best first
   std::vector<std::vector<int>> group_rows;
 };
@@ -23,31 +23,42 @@ struct GroupsCase {
 TEST(FoldIntoGroups, FoldsConnectedPairsBestFirst) {
   const GroupsCase cases[] = {
       {.name = "no pairs", .ratings = {1, 2}, .pairs = {}, .files = {}, .group_rows = {}},
-      {.name = "one pair", .ratings = {5, 3}, .pairs = {{0, 1}},
-       .files = {{0, 1}}, .group_rows = {{0}}},
+      {.name = "one pair",
+       .ratings = {5, 3},
+       .pairs = {{0, 1}},
+       .files = {{0, 1}},
+       .group_rows = {{0}}},
       {.name = "a chain a-b, b-c folds into one group, best first",
-       .ratings = {2, 9, 5}, .pairs = {{1, 0}, {2, 0}},
-       .files = {{1, 2, 0}}, .group_rows = {{0, 1}}},
+       .ratings = {2, 9, 5},
+       .pairs = {{1, 0}, {2, 0}},
+       .files = {{1, 2, 0}},
+       .group_rows = {{0, 1}}},
       {.name = "two chains joined by a later pair",
        .ratings = {4, 3, 2, 1, 8},
        .pairs = {{0, 1}, {2, 3}, {3, 4}, {1, 2}},
-       .files = {{4, 0, 1, 2, 3}}, .group_rows = {{0, 1, 2, 3}}},
+       .files = {{4, 0, 1, 2, 3}},
+       .group_rows = {{0, 1, 2, 3}}},
       {.name = "separate groups in the order of their first row",
        .ratings = {1, 2, 3, 4, 5, 6},
        .pairs = {{5, 4}, {1, 0}, {3, 2}, {4, 3}},
-       .files = {{5, 4, 3, 2}, {1, 0}}, .group_rows = {{0, 2, 3}, {1}}},
+       .files = {{5, 4, 3, 2}, {1, 0}},
+       .group_rows = {{0, 2, 3}, {1}}},
       {.name = "equal ratings keep the order of first appearance",
        .ratings = {7, 7, 7, 9},
        .pairs = {{2, 0}, {0, 1}, {1, 3}},
-       .files = {{3, 2, 0, 1}}, .group_rows = {{0, 1, 2}}},
+       .files = {{3, 2, 0, 1}},
+       .group_rows = {{0, 1, 2}}},
       {.name = "a pair naming a file outside the list is left out",
        .ratings = {3, 2},
        .pairs = {{0, 1}, {1, 7}, {-1, 0}},
-       .files = {{0, 1}}, .group_rows = {{0}}},
+       .files = {{0, 1}},
+       .group_rows = {{0}}},
       {.name = "only the listed rows count",
        .ratings = {3, 2, 1},
-       .pairs = {{0, 1}, {1, 2}}, .rows = 1,
-       .files = {{0, 1}}, .group_rows = {{0}}},
+       .pairs = {{0, 1}, {1, 2}},
+       .rows = 1,
+       .files = {{0, 1}},
+       .group_rows = {{0}}},
   };
   for (const GroupsCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "core/error.h"
-#include "tests/support/recording_toolkit.h"
 #include "results/rating.h"
 #include "tests/results/results_fixtures.h"
+#include "tests/support/recording_toolkit.h"
 
 namespace duovex {
 namespace {
@@ -25,10 +25,10 @@ const char* kCompleted = "T: Preparing Results Completed\r\n";
 
 TEST(PrepareResults, NoPairsKeepsTagsAndSaysSo) {
   Phase phase;
-  WorkingSets sets = test::MakeSets({{.path = "/p/a.jpg", .record = test::MakeRecord(10, 10, 5),
-                                      .tag = kTagScanned},
-                                     {.path = "/p/b.jpg", .record = test::MakeRecord(10, 10, 5)}},
-                                    {});
+  WorkingSets sets = test::MakeSets(
+      {{.path = "/p/a.jpg", .record = test::MakeRecord(10, 10, 5), .tag = kTagScanned},
+       {.path = "/p/b.jpg", .record = test::MakeRecord(10, 10, 5)}},
+      {});
   PrepareResults(phase.status, sets, phase.settings);
 
   EXPECT_EQ(phase.toolkit.log, std::string(kStarted) + kCompleted);
@@ -49,8 +49,8 @@ TEST(PrepareResults, PutsTheBetterFileFirstAndListsEveryPair) {
   WorkingSets sets = test::MakeSets(
       {
           {.path = "/p/0.jpg", .record = same},
-          {.path = "/p/1.bmp", .record = same},              // a tenth of 0.jpg
-          {.path = "/p/2.jpg", .record = same},              // equal to 0.jpg
+          {.path = "/p/1.bmp", .record = same},                      // a tenth of 0.jpg
+          {.path = "/p/2.jpg", .record = same},                      // equal to 0.jpg
           {.path = "/p/3.jpg", .record = same, .tag = kTagScanned},  // 0.jpg x 1.0001
           {.path = "/q/4.jpg", .record = test::MakeRecord(960, 1280, 100000)},
       },
@@ -103,13 +103,13 @@ TEST(PrepareResults, StepsTheGaugeOncePerChunk) {
 
 TEST(PrepareResults, InconsistentSetsGiveAnErrorNotACrash) {
   Phase phase;
-  WorkingSets bad_index = test::MakeSets(
-      {{.path = "/p/a.jpg", .record = test::MakeRecord(10, 10, 5)}}, {{0, 1}});
+  WorkingSets bad_index =
+      test::MakeSets({{.path = "/p/a.jpg", .record = test::MakeRecord(10, 10, 5)}}, {{0, 1}});
   EXPECT_THROW(PrepareResults(phase.status, bad_index, phase.settings), Error);
-  WorkingSets missing_record = test::MakeSets(
-      {{.path = "/p/a.jpg", .record = test::MakeRecord(10, 10, 5)},
-       {.path = "/p/b.jpg", .record = test::MakeRecord(10, 10, 5)}},
-      {{0, 1}});
+  WorkingSets missing_record =
+      test::MakeSets({{.path = "/p/a.jpg", .record = test::MakeRecord(10, 10, 5)},
+                      {.path = "/p/b.jpg", .record = test::MakeRecord(10, 10, 5)}},
+                     {{0, 1}});
   missing_record.fingerprints.pop_back();
   EXPECT_THROW(PrepareResults(phase.status, missing_record, phase.settings), Error);
 }

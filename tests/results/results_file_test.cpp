@@ -157,11 +157,12 @@ TEST(ParseResultsFile, DamagedFilesGiveOneClearError) {
        .message = "line 2: File too short for 2000000000 files and 0 pairs"},
       // Refused before the paths are read: kept, they would cost many times the file's size.
       {.name = "paths without records",
-       .text = "1000 0\r\n" + [] {
-         std::string paths;
-         for (int i = 0; i < 1000; ++i) paths += "/" + std::to_string(i) + "\r\n";
-         return paths;
-       }(),
+       .text = "1000 0\r\n" +
+               [] {
+                 std::string paths;
+                 for (int i = 0; i < 1000; ++i) paths += "/" + std::to_string(i) + "\r\n";
+                 return paths;
+               }(),
        .message = "line 2: File too short for 1000 files and 0 pairs"},
       {.name = "empty path",
        .text = "1 0\r\n\r\n" + ValidRecord(),

@@ -19,7 +19,8 @@ namespace fs = std::filesystem;
 // The information file minus its DeletionDate, which must be local time to the second.
 std::string InfoPath(const std::string& info_file) {
   const std::string text = test::ReadFile(info_file);
-  const std::regex form("\\[Trash Info\\]\nPath=(.*)\nDeletionDate=\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\n");
+  const std::regex form(
+      "\\[Trash Info\\]\nPath=(.*)\nDeletionDate=\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\n");
   std::smatch match;
   if (!std::regex_match(text, match, form)) return "malformed: " + text;
   return match[1];

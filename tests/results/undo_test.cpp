@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "tests/support/recording_toolkit.h"
 #include "results/removal.h"
+#include "tests/support/recording_toolkit.h"
 #include "tests/support/temp_folder.h"
 
 namespace duovex {
@@ -109,8 +109,8 @@ TEST(Undo, AFileRenamedOrGoneFromTheGarbage) {
     const char* name;
     bool deleted;  // else renamed
   };
-  for (const Case c : {Case{.name = "renamed", .deleted = false},
-                       Case{.name = "deleted", .deleted = true}}) {
+  for (const Case c :
+       {Case{.name = "renamed", .deleted = false}, Case{.name = "deleted", .deleted = true}}) {
     Home home;
     for (const char* name : {"old.jpg", "a.jpg", "b.jpg"}) home.Picture(name);
     // A file of a.jpg's size with other bytes must not pass for it.
@@ -127,11 +127,10 @@ TEST(Undo, AFileRenamedOrGoneFromTheGarbage) {
     UndoOutcome outcome = home.Undo();
     EXPECT_EQ(outcome.actions, std::vector<std::int64_t>{2}) << c.name;
     const std::string a_line =
-        c.deleted ? home.pics + "a.jpg cannot be restored: " + garbage + "a.jpg is no longer there."
-                  : "Restored " + home.pics + "a.jpg (found renamed as " + garbage +
-                        "renamed.jpg).";
-    EXPECT_EQ(outcome.lines,
-              (std::vector<std::string>{"Restored " + home.pics + "b.jpg", a_line}))
+        c.deleted
+            ? home.pics + "a.jpg cannot be restored: " + garbage + "a.jpg is no longer there."
+            : "Restored " + home.pics + "a.jpg (found renamed as " + garbage + "renamed.jpg).";
+    EXPECT_EQ(outcome.lines, (std::vector<std::string>{"Restored " + home.pics + "b.jpg", a_line}))
         << c.name;
     EXPECT_EQ(outcome.failed, c.deleted ? 1 : 0) << c.name;
     EXPECT_TRUE(home.Back("b.jpg")) << c.name;
@@ -158,12 +157,13 @@ TEST(Undo, NeverReplacesAFileAndNeverRestoresOtherBytes) {
   EXPECT_EQ(home.Undo().lines,
             std::vector<std::string>{home.pics + "gone.jpg was erased and cannot be restored."});
   const UndoOutcome outcome = home.Undo();
-  EXPECT_EQ(outcome.lines,
-            (std::vector<std::string>{
-                home.pics + "changed.jpg is not restored: " + home.settings.Garbage +
-                    "/changed.jpg no longer holds the removed file's bytes; it is left where it is.",
-                "Restored " + home.pics + "taken.jpg as " + home.pics + "taken_1.jpg, because " +
-                    home.pics + "taken.jpg is taken."}));
+  EXPECT_EQ(
+      outcome.lines,
+      (std::vector<std::string>{
+          home.pics + "changed.jpg is not restored: " + home.settings.Garbage +
+              "/changed.jpg no longer holds the removed file's bytes; it is left where it is.",
+          "Restored " + home.pics + "taken.jpg as " + home.pics + "taken_1.jpg, because " +
+              home.pics + "taken.jpg is taken."}));
   EXPECT_EQ(test::ReadFile(home.pics + "taken_1.jpg"), "taken.jpg");
   EXPECT_EQ(test::ReadFile(home.pics + "taken_0.jpg"), "also taken");
   EXPECT_EQ(test::ReadFile(home.settings.Garbage + "/changed.jpg"), "other bytes");

@@ -29,8 +29,10 @@ void RecordingToolkit::ListAdd(const std::string& line) { list_lines.push_back(l
 void RecordingToolkit::ListDelete(int row) {
   if (row < 0 || row >= static_cast<int>(list_lines.size())) return;
   list_lines.erase(list_lines.begin() + row);
-  if (list_selected == row) list_selected = -1;
-  else if (list_selected > row) --list_selected;
+  if (list_selected == row)
+    list_selected = -1;
+  else if (list_selected > row)
+    --list_selected;
 }
 void RecordingToolkit::ListSelect(int row) {
   list_selected = (row >= 0 && row < static_cast<int>(list_lines.size())) ? row : -1;
@@ -89,14 +91,16 @@ std::optional<std::string> RecordingToolkit::SaveFileBox(const std::string&, con
 void RecordingToolkit::ShellOpen(const std::string& file, const std::string& working_folder) {
   shell_opens.emplace_back(file, working_folder);
 }
-void RecordingToolkit::SetProcessPriority(int priority_index) { priorities.push_back(priority_index); }
+void RecordingToolkit::SetProcessPriority(int priority_index) {
+  priorities.push_back(priority_index);
+}
 
 void RecordingToolkit::PreviewClear(Control image) {
   previews.push_back({image, PreviewCall::kClear, {}, 0, 0, FrameColour::kBlack});
 }
 void RecordingToolkit::PreviewDraw(Control image, const Bitmap& bitmap, Rect destination) {
-  previews.push_back(
-      {image, PreviewCall::kDraw, destination, bitmap.Width(), bitmap.Height(), FrameColour::kBlack});
+  previews.push_back({image, PreviewCall::kDraw, destination, bitmap.Width(), bitmap.Height(),
+                      FrameColour::kBlack});
 }
 void RecordingToolkit::PreviewFrame(Control image, Rect frame, FrameColour colour) {
   previews.push_back({image, PreviewCall::kFrame, frame, 0, 0, colour});

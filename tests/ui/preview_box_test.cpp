@@ -70,8 +70,8 @@ class PreviewBoxTest : public QObject {
       box.PreviewFrame(Rect{5, 6, 10, 9}, colour);
       const QRgb pen = colour == FrameColour::kWhite ? 0xffffff : 0x000000;
       const QRgb button = box.palette().color(QPalette::Button).rgb() & 0xffffff;
-      for (QPoint on : {QPoint(5, 6), QPoint(9, 6), QPoint(5, 8), QPoint(9, 8), QPoint(7, 6),
-                        QPoint(5, 7)}) {
+      for (QPoint on :
+           {QPoint(5, 6), QPoint(9, 6), QPoint(5, 8), QPoint(9, 8), QPoint(7, 6), QPoint(5, 7)}) {
         QCOMPARE(At(box, on.x(), on.y()), pen);
       }
       for (QPoint off : {QPoint(7, 7), QPoint(10, 6), QPoint(5, 9), QPoint(4, 6), QPoint(5, 5)}) {

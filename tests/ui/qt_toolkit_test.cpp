@@ -145,8 +145,13 @@ class QtToolkitTest : public QObject {
     auto post = [&] {
       if (pending) return;
       pending = true;
-      QMetaObject::invokeMethod(&host.window, [&] { pending = false; ++handled; },
-                                Qt::QueuedConnection);
+      QMetaObject::invokeMethod(
+          &host.window,
+          [&] {
+            pending = false;
+            ++handled;
+          },
+          Qt::QueuedConnection);
     };
     const struct {
       std::chrono::milliseconds advance;
@@ -155,8 +160,7 @@ class QtToolkitTest : public QObject {
         {.advance = 0ms, .handled_after = 1},   // the first call always processes
         {.advance = 19ms, .handled_after = 1},  // too soon: the queued call waits
         {.advance = 1ms, .handled_after = 2},   // 20 ms after the last processing
-        {.advance = 5ms, .handled_after = 2},
-        {.advance = 100ms, .handled_after = 3},
+        {.advance = 5ms, .handled_after = 2},  {.advance = 100ms, .handled_after = 3},
     };
     for (const auto& step : steps) {
       now += step.advance;

@@ -40,9 +40,8 @@ class TrayIconTest : public QObject {
   void WithoutATrayBalloonsGoToTheFallback() {
     TextTrayIcon tray(false);
     QStringList shown;
-    tray.SetBalloonFallback([&](const QString& title, const QString& text) {
-      shown << title << text;
-    });
+    tray.SetBalloonFallback(
+        [&](const QString& title, const QString& text) { shown << title << text; });
     tray.ShowBalloon("Comparing completed", "3 duplicates found");
     QCOMPARE(shown, (QStringList{"Comparing completed", "3 duplicates found"}));
   }

@@ -65,8 +65,8 @@ class CompareWindowTest : public QObject {
     const struct {
       Qt::Key key;
       int row;
-    } steps[] = {{Qt::Key_Left, 0}, {Qt::Key_Right, 1}, {Qt::Key_Down, 2}, {Qt::Key_Right, 3},
-                 {Qt::Key_Right, 3}, {Qt::Key_Up, 2}, {Qt::Key_PageUp, 1}};
+    } steps[] = {{Qt::Key_Left, 0},  {Qt::Key_Right, 1}, {Qt::Key_Down, 2},  {Qt::Key_Right, 3},
+                 {Qt::Key_Right, 3}, {Qt::Key_Up, 2},    {Qt::Key_PageUp, 1}};
     for (const auto& step : steps) {
       QTest::keyClick(window, step.key);
       QCOMPARE(run.fixture().app().sets.rows.Selected(), step.row);

@@ -26,9 +26,7 @@ QStringList Paths(const FolderList& list) {
   return paths;
 }
 
-FolderListActions* ActionsOf(FolderCheckList& list) {
-  return list.findChild<FolderListActions*>();
-}
+FolderListActions* ActionsOf(FolderCheckList& list) { return list.findChild<FolderListActions*>(); }
 
 // Drag enter, then drop, on the list as a file manager would; returns whether the drop was
 // accepted.
@@ -64,14 +62,21 @@ class FolderListActionsTest : public QObject {
       bool accepted;
       QStringList after;
     } cases[] = {
-        {.name = "a file alone", .urls = {QUrl::fromLocalFile(file)}, .accepted = false,
+        {.name = "a file alone",
+         .urls = {QUrl::fromLocalFile(file)},
+         .accepted = false,
          .after = {}},
-        {.name = "a remote address", .urls = {QUrl("https://example.org/pics/")},
-         .accepted = false, .after = {}},
+        {.name = "a remote address",
+         .urls = {QUrl("https://example.org/pics/")},
+         .accepted = false,
+         .after = {}},
         {.name = "two folders and a file",
          .urls = {QUrl::fromLocalFile(b + "/"), QUrl::fromLocalFile(file), QUrl::fromLocalFile(a)},
-         .accepted = true, .after = {home + "drop/a", home + "drop/b"}},
-        {.name = "a folder already listed", .urls = {QUrl::fromLocalFile(a)}, .accepted = true,
+         .accepted = true,
+         .after = {home + "drop/a", home + "drop/b"}},
+        {.name = "a folder already listed",
+         .urls = {QUrl::fromLocalFile(a)},
+         .accepted = true,
          .after = {home + "drop/a", home + "drop/b"}},
     };
     for (const auto& c : cases) {

@@ -29,7 +29,8 @@ std::vector<Entry> Entries(const FolderList& list) {
 
 QString Describe(const std::vector<Entry>& entries) {
   QStringList parts;
-  for (const Entry& e : entries) parts << QString::fromStdString(e.path) + (e.checked ? "[x]" : "[ ]");
+  for (const Entry& e : entries)
+    parts << QString::fromStdString(e.path) + (e.checked ? "[x]" : "[ ]");
   return parts.join(", ");
 }
 
@@ -68,15 +69,42 @@ class FoldersPageTest : public QObject {
       const char* add;
       bool added;
     } cases[] = {
-        {.name = "inside a marked entry", .before = {{"Photos", true}}, .add = "Photos/2004", .added = false},
-        {.name = "inside an unmarked entry", .before = {{"Photos", false}}, .add = "Photos/2004", .added = true},
-        {.name = "deep inside a marked entry", .before = {{"Photos", true}}, .add = "Photos/2004/May", .added = false},
-        {.name = "already there, marked", .before = {{"Photos", true}}, .add = "Photos", .added = false},
-        {.name = "already there, unmarked", .before = {{"Photos", false}}, .add = "Photos", .added = false},
-        {.name = "marked root covers all", .before = {{"/", true}}, .add = "PhotosOld", .added = false},
-        {.name = "same prefix, not inside", .before = {{"Photos", true}}, .add = "PhotosOld", .added = true},
-        {.name = "letter case counts", .before = {{"Photos", true}}, .add = "photos", .added = true},
-        {.name = "a parent of entries", .before = {{"Photos/2004", true}}, .add = "Photos", .added = true},
+        {.name = "inside a marked entry",
+         .before = {{"Photos", true}},
+         .add = "Photos/2004",
+         .added = false},
+        {.name = "inside an unmarked entry",
+         .before = {{"Photos", false}},
+         .add = "Photos/2004",
+         .added = true},
+        {.name = "deep inside a marked entry",
+         .before = {{"Photos", true}},
+         .add = "Photos/2004/May",
+         .added = false},
+        {.name = "already there, marked",
+         .before = {{"Photos", true}},
+         .add = "Photos",
+         .added = false},
+        {.name = "already there, unmarked",
+         .before = {{"Photos", false}},
+         .add = "Photos",
+         .added = false},
+        {.name = "marked root covers all",
+         .before = {{"/", true}},
+         .add = "PhotosOld",
+         .added = false},
+        {.name = "same prefix, not inside",
+         .before = {{"Photos", true}},
+         .add = "PhotosOld",
+         .added = true},
+        {.name = "letter case counts",
+         .before = {{"Photos", true}},
+         .add = "photos",
+         .added = true},
+        {.name = "a parent of entries",
+         .before = {{"Photos/2004", true}},
+         .add = "Photos",
+         .added = true},
     };
     for (const auto& c : cases) {
       PhotoTree tree;
@@ -104,8 +132,8 @@ class FoldersPageTest : public QObject {
       QTest::mouseClick(tree.fixture.Find<QPushButton>(QString("BitBtn%1").arg(i + 1)),
                         Qt::LeftButton);
     }
-    for (FolderList* list : {&tree.fixture.app().scanned, &tree.fixture.app().fresh,
-                             &tree.fixture.app().excluded}) {
+    for (FolderList* list :
+         {&tree.fixture.app().scanned, &tree.fixture.app().fresh, &tree.fixture.app().excluded}) {
       QVERIFY(Entries(*list) == (std::vector<Entry>{{tree.Path("Photos"), false}}));
     }
     // The view shows the model, sorted, with the new entry unmarked.

@@ -81,8 +81,8 @@ class GroupViewTest : public QObject {
     // largest (the best-rated) first.
     QCOMPARE(groups, QStringList({"a48.bmp a40.bmp a32.bmp", "b30.bmp b20.bmp"}));
     QTreeWidgetItem* a = GroupLedBy(run, "a48.bmp");
-    QCOMPARE(a->text(GroupView::kName), QString("Group %1: 3 files, 3 pairs")
-                                            .arg(Tree(run).indexOfTopLevelItem(a) + 1));
+    QCOMPARE(a->text(GroupView::kName),
+             QString("Group %1: 3 files, 3 pairs").arg(Tree(run).indexOfTopLevelItem(a) + 1));
     QCOMPARE(a->child(0)->text(GroupView::kMarks), QString("best, new folder"));
     QCOMPARE(a->child(1)->text(GroupView::kMarks), QString("new folder"));
     QCOMPARE(a->child(0)->text(GroupView::kFolder), run.pics().chopped(1));
@@ -91,7 +91,8 @@ class GroupViewTest : public QObject {
 
     // A file row shows a pair that holds it.
     Tree(run).setCurrentItem(a->child(2));
-    QVERIFY(run.Text("Label17") == run.Path("a32.bmp") || run.Text("Label23") == run.Path("a32.bmp"));
+    QVERIFY(run.Text("Label17") == run.Path("a32.bmp") ||
+            run.Text("Label23") == run.Path("a32.bmp"));
 
     ShowGroups(run, false);
     QVERIFY(run.list().isVisible());
@@ -116,7 +117,8 @@ class GroupViewTest : public QObject {
     QTest::mouseClick(keep, Qt::LeftButton);
     QCOMPARE(services.confirmations.last(),
              "Keep 1 file of 1 group and remove the other 2 files?\n\n2 files will be moved to "
-             "the garbage folder " + run.fixture().home() + "Garbage.");
+             "the garbage folder " +
+                 run.fixture().home() + "Garbage.");
     QCOMPARE(run.Rows().size(), 4);
 
     services.confirm_answers = {true};
@@ -155,7 +157,8 @@ class GroupViewTest : public QObject {
     run.fixture().services().confirm_answers = {true};
     QTest::mouseClick(run.fixture().Find<QPushButton>("KeepBestButton"), Qt::LeftButton);
     for (const char* kept : {"a48.bmp", "b30.bmp"}) QVERIFY2(Exists(run.Path(kept)), kept);
-    for (const char* gone : {"a40.bmp", "a32.bmp", "b20.bmp"}) QVERIFY2(!Exists(run.Path(gone)), gone);
+    for (const char* gone : {"a40.bmp", "a32.bmp", "b20.bmp"})
+      QVERIFY2(!Exists(run.Path(gone)), gone);
     QVERIFY(run.Rows().isEmpty());
     QCOMPARE(Tree(run).topLevelItemCount(), 0);
   }

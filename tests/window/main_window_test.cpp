@@ -1,23 +1,23 @@
 #include "window/main_window.h"
 
-#include <QLabel>
-#include <QSpinBox>
-#include <QTabWidget>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QSpinBox>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
-#include "window/debug_window.h"
-#include "window/desktop_program.h"
-#include "window/folders_page.h"
-#include "window/options_page.h"
 #include "tests/window/window_fixture.h"
 #include "ui/folder_check_list.h"
 #include "ui/qt_toolkit.h"
 #include "ui/tray_icon.h"
+#include "window/debug_window.h"
+#include "window/desktop_program.h"
+#include "window/folders_page.h"
+#include "window/options_page.h"
 
 namespace duovex {
 
@@ -69,15 +69,30 @@ class MainWindowTest : public QObject {
       const char* saved_key;
       const char* saved_text;
     } cases[] = {
-        {.name = "HWMlp rounds to 23", .ini = "HWMlp=1.234", .field = "SpinEdit6", .shown = 23,
-         .hwmlp_while_running = 1.23, .auto_save_while_running = 500, .saved_key = "HWMlp",
+        {.name = "HWMlp rounds to 23",
+         .ini = "HWMlp=1.234",
+         .field = "SpinEdit6",
+         .shown = 23,
+         .hwmlp_while_running = 1.23,
+         .auto_save_while_running = 500,
+         .saved_key = "HWMlp",
          .saved_text = "1.23"},
-        {.name = "HWMlp below 1 shows 0", .ini = "HWMlp=0.5", .field = "SpinEdit6", .shown = 0,
-         .hwmlp_while_running = 0.5, .auto_save_while_running = 500, .saved_key = "HWMlp",
+        {.name = "HWMlp below 1 shows 0",
+         .ini = "HWMlp=0.5",
+         .field = "SpinEdit6",
+         .shown = 0,
+         .hwmlp_while_running = 0.5,
+         .auto_save_while_running = 500,
+         .saved_key = "HWMlp",
          .saved_text = "1"},
-        {.name = "AutoSaveInterval clamps", .ini = "AutoSaveInterval=50000", .field = "SpinEdit4",
-         .shown = 10000, .hwmlp_while_running = 1.1, .auto_save_while_running = 10000,
-         .saved_key = "AutoSaveInterval", .saved_text = "10000"},
+        {.name = "AutoSaveInterval clamps",
+         .ini = "AutoSaveInterval=50000",
+         .field = "SpinEdit4",
+         .shown = 10000,
+         .hwmlp_while_running = 1.1,
+         .auto_save_while_running = 10000,
+         .saved_key = "AutoSaveInterval",
+         .saved_text = "10000"},
     };
     for (const auto& c : cases) {
       test::WindowFixture fixture({.options_ini = QString("[Duovex]\r\n%1\r\n").arg(c.ini)});
@@ -106,13 +121,13 @@ class MainWindowTest : public QObject {
   }
 
   void FolderListsAndTheTreeFolderRoundTrip() {
-    test::WindowFixture fixture(
-        {.options_ini = "[Duovex]\r\nDefDir=%HOME%Photos\r\n"
-                        "[Scanned Folders]\r\nCount=2\r\nDir1=/b\r\nChecked1=1\r\n"
-                        "Dir2=/A\r\nChecked2=0\r\n"
-                        "[New Folders]\r\nCount=1\r\nDir1=/n\r\nChecked1=0\r\n"
-                        "[Exclude Folders]\r\nCount=0\r\n",
-         .folders = {"Photos"}});
+    test::WindowFixture fixture({.options_ini =
+                                     "[Duovex]\r\nDefDir=%HOME%Photos\r\n"
+                                     "[Scanned Folders]\r\nCount=2\r\nDir1=/b\r\nChecked1=1\r\n"
+                                     "Dir2=/A\r\nChecked2=0\r\n"
+                                     "[New Folders]\r\nCount=1\r\nDir1=/n\r\nChecked1=0\r\n"
+                                     "[Exclude Folders]\r\nCount=0\r\n",
+                                 .folders = {"Photos"}});
     const QString photos = fixture.home() + "Photos";
     FoldersPage& page = fixture.form().folders_page();
     FolderCheckList& scanned = page.list(0);

@@ -13,12 +13,12 @@
 #include <QTest>
 
 #include "app/application.h"
-#include "window/main_window.h"
 #include "tests/window/pair_run.h"
 #include "tests/window/window_fixture.h"
 #include "ui/list_box.h"
 #include "ui/radio_group.h"
 #include "ui/spin_edit.h"
+#include "window/main_window.h"
 
 namespace duovex {
 namespace {
@@ -49,8 +49,10 @@ struct ShownWindow {
     SpinEdit* edit = Field(field);
     edit->setFocus();
     edit->selectAll();
-    if (text.isEmpty()) QTest::keyClick(edit, Qt::Key_Delete);
-    else QTest::keyClicks(edit, text);
+    if (text.isEmpty())
+      QTest::keyClick(edit, Qt::Key_Delete);
+    else
+      QTest::keyClicks(edit, text);
   }
   // Moves the focus to ListBox2, so the field is left.
   void Leave() { list().setFocus(); }
@@ -85,21 +87,62 @@ class OptionsPageTest : public QObject {
       double hwmlp;    // HWMlp after leaving
       int difference;  // Difference after leaving
     } cases[] = {
-        {.name = "emptied autosave field", .sub_page = 1, .field = "SpinEdit4", .typed = "",
-         .shown_after_leaving = "10", .auto_save = 10, .hwmlp = 1.1, .difference = 13},
-        {.name = "autosave below its range", .sub_page = 1, .field = "SpinEdit4", .typed = "5",
-         .shown_after_leaving = "10", .auto_save = 10, .hwmlp = 1.1, .difference = 13},
-        {.name = "lone sign counts as the minimum", .sub_page = 1, .field = "SpinEdit4",
-         .typed = "-", .shown_after_leaving = "10", .auto_save = 10, .hwmlp = 1.1,
+        {.name = "emptied autosave field",
+         .sub_page = 1,
+         .field = "SpinEdit4",
+         .typed = "",
+         .shown_after_leaving = "10",
+         .auto_save = 10,
+         .hwmlp = 1.1,
          .difference = 13},
-        {.name = "autosave at its top", .sub_page = 1, .field = "SpinEdit4", .typed = "99999",
-         .shown_after_leaving = "10000", .auto_save = 10000, .hwmlp = 1.1, .difference = 13},
-        {.name = "emptied ratio field", .sub_page = 3, .field = "SpinEdit6", .typed = "",
-         .shown_after_leaving = "0", .auto_save = 500, .hwmlp = 1.0, .difference = 13},
-        {.name = "ratio of 25 percent", .sub_page = 3, .field = "SpinEdit6", .typed = "25",
-         .shown_after_leaving = "25", .auto_save = 500, .hwmlp = 1.25, .difference = 13},
-        {.name = "negative difference", .sub_page = 3, .field = "SpinEdit5", .typed = "-7",
-         .shown_after_leaving = "0", .auto_save = 500, .hwmlp = 1.1, .difference = 0},
+        {.name = "autosave below its range",
+         .sub_page = 1,
+         .field = "SpinEdit4",
+         .typed = "5",
+         .shown_after_leaving = "10",
+         .auto_save = 10,
+         .hwmlp = 1.1,
+         .difference = 13},
+        {.name = "lone sign counts as the minimum",
+         .sub_page = 1,
+         .field = "SpinEdit4",
+         .typed = "-",
+         .shown_after_leaving = "10",
+         .auto_save = 10,
+         .hwmlp = 1.1,
+         .difference = 13},
+        {.name = "autosave at its top",
+         .sub_page = 1,
+         .field = "SpinEdit4",
+         .typed = "99999",
+         .shown_after_leaving = "10000",
+         .auto_save = 10000,
+         .hwmlp = 1.1,
+         .difference = 13},
+        {.name = "emptied ratio field",
+         .sub_page = 3,
+         .field = "SpinEdit6",
+         .typed = "",
+         .shown_after_leaving = "0",
+         .auto_save = 500,
+         .hwmlp = 1.0,
+         .difference = 13},
+        {.name = "ratio of 25 percent",
+         .sub_page = 3,
+         .field = "SpinEdit6",
+         .typed = "25",
+         .shown_after_leaving = "25",
+         .auto_save = 500,
+         .hwmlp = 1.25,
+         .difference = 13},
+        {.name = "negative difference",
+         .sub_page = 3,
+         .field = "SpinEdit5",
+         .typed = "-7",
+         .shown_after_leaving = "0",
+         .auto_save = 500,
+         .hwmlp = 1.1,
+         .difference = 0},
     };
     for (const auto& c : cases) {
       ShownWindow window;

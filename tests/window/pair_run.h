@@ -21,7 +21,7 @@ class PairRun {
   QString pics() const { return fixture_.home() + "pics/"; }
   QString Path(const QString& name) const { return pics() + name; }
 
-  QStringList Rows() const;  // the result list's lines
+  QStringList Rows() const;              // the result list's lines
   int RowOf(const QString& line) const;  // -1 when the list has no such line
   // Left (or other) button released over row; the list's own mouse handling runs as usual.
   void ClickRow(int row, Qt::MouseButton button = Qt::LeftButton);

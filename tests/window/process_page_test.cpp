@@ -52,16 +52,13 @@ struct RunFixture {
     });
   }
   bool PageEnabled(int index) { return fixture.form().pages().isTabEnabled(index); }
-  void ClickStart() {
-    QTest::mouseClick(fixture.Find<QPushButton>("BitBtn9"), Qt::LeftButton);
-  }
+  void ClickStart() { QTest::mouseClick(fixture.Find<QPushButton>("BitBtn9"), Qt::LeftButton); }
 };
 
-const QStringList kEightLines = {
-    ": Making FileList Started",   ": Making FileList Completed",
-    ": Loading Files Started",     ": Loading Files Completed",
-    ": Comparing Started",         ": Comparing Completed",
-    ": Preparing Results Started", ": Preparing Results Completed"};
+const QStringList kEightLines = {": Making FileList Started",   ": Making FileList Completed",
+                                 ": Loading Files Started",     ": Loading Files Completed",
+                                 ": Comparing Started",         ": Comparing Completed",
+                                 ": Preparing Results Started", ": Preparing Results Completed"};
 
 }  // namespace
 
@@ -92,8 +89,8 @@ class ProcessPageTest : public QObject {
       QCOMPARE(summary->toolTip(), summary->text());
     }
     QStringList events;
-    for (const QString& line :
-         run.fixture().Find<QPlainTextEdit>("Memo1")->toPlainText().split('\n', Qt::SkipEmptyParts)) {
+    for (const QString& line : run.fixture().Find<QPlainTextEdit>("Memo1")->toPlainText().split(
+             '\n', Qt::SkipEmptyParts)) {
       events << line.mid(line.indexOf(": "));
     }
     QCOMPARE(events.mid(events.size() - 8), kEightLines);
@@ -109,7 +106,8 @@ class ProcessPageTest : public QObject {
     page->layout()->activate();
     const int width = progress->width();
     const QSize window = run.fixture.form().size();
-    run.fixture.Find<QLabel>("Label9")->setText("/" + QString("very long folder name/").repeated(40) + "a.bmp");
+    run.fixture.Find<QLabel>("Label9")->setText(
+        "/" + QString("very long folder name/").repeated(40) + "a.bmp");
     run.fixture.Find<QLabel>("RunSummary")->setText(QString("a long summary ").repeated(30));
     page->layout()->activate();
     QCOMPARE(progress->width(), width);
@@ -128,10 +126,14 @@ class ProcessPageTest : public QObject {
     RunFixture run;
     run.fixture.form().pages().setCurrentIndex(2);
     struct {
-      bool folders = true, options = true, results = true, about = false, start = true, stop = false;
+      bool folders = true, options = true, results = true, about = false, start = true,
+           stop = false;
     } during;
     run.OnLogEvent(": Loading Files Started", [&] {
-      during = {run.PageEnabled(0), run.PageEnabled(1), run.PageEnabled(3), run.PageEnabled(4),
+      during = {run.PageEnabled(0),
+                run.PageEnabled(1),
+                run.PageEnabled(3),
+                run.PageEnabled(4),
                 run.fixture.Find<QPushButton>("BitBtn9")->isEnabled(),
                 run.fixture.Find<QPushButton>("BitBtnStop")->isEnabled()};
     });

@@ -20,12 +20,8 @@
 namespace duovex {
 namespace {
 
-QString Balloon(test::PairRun& run) {
-  return run.fixture().Find<QLabel>("BalloonText")->text();
-}
-QString Indicator(test::PairRun& run) {
-  return run.fixture().Find<QLabel>("RowIndicator")->text();
-}
+QString Balloon(test::PairRun& run) { return run.fixture().Find<QLabel>("BalloonText")->text(); }
+QString Indicator(test::PairRun& run) { return run.fixture().Find<QLabel>("RowIndicator")->text(); }
 void Click(test::PairRun& run, const char* button) {
   QTest::mouseClick(run.fixture().Find<QPushButton>(button), Qt::LeftButton);
 }
@@ -45,22 +41,32 @@ class ResultsJudgingTest : public QObject {
       QString balloon;
       QString indicator;  // how the row indicator ends; empty: it is empty
     } cases[] = {
-        {.name = "after the run", .select = nullptr, .act = [](test::PairRun&) {},
-         .balloon = "4 duplicates found", .indicator = "of 4"},
-        {.name = "second panel's Delete", .select = "a48.bmp and a40.bmp",
+        {.name = "after the run",
+         .select = nullptr,
+         .act = [](test::PairRun&) {},
+         .balloon = "4 duplicates found",
+         .indicator = "of 4"},
+        {.name = "second panel's Delete",
+         .select = "a48.bmp and a40.bmp",
          .act = [](test::PairRun& run) { Click(run, "BitBtn6"); },
-         .balloon = "2 duplicates found", .indicator = "of 2"},
-        {.name = "first panel's Delete", .select = "b30.bmp and b20.bmp",
+         .balloon = "2 duplicates found",
+         .indicator = "of 2"},
+        {.name = "first panel's Delete",
+         .select = "b30.bmp and b20.bmp",
          .act = [](test::PairRun& run) { Click(run, "BitBtn5"); },
-         .balloon = "3 duplicates found", .indicator = "of 3"},
-        {.name = "auto delete", .select = nullptr,
+         .balloon = "3 duplicates found",
+         .indicator = "of 3"},
+        {.name = "auto delete",
+         .select = nullptr,
          .act =
              [](test::PairRun& run) {
                run.fixture().services().confirm_answers = {true};
                Click(run, "BitBtn11");
              },
-         .balloon = "No duplicates found", .indicator = ""},
-        {.name = "a results file loaded after a Delete", .select = "a40.bmp and a32.bmp",
+         .balloon = "No duplicates found",
+         .indicator = ""},
+        {.name = "a results file loaded after a Delete",
+         .select = "a40.bmp and a32.bmp",
          .act =
              [](test::PairRun& run) {
                const QString saved = run.fixture().home() + "all.RSL";
@@ -70,15 +76,18 @@ class ResultsJudgingTest : public QObject {
                run.fixture().services().open_answers = {saved};
                Click(run, "BitBtn8");
              },
-         .balloon = "4 duplicates found", .indicator = "of 4"},
-        {.name = "a damaged results file", .select = nullptr,
+         .balloon = "4 duplicates found",
+         .indicator = "of 4"},
+        {.name = "a damaged results file",
+         .select = nullptr,
          .act =
              [](test::PairRun& run) {
                const QString damaged = run.fixture().WriteFile("bad.RSL", "7 x\r\n");
                run.fixture().services().open_answers = {damaged};
                Click(run, "BitBtn8");
              },
-         .balloon = "", .indicator = ""},
+         .balloon = "",
+         .indicator = ""},
     };
     for (const auto& c : cases) {
       test::PairRun run;
@@ -98,8 +107,9 @@ class ResultsJudgingTest : public QObject {
 
   void IndicatorFollowsTheSelection() {
     test::PairRun run;
-    QCOMPARE(run.Text("RunSummary"), QString("Last run: 6 files found; 6 fingerprinted, 0 from the database, 0 failed; "
-                    "4 pairs found"));
+    QCOMPARE(run.Text("RunSummary"),
+             QString("Last run: 6 files found; 6 fingerprinted, 0 from the database, 0 failed; "
+                     "4 pairs found"));
     run.ClickRow(2);
     QCOMPARE(Indicator(run), QString("row 3 of 4"));
     QTest::keyClick(&run.list(), Qt::Key_End);
@@ -107,12 +117,14 @@ class ResultsJudgingTest : public QObject {
   }
 
   void LongNamesAreElidedInTheMiddle() {
-    const QString path = "/home/someone/Pictures/holidays/2019/summer/by the sea/at the harbour/"
-                         "IMG_20190723_181502_edited_final.jpg";
+    const QString path =
+        "/home/someone/Pictures/holidays/2019/summer/by the sea/at the harbour/"
+        "IMG_20190723_181502_edited_final.jpg";
     const struct {
       int width;
       bool elided;
-    } cases[] = {{.width = 2000, .elided = false}, {.width = 300, .elided = true},
+    } cases[] = {{.width = 2000, .elided = false},
+                 {.width = 300, .elided = true},
                  {.width = 120, .elided = true}};
     for (const auto& c : cases) {
       ElidedLabel label;

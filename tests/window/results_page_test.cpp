@@ -168,12 +168,24 @@ class ResultsPageTest : public QObject {
       bool cut_fields;
       std::optional<QRgb> corner;  // nothing: the picture's own pixel, no frame
     } cases[] = {
-        {.name = "383 is white", .blue = 128, .green = 128, .red = 127, .cut_fields = true,
+        {.name = "383 is white",
+         .blue = 128,
+         .green = 128,
+         .red = 127,
+         .cut_fields = true,
          .corner = qRgb(255, 255, 255)},
-        {.name = "384 is black", .blue = 128, .green = 128, .red = 128, .cut_fields = true,
+        {.name = "384 is black",
+         .blue = 128,
+         .green = 128,
+         .red = 128,
+         .cut_fields = true,
          .corner = qRgb(0, 0, 0)},
-        {.name = "no frame with CutFields off", .blue = 128, .green = 128, .red = 128,
-         .cut_fields = false, .corner = std::nullopt},
+        {.name = "no frame with CutFields off",
+         .blue = 128,
+         .green = 128,
+         .red = 128,
+         .cut_fields = false,
+         .corner = std::nullopt},
     };
     test::PairRun run;
     const int row = run.RowOf("a48.bmp and a40.bmp");
@@ -203,12 +215,24 @@ class ResultsPageTest : public QObject {
       bool garbage;
       int rows_left;
     } cases[] = {
-        {.name = "first panel to garbage", .selected = "a48.bmp and a40.bmp", .button = "BitBtn5",
-         .removed = "a48.bmp", .garbage = true, .rows_left = 2},
-        {.name = "second panel erased", .selected = "a40.bmp and a32.bmp", .button = "BitBtn6",
-         .removed = "a32.bmp", .garbage = false, .rows_left = 2},
-        {.name = "last pair", .selected = "b30.bmp and b20.bmp", .button = "BitBtn6",
-         .removed = "b20.bmp", .garbage = true, .rows_left = 3},
+        {.name = "first panel to garbage",
+         .selected = "a48.bmp and a40.bmp",
+         .button = "BitBtn5",
+         .removed = "a48.bmp",
+         .garbage = true,
+         .rows_left = 2},
+        {.name = "second panel erased",
+         .selected = "a40.bmp and a32.bmp",
+         .button = "BitBtn6",
+         .removed = "a32.bmp",
+         .garbage = false,
+         .rows_left = 2},
+        {.name = "last pair",
+         .selected = "b30.bmp and b20.bmp",
+         .button = "BitBtn6",
+         .removed = "b20.bmp",
+         .garbage = true,
+         .rows_left = 3},
     };
     for (const auto& c : cases) {
       test::PairRun run;

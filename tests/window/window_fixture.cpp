@@ -87,8 +87,9 @@ QString WindowFixture::SavedFile() const {
 
 QString WindowFixture::SavedSetting(const QString& key) const {
   const QString text = SavedFile();
-  const QRegularExpression line(QStringLiteral("^%1=(.*?)\\r?$").arg(QRegularExpression::escape(key)),
-                                QRegularExpression::MultilineOption);
+  const QRegularExpression line(
+      QStringLiteral("^%1=(.*?)\\r?$").arg(QRegularExpression::escape(key)),
+      QRegularExpression::MultilineOption);
   const QRegularExpressionMatch match = line.match(text);
   return match.hasMatch() ? match.captured(1) : QString();
 }

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "app/application.h"
-#include "window/main_window.h"
 #include "ui/desktop_services.h"
 #include "ui/qt_toolkit.h"
+#include "window/main_window.h"
 
 namespace duovex::test {
 
