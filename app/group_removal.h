@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/application.h"
-#include "results/removal.h"
+#include "removal/removal.h"
 #include "results/result_groups.h"
 
 namespace duovex {

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "app/application.h"
-#include "results/removal.h"
-#include "results/undo.h"
+#include "removal/removal.h"
+#include "removal/undo.h"
 
 namespace duovex {
 

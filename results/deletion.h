@@ -12,7 +12,7 @@
 #include "core/settings.h"
 #include "core/status.h"
 #include "core/working_sets.h"
-#include "results/removal.h"
+#include "removal/removal.h"
 
 namespace duovex {
 

@@ -6,10 +6,10 @@
 
 #include "core/bitmap.h"
 #include "core/error.h"
+#include "core/path_parts.h"
 #include "core/tolerance.h"
 #include "image/preview_loader.h"
 #include "results/file_size_text.h"
-#include "results/path_parts.h"
 #include "results/preview_geometry.h"
 
 namespace duovex {

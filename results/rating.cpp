@@ -4,8 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "core/path_parts.h"
 #include "core/working_sets.h"
-#include "results/path_parts.h"
 
 namespace duovex {
 

@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "core/error.h"
+#include "core/path_parts.h"
 #include "results/pair_viewer.h"
-#include "results/path_parts.h"
 #include "results/rating.h"
 #include "results/result_rows_view.h"
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "core/error.h"
-#include "results/path_parts.h"
+#include "core/path_parts.h"
 #include "results/results_file.h"
 
 namespace duovex {

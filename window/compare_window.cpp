@@ -9,10 +9,10 @@
 #include <optional>
 
 #include "app/application.h"
+#include "removal/protected_folders.h"
 #include "results/file_size_text.h"
 #include "results/folder_kind.h"
 #include "results/pair_facts.h"
-#include "results/protected_folders.h"
 #include "ui/elided_label.h"
 #include "ui/named_label.h"
 #include "ui/zoom_view.h"

@@ -5,10 +5,10 @@
 #include <algorithm>
 
 #include "app/application.h"
+#include "core/path_parts.h"
+#include "removal/protected_folders.h"
 #include "results/file_size_text.h"
 #include "results/folder_kind.h"
-#include "results/path_parts.h"
-#include "results/protected_folders.h"
 #include "results/result_groups.h"
 
 namespace duovex {

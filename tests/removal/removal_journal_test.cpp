@@ -1,4 +1,4 @@
-#include "results/removal_journal.h"
+#include "removal/removal_journal.h"
 
 #include <gtest/gtest.h>
 

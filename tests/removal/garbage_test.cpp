@@ -1,4 +1,4 @@
-#include "results/garbage.h"
+#include "removal/garbage.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -9,7 +9,7 @@
 #include <fstream>
 #include <random>
 
-#include "results/file_move.h"
+#include "removal/file_move.h"
 #include "tests/support/permission_checks.h"
 #include "tests/support/temp_folder.h"
 

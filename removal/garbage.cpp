@@ -1,10 +1,10 @@
-#include "results/garbage.h"
+#include "removal/garbage.h"
 
 #include <cerrno>
 #include <cstdint>
 
+#include "core/path_parts.h"
 #include "core/status.h"
-#include "results/path_parts.h"
 
 namespace duovex {
 namespace {

@@ -1,4 +1,4 @@
-#include "results/file_move.h"
+#include "removal/file_move.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "results/content_hash.h"
+#include "removal/content_hash.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

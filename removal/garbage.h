@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "results/file_move.h"
+#include "removal/file_move.h"
 
 namespace duovex {
 

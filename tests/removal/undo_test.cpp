@@ -1,4 +1,4 @@
-#include "results/undo.h"
+#include "removal/undo.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "results/removal.h"
+#include "removal/removal.h"
 #include "tests/support/recording_toolkit.h"
 #include "tests/support/temp_folder.h"
 

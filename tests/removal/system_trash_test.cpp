@@ -1,4 +1,4 @@
-#include "results/system_trash.h"
+#include "removal/system_trash.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "results/undo.h"
+#include "removal/undo.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,12 +11,12 @@
 #include <utility>
 
 #include "core/error.h"
-#include "results/content_hash.h"
-#include "results/file_move.h"
-#include "results/local_time.h"
-#include "results/path_parts.h"
-#include "results/removal_journal.h"
-#include "results/system_trash.h"
+#include "core/path_parts.h"
+#include "removal/content_hash.h"
+#include "removal/file_move.h"
+#include "removal/local_time.h"
+#include "removal/removal_journal.h"
+#include "removal/system_trash.h"
 
 namespace duovex {
 namespace {

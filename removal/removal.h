@@ -13,9 +13,9 @@
 #include "core/folder_list.h"
 #include "core/settings.h"
 #include "core/status.h"
-#include "results/protected_folders.h"
-#include "results/removal_journal.h"
-#include "results/system_trash.h"
+#include "removal/protected_folders.h"
+#include "removal/removal_journal.h"
+#include "removal/system_trash.h"
 
 namespace duovex {
 

@@ -1,4 +1,4 @@
-#include "results/path_parts.h"
+#include "core/path_parts.h"
 
 namespace duovex {
 

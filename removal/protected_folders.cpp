@@ -1,10 +1,10 @@
-#include "results/protected_folders.h"
+#include "removal/protected_folders.h"
 
 #include <climits>
 #include <cstdlib>
 
 #include "collect/folder_list_editing.h"
-#include "results/path_parts.h"
+#include "core/path_parts.h"
 
 namespace duovex {
 namespace {

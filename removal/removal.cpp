@@ -1,4 +1,4 @@
-#include "results/removal.h"
+#include "removal/removal.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -6,9 +6,9 @@
 #include <cerrno>
 
 #include "core/error.h"
-#include "results/content_hash.h"
-#include "results/garbage.h"
-#include "results/local_time.h"
+#include "removal/content_hash.h"
+#include "removal/garbage.h"
+#include "removal/local_time.h"
 
 namespace duovex {
 namespace {

@@ -1,4 +1,4 @@
-#include "results/system_trash.h"
+#include "removal/system_trash.h"
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -11,9 +11,9 @@
 #include <filesystem>
 #include <string_view>
 
-#include "results/file_move.h"
-#include "results/local_time.h"
-#include "results/path_parts.h"
+#include "core/path_parts.h"
+#include "removal/file_move.h"
+#include "removal/local_time.h"
 
 namespace duovex {
 namespace {
