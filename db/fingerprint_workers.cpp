@@ -15,6 +15,7 @@
 #include "core/bitmap.h"
 #include "core/process_priority.h"
 #include "core/settings.h"
+#include "core/thread_handoff.h"
 
 namespace duovex {
 
@@ -97,7 +98,11 @@ FingerprintWorkers::JobPtr FingerprintWorkers::Submit(const std::string& path) {
     const std::lock_guard lock(shared_->mutex);
     ++shared_->pending;
   }
-  pool_->arena.enqueue([shared = shared_, job] { Run(*shared, *job); });
+  MarkHandOff(job.get());
+  pool_->arena.enqueue([shared = shared_, job] {
+    TakeHandOff(job.get());
+    Run(*shared, *job);
+  });
   return job;
 }
 
