@@ -15,6 +15,8 @@
 #include <set>
 #include <sstream>
 
+#include "core/tab_field.h"
+
 namespace duovex {
 namespace {
 
@@ -139,13 +141,20 @@ std::vector<Subfolder> ReadListing(Walk& walk, DIR* dir, const std::string& base
   while (const dirent* entry = ::readdir(dir)) {
     const std::string_view name = entry->d_name;
     if (name.empty() || name == "." || name == "..") continue;
-    // Such a path cannot be written to the line-based database and results files.
-    if (HasLineBreak(name)) continue;
     const int extension = MatchImageExtension(name, walk.extra_formats);
     const bool may_enter = walk.include_subfolders && name.front() != '.';
     if (extension < 0 && !may_enter) continue;
 
     const EntryFacts facts = Inspect(dir_fd, *entry);
+    // Such a path cannot be written to the line-based database and results files. A picture or
+    // a folder that would be read is named in the log, so it is not missed without a word.
+    if (HasLineBreak(name)) {
+      if (extension >= 0 || facts.is_folder) {
+        walk.status.Log(": " + EscapeTabField(base + std::string(name)) +
+                        " is left out: a name with a line break cannot be stored");
+      }
+      continue;
+    }
     if (extension >= 0) {
       // One allocation of the exact size ("base + name" would copy, then grow).
       std::string path;

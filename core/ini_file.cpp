@@ -52,26 +52,36 @@ std::optional<std::string_view> KeyName(std::string_view line) {
   return Trim(line.substr(0, eq));
 }
 
+enum class ReadResult { kRead, kUnreadable, kTooLarge };
+
 // A settings file that cannot be read (missing, a FIFO, too large) reads as empty.
-bool ReadWholeFile(const std::string& path, std::string& out) {
+ReadResult ReadWholeFile(const std::string& path, std::string& out) {
   try {
     RegularFile file(path);
-    if (static_cast<std::uint64_t>(file.size()) > IniFile::kMaxFileSize) return false;
+    if (static_cast<std::uint64_t>(file.size()) > IniFile::kMaxFileSize) {
+      return ReadResult::kTooLarge;
+    }
     out.resize(static_cast<std::size_t>(file.size()) + 1);  // room to see it grew meanwhile
     out.resize(file.ReadUpTo(out.data(), out.size()));
-    return out.size() <= IniFile::kMaxFileSize;
+    return out.size() <= IniFile::kMaxFileSize ? ReadResult::kRead : ReadResult::kTooLarge;
   } catch (const Error&) {
-    return false;
+    return ReadResult::kUnreadable;
   }
 }
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 }  // namespace
 
 IniFile IniFile::Load(const std::string& path) {
   IniFile ini;
   std::string text;
-  if (!ReadWholeFile(path, text)) return ini;
-  std::size_t start = 0;
+  const ReadResult read = ReadWholeFile(path, text);
+  ini.too_large_ = read == ReadResult::kTooLarge;
+  if (read != ReadResult::kRead) return ini;
+  // Left in the first line, the mark would hide a section header there and so the section.
+  std::size_t start =
+      std::string_view(text).starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
   while (start < text.size()) {
     std::size_t end = text.find('\n', start);
     if (end == std::string::npos) end = text.size();

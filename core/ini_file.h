@@ -18,8 +18,12 @@ class IniFile {
   // big is not one the program wrote, and reading it whole would cost memory for nothing.
   static constexpr std::size_t kMaxFileSize = 16 * 1024 * 1024;
 
-  // Reads path; a missing, unreadable or oversized file reads as empty.
+  // Reads path; a missing, unreadable or oversized file reads as empty. A UTF-8 byte order
+  // mark at the start (as some editors save) is not part of the first line.
   static IniFile Load(const std::string& path);
+
+  // The file existed but was larger than kMaxFileSize, so it was read as empty.
+  bool too_large() const { return too_large_; }
 
   std::optional<std::string> Read(std::string_view section, std::string_view key) const;
   void Write(std::string_view section, std::string_view key, std::string_view value);
@@ -38,6 +42,7 @@ class IniFile {
   std::size_t SectionEnd(std::size_t header) const;
 
   std::vector<std::string> lines_;
+  bool too_large_ = false;
 };
 
 }  // namespace duovex

@@ -136,7 +136,7 @@ SettingsStore::SettingsStore(std::string exe_folder) : exe_folder_(std::move(exe
   if (exe_folder_.empty() || exe_folder_.back() != '/') exe_folder_ += '/';
 }
 
-void SettingsStore::LoadSettings(Settings& s) const {
+std::optional<std::string> SettingsStore::LoadSettings(Settings& s) const {
   CreateFolderIfMissing(data_folder());
   const IniFile ini = IniFile::Load(settings_path());
   const char* sec = kSettingsSection;
@@ -168,6 +168,10 @@ void SettingsStore::LoadSettings(Settings& s) const {
     CreateFolderIfMissing(s.Garbage);
   }
   s.ApplyCorrections();
+  if (!ini.too_large()) return std::nullopt;
+  return "The settings file " + settings_path() + " is larger than " +
+         std::to_string(IniFile::kMaxFileSize / (1024 * 1024)) +
+         " MB and is not read; the default settings are used.";
 }
 
 void SettingsStore::SaveSettings(const Settings& s) const {

@@ -125,7 +125,19 @@ TEST_F(ScanFolderTest, NamesWithLineBreaksAreLeftOut) {
   File("p/two\nlines.jpg");
   File("p/carriage\rreturn.jpg");
   File("p/broken\nfolder/inside.jpg");
+  File("p/notes\nabout.txt");  // no picture: not worth a line
   EXPECT_EQ(Paths(Scan("p", true)), (Names{"p/ok.jpg"}));
+  // Each left-out picture and folder is named in the log, its line break written as \n.
+  std::vector<std::string> lines;
+  const std::string log = status.log_text();
+  for (std::size_t at = 0, end; (end = log.find("\r\n", at)) != std::string::npos; at = end + 2) {
+    lines.push_back(log.substr(at, end - at));
+  }
+  std::sort(lines.begin(), lines.end());
+  const std::string suffix = " is left out: a name with a line break cannot be stored";
+  EXPECT_EQ(lines, (Names{"T: " + At("p/broken\\nfolder") + suffix,
+                          "T: " + At("p/carriage\\rreturn.jpg") + suffix,
+                          "T: " + At("p/two\\nlines.jpg") + suffix}));
 }
 
 TEST_F(ScanFolderTest, TrailingSeparatorIsNotDoubled) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "core/error.h"
+#include "core/ini_file.h"
 #include "tests/support/temp_folder.h"
 
 namespace duovex {
@@ -367,6 +368,45 @@ TEST(SettingsStore, HostileFilesLoadDefaultsWithoutCrashing) {
   FolderList list;
   SettingsStore(home.path()).LoadFolderList(list, kNewSection);
   EXPECT_LE(list.Count(), 2);
+}
+
+TEST(SettingsStore, AByteOrderMarkBeforeTheFirstSectionIsNoPartOfIt) {
+  struct Case {
+    const char* name;
+    std::string text;
+  };
+  const std::string bom = "\xEF\xBB\xBF";
+  const Case cases[] = {
+      {.name = "LF", .text = bom + "[Duovex]\nDifference=7\n"},
+      {.name = "CR LF", .text = bom + "[Duovex]\r\nDifference=7\r\n"},
+      {.name = "a blank line first", .text = bom + "\n[Duovex]\nDifference=7\n"},
+  };
+  for (const Case& c : cases) {
+    TempFolder home;
+    EXPECT_EQ(LoadWith(home, c.text).Difference, 7) << c.name;
+    home.Write("Data/Options.ini", c.text + "[New Folders]\nCount=1\nDir1=/pics\n");
+    FolderList list;
+    SettingsStore(home.path()).LoadFolderList(list, kNewSection);
+    ASSERT_EQ(list.Count(), 1) << c.name;
+    EXPECT_EQ(list.at(0).path, "/pics") << c.name;
+  }
+}
+
+TEST(SettingsStore, ASettingsFileOverTheSizeCapIsNamedInAMessage) {
+  TempFolder home;
+  std::string big = "[Duovex]\nDifference=7\n";
+  big.resize(IniFile::kMaxFileSize + 1, ';');
+  home.Write("Data/Options.ini", big);
+  Settings s;
+  const std::optional<std::string> problem = SettingsStore(home.path()).LoadSettings(s);
+  EXPECT_EQ(s.Difference, 13);
+  ASSERT_TRUE(problem);
+  EXPECT_EQ(*problem, "The settings file " + home.path() +
+                          "Data/Options.ini is larger than 16 MB and is not read; the default "
+                          "settings are used.");
+  // A file within the cap says nothing.
+  home.Write("Data/Options.ini", "[Duovex]\nDifference=7\n");
+  EXPECT_EQ(SettingsStore(home.path()).LoadSettings(s), std::nullopt);
 }
 
 TEST(SettingsStore, ReadOnlyFileGivesUnableToWrite) {

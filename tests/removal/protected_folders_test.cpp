@@ -68,15 +68,30 @@ TEST_F(ProtectedFoldersTest, AFolderIsKnownHoweverEitherPathIsSpelt) {
       {.entry = "Link/", .checked = false, .file = "Keep/a.jpg", .covered = true},
       {.entry = "Keep", .checked = true, .file = "Pics/DeepLink/b.jpg", .covered = true},
       {.entry = "Keep/Deep", .checked = false, .file = "Pics/DeepLink/b.jpg", .covered = true},
-      {.entry = "Keep", .checked = true, .file = "Bound/Deep/b.jpg", .covered = true,
+      {.entry = "Keep",
+       .checked = true,
+       .file = "Bound/Deep/b.jpg",
+       .covered = true,
        .needs_mount = true},
-      {.entry = "Bound", .checked = true, .file = "Keep/Deep/b.jpg", .covered = true,
+      {.entry = "Bound",
+       .checked = true,
+       .file = "Keep/Deep/b.jpg",
+       .covered = true,
        .needs_mount = true},
-      {.entry = "Bound", .checked = false, .file = "Keep/a.jpg", .covered = true,
+      {.entry = "Bound",
+       .checked = false,
+       .file = "Keep/a.jpg",
+       .covered = true,
        .needs_mount = true},
-      {.entry = "Bound", .checked = false, .file = "Keep/Deep/b.jpg", .covered = false,
+      {.entry = "Bound",
+       .checked = false,
+       .file = "Keep/Deep/b.jpg",
+       .covered = false,
        .needs_mount = true},
-      {.entry = "Bound", .checked = true, .file = "Pics/c.jpg", .covered = false,
+      {.entry = "Bound",
+       .checked = true,
+       .file = "Pics/c.jpg",
+       .covered = false,
        .needs_mount = true},
   };
   int skipped = 0;
@@ -93,8 +108,10 @@ TEST_F(ProtectedFoldersTest, AFolderIsKnownHoweverEitherPathIsSpelt) {
   // Relative entries and files, against the working folder.
   const fs::path before = fs::current_path();
   fs::current_path(root_ + "Pics");
-  EXPECT_TRUE(ProtectedFolders({{.path = "../Keep", .checked = true}}).Covers(root_ + "Keep/Deep/b.jpg"));
-  EXPECT_TRUE(ProtectedFolders({{.path = root_ + "Keep", .checked = true}}).Covers("DeepLink/b.jpg"));
+  EXPECT_TRUE(
+      ProtectedFolders({{.path = "../Keep", .checked = true}}).Covers(root_ + "Keep/Deep/b.jpg"));
+  EXPECT_TRUE(
+      ProtectedFolders({{.path = root_ + "Keep", .checked = true}}).Covers("DeepLink/b.jpg"));
   EXPECT_FALSE(ProtectedFolders({{.path = root_ + "Keep", .checked = true}}).Covers("c.jpg"));
   EXPECT_TRUE(ProtectedFolders({{.path = root_ + "Pics", .checked = false}}).Covers("c.jpg"));
   fs::current_path(before);
