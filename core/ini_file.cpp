@@ -121,6 +121,25 @@ std::optional<std::string> IniFile::Read(std::string_view section, std::string_v
   return std::nullopt;
 }
 
+std::unordered_map<std::string, std::string> IniFile::ReadSection(std::string_view section) const {
+  std::unordered_map<std::string, std::string> values;
+  const std::size_t header = FindSection(section);
+  if (header == npos) return values;
+  const std::size_t end = SectionEnd(header);
+  for (std::size_t i = header + 1; i < end; ++i) {
+    const auto name = KeyName(lines_[i]);
+    if (!name) continue;
+    std::string key(*name);
+    for (char& c : key) {
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
+    }
+    // The first of a key written twice, as Read finds it.
+    const std::string& line = lines_[i];
+    values.try_emplace(std::move(key), Trim(std::string_view(line).substr(line.find('=') + 1)));
+  }
+  return values;
+}
+
 void IniFile::Write(std::string_view section, std::string_view key, std::string_view value) {
   std::string entry = std::string(key) + "=" + std::string(value);
   std::size_t header = FindSection(section);

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace duovex {
@@ -26,6 +27,9 @@ class IniFile {
   bool too_large() const { return too_large_; }
 
   std::optional<std::string> Read(std::string_view section, std::string_view key) const;
+  // Every key of the section at once, by its name in lower case (ASCII), each with the value
+  // Read gives: for a list of thousands of keys one pass instead of one per key.
+  std::unordered_map<std::string, std::string> ReadSection(std::string_view section) const;
   void Write(std::string_view section, std::string_view key, std::string_view value);
   void EraseSection(std::string_view section);
 
