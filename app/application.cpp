@@ -24,7 +24,10 @@ Application::Application(std::string exe_folder, Toolkit& toolkit_in)
       exe_folder_(WithTrailingSeparator(std::move(exe_folder))) {}
 
 void Application::Start() {
-  SettingsStore(exe_folder_).LoadSettings(settings);
+  if (const std::optional<std::string> problem =
+          SettingsStore(exe_folder_).LoadSettings(settings)) {
+    status.Log(": " + *problem);
+  }
   database.OpenDatabase();
 }
 

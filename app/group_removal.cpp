@@ -115,6 +115,7 @@ GroupRemovalResult RemoveAllButBest(Application& app, const std::vector<int>& gr
   }
   const int selected_before = sets.rows.Selected();
   for (std::int32_t file : victims) {
+    if (action.halted()) break;  // the journal failed: nothing more goes
     const auto [row, side] = RowHolding(sets, file);
     if (row < 0) continue;
     SelectResultRow(toolkit, sets, row);

@@ -24,10 +24,11 @@ void AddFolder(FolderList& list, const std::string& path) {
 void DropNestedFolders(FolderList& list, int index) {
   if (index < 0 || index >= list.Count() || !list.at(index).checked) return;
   const std::string outer = list.at(index).path;
-  // From the end down, so the indexes still to be visited stay valid after each deletion.
-  for (int j = list.Count() - 1; j >= 0; --j) {
-    if (j != index && LiesInsideFolder(list.at(j).path, outer)) list.Delete(j);
-  }
+  // One pass: a checked "/" over a list of many thousand entries would otherwise move the rest
+  // of the list once per deletion.
+  list.DeleteWhere([&](int j, const FolderEntry& entry) {
+    return j != index && LiesInsideFolder(entry.path, outer);
+  });
 }
 
 void DeleteSelectedFolder(FolderList& list) {

@@ -2,12 +2,20 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <fstream>
 #include <memory>
+#include <set>
+#include <sstream>
+
+#include "core/tab_field.h"
 
 namespace duovex {
 namespace {
@@ -17,8 +25,43 @@ constexpr std::size_t kExtensionCount = std::size(kImageExtensions);
 struct FolderId {
   dev_t device;
   ino_t inode;
-  bool operator==(const FolderId&) const = default;
+  auto operator<=>(const FolderId&) const = default;
 };
+
+// The kernel's views of itself: a walk that wanders into one of them (through a link, or from
+// "/") meets link mazes and endless files and never ends; no picture lives there.
+constexpr unsigned long kPseudoFileSystems[] = {
+    PROC_SUPER_MAGIC, SYSFS_MAGIC,        CGROUP_SUPER_MAGIC,      CGROUP2_SUPER_MAGIC,
+    DEBUGFS_MAGIC,    TRACEFS_MAGIC,      SECURITYFS_MAGIC,        PSTOREFS_MAGIC,
+    BPF_FS_MAGIC,     DEVPTS_SUPER_MAGIC, 0x19800202 /* mqueue */, 0x62656570 /* configfs */,
+    EFIVARFS_MAGIC,   SELINUX_MAGIC,      BINFMTFS_MAGIC,          0x65735543 /* fusectl */,
+    NSFS_MAGIC,
+};
+
+// devtmpfs reports the type of a plain tmpfs; only the mount table tells them apart.
+bool IsDeviceFileSystem(dev_t device) {
+  std::ifstream mounts("/proc/self/mountinfo");
+  const std::string wanted = std::to_string(major(device)) + ":" + std::to_string(minor(device));
+  std::string line;
+  while (std::getline(mounts, line)) {
+    std::istringstream fields(line);
+    std::string id, parent, numbers;
+    fields >> id >> parent >> numbers;
+    if (numbers != wanted) continue;
+    const std::size_t dash = line.find(" - ");
+    return dash != std::string::npos && line.compare(dash + 3, 9, "devtmpfs ") == 0;
+  }
+  return false;
+}
+
+bool IsPseudoFileSystem(int fd, dev_t device) {
+  struct statfs facts {};
+  if (::fstatfs(fd, &facts) != 0) return false;
+  const auto type = static_cast<unsigned long>(facts.f_type);
+  if (type == TMPFS_MAGIC) return IsDeviceFileSystem(device);
+  return std::find(std::begin(kPseudoFileSystems), std::end(kPseudoFileSystems), type) !=
+         std::end(kPseudoFileSystems);
+}
 
 struct DirCloser {
   void operator()(DIR* dir) const { ::closedir(dir); }
@@ -35,8 +78,19 @@ struct Walk {
   bool include_subfolders;
   std::int32_t tag;
   bool extra_formats;
-  std::vector<FolderId> current;  // the folders from the entry down to the one being read
+  // Every folder read so far: links can make a maze in which the paths that avoid the current
+  // walk are countless, so each folder is read once, under the first path that reaches it.
+  std::set<FolderId> visited;
+  // Links to folders, followed once every folder reachable without them has been read, so that
+  // a folder is read under its own path wherever the entry holds it. With the device of the
+  // folder that holds the link.
+  std::vector<std::pair<std::string, dev_t>> links;
   ExtensionGroups matches;
+};
+
+struct Subfolder {
+  std::string name;
+  bool is_link;
 };
 
 // What a directory entry is. The listing's type answers for most entries; a symbolic link
@@ -79,21 +133,28 @@ bool HasLineBreak(std::string_view name) {
   return std::any_of(name.begin(), name.end(), [](char c) { return c == '\r' || c == '\n'; });
 }
 
-// Fills walk.matches and returns the names of the subfolders to enter, in listing order.
-std::vector<std::string> ReadListing(Walk& walk, DIR* dir, const std::string& base) {
-  std::vector<std::string> subfolders;
+// Fills walk.matches and returns the subfolders to enter, in listing order.
+std::vector<Subfolder> ReadListing(Walk& walk, DIR* dir, const std::string& base) {
+  std::vector<Subfolder> subfolders;
   const int dir_fd = ::dirfd(dir);
   // A read error part-way keeps what was listed before it, like a listing that stops early.
   while (const dirent* entry = ::readdir(dir)) {
     const std::string_view name = entry->d_name;
     if (name.empty() || name == "." || name == "..") continue;
-    // Such a path cannot be written to the line-based database and results files.
-    if (HasLineBreak(name)) continue;
     const int extension = MatchImageExtension(name, walk.extra_formats);
     const bool may_enter = walk.include_subfolders && name.front() != '.';
     if (extension < 0 && !may_enter) continue;
 
     const EntryFacts facts = Inspect(dir_fd, *entry);
+    // Such a path cannot be written to the line-based database and results files. A picture or
+    // a folder that would be read is named in the log, so it is not missed without a word.
+    if (HasLineBreak(name)) {
+      if (extension >= 0 || facts.is_folder) {
+        walk.status.Log(": " + EscapeTabField(base + std::string(name)) +
+                        " is left out: a name with a line break cannot be stored");
+      }
+      continue;
+    }
     if (extension >= 0) {
       // One allocation of the exact size ("base + name" would copy, then grow).
       std::string path;
@@ -106,12 +167,13 @@ std::vector<std::string> ReadListing(Walk& walk, DIR* dir, const std::string& ba
                                          .inode_known = facts.inode_known,
                                          .is_link = facts.is_link});
     }
-    if (may_enter && facts.is_folder) subfolders.emplace_back(name);
+    if (may_enter && facts.is_folder) subfolders.push_back({std::string(name), facts.is_link});
   }
   return subfolders;
 }
 
-void WalkFolder(Walk& walk, const std::string& path) {
+// parent_device: the device of the folder the path was found in; 0 for the entry itself.
+void WalkFolder(Walk& walk, const std::string& path, dev_t parent_device) {
   walk.status.ProcessMessages();
   walk.status.ThrowIfCancelled();
 
@@ -124,18 +186,22 @@ void WalkFolder(Walk& walk, const std::string& path) {
     ::close(fd);
     return;
   }
-  // A link back to a folder on the current walk would recurse without end.
   const FolderId id{st.st_dev, st.st_ino};
-  if (std::find(walk.current.begin(), walk.current.end(), id) != walk.current.end()) {
+  // A folder read before (a link back up the walk, or another way into the same folder), or a
+  // pseudo file system entered from another file system. The entry itself is always read: a
+  // user who names such a folder gets what it holds.
+  const bool other_file_system = parent_device != 0 && parent_device != st.st_dev;
+  if (walk.visited.contains(id) || (other_file_system && IsPseudoFileSystem(fd, st.st_dev))) {
     ::close(fd);
     return;
   }
+  walk.visited.insert(id);
   DirHandle dir(::fdopendir(fd));
   if (!dir) {
     ::close(fd);
     return;
   }
-  const std::vector<std::string> subfolders = ReadListing(walk, dir.get(), base);
+  std::vector<Subfolder> subfolders = ReadListing(walk, dir.get(), base);
   // Closed before descending, so a deep tree never holds one descriptor per level.
   dir.reset();
 
@@ -144,9 +210,17 @@ void WalkFolder(Walk& walk, const std::string& path) {
     group.clear();
   }
   if (!walk.include_subfolders) return;
-  walk.current.push_back(id);
-  for (const std::string& name : subfolders) WalkFolder(walk, base + name);
-  walk.current.pop_back();
+  // In byte order, so which path of a folder is read does not depend on the order the file
+  // system lists them in.
+  std::sort(subfolders.begin(), subfolders.end(),
+            [](const Subfolder& a, const Subfolder& b) { return a.name < b.name; });
+  for (const Subfolder& subfolder : subfolders) {
+    if (subfolder.is_link) {
+      walk.links.emplace_back(base + subfolder.name, st.st_dev);
+    } else {
+      WalkFolder(walk, base + subfolder.name, st.st_dev);
+    }
+  }
 }
 
 bool EndsWithFolded(std::string_view name, std::string_view lower_suffix) {
@@ -180,8 +254,13 @@ void ScanFolder(Status& status, CollectedFiles& files, const std::string& path,
     status.ThrowIfCancelled();
     return;
   }
-  Walk walk{status, files, include_subfolders, tag, extra_formats, {}, {}};
-  WalkFolder(walk, path);
+  Walk walk{status, files, include_subfolders, tag, extra_formats, {}, {}, {}};
+  WalkFolder(walk, path, 0);
+  // Links found while following links join the end, so this reads breadth first by link count.
+  for (std::size_t i = 0; i < walk.links.size(); ++i) {
+    const auto [link, device] = walk.links[i];
+    WalkFolder(walk, link, device);
+  }
 }
 
 }  // namespace duovex

@@ -26,7 +26,11 @@ int MatchImageExtension(std::string_view name, bool extra_formats = false);
 
 // Walks `path` with one directory read per folder. Hidden files (a name starting with '.') are
 // collected, hidden subfolders are not entered, "." and ".." never; symbolic links to folders
-// are followed unless they lead back to a folder already on the current walk. A folder that
+// are followed, but each folder (by device and inode) is read once, under the first path that
+// reaches it: every folder reachable without links first, then through one link, two, and so
+// on, subfolders in byte order. Pseudo file systems (proc,
+// sysfs, devtmpfs, cgroup and the like) are not entered from another file system; named as the
+// entry itself, they are read. A folder that
 // cannot be read adds nothing and reports nothing; so does an empty or relative `path`. Names
 // containing CR or LF are left out. Pumps messages once per folder and throws Cancelled when
 // the user asked to stop.

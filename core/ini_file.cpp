@@ -52,26 +52,36 @@ std::optional<std::string_view> KeyName(std::string_view line) {
   return Trim(line.substr(0, eq));
 }
 
+enum class ReadResult { kRead, kUnreadable, kTooLarge };
+
 // A settings file that cannot be read (missing, a FIFO, too large) reads as empty.
-bool ReadWholeFile(const std::string& path, std::string& out) {
+ReadResult ReadWholeFile(const std::string& path, std::string& out) {
   try {
     RegularFile file(path);
-    if (static_cast<std::uint64_t>(file.size()) > IniFile::kMaxFileSize) return false;
+    if (static_cast<std::uint64_t>(file.size()) > IniFile::kMaxFileSize) {
+      return ReadResult::kTooLarge;
+    }
     out.resize(static_cast<std::size_t>(file.size()) + 1);  // room to see it grew meanwhile
     out.resize(file.ReadUpTo(out.data(), out.size()));
-    return out.size() <= IniFile::kMaxFileSize;
+    return out.size() <= IniFile::kMaxFileSize ? ReadResult::kRead : ReadResult::kTooLarge;
   } catch (const Error&) {
-    return false;
+    return ReadResult::kUnreadable;
   }
 }
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 }  // namespace
 
 IniFile IniFile::Load(const std::string& path) {
   IniFile ini;
   std::string text;
-  if (!ReadWholeFile(path, text)) return ini;
-  std::size_t start = 0;
+  const ReadResult read = ReadWholeFile(path, text);
+  ini.too_large_ = read == ReadResult::kTooLarge;
+  if (read != ReadResult::kRead) return ini;
+  // Left in the first line, the mark would hide a section header there and so the section.
+  std::size_t start =
+      std::string_view(text).starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
   while (start < text.size()) {
     std::size_t end = text.find('\n', start);
     if (end == std::string::npos) end = text.size();
@@ -109,6 +119,25 @@ std::optional<std::string> IniFile::Read(std::string_view section, std::string_v
     }
   }
   return std::nullopt;
+}
+
+std::unordered_map<std::string, std::string> IniFile::ReadSection(std::string_view section) const {
+  std::unordered_map<std::string, std::string> values;
+  const std::size_t header = FindSection(section);
+  if (header == npos) return values;
+  const std::size_t end = SectionEnd(header);
+  for (std::size_t i = header + 1; i < end; ++i) {
+    const auto name = KeyName(lines_[i]);
+    if (!name) continue;
+    std::string key(*name);
+    for (char& c : key) {
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
+    }
+    // The first of a key written twice, as Read finds it.
+    const std::string& line = lines_[i];
+    values.try_emplace(std::move(key), Trim(std::string_view(line).substr(line.find('=') + 1)));
+  }
+  return values;
 }
 
 void IniFile::Write(std::string_view section, std::string_view key, std::string_view value) {

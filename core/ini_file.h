@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace duovex {
@@ -18,10 +19,17 @@ class IniFile {
   // big is not one the program wrote, and reading it whole would cost memory for nothing.
   static constexpr std::size_t kMaxFileSize = 16 * 1024 * 1024;
 
-  // Reads path; a missing, unreadable or oversized file reads as empty.
+  // Reads path; a missing, unreadable or oversized file reads as empty. A UTF-8 byte order
+  // mark at the start (as some editors save) is not part of the first line.
   static IniFile Load(const std::string& path);
 
+  // The file existed but was larger than kMaxFileSize, so it was read as empty.
+  bool too_large() const { return too_large_; }
+
   std::optional<std::string> Read(std::string_view section, std::string_view key) const;
+  // Every key of the section at once, by its name in lower case (ASCII), each with the value
+  // Read gives: for a list of thousands of keys one pass instead of one per key.
+  std::unordered_map<std::string, std::string> ReadSection(std::string_view section) const;
   void Write(std::string_view section, std::string_view key, std::string_view value);
   void EraseSection(std::string_view section);
 
@@ -38,6 +46,7 @@ class IniFile {
   std::size_t SectionEnd(std::size_t header) const;
 
   std::vector<std::string> lines_;
+  bool too_large_ = false;
 };
 
 }  // namespace duovex

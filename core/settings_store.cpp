@@ -136,7 +136,7 @@ SettingsStore::SettingsStore(std::string exe_folder) : exe_folder_(std::move(exe
   if (exe_folder_.empty() || exe_folder_.back() != '/') exe_folder_ += '/';
 }
 
-void SettingsStore::LoadSettings(Settings& s) const {
+std::optional<std::string> SettingsStore::LoadSettings(Settings& s) const {
   CreateFolderIfMissing(data_folder());
   const IniFile ini = IniFile::Load(settings_path());
   const char* sec = kSettingsSection;
@@ -168,6 +168,10 @@ void SettingsStore::LoadSettings(Settings& s) const {
     CreateFolderIfMissing(s.Garbage);
   }
   s.ApplyCorrections();
+  if (!ini.too_large()) return std::nullopt;
+  return "The settings file " + settings_path() + " is larger than " +
+         std::to_string(IniFile::kMaxFileSize / (1024 * 1024)) +
+         " MB and is not read; the default settings are used.";
 }
 
 void SettingsStore::SaveSettings(const Settings& s) const {
@@ -204,18 +208,29 @@ void SettingsStore::SaveSettings(const Settings& s) const {
 
 void SettingsStore::LoadFolderList(FolderList& list, std::string_view section) const {
   const IniFile ini = IniFile::Load(settings_path());
+  // One pass over the section and one sort, so a list of many thousand entries loads in
+  // near-linear time (a lookup per key and an insertion per entry would be quadratic).
+  const std::unordered_map<std::string, std::string> values = ini.ReadSection(section);
+  const auto value = [&](const std::string& key) -> const std::string* {
+    const auto it = values.find(key);
+    return it == values.end() ? nullptr : &it->second;
+  };
+  const auto number = [&](const std::string& key, std::int32_t fallback) {
+    const std::string* text = value(key);
+    return text ? ParseIniInteger(*text).value_or(fallback) : fallback;
+  };
   // A hand-edited Count far beyond the file's size (Count=2000000000) would add that many root
   // entries; no file the program wrote has more entries than lines.
-  const std::int64_t count =
-      std::min<std::int64_t>(ReadInteger(ini, section, "Count", 0), ini.LineCount());
+  const std::int64_t count = std::min<std::int64_t>(number("count", 0), ini.LineCount());
+  std::vector<FolderEntry> loaded;
+  loaded.reserve(static_cast<std::size_t>(std::max<std::int64_t>(count, 0)));
   for (std::int64_t n = 1; n <= count; ++n) {
-    const std::string number = std::to_string(n);
-    const auto dir = ini.Read(section, "Dir" + number);
-    const std::string path = dir.value_or(kMissingFolderEntry);
-    const bool checked = ReadBool(ini, section, "Checked" + number, false);
-    const int index = list.Add(path);
-    list.SetChecked(index, checked);
+    const std::string digits = std::to_string(n);
+    const std::string* dir = value("dir" + digits);
+    loaded.push_back(
+        {dir ? *dir : std::string(kMissingFolderEntry), number("checked" + digits, 0) != 0});
   }
+  list.AddAll(std::move(loaded));
 }
 
 void SettingsStore::SaveFolderList(const FolderList& list, std::string_view section,

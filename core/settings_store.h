@@ -31,8 +31,10 @@ class SettingsStore {
   std::string settings_path() const { return exe_folder_ + "Data/Options.ini"; }
   std::string default_garbage() const { return exe_folder_ + "Garbage"; }
 
-  // Creates Data/ and the garbage folder when missing; throws IoError when it cannot.
-  void LoadSettings(Settings& settings) const;
+  // Creates Data/ and the garbage folder when missing; throws IoError when it cannot. Returns
+  // a sentence for the operations log when the settings file could not be used (too large), so
+  // the defaults in its place do not go unexplained; otherwise nothing.
+  std::optional<std::string> LoadSettings(Settings& settings) const;
   // Writes the thirteen keys in their save order; throws Error "Unable to write to <path>".
   void SaveSettings(const Settings& settings) const;
   void LoadFolderList(FolderList& list, std::string_view section) const;

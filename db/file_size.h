@@ -12,10 +12,12 @@ namespace duovex {
 // exists there, it cannot be examined, or it is a folder.
 std::int64_t QueryFileSize(const std::string& path);
 
-// Size and modification time of a file, from one query.
+// Size, modification and inode change times and inode number of a file, from one query.
 struct FileState {
   std::int64_t size = 0;
   std::int64_t mtime_ns = 0;  // nanoseconds since the epoch
+  std::int64_t ctime_ns = 0;
+  std::uint64_t inode = 0;
 };
 
 // Nothing where QueryFileSize gives -1.

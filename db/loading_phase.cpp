@@ -47,7 +47,7 @@ std::optional<FileStamp> StampOfFile(const std::optional<FileState>& state, bool
   return MakeStamp(*state, cut_fields, CurrentTimeNs());
 }
 
-enum class Reuse { kNone, kStamped, kSizeOnly };
+enum class Reuse { kNone, kStamped, kStampedWithoutChangeTime, kSizeOnly };
 
 // Whether the stored record of the file at database position `known` still holds for a file
 // in `state`.
@@ -58,7 +58,14 @@ Reuse ReuseOf(const Database& database, int known, const std::optional<FileState
     // The stamp says what the record was made from: reuse it in either mode when the file
     // and the setting are still the same. Another time with an equal size is a rewrite in
     // place, and its old fingerprint would be a wrong result.
-    const bool same = state && *stamp == FileStamp{state->size, state->mtime_ns, cut_fields};
+    if (!state || stamp->size != state->size || stamp->mtime_ns != state->mtime_ns ||
+        stamp->cut_fields != cut_fields) {
+      return Reuse::kNone;
+    }
+    // A stamp of the first companion version knew no change time; it holds as it did then and
+    // takes the file's change time now.
+    if (!stamp->KnowsChangeTime()) return Reuse::kStampedWithoutChangeTime;
+    const bool same = stamp->ctime_ns == state->ctime_ns && stamp->inode == state->inode;
     return same ? Reuse::kStamped : Reuse::kNone;
   }
   // A record without stamp (a database of an older version, or one taken from a results
@@ -88,8 +95,9 @@ Commit CommitOrThrow(WorkingSets& sets, Database& database, const Settings& sett
     case Reuse::kStamped:
       sets.fingerprints.push_back(database.RecordOf(known));
       return Commit::kReused;
+    case Reuse::kStampedWithoutChangeTime:
     case Reuse::kSizeOnly:
-      if (state) database.SetStamp(known, *StampOfFile(state, true));
+      if (state) database.SetStamp(known, *StampOfFile(state, settings.CutsBorders()));
       sets.fingerprints.push_back(database.RecordOf(known));
       return Commit::kReused;
     case Reuse::kNone: break;
@@ -239,10 +247,14 @@ void LoadEachWithWorkers(Status& status, WorkingSets& sets, Database& database,
 }  // namespace
 
 FileStamp MakeStamp(const FileState& state, bool cut_fields, std::int64_t now_ns) {
+  // Only the modification time waits to settle: the change time moves with every write and
+  // every change of times, and is kept at the file system's finest resolution.
   const bool settled = state.mtime_ns < now_ns - kSettleNs;
   return FileStamp{.size = state.size,
                    .mtime_ns = settled ? state.mtime_ns : kUntrustedTime,
-                   .cut_fields = cut_fields};
+                   .cut_fields = cut_fields,
+                   .ctime_ns = state.ctime_ns,
+                   .inode = state.inode};
 }
 
 LoadingCounts LoadFiles(Status& status, WorkingSets& sets, Database& database,

@@ -11,8 +11,11 @@ namespace duovex {
 namespace {
 
 constexpr std::string_view kMagic = "DVXSTAMP";
-constexpr std::uint32_t kVersion = 1;
-constexpr std::size_t kEntrySize = 32;
+constexpr std::uint32_t kVersion = 2;
+constexpr std::size_t kEntrySize = 48;
+// The first version's entries lack the change time and the inode.
+constexpr std::uint32_t kFirstVersion = 1;
+constexpr std::size_t kFirstEntrySize = 32;
 constexpr std::size_t kHeaderSize = 24;
 constexpr std::size_t kTrailerSize = 4;
 
@@ -65,6 +68,8 @@ std::string FormatStamps(const std::vector<StampEntry>& entries) {
     PutLe(out, static_cast<std::uint64_t>(entry.stamp.mtime_ns), 8);
     PutLe(out, entry.record_crc, 4);
     PutLe(out, entry.stamp.cut_fields ? 1 : 0, 4);
+    PutLe(out, static_cast<std::uint64_t>(entry.stamp.ctime_ns), 8);
+    PutLe(out, entry.stamp.inode, 8);
   }
   PutLe(out, Crc(out), 4);
   return out;
@@ -73,17 +78,21 @@ std::string FormatStamps(const std::vector<StampEntry>& entries) {
 std::optional<std::vector<StampEntry>> ParseStamps(std::string_view bytes) {
   if (bytes.size() < kHeaderSize + kTrailerSize) return std::nullopt;
   if (bytes.substr(0, kMagic.size()) != kMagic) return std::nullopt;
-  if (GetLe(bytes, 8, 4) != kVersion || GetLe(bytes, 12, 4) != kEntrySize) return std::nullopt;
+  const std::uint64_t version = GetLe(bytes, 8, 4);
+  const std::size_t entry_size = version == kVersion ? kEntrySize : kFirstEntrySize;
+  if ((version != kVersion && version != kFirstVersion) || GetLe(bytes, 12, 4) != entry_size) {
+    return std::nullopt;
+  }
   const std::uint64_t count = GetLe(bytes, 16, 8);
   // The count is untrusted: it must describe exactly the bytes that are there.
   const std::size_t body = bytes.size() - kHeaderSize - kTrailerSize;
-  if (body % kEntrySize != 0 || count != body / kEntrySize) return std::nullopt;
+  if (body % entry_size != 0 || count != body / entry_size) return std::nullopt;
   const std::string_view covered = bytes.substr(0, bytes.size() - kTrailerSize);
   if (GetLe(bytes, covered.size(), 4) != Crc(covered)) return std::nullopt;
 
   std::vector<StampEntry> entries;
   entries.reserve(static_cast<std::size_t>(count));
-  for (std::size_t at = kHeaderSize; at < covered.size(); at += kEntrySize) {
+  for (std::size_t at = kHeaderSize; at < covered.size(); at += entry_size) {
     StampEntry entry;
     entry.path_hash = GetLe(bytes, at, 8);
     entry.stamp.size = static_cast<std::int64_t>(GetLe(bytes, at + 8, 8));
@@ -92,6 +101,10 @@ std::optional<std::vector<StampEntry>> ParseStamps(std::string_view bytes) {
     const std::uint64_t mode = GetLe(bytes, at + 28, 4);
     if (mode > 1 || entry.stamp.size < 0) return std::nullopt;
     entry.stamp.cut_fields = mode == 1;
+    if (version == kVersion) {
+      entry.stamp.ctime_ns = static_cast<std::int64_t>(GetLe(bytes, at + 32, 8));
+      entry.stamp.inode = GetLe(bytes, at + 40, 8);
+    }
     entries.push_back(entry);
   }
   return entries;

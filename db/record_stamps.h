@@ -1,8 +1,8 @@
 #pragma once
 // The companion of the database files: per record, what the three files cannot hold and a
 // rescan needs to trust a stored record: the file's modification time in nanoseconds, its
-// 64-bit size and whether border cutting made the record. Stored as Data/DBase.stamps and
-// changed in the same commit as the three files.
+// 64-bit size, its inode change time and inode number, and whether border cutting made the
+// record. Stored as Data/DBase.stamps and changed in the same commit as the three files.
 //
 // Each entry names its record twice over: by a hash of the record's path and by the CRC-32 of
 // the record's 1244 bytes. A program that rewrote the three files without this one (an older
@@ -11,12 +11,16 @@
 //
 // Layout, little-endian:
 //   0   8 bytes  "DVXSTAMP"
-//   8   u32      version (1)
-//   12  u32      entry size (32)
+//   8   u32      version (2; 1 is still read)
+//   12  u32      entry size (48; 32 in version 1)
 //   16  u64      entry count
 //   24  entries: u64 path hash, i64 size, i64 modification time (ns), u32 record CRC-32,
-//                u8 mode (1 = border cutting on), 3 zero bytes
+//                u8 mode (1 = border cutting on), 3 zero bytes; from version 2 on also
+//                i64 inode change time (ns), u64 inode number
 //   end u32      CRC-32 of every byte before it
+//
+// The change time catches a rewrite of the same size whose modification time was put back (as
+// copies and metadata editors that preserve times do); the inode, a file replaced by another.
 
 #include <cstdint>
 #include <optional>
@@ -36,7 +40,12 @@ struct FileStamp {
   std::int64_t size = 0;
   std::int64_t mtime_ns = 0;
   bool cut_fields = false;
+  // Both 0 in a stamp of version 1, which did not hold them: such a stamp is judged by size,
+  // time and mode alone, as it was when it was written.
+  std::int64_t ctime_ns = 0;
+  std::uint64_t inode = 0;
   bool operator==(const FileStamp&) const = default;
+  bool KnowsChangeTime() const { return ctime_ns != 0 || inode != 0; }
 };
 
 // A modification time that no file has: given to a file changed so recently that a second
@@ -55,7 +64,7 @@ std::uint64_t PathHash(std::string_view path);
 std::uint32_t RecordCrc(std::span<const std::uint8_t, kRecordSize> bytes);
 
 std::string FormatStamps(const std::vector<StampEntry>& entries);
-// Nothing unless `bytes` is one complete, undamaged companion of this version.
+// Nothing unless `bytes` is one complete, undamaged companion of this version or version 1.
 std::optional<std::vector<StampEntry>> ParseStamps(std::string_view bytes);
 
 // Reads the companion at `path`; nothing when it is missing, unreadable, damaged, or larger

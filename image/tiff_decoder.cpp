@@ -28,6 +28,7 @@ struct MemoryFile {
   toff_t size;
   toff_t at;
   std::string error;  // the first error libtiff reported
+  int errors = 0;     // how many it reported
 };
 
 tmsize_t ReadProc(thandle_t handle, void* out, tmsize_t count) {
@@ -58,6 +59,7 @@ toff_t SizeProc(thandle_t handle) { return static_cast<MemoryFile*>(handle)->siz
 int KeepFirstError(TIFF*, void* user_data, const char* module, const char* format,
                    va_list arguments) {
   auto* file = static_cast<MemoryFile*>(user_data);
+  ++file->errors;
   if (file->error.empty()) {
     char text[300];
     std::vsnprintf(text, sizeof text, format, arguments);
@@ -85,7 +87,9 @@ class RgbaReader {
   RgbaReader(const RgbaReader&) = delete;
   RgbaReader& operator=(const RgbaReader&) = delete;
   bool Begin(TIFF* tiff, char (&message)[1024]) {
-    begun_ = TIFFRGBAImageBegin(&image_, tiff, 0, message) != 0;
+    // Stop at the first strip or tile that fails: the reader would otherwise go on and leave
+    // the rows of a truncated file as it found them, a picture that does not exist.
+    begun_ = TIFFRGBAImageBegin(&image_, tiff, 1, message) != 0;
     return begun_;
   }
   TIFFRGBAImage& get() { return image_; }
@@ -162,9 +166,12 @@ void DecodeTiff(std::span<const std::uint8_t> data, const std::string& name, Bit
     fail("no image size");
   }
   CheckImageSize(width, height, limits, name);
+  // Errors about the directory that libtiff got past are not judged here; one while the pixels
+  // are read means rows are missing.
+  const int errors_before_pixels = file.errors;
   bool damaged = false;
   if (ReadGrey16(tiff.get(), width, height, bitmap, damaged)) {
-    if (damaged) fail("cannot decode the picture");
+    if (damaged || file.errors > errors_before_pixels) fail("cannot decode the picture");
     return;
   }
   char message[1024] = {};
@@ -175,7 +182,12 @@ void DecodeTiff(std::span<const std::uint8_t> data, const std::string& name, Bit
   // orientation keeps the rows as stored, like every other format here.
   image.req_orientation = image.orientation;
   std::vector<std::uint32_t> raster(std::size_t{width} * height);
-  if (!TIFFRGBAImageGet(&image, raster.data(), width, height)) fail("cannot decode the picture");
+  // Some decoders report data that ran out (a strip cut short, one past the end of the file)
+  // and still return success; any error reported means rows are missing.
+  if (!TIFFRGBAImageGet(&image, raster.data(), width, height) ||
+      file.errors > errors_before_pixels) {
+    fail("cannot decode the picture");
+  }
 
   bitmap.Resize(static_cast<int>(width), static_cast<int>(height));
   for (std::uint32_t y = 0; y < height; ++y) {

@@ -1,5 +1,7 @@
 #include "removal/protected_folders.h"
 
+#include <sys/stat.h>
+
 #include <climits>
 #include <cstdlib>
 
@@ -39,6 +41,10 @@ ProtectedFolders::ProtectedFolders(const std::vector<FolderEntry>& entries) {
     if (!resolved.empty() && resolved != entries_[i].path) {
       entries_.push_back({resolved, entries_[i].checked});
     }
+    struct stat info {};
+    if (::stat(entries_[i].path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+      identities_.push_back({info.st_dev, info.st_ino, entries_[i].checked});
+    }
   }
 }
 
@@ -54,9 +60,29 @@ bool ProtectedFolders::CoversLiterally(const std::string& file) const {
 bool ProtectedFolders::Covers(const std::string& file) const {
   if (entries_.empty()) return false;
   if (CoversLiterally(file)) return true;
-  const std::string folder = Resolved(FolderOf(file));
+  const std::string given_folder = FolderOf(file);
+  const std::string folder = Resolved(given_folder.empty() ? "." : given_folder);
   if (folder.empty()) return false;
-  return CoversLiterally((folder == "/" ? "" : folder) + "/" + std::string(FileNameOf(file)));
+  if (CoversLiterally((folder == "/" ? "" : folder) + "/" + std::string(FileNameOf(file)))) {
+    return true;
+  }
+  // Up from the file's folder without links; a bind mount shows the device and inode of the
+  // folder it mounts, so it meets its protected original on the way (and the other way round).
+  std::string ancestor = folder;
+  for (bool own_folder = true;; own_folder = false) {
+    struct stat info {};
+    if (::stat(ancestor.c_str(), &info) == 0) {
+      for (const Identity& identity : identities_) {
+        if (identity.device == info.st_dev && identity.inode == info.st_ino &&
+            (own_folder || identity.checked)) {
+          return true;
+        }
+      }
+    }
+    if (ancestor == "/") return false;
+    ancestor = FolderOf(ancestor);
+    if (ancestor.empty()) return false;
+  }
 }
 
 }  // namespace duovex

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <fstream>
 #include <optional>
+#include <set>
 #include <string_view>
 
 #include "core/error.h"
@@ -63,28 +64,56 @@ bool IsHash(std::string_view text) {
   return text.size() == 32 && text.find_first_not_of("0123456789abcdef") == std::string_view::npos;
 }
 
+// What the reader gathers besides the content: the pending lines, and which of them were
+// finished by a removed or kept line.
+struct PendingLines {
+  std::vector<RemovalRecord> records;
+  std::set<std::pair<std::int64_t, std::string>> finished;  // action and original
+};
+
+std::optional<RemovalRecord> ParseRemoval(const std::vector<std::string_view>& f) {
+  if (f.size() != 8) return std::nullopt;
+  const auto action = Number(f[1]);
+  const auto method = Named<RemovalMethod>(f[3], kMethodNames);
+  const auto size = Number(f[4]);
+  auto original = UnescapeTabField(f[6]);
+  auto destination = UnescapeTabField(f[7]);
+  if (!action || !method || !size || !IsHash(f[5]) || !original || !destination) {
+    return std::nullopt;
+  }
+  return RemovalRecord{.action = *action,
+                       .time = std::string(f[2]),
+                       .method = *method,
+                       .size = *size,
+                       .hash = std::string(f[5]),
+                       .original = std::move(*original),
+                       .destination = std::move(*destination)};
+}
+
 // False when the line is damaged.
-bool ParseLine(std::string_view line, JournalContent& content) {
+bool ParseLine(std::string_view line, JournalContent& content, PendingLines& pending) {
   const std::size_t last_tab = line.rfind('\t');
   if (last_tab == std::string_view::npos) return false;
   if (line.substr(last_tab + 1) != CheckOf(line.substr(0, last_tab))) return false;
   const std::vector<std::string_view> f = SplitTabs(line.substr(0, last_tab));
-  if (f[0] == "removed") {
-    if (f.size() != 8) return false;
-    const auto action = Number(f[1]);
-    const auto method = Named<RemovalMethod>(f[3], kMethodNames);
-    const auto size = Number(f[4]);
-    auto original = UnescapeTabField(f[6]);
-    auto destination = UnescapeTabField(f[7]);
-    if (!action || !method || !size || !IsHash(f[5]) || !original || !destination) return false;
-    content.removals.push_back({.action = *action,
-                                .time = std::string(f[2]),
-                                .method = *method,
-                                .size = *size,
-                                .hash = std::string(f[5]),
-                                .original = std::move(*original),
-                                .destination = std::move(*destination)});
+  if (f[0] == "removed" || f[0] == "pending") {
+    std::optional<RemovalRecord> record = ParseRemoval(f);
+    if (!record) return false;
+    content.last_action = std::max(content.last_action, record->action);
+    if (f[0] == "pending") {
+      pending.records.push_back(std::move(*record));
+    } else {
+      pending.finished.emplace(record->action, record->original);
+      content.removals.push_back(std::move(*record));
+    }
+    return true;
+  }
+  if (f[0] == "kept") {
+    const auto action = Number(f.size() == 5 ? f[1] : std::string_view());
+    auto original = UnescapeTabField(f.size() == 5 ? f[3] : std::string_view());
+    if (!action || !original || original->empty() || f[4] != "-") return false;
     content.last_action = std::max(content.last_action, *action);
+    pending.finished.emplace(*action, std::move(*original));
     return true;
   }
   const auto kind = Named<Settlement>(f[0], kSettlementNames);
@@ -102,17 +131,33 @@ bool ParseLine(std::string_view line, JournalContent& content) {
   return true;
 }
 
+// A new journal's name must reach the disk with its first line, or a crash could lose both.
+int SyncFolderOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  const std::string folder =
+      slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  const int error = ::fsync(fd) == 0 ? 0 : errno;
+  ::close(fd);
+  return error;
+}
+
 void AppendLine(const std::string& path, const std::string& line) {
-  const int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  struct stat before {};
+  const bool created = ::stat(path.c_str(), &before) != 0 && errno == ENOENT;
+  const int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
   if (fd < 0) throw IoError(errno, path, "Cannot open the removal journal");
   std::string text = line;
   struct stat info {};
+  int error = ::fstat(fd, &info) == 0 ? 0 : errno;
+  // A device or a pipe under the journal's name takes lines that no read gives back.
+  if (error == 0 && !S_ISREG(info.st_mode)) error = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
   char last = '\n';
-  if (::fstat(fd, &info) == 0 && info.st_size > 0 && ::pread(fd, &last, 1, info.st_size - 1) == 1 &&
+  if (error == 0 && info.st_size > 0 && ::pread(fd, &last, 1, info.st_size - 1) == 1 &&
       last != '\n') {
     text.insert(text.begin(), '\n');
   }
-  int error = 0;
   std::string_view rest = text;
   while (error == 0 && !rest.empty()) {
     const ssize_t put = ::write(fd, rest.data(), rest.size());
@@ -124,16 +169,26 @@ void AppendLine(const std::string& path, const std::string& line) {
   }
   if (error == 0 && ::fsync(fd) != 0) error = errno;
   if (::close(fd) != 0 && error == 0) error = errno;
+  if (error == 0 && created) error = SyncFolderOf(path);
   if (error != 0) throw IoError(error, path, "Cannot write the removal journal");
+}
+
+std::string RemovalLineOfKind(const char* kind, const RemovalRecord& r) {
+  return Sealed(std::string(kind) + "\t" + std::to_string(r.action) + "\t" + r.time + "\t" +
+                std::string(kMethodNames[static_cast<int>(r.method)]) + "\t" +
+                std::to_string(r.size) + "\t" + r.hash + "\t" + EscapeTabField(r.original) + "\t" +
+                EscapeTabField(r.destination));
 }
 
 }  // namespace
 
-std::string RemovalLine(const RemovalRecord& r) {
-  return Sealed("removed\t" + std::to_string(r.action) + "\t" + r.time + "\t" +
-                std::string(kMethodNames[static_cast<int>(r.method)]) + "\t" +
-                std::to_string(r.size) + "\t" + r.hash + "\t" + EscapeTabField(r.original) + "\t" +
-                EscapeTabField(r.destination));
+std::string PendingLine(const RemovalRecord& r) { return RemovalLineOfKind("pending", r); }
+
+std::string RemovalLine(const RemovalRecord& r) { return RemovalLineOfKind("removed", r); }
+
+std::string KeptLine(const RemovalRecord& r) {
+  return Sealed("kept\t" + std::to_string(r.action) + "\t" + r.time + "\t" +
+                EscapeTabField(r.original) + "\t-");
 }
 
 std::string SettlementLine(const SettlementRecord& r) {
@@ -149,8 +204,13 @@ JournalContent ReadRemovalJournal(const std::string& path) {
     if (errno == ENOENT) return content;
     throw IoError(errno, path, "Cannot read the removal journal");
   }
+  // A device such as /dev/zero would never end; a pipe would wait for a writer.
+  if (!S_ISREG(info.st_mode)) {
+    throw IoError(S_ISDIR(info.st_mode) ? EISDIR : EINVAL, path, "Cannot read the removal journal");
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) throw IoError(EACCES, path, "Cannot read the removal journal");
+  PendingLines pending;
   std::string line;
   std::int64_t number = 0;
   char c = 0;
@@ -159,7 +219,7 @@ JournalContent ReadRemovalJournal(const std::string& path) {
     ++number;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty() && !too_long) return;
-    if (too_long || !ParseLine(line, content)) {
+    if (too_long || !ParseLine(line, content, pending)) {
       content.warnings.push_back("The removal journal " + path + " has a damaged line " +
                                  std::to_string(number) + "; it is skipped.");
     }
@@ -176,11 +236,24 @@ JournalContent ReadRemovalJournal(const std::string& path) {
     }
   }
   if (!line.empty() || too_long) finish();
+  for (RemovalRecord& record : pending.records) {
+    if (!pending.finished.contains({record.action, record.original})) {
+      content.unfinished.push_back(std::move(record));
+    }
+  }
   return content;
+}
+
+void AppendPendingRemoval(const std::string& path, const RemovalRecord& record) {
+  AppendLine(path, PendingLine(record));
 }
 
 void AppendRemoval(const std::string& path, const RemovalRecord& record) {
   AppendLine(path, RemovalLine(record));
+}
+
+void AppendKept(const std::string& path, const RemovalRecord& record) {
+  AppendLine(path, KeptLine(record));
 }
 
 void AppendSettlement(const std::string& path, const SettlementRecord& record) {

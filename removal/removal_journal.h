@@ -5,14 +5,23 @@
 // value of its own text, so a damaged line is recognised, skipped with a warning, and the rest
 // of the journal stays usable. The journal is not part of the database's files.
 //
+// A file's removal takes two lines: before the file is touched a pending line, written and
+// flushed, names it with the place it is meant to go; once it is gone, a removed line names where
+// it went (or a kept line says it stayed). A kill between the two leaves the pending line, from
+// which an undo still finds the file. Journals written before pending lines existed read as
+// they always did.
+//
 // Line forms (fields separated by TAB; TAB, CR, LF and backslash in paths written as \t, \r,
 // \n and \\; the last field is the XXH32 of everything before its TAB, 8 hex digits):
+//   pending  ACTION TIME METHOD SIZE HASH ORIGINAL DESTINATION CHECK
 //   removed  ACTION TIME METHOD SIZE HASH ORIGINAL DESTINATION CHECK
+//   kept     ACTION TIME ORIGINAL - CHECK
 //   restored ACTION TIME DESTINATION RESTORED_TO CHECK
 //   missing  ACTION TIME DESTINATION - CHECK
 //   changed  ACTION TIME DESTINATION - CHECK
-// METHOD is garbage, trash or erased (DESTINATION is then empty); HASH is the content's
-// XXH3-128 in 32 hex digits, or - when the file could not be read; TIME is local time
+// METHOD is garbage, trash or erased (DESTINATION is then empty); a pending line's DESTINATION is
+// the first name the file would take there, so its folder is where to look for it; HASH is the
+// content's XXH3-128 in 32 hex digits, or - when the file could not be read; TIME is local time
 // YYYY-MM-DDThh:mm:ss.
 
 #include <cstdint>
@@ -50,7 +59,10 @@ struct SettlementRecord {
 };
 
 struct JournalContent {
-  std::vector<RemovalRecord> removals;        // in file order
+  std::vector<RemovalRecord> removals;  // in file order
+  // Pending lines with no removed or kept line of the same action and original after them: the
+  // removal may or may not have happened.
+  std::vector<RemovalRecord> unfinished;
   std::vector<SettlementRecord> settlements;  // in file order
   std::vector<std::string> warnings;          // one per damaged line, naming file and line
   std::int64_t last_action = 0;               // highest action number seen, 0 for none
@@ -61,11 +73,16 @@ JournalContent ReadRemovalJournal(const std::string& path);
 
 // Append one line and flush it to the disk (creating the journal when missing). A journal that
 // ends in a torn line gets a line break first, so the new line stands on its own. Throw IoError.
+void AppendPendingRemoval(const std::string& path, const RemovalRecord& record);
 void AppendRemoval(const std::string& path, const RemovalRecord& record);
+// The file of a pending line stayed where it was (its removal failed or found it gone already).
+void AppendKept(const std::string& path, const RemovalRecord& record);
 void AppendSettlement(const std::string& path, const SettlementRecord& record);
 
 // The line of a record, line break included (exposed for the tests that damage journals).
+std::string PendingLine(const RemovalRecord& record);
 std::string RemovalLine(const RemovalRecord& record);
+std::string KeptLine(const RemovalRecord& record);
 std::string SettlementLine(const SettlementRecord& record);
 
 }  // namespace duovex

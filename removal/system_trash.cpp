@@ -175,7 +175,17 @@ std::string TrashInfoPathOf(const std::string& trashed) {
   return ParentOf(files) + "/info/" + std::string(FileNameOf(trashed)) + ".trashinfo";
 }
 
-int MoveToTrash(const std::string& path, const TrashHome& home, std::string& trashed) {
+namespace {
+
+// The trash a file goes to, made ready, with the file's path without links (`original`) and as
+// its information file records it (`recorded`).
+struct TrashPlace {
+  TrashFolder trash;
+  std::string original;
+  std::string recorded;
+};
+
+int PlaceInTrash(const std::string& path, const TrashHome& home, TrashPlace& place) {
   const std::string_view name = FileNameOf(path);
   if (name.empty() || name == "." || name == "..") return EINVAL;
   // A relative or empty data home would put a trash wherever the process happens to run.
@@ -201,7 +211,25 @@ int MoveToTrash(const std::string& path, const TrashHome& home, std::string& tra
   }
   const std::string recorded =
       trash.top.empty() ? original : original.substr(trash.top == "/" ? 1 : trash.top.size() + 1);
+  place = {trash, original, recorded};
+  return 0;
+}
 
+}  // namespace
+
+std::string TrashTargetOf(const std::string& path, const TrashHome& home) {
+  TrashPlace place;
+  if (PlaceInTrash(path, home, place) != 0) return "";
+  return place.trash.root + "/files/" + std::string(FileNameOf(path));
+}
+
+int MoveToTrash(const std::string& path, const TrashHome& home, std::string& trashed) {
+  TrashPlace place;
+  if (const int error = PlaceInTrash(path, home, place)) return error;
+  const TrashFolder& trash = place.trash;
+  const std::string& original = place.original;
+  const std::string& recorded = place.recorded;
+  const std::string_view name = FileNameOf(path);
   const std::string_view extension = ExtensionOf(name);
   const std::string base(name.substr(0, name.size() - extension.size()));
   for (int n = -1; n < kNameTries; ++n) {

@@ -34,6 +34,10 @@ struct TrashHome {
 // Returns 0 and sets `trashed` to the file's new path, or the errno value.
 int MoveToTrash(const std::string& path, const TrashHome& home, std::string& trashed);
 
+// The first name MoveToTrash would give the file (the trash made ready), or "" when it has no
+// trash: where to look for the file should its removal be cut short.
+std::string TrashTargetOf(const std::string& path, const TrashHome& home);
+
 // The information file that belongs to a file inside a trash's files/ folder ("" when the path
 // does not lie in a folder named files).
 std::string TrashInfoPathOf(const std::string& trashed);

@@ -7,7 +7,9 @@
 #include <cerrno>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <set>
+#include <tuple>
 #include <utility>
 
 #include "core/error.h"
@@ -53,6 +55,58 @@ int MoveBack(const std::string& from, const std::string& original, std::string& 
   return error;
 }
 
+// The one file of `folder` with the removal's size and hash that no other removal went to.
+// Empty when there is none (or the bytes are unknown).
+std::string FindByContent(const std::string& folder, const RemovalRecord& removal,
+                          const std::set<std::string>& claimed) {
+  if (removal.hash == "-" || folder.empty()) return "";
+  std::error_code error;
+  std::filesystem::directory_iterator entries(folder, error);
+  for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error)) {
+    const std::string path = entries->path().string();
+    if (!entries->is_regular_file(error) || entries->is_symlink(error)) continue;
+    if (claimed.contains(path)) continue;
+    if (static_cast<std::int64_t>(entries->file_size(error)) != removal.size || error) continue;
+    std::string hash;
+    if (HashFileContent(path, hash) == 0 && hash == removal.hash) return path;
+  }
+  return "";
+}
+
+// Whether `path` holds the removal's file: the same bytes, or with unknown bytes the same size.
+bool HoldsRemovedFile(const std::string& path, const RemovalRecord& removal) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0 || info.st_size != removal.size) return false;
+  std::string hash;
+  return removal.hash == "-" || (HashFileContent(path, hash) == 0 && hash == removal.hash);
+}
+
+// A removal cut short after its pending line: finds out what happened and writes the line it
+// lacks, so the journal is whole again. The file still in its place was never removed (kept);
+// otherwise it went to the place its pending line names (found there by its bytes, under any
+// name no other removal took) or, erased, is gone. nullopt when it was kept.
+std::optional<RemovalRecord> FinishPending(const std::string& journal_path, RemovalRecord pending,
+                                           const std::set<std::string>& claimed,
+                                           std::vector<std::string>& warnings) {
+  const bool kept = HoldsRemovedFile(pending.original, pending);
+  if (!kept) {
+    pending.destination = pending.method == RemovalMethod::kErased
+                              ? std::string()
+                              : FindByContent(FolderOf(pending.destination), pending, claimed);
+  }
+  try {
+    if (kept) {
+      AppendKept(journal_path, pending);
+    } else {
+      AppendRemoval(journal_path, pending);
+    }
+  } catch (const Error& failure) {
+    warnings.push_back(failure.what());
+  }
+  if (kept) return std::nullopt;
+  return pending;
+}
+
 class Undoer {
  public:
   // claimed: where the files not yet restored went, so a search for a renamed file never
@@ -67,6 +121,11 @@ class Undoer {
     }
     std::string from = removal.destination;
     std::string found_as;
+    if (from.empty()) {
+      Fail(removal, Settlement::kMissing,
+           removal.original + " cannot be restored: it is not where it was meant to go.");
+      return;
+    }
     if (!Exists(from)) {
       found_as = FindRenamed(removal);
       if (found_as.empty()) {
@@ -107,21 +166,10 @@ class Undoer {
   }
 
  private:
-  // A garbage file renamed where it lies: the one file of its folder with its size and hash
-  // that no other removal went to. Empty when there is none (or the bytes are unknown).
+  // A garbage file renamed where it lies.
   std::string FindRenamed(const RemovalRecord& removal) const {
-    if (removal.method != RemovalMethod::kGarbage || removal.hash == "-") return "";
-    std::error_code error;
-    std::filesystem::directory_iterator entries(FolderOf(removal.destination), error);
-    for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error)) {
-      const std::string path = entries->path().string();
-      if (!entries->is_regular_file(error) || entries->is_symlink(error)) continue;
-      if (claimed_.contains(path)) continue;
-      if (static_cast<std::int64_t>(entries->file_size(error)) != removal.size || error) continue;
-      std::string hash;
-      if (HashFileContent(path, hash) == 0 && hash == removal.hash) return path;
-    }
-    return "";
+    if (removal.method != RemovalMethod::kGarbage) return "";
+    return FindByContent(FolderOf(removal.destination), removal, claimed_);
   }
 
   void Fail(const RemovalRecord& removal, Settlement kind, std::string line) {
@@ -160,7 +208,7 @@ std::string UndoOutcome::Text() const {
 }
 
 UndoOutcome UndoRemovals(const std::string& journal_path, bool all) {
-  const JournalContent journal = ReadRemovalJournal(journal_path);
+  JournalContent journal = ReadRemovalJournal(journal_path);
   UndoOutcome outcome;
   outcome.warnings = journal.warnings;
 
@@ -169,6 +217,18 @@ UndoOutcome UndoRemovals(const std::string& journal_path, bool all) {
   const auto pending = [&](const RemovalRecord& r) {
     return !settled.contains({r.action, r.destination});
   };
+  const auto claimed_places = [&] {
+    std::set<std::string> claimed;
+    for (const RemovalRecord& r : journal.removals) {
+      if (pending(r) && !r.destination.empty()) claimed.insert(r.destination);
+    }
+    return claimed;
+  };
+  for (RemovalRecord& unfinished : journal.unfinished) {
+    std::optional<RemovalRecord> removal =
+        FinishPending(journal_path, std::move(unfinished), claimed_places(), outcome.warnings);
+    if (removal) journal.removals.push_back(std::move(*removal));
+  }
   std::set<std::int64_t, std::greater<>> actions;
   for (const RemovalRecord& r : journal.removals) {
     if (pending(r)) actions.insert(r.action);
@@ -176,17 +236,16 @@ UndoOutcome UndoRemovals(const std::string& journal_path, bool all) {
   if (actions.empty()) return outcome;
   if (!all) actions.erase(std::next(actions.begin()), actions.end());
 
-  std::set<std::string> claimed;
-  for (const RemovalRecord& r : journal.removals) {
-    if (pending(r) && !r.destination.empty()) claimed.insert(r.destination);
-  }
-  Undoer undoer(journal_path, std::move(claimed), outcome);
+  Undoer undoer(journal_path, claimed_places(), outcome);
+  // A line written twice names one file, which its first turn settles.
+  std::set<std::tuple<std::int64_t, std::string, std::string>> done;
   for (const std::int64_t action : actions) {
     outcome.actions.push_back(action);
     // In the reverse order of the removals, as an undo goes.
     for (auto r = journal.removals.rbegin(); r != journal.removals.rend(); ++r) {
-      if (r->action != action) continue;
-      if (pending(*r)) undoer.Restore(*r);
+      if (r->action != action || !pending(*r)) continue;
+      if (!done.emplace(r->action, r->original, r->destination).second) continue;
+      undoer.Restore(*r);
     }
   }
   return outcome;

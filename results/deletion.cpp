@@ -129,7 +129,8 @@ AutoDeleteResult AutoDelete(Status& status, WorkingSets& sets, const Settings& s
     const std::int32_t file = which == 1 ? pair.first : pair.second;
     return which != 0 && !failed_files.contains(file) ? which : 0;
   };
-  for (int pass = 0; pass < passes; ++pass) {
+  // A journal that cannot be written halts the action: no file goes without its line.
+  for (int pass = 0; pass < passes && !action.halted(); ++pass) {
     while (kept < rows() && victim_of(kept) == 0) {
       const PairEntry& pair = sets.pairs[static_cast<std::size_t>(kept)];
       if (ChooseVictim(pair, sets.files, action) == 0) ++result.protected_pairs;

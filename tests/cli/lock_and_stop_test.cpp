@@ -47,6 +47,7 @@ TEST(DatabaseLockTest, ASecondProcessIsRefusedAndWritesNothing) {
       {"scan", "--home", tree.home, "--new", tree.pictures},
       {"load", tree.folder.path() + "results.RSL", "--home", tree.home},
       {"optimize-db", "--home", tree.home},
+      {"undo", "--home", tree.home},
   };
   for (const auto& args : commands) {
     const CliResult result = RunCli(args);

@@ -146,5 +146,14 @@ TEST(UndoUsageTest, RemovalOptionsNeedAutoDeleteAndOneDestination) {
   }
 }
 
+TEST_F(UndoCommandTest, AutoDeleteWithAJournalThatCannotBeWrittenRemovesNothingAndFails) {
+  fs::create_directories(tree.home + "/Data/" + "Removals.journal");  // a folder in its place
+  const CliResult result = AutoDelete();
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_NE(result.err.find("is not removed: Cannot read the removal journal"), std::string::npos)
+      << result.err;
+  EXPECT_EQ(Present(tree), all_there);
+}
+
 }  // namespace
 }  // namespace duovex::test

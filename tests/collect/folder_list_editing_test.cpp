@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -135,6 +136,43 @@ TEST(DropNestedFolders, CheckedRootRemovesEveryOtherEntry) {
   FolderList list = MakeList({{"/", true}, {"/a", false}, {"/b/c", true}});
   DropNestedFolders(list, 0);
   EXPECT_EQ(EntriesOf(list), (std::vector<Entry>{{"/", true}}));
+}
+
+// The dropping as it was: one deletion at a time from the end down, quadratic in the list's
+// length, kept as the reference for the one-pass dropping.
+void DropNestedFoldersOneByOne(FolderList& list, int index) {
+  if (index < 0 || index >= list.Count() || !list.at(index).checked) return;
+  const std::string outer = list.at(index).path;
+  for (int j = list.Count() - 1; j >= 0; --j) {
+    if (j != index && LiesInsideFolder(list.at(j).path, outer)) list.Delete(j);
+  }
+}
+
+TEST(DropNestedFolders, DropsAsOneDeletionAtATimeOnSeededRandomLists) {
+  const char* parts[] = {"a", "A", "b", "a b", "c"};
+  for (std::uint32_t seed = 1; seed <= 300; ++seed) {
+    std::mt19937 random(seed);
+    const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    std::vector<Entry> entries;
+    for (int i = pick(30); i >= 0; --i) {
+      std::string path;
+      for (int depth = pick(4); depth >= 0; --depth) path += std::string("/") + parts[pick(5)];
+      if (pick(10) == 0) path = pick(2) ? "/" : path + "/";
+      entries.push_back({path, pick(2) == 0});
+    }
+    const FolderList start = MakeList(entries);
+    for (int index = -1; index <= start.Count(); ++index) {
+      FolderList dropped = start;
+      FolderList reference = start;
+      const int selected = pick(start.Count() + 1) - 1;
+      dropped.Select(selected);
+      reference.Select(selected);
+      DropNestedFolders(dropped, index);
+      DropNestedFoldersOneByOne(reference, index);
+      ASSERT_EQ(EntriesOf(dropped), EntriesOf(reference)) << "seed " << seed << ", index " << index;
+      ASSERT_EQ(dropped.selected(), reference.selected()) << "seed " << seed << ", index " << index;
+    }
+  }
 }
 
 TEST(DropNestedFolders, DoesNothingWithoutACheckedEntryUnderThePointer) {

@@ -125,7 +125,19 @@ TEST_F(ScanFolderTest, NamesWithLineBreaksAreLeftOut) {
   File("p/two\nlines.jpg");
   File("p/carriage\rreturn.jpg");
   File("p/broken\nfolder/inside.jpg");
+  File("p/notes\nabout.txt");  // no picture: not worth a line
   EXPECT_EQ(Paths(Scan("p", true)), (Names{"p/ok.jpg"}));
+  // Each left-out picture and folder is named in the log, its line break written as \n.
+  std::vector<std::string> lines;
+  const std::string log = status.log_text();
+  for (std::size_t at = 0, end; (end = log.find("\r\n", at)) != std::string::npos; at = end + 2) {
+    lines.push_back(log.substr(at, end - at));
+  }
+  std::sort(lines.begin(), lines.end());
+  const std::string suffix = " is left out: a name with a line break cannot be stored";
+  EXPECT_EQ(lines, (Names{"T: " + At("p/broken\\nfolder") + suffix,
+                          "T: " + At("p/carriage\\rreturn.jpg") + suffix,
+                          "T: " + At("p/two\\nlines.jpg") + suffix}));
 }
 
 TEST_F(ScanFolderTest, TrailingSeparatorIsNotDoubled) {
@@ -144,14 +156,74 @@ TEST_F(ScanFolderTest, LinkLoopIsNotEnteredAgain) {
   EXPECT_EQ(Paths(Scan("p", true)), (Names{"p/a.jpg", "p/sub/b.jpg"}));
 }
 
-TEST_F(ScanFolderTest, LinksToFoldersOffTheWalkAreFollowed) {
+TEST_F(ScanFolderTest, LinksToFoldersOffTheWalkAreFollowedOnce) {
   File("elsewhere/e.jpg");
   File("p/a.jpg");
-  Link(At("elsewhere"), "p/one");
-  Link("../elsewhere", "p/two");  // the same folder twice is no loop
+  Link("../elsewhere", "p/two");
+  Link(At("elsewhere"), "p/one");  // the same folder again: read under the first link by name
   Names paths = Paths(Scan("p", true));
   std::sort(paths.begin(), paths.end());
-  EXPECT_EQ(paths, (Names{"p/a.jpg", "p/one/e.jpg", "p/two/e.jpg"}));
+  EXPECT_EQ(paths, (Names{"p/a.jpg", "p/one/e.jpg"}));
+}
+
+TEST_F(ScanFolderTest, AFolderReachedAsItselfAndThroughALinkIsReadUnderItsOwnPath) {
+  File("p/real/r.jpg");
+  File("p/b/deep/d.jpg");
+  Link("real", "p/a-link");          // before "real" by name, but a link
+  Link("../../b/deep", "p/a/deep");  // the link is met first, in a folder read before b
+  Names paths = Paths(Scan("p", true));
+  std::sort(paths.begin(), paths.end());
+  EXPECT_EQ(paths, (Names{"p/b/deep/d.jpg", "p/real/r.jpg"}));
+}
+
+// Folders d0 .. d9, each holding a picture and links to every folder of the maze and to the
+// root: the paths through the maze that never revisit a folder on their own walk number in the
+// millions, so only reading each folder once ends the walk.
+TEST_F(ScanFolderTest, ALinkMazeReadsEachFolderOnce) {
+  constexpr int kFolders = 10;
+  File("maze/top.jpg");
+  for (int i = 0; i < kFolders; ++i) {
+    const std::string folder = "maze/d" + std::to_string(i);
+    File(folder + "/p" + std::to_string(i) + ".jpg");
+    for (int j = 0; j < kFolders; ++j) {
+      Link(j == i ? "." : "../d" + std::to_string(j), folder + "/to" + std::to_string(j));
+    }
+    Link("..", folder + "/up");
+    Link(At("maze"), folder + "/root");
+  }
+  // A walk that has read far more folders than the maze holds is stopped, as the user would.
+  toolkit.on_process_messages = [&] {
+    if (toolkit.process_messages_calls > 1000) status.RequestCancel();
+  };
+  const CollectedFiles files = Scan("maze", true);
+  Names paths = Paths(files);
+  std::sort(paths.begin(), paths.end());
+  Names expected = {"maze/top.jpg"};
+  for (int i = 0; i < kFolders; ++i) {
+    expected.push_back("maze/d" + std::to_string(i) + "/p" + std::to_string(i) + ".jpg");
+  }
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(paths, expected);
+}
+
+TEST_F(ScanFolderTest, PseudoFileSystemsAreNotEnteredThroughALink) {
+  File("p/a.jpg");
+  Link("/proc", "p/proc");
+  Link("/sys", "p/sys");
+  toolkit.on_process_messages = [&] {
+    if (toolkit.process_messages_calls > 1000) status.RequestCancel();
+  };
+  EXPECT_EQ(Paths(Scan("p", true)), (Names{"p/a.jpg"}));
+  EXPECT_EQ(toolkit.process_messages_calls, 3);  // p read, each link looked at and left
+}
+
+TEST_F(ScanFolderTest, APseudoFileSystemNamedAsTheEntryIsRead) {
+  CollectedFiles files;
+  ScanFolder(status, files, "/proc/self", false, kTag);
+  EXPECT_EQ(toolkit.process_messages_calls, 1);
+  // Its subfolders are on the same file system, so they are read too; stopping still answers.
+  toolkit.on_process_messages = [&] { status.RequestCancel(); };
+  EXPECT_THROW(ScanFolder(status, files, "/proc/self", true, kTag), Cancelled);
 }
 
 TEST_F(ScanFolderTest, UnusableEntriesAddNothing) {

@@ -5,8 +5,10 @@
 
 #include <clocale>
 #include <filesystem>
+#include <random>
 
 #include "core/error.h"
+#include "core/ini_file.h"
 #include "tests/support/temp_folder.h"
 
 namespace duovex {
@@ -367,6 +369,97 @@ TEST(SettingsStore, HostileFilesLoadDefaultsWithoutCrashing) {
   FolderList list;
   SettingsStore(home.path()).LoadFolderList(list, kNewSection);
   EXPECT_LE(list.Count(), 2);
+}
+
+TEST(SettingsStore, AByteOrderMarkBeforeTheFirstSectionIsNoPartOfIt) {
+  struct Case {
+    const char* name;
+    std::string text;
+  };
+  const std::string bom = "\xEF\xBB\xBF";
+  const Case cases[] = {
+      {.name = "LF", .text = bom + "[Duovex]\nDifference=7\n"},
+      {.name = "CR LF", .text = bom + "[Duovex]\r\nDifference=7\r\n"},
+      {.name = "a blank line first", .text = bom + "\n[Duovex]\nDifference=7\n"},
+  };
+  for (const Case& c : cases) {
+    TempFolder home;
+    EXPECT_EQ(LoadWith(home, c.text).Difference, 7) << c.name;
+    home.Write("Data/Options.ini", c.text + "[New Folders]\nCount=1\nDir1=/pics\n");
+    FolderList list;
+    SettingsStore(home.path()).LoadFolderList(list, kNewSection);
+    ASSERT_EQ(list.Count(), 1) << c.name;
+    EXPECT_EQ(list.at(0).path, "/pics") << c.name;
+  }
+}
+
+TEST(SettingsStore, ASettingsFileOverTheSizeCapIsNamedInAMessage) {
+  TempFolder home;
+  std::string big = "[Duovex]\nDifference=7\n";
+  big.resize(IniFile::kMaxFileSize + 1, ';');
+  home.Write("Data/Options.ini", big);
+  Settings s;
+  const std::optional<std::string> problem = SettingsStore(home.path()).LoadSettings(s);
+  EXPECT_EQ(s.Difference, 13);
+  ASSERT_TRUE(problem);
+  EXPECT_EQ(*problem, "The settings file " + home.path() +
+                          "Data/Options.ini is larger than 16 MB and is not read; the default "
+                          "settings are used.");
+  // A file within the cap says nothing.
+  home.Write("Data/Options.ini", "[Duovex]\nDifference=7\n");
+  EXPECT_EQ(SettingsStore(home.path()).LoadSettings(s), std::nullopt);
+}
+
+// The loading as it was: a lookup per key and a sorted insertion per entry, quadratic in the
+// list's length, kept as the reference for the one-pass loading.
+void LoadFolderListOneByOne(const std::string& settings_path, FolderList& list,
+                            std::string_view section) {
+  const IniFile ini = IniFile::Load(settings_path);
+  const auto count = std::min<std::int64_t>(
+      ParseIniInteger(ini.Read(section, "Count").value_or("")).value_or(0), ini.LineCount());
+  for (std::int64_t n = 1; n <= count; ++n) {
+    const std::string number = std::to_string(n);
+    const std::string path = ini.Read(section, "Dir" + number).value_or(kMissingFolderEntry);
+    const auto checked = ParseIniInteger(ini.Read(section, "Checked" + number).value_or(""));
+    const int index = list.Add(path);
+    list.SetChecked(index, checked ? *checked != 0 : false);
+  }
+}
+
+TEST(SettingsStore, FolderListsLoadAsEntryByEntryOnSeededRandomFiles) {
+  TempFolder home;
+  const SettingsStore store(home.path());
+  const char* names[] = {"/a", "/A", "/a/b", "/B", "/a b", "/", "/a/B/c", "/z", ""};
+  for (std::uint32_t seed = 1; seed <= 200; ++seed) {
+    std::mt19937 random(seed);
+    const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    const int count = pick(40);
+    std::string text = "[Duovex]\nDifference=7\n[New Folders]\n";
+    text += (pick(2) ? "Count=" : "COUNT= ") + std::to_string(count + pick(5) - 2) + "\n";
+    for (int line = 0; line < count * 2 + pick(6); ++line) {
+      const std::string n = std::to_string(1 + pick(count + 2));
+      switch (pick(5)) {
+        case 0: text += "Dir" + n + "=" + names[pick(9)] + "\n"; break;
+        case 1: text += "dir" + n + " = " + names[pick(9)] + (pick(2) ? "x" : "") + "\n"; break;
+        case 2: text += "Checked" + n + "=" + std::to_string(pick(3)) + "\n"; break;
+        case 3: text += "CHECKED" + n + "=junk\n"; break;
+        default: text += "; Dir" + n + "=/comment\n"; break;
+      }
+    }
+    text += "[Scanned Folders]\nCount=1\nDir1=/elsewhere\n";
+    home.Write("Data/Options.ini", text);
+
+    FolderList loaded;
+    FolderList reference;
+    for (FolderList* list : {&loaded, &reference}) {
+      list->Add("/a", true);  // an entry already there, selected
+      list->Select(0);
+    }
+    store.LoadFolderList(loaded, kNewSection);
+    LoadFolderListOneByOne(store.settings_path(), reference, kNewSection);
+    ASSERT_EQ(loaded.entries(), reference.entries()) << "seed " << seed << "\n" << text;
+    ASSERT_EQ(loaded.selected(), reference.selected()) << "seed " << seed;
+  }
 }
 
 TEST(SettingsStore, ReadOnlyFileGivesUnableToWrite) {

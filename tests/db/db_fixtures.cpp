@@ -1,5 +1,7 @@
 #include "tests/db/db_fixtures.h"
 
+#include <zlib.h>
+
 #include <array>
 
 #include "db/database.h"
@@ -62,6 +64,27 @@ void DataFolder::WriteAll(const DatabaseFiles& files) const {
 
 DatabaseFiles DataFolder::ReadAll() const {
   return {.nmb = Read(kIndexFileName), .lst = Read(kNamesFileName), .idb = Read(kRecordsFileName)};
+}
+
+std::string FirstVersionStamps(const std::vector<StampEntry>& entries) {
+  std::string out = "DVXSTAMP";
+  const auto put = [&](std::uint64_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
+  };
+  put(1, 4);
+  put(32, 4);
+  put(entries.size(), 8);
+  for (const StampEntry& entry : entries) {
+    put(entry.path_hash, 8);
+    put(static_cast<std::uint64_t>(entry.stamp.size), 8);
+    put(static_cast<std::uint64_t>(entry.stamp.mtime_ns), 8);
+    put(entry.record_crc, 4);
+    put(entry.stamp.cut_fields ? 1 : 0, 4);
+  }
+  put(static_cast<std::uint32_t>(
+          ::crc32_z(0, reinterpret_cast<const Bytef*>(out.data()), out.size())),
+      4);
+  return out;
 }
 
 }  // namespace duovex::test

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/fingerprint_record.h"
+#include "db/record_stamps.h"
 #include "tests/support/temp_folder.h"
 
 namespace duovex::test {
@@ -17,6 +18,9 @@ FingerprintRecord SampleRecord(int seed);
 
 std::string Le32(std::int32_t value);
 std::string RecordBytes(const FingerprintRecord& record);
+// The stamps companion in its first version's layout, as the program wrote it before stamps
+// held the change time and the inode (which the entries' stamps then lose).
+std::string FirstVersionStamps(const std::vector<StampEntry>& entries);
 
 // The three files of a stored database, written as given.
 struct DatabaseFiles {

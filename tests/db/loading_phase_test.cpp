@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <random>
 
@@ -87,16 +88,25 @@ class LoadingPhase : public ::testing::Test {
     ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
   }
   static std::int64_t TimeOf(const std::string& path) { return QueryFileState(path)->mtime_ns; }
+  // The stamp of the file as it is now.
+  static FileStamp StampNow(const std::string& path, bool cut_fields) {
+    const FileState state = *QueryFileState(path);
+    return {.size = state.size,
+            .mtime_ns = state.mtime_ns,
+            .cut_fields = cut_fields,
+            .ctime_ns = state.ctime_ns,
+            .inode = state.inode};
+  }
   std::string AddFile(const std::string& name, const std::string& bytes) {
     const std::string path = Write(name, bytes);
     sets.files.push_back({path, kTagNew});
     return path;
   }
   // A new run over the given paths, as the start command would make it.
-  void Run(const std::vector<std::string>& paths) {
+  LoadingCounts Run(const std::vector<std::string>& paths) {
     sets.Clear();
     for (const std::string& path : paths) sets.files.push_back({path, kTagNew});
-    LoadFiles(status, sets, database, settings);
+    return LoadFiles(status, sets, database, settings);
   }
   // Same size as a real image, but no decoder accepts it; with `keep_time` the file keeps
   // its modification time, so only a decode could tell it changed.
@@ -182,21 +192,56 @@ TEST_P(LoadingPhaseInEitherMode, AnUnchangedFileIsReusedWithoutDecodingAfterARes
   Run({path});
   ASSERT_EQ(sets.fingerprints.size(), 1u);
   const std::string stored = test::RecordBytes(*sets.fingerprints[0]);
-  EXPECT_EQ(database.StampOf(0),
-            (FileStamp{static_cast<std::int64_t>(std::filesystem::file_size(path)), TimeOf(path),
-                       GetParam().cut_fields}));
+  EXPECT_EQ(database.StampOf(0), StampNow(path, GetParam().cut_fields));
   Reopen();
 
-  Spoil(path, /*keep_time=*/true);  // a decode would now fail and drop the file
   test::StepRecorder steps;
   database.set_step_observer(&steps);
-  Run({path});
+  const LoadingCounts counts = Run({path});
+  EXPECT_EQ(counts.reused, 1);
+  EXPECT_EQ(counts.fingerprinted, 0);
   ASSERT_EQ(sets.fingerprints.size(), 1u);
   EXPECT_EQ(test::RecordBytes(*sets.fingerprints[0]), stored);
   EXPECT_EQ(database.index().size(), 1u);
   // Nothing changed, so the final save has nothing to write.
   EXPECT_TRUE(steps.steps.empty());
   database.set_step_observer(nullptr);
+}
+
+// A rewrite of the same size whose modification time is put back (as copies and metadata
+// editors that keep times do) still moves the change time; a file replaced by another under
+// the same name and times has another inode.
+TEST_P(LoadingPhaseInEitherMode, ARewriteWithItsOldTimePutBackIsFingerprintedAgain) {
+  struct Case {
+    const char* name;
+    bool replace;  // a new file renamed over the old one, instead of a rewrite in place
+  };
+  for (const Case c : {Case{.name = "rewritten in place", .replace = false},
+                       Case{.name = "replaced by another file", .replace = true}}) {
+    SCOPED_TRACE(c.name);
+    const std::string path = Write("a.bmp", BmpBytes(12, 12, 90));
+    Run({path});
+    ASSERT_EQ(sets.fingerprints.size(), 1u);
+    Reopen();
+    const std::int64_t time = TimeOf(path);
+    const std::string other = BmpBytes(12, 12, 30);
+    if (c.replace) {
+      const std::string replacement = folder.root().Write("pics/new.bmp", other);
+      SetTime(replacement, time);
+      std::filesystem::rename(replacement, path);
+    } else {
+      folder.root().Write("pics/a.bmp", other);
+      SetTime(path, time);
+    }
+    ASSERT_EQ(TimeOf(path), time);
+    const LoadingCounts counts = Run({path});
+    EXPECT_EQ(counts.fingerprinted, 1);
+    ASSERT_EQ(sets.fingerprints.size(), 1u);
+    EXPECT_EQ(
+        test::RecordBytes(*sets.fingerprints[0]),
+        test::RecordBytes(FingerprintFile(path, {.cut_fields = GetParam().cut_fields}).record()));
+    Reopen();
+  }
 }
 
 TEST_P(LoadingPhaseInEitherMode, AFileRewrittenInPlaceWithTheSameSizeIsFingerprintedAgain) {
@@ -247,8 +292,9 @@ TEST_F(LoadingPhase, TolerantMatchingCutsBordersAndReusesOnlyCutRecords) {
   settings.TolerantMatching = true;
   Reopen();
   Spoil(uncut, /*keep_time=*/true);
-  Spoil(cut, /*keep_time=*/true);
-  Run({uncut, cut});
+  const LoadingCounts counts = Run({uncut, cut});
+  EXPECT_EQ(counts.reused, 1);
+  EXPECT_EQ(counts.failed, 1);  // decoded, which now fails
   ASSERT_EQ(sets.files.size(), 1u);
   EXPECT_EQ(sets.files[0].path, cut);
   EXPECT_EQ(sets.fingerprints[0]->CropState, kCropStateDone);
@@ -283,9 +329,27 @@ TEST_F(LoadingPhase, ADatabaseWithoutStampsIsReusedAsBeforeAndStampedOnTheWay) {
   EXPECT_EQ(sets.files[0].path, cut);
   // The reused record now has its stamp, and the next start finds it in the companion.
   Reopen();
-  EXPECT_EQ(
-      database.StampOf(database.FindInDatabase(cut)),
-      (FileStamp{static_cast<std::int64_t>(std::filesystem::file_size(cut)), TimeOf(cut), true}));
+  EXPECT_EQ(database.StampOf(database.FindInDatabase(cut)), StampNow(cut, true));
+}
+
+TEST_F(LoadingPhase, AFirstVersionStampIsTrustedAsBeforeAndTakesTheChangeTime) {
+  const std::string path = Write("a.bmp", BmpBytes(12, 12, 90));
+  Run({path});
+  database.CloseDatabase();
+  const std::string companion = folder.File(kStampsFileName);
+  const std::optional<std::vector<StampEntry>> entries = ReadStamps(companion, 1);
+  ASSERT_TRUE(entries);
+  std::ofstream(companion, std::ios::binary | std::ios::trunc)
+      << test::FirstVersionStamps(*entries);
+  database.OpenDatabase();
+  ASSERT_TRUE(database.StampOf(0));
+  EXPECT_FALSE(database.StampOf(0)->KnowsChangeTime());
+
+  const LoadingCounts counts = Run({path});
+  EXPECT_EQ(counts.reused, 1);
+  EXPECT_EQ(counts.fingerprinted, 0);
+  Reopen();
+  EXPECT_EQ(database.StampOf(0), StampNow(path, false));
 }
 
 TEST_F(LoadingPhase, AFileChangedWithinTheLastSecondsIsNotTrustedByItsTime) {

@@ -24,7 +24,11 @@ using test::SampleRecord;
 const std::vector<StampEntry> kTwoEntries = {
     {.path_hash = PathHash("/a.jpg"),
      .record_crc = 0x11223344,
-     .stamp = {.size = 5'000'000'000, .mtime_ns = 1'700'000'000'123'456'789, .cut_fields = true}},
+     .stamp = {.size = 5'000'000'000,
+               .mtime_ns = 1'700'000'000'123'456'789,
+               .cut_fields = true,
+               .ctime_ns = 1'700'000'100'987'654'321,
+               .inode = 0xFEDCBA9876543210}},
     {.path_hash = PathHash("/b.jpg"),
      .record_crc = 0xA5A5A5A5,
      .stamp = {.size = 0, .mtime_ns = -3, .cut_fields = false}},
@@ -41,6 +45,20 @@ void Reseal(std::string& bytes) {
 TEST(StampsFile, EntriesComeBackExactly) {
   EXPECT_EQ(ParseStamps(FormatStamps(kTwoEntries)), kTwoEntries);
   EXPECT_EQ(ParseStamps(FormatStamps({})), std::vector<StampEntry>{});
+}
+
+TEST(StampsFile, AFirstVersionCompanionReadsWithoutChangeTimes) {
+  std::vector<StampEntry> expected = kTwoEntries;
+  for (StampEntry& entry : expected) entry.stamp.ctime_ns = 0, entry.stamp.inode = 0;
+  const auto read = ParseStamps(test::FirstVersionStamps(kTwoEntries));
+  EXPECT_EQ(read, expected);
+  ASSERT_TRUE(read);
+  EXPECT_FALSE((*read)[0].stamp.KnowsChangeTime());
+  EXPECT_TRUE(kTwoEntries[0].stamp.KnowsChangeTime());
+  // Damage is still damage in the old layout.
+  std::string damaged = test::FirstVersionStamps(kTwoEntries);
+  damaged[30] ^= 1;
+  EXPECT_FALSE(ParseStamps(damaged));
 }
 
 struct DamageCase {
@@ -97,7 +115,8 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{.name = "TrailerLost", .damage = [](std::string& b) { b.resize(b.size() - 4); }},
         DamageCase{.name = "TrailingBytes", .damage = [](std::string& b) { b += "x"; }},
         DamageCase{.name = "OtherMagic", .damage = SetByte(0, 'd', true)},
-        DamageCase{.name = "OtherVersion", .damage = SetByte(8, 2, true)},
+        DamageCase{.name = "OtherVersion", .damage = SetByte(8, 3, true)},
+        DamageCase{.name = "FirstVersionWithNewEntries", .damage = SetByte(8, 1, true)},
         DamageCase{.name = "OtherEntrySize", .damage = SetByte(12, 40, true)},
         DamageCase{.name = "CountTooHigh", .damage = SetByte(16, 3, true)},
         DamageCase{.name = "CountHuge", .damage = SetByte(23, 0x7F, true)},

@@ -16,8 +16,10 @@ constexpr int kThrewStatus = 1;
 
 }  // namespace
 
+void EndAsKilled() { ::_exit(kKilledStatus); }
+
 void KillAfterStep::StepDone(FileStep, const std::string&) {
-  if (++seen_ == kill_after_) ::_exit(kKilledStatus);
+  if (++seen_ == kill_after_) EndAsKilled();
 }
 
 ChildEnd RunInChild(const std::function<void()>& body) {

@@ -34,6 +34,9 @@ class KillAfterStep : public FileStepObserver {
   int seen_ = 0;
 };
 
+// Ends the child process as a kill would (no destructor runs), in a way RunInChild tells apart.
+[[noreturn]] void EndAsKilled();
+
 enum class ChildEnd { kKilled, kReturned, kThrew, kCrashed };
 
 // Runs `body` in a forked child and tells how it ended: kKilled when a KillAfterStep ended it.

@@ -8,40 +8,14 @@
 #include <fstream>
 
 #include "removal/removal.h"
-#include "tests/support/recording_toolkit.h"
-#include "tests/support/temp_folder.h"
+#include "tests/removal/removal_home.h"
 
 namespace duovex {
 namespace {
 
 namespace fs = std::filesystem;
 
-// Pictures in Pics/, a garbage folder, a journal and a home trash, all in one temporary folder.
-struct Home {
-  test::TempFolder folder;
-  RecordingToolkit toolkit;
-  Status status{toolkit};
-  Settings settings;
-  RemovalSetup setup;
-  std::string pics = folder.MakeFolder("Pics") + "/";
-
-  Home() {
-    settings.AllowGarbage = true;
-    settings.Garbage = folder.MakeFolder("Garbage");
-    setup.journal_path = folder.path() + kRemovalJournalName;
-    setup.trash = {.data_home = folder.path() + "data", .uid = ::getuid()};
-  }
-  std::string Picture(const std::string& name) { return folder.Write("Pics/" + name, name); }
-  // One removal action over the given files; every removal must succeed.
-  void Remove(const std::vector<std::string>& names) {
-    RemovalAction action(status, settings, setup);
-    for (const std::string& name : names) {
-      ASSERT_EQ(action.Remove(pics + name), std::nullopt) << name;
-    }
-  }
-  UndoOutcome Undo(bool all = false) { return UndoRemovals(setup.journal_path, all); }
-  bool Back(const std::string& name) { return test::ReadFile(pics + name) == name; }
-};
+using Home = test::RemovalHome;
 
 std::timespec ModificationTime(const std::string& path) {
   struct stat info {};
@@ -176,14 +150,18 @@ TEST(Undo, ADamagedJournalLineCostsOnlyItsFile) {
   for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) home.Picture(name);
   home.Remove({"a.jpg", "b.jpg", "c.jpg"});
   std::string text = test::ReadFile(home.setup.journal_path);
-  const std::size_t second_line = text.find('\n') + 1;
-  text[second_line + 3] = '#';  // inside b.jpg's line
+  // Both of b.jpg's lines (its pending line would otherwise still lead to it): lines 3 and 4.
+  for (std::size_t at = text.find("b.jpg"); at != std::string::npos; at = text.find("b.jpg", at)) {
+    text[text.rfind('\n', at) + 3] = '#';
+    at = text.find('\n', at);
+  }
   std::ofstream(home.setup.journal_path, std::ios::binary | std::ios::trunc) << text;
 
   const UndoOutcome outcome = home.Undo();
   EXPECT_EQ(outcome.restored, 2);
-  ASSERT_EQ(outcome.warnings.size(), 1u);
-  EXPECT_NE(outcome.warnings[0].find("damaged line 2"), std::string::npos);
+  ASSERT_EQ(outcome.warnings.size(), 2u);
+  EXPECT_NE(outcome.warnings[0].find("damaged line 3"), std::string::npos);
+  EXPECT_NE(outcome.warnings[1].find("damaged line 4"), std::string::npos);
   EXPECT_TRUE(home.Back("a.jpg"));
   EXPECT_TRUE(home.Back("c.jpg"));
   EXPECT_FALSE(fs::exists(home.pics + "b.jpg"));
