@@ -1,7 +1,9 @@
 #include "window/group_view.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QSet>
+#include <QStyle>
 #include <algorithm>
 
 #include "app/application.h"
@@ -37,7 +39,7 @@ GroupView::GroupView(Application& app, QWidget* parent) : QTreeWidget(parent), a
   header()->setStretchLastSection(true);
   header()->setSectionResizeMode(QHeaderView::Interactive);
   setIndentation(12);
-  setColumnWidth(kName, 115);
+  setColumnWidth(kName, kNameWidth);
   setColumnWidth(kSize, 66);
   setColumnWidth(kResolution, 66);
   setColumnWidth(kRating, 48);
@@ -120,10 +122,30 @@ void GroupView::Rebuild() {
   }
   addTopLevelItems(items);
   expandAll();
+  FitNameColumn(items);
   for (QTreeWidgetItem* item : items) {
     item->setFirstColumnSpanned(true);
     if (selected_best.contains(item->data(0, kBestRole).toInt())) item->setSelected(true);
   }
+}
+
+// The names column widens to the longest file name (in bold, as the best file is drawn), so a
+// name is cut only when it would take more than half the view; it never narrows below its
+// starting width.
+void GroupView::FitNameColumn(const QList<QTreeWidgetItem*>& groups) {
+  int widest = 0;
+  for (const QTreeWidgetItem* group : groups) {
+    for (int i = 0; i < group->childCount(); ++i) {
+      const QTreeWidgetItem* child = group->child(i);
+      const QFontMetrics metrics(child->font(kName));
+      widest = std::max(widest, metrics.horizontalAdvance(child->text(kName)));
+    }
+  }
+  // The indentation of a child, the item's margins on both sides and a little air.
+  const int wanted =
+      widest + 2 * indentation() + 2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 8;
+  const int room = std::max(kNameWidth, viewport()->width() / 2);
+  setColumnWidth(kName, std::clamp(wanted, kNameWidth, room));
 }
 
 std::vector<int> GroupView::SelectedGroups() const {
