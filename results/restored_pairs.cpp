@@ -29,10 +29,10 @@ int RestorePairsOf(Toolkit& toolkit, WorkingSets& sets,
   int added = 0;
   std::vector<PairEntry> still_aside;
   for (const PairEntry& pair : sets.removed_pairs) {
-    const bool back = valid(pair.first) && valid(pair.second) &&
-                      (restored.contains(path_of(pair.first)) ||
-                       restored.contains(path_of(pair.second))) &&
-                      Exists(path_of(pair.first)) && Exists(path_of(pair.second));
+    const bool back =
+        valid(pair.first) && valid(pair.second) &&
+        (restored.contains(path_of(pair.first)) || restored.contains(path_of(pair.second))) &&
+        Exists(path_of(pair.first)) && Exists(path_of(pair.second));
     if (!back) {
       still_aside.push_back(pair);
       continue;

@@ -130,8 +130,9 @@ void GroupView::Rebuild() {
 }
 
 // The names column widens to the longest file name (in bold, as the best file is drawn), so a
-// name is cut only when it would take more than half the view; it never narrows below its
-// starting width.
+// name is cut only when it is very long (the view scrolls sideways for the columns beyond); it
+// never narrows below its starting width. The view may be hidden while it is rebuilt, so its
+// own width cannot bound the column.
 void GroupView::FitNameColumn(const QList<QTreeWidgetItem*>& groups) {
   int widest = 0;
   for (const QTreeWidgetItem* group : groups) {
@@ -144,8 +145,7 @@ void GroupView::FitNameColumn(const QList<QTreeWidgetItem*>& groups) {
   // The indentation of a child, the item's margins on both sides and a little air.
   const int wanted =
       widest + 2 * indentation() + 2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 8;
-  const int room = std::max(kNameWidth, viewport()->width() / 2);
-  setColumnWidth(kName, std::clamp(wanted, kNameWidth, room));
+  setColumnWidth(kName, std::clamp(wanted, kNameWidth, kNameWidestWidth));
 }
 
 std::vector<int> GroupView::SelectedGroups() const {

@@ -67,6 +67,7 @@ TForm1::TForm1(Application& app, QtToolkit& toolkit, bool tray_available)
   connect(process_, &ProcessPage::RunFinished, this, &TForm1::OnRunFinished);
   connect(results_, &ResultsPage::RemovalFinished, this, &TForm1::CloseIfAsked);
   connect(results_, &ResultsPage::RowsRemoved, this, &TForm1::OnRowsRemoved);
+  connect(results_, &ResultsPage::RowsRestored, this, &TForm1::OnRowsRemoved);
   connect(results_, &ResultsPage::RowsCleared, this, &TForm1::OnRowsCleared);
   connect(results_, &ResultsPage::CompareRequested, this, &TForm1::OpenCompareWindow);
 

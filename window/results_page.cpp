@@ -169,7 +169,7 @@ ResultsPage::ResultsPage(Application& app, QWidget* parent) : QWidget(parent), a
   group_pane_ = new QWidget(files);
   group_pane_->setObjectName(QStringLiteral("GroupPane"));
   group_view_ = new GroupView(app_, group_pane_);
-  keep_best_ = new QPushButton(QStringLiteral("Keep best"), group_pane_);
+  keep_best_ = new QPushButton(QStringLiteral("&Keep best"), group_pane_);
   keep_best_->setObjectName(QStringLiteral("KeepBestButton"));
   keep_best_->setToolTip(QStringLiteral(
       "Remove every file but the best of each selected group (files in protected folders stay)"));
@@ -331,7 +331,13 @@ void ResultsPage::UndoClick() {
     const UndoOutcome outcome = UndoRemovalsOf(app_, false);
     for (const std::string& line : outcome.lines) app_.status.Log(": " + line);
     // The restored files' pairs come back into the list: their records never left the run.
-    RestorePairsOf(app_.toolkit, app_.sets, outcome.restored_paths);
+    // The list box shows a row before the engine counts it, so the texts beside the list and
+    // the count are brought up to date once all are in.
+    if (RestorePairsOf(app_.toolkit, app_.sets, outcome.restored_paths) > 0) {
+      Refresh();
+      emit RowsRestored(list_->count());
+    }
+    if (outcome.restored > 0) run_note_->clear();  // a "Moved ..." line no longer holds
     ShowUndoOutcome(outcome);
   });
 }

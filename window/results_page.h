@@ -69,6 +69,8 @@ class ResultsPage : public QWidget {
  signals:
   // Rows left the list (Delete, auto delete); `count` rows remain.
   void RowsRemoved(int count);
+  // Rows came back into the list (an undo); `count` rows now.
+  void RowsRestored(int count);
   // The list was emptied to be filled anew (a run, a results file).
   void RowsCleared();
   // The user asked for the selected pair at full size (Enter, a double click on a row, Compare).

@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QFile>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLayout>
 #include <QListWidget>
@@ -59,6 +60,26 @@ class GroupViewTest : public QObject {
   Q_OBJECT
 
  private slots:
+  // A name that fits a reasonable column is shown whole, not cut in the middle.
+  void NamesColumnFitsTheNames() {
+    test::PairRun run;
+    const QString name = "family reunion 2019 0001.bmp";
+    run.fixture().app().sets.files[0].path = run.Path(name).toStdString();
+    ShowGroups(run, true);
+    QTreeWidgetItem* found = nullptr;
+    for (int g = 0; g < Tree(run).topLevelItemCount(); ++g) {
+      QTreeWidgetItem* group = Tree(run).topLevelItem(g);
+      for (int f = 0; f < group->childCount(); ++f) {
+        if (group->child(f)->text(GroupView::kName) == name) found = group->child(f);
+      }
+    }
+    QVERIFY(found);
+    const QRect shown = Tree(run).visualItemRect(found);
+    const int text_room = Tree(run).columnWidth(GroupView::kName) - shown.left();
+    QVERIFY2(QFontMetrics(found->font(GroupView::kName)).horizontalAdvance(name) + 6 <= text_room,
+             qPrintable(QString::number(text_room)));
+  }
+
   void ListIsTheDefaultAndTheToggleFoldsThePairs() {
     test::PairRun run;
     const QStringList rows = run.Rows();

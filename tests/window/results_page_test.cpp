@@ -353,9 +353,11 @@ class ResultsPageTest : public QObject {
     QCOMPARE(outcome->text(), QString("1 file restored."));
     QCOMPARE(outcome->informativeText(), "Restored " + run.Path("a32.bmp"));
     outcome->close();
-    // The restored file's pairs are back in the list.
+    // The restored file's pairs are back in the list, and so is the count.
     QCOMPARE(run.Rows().size(), 4);
     QVERIFY(run.RowOf("a40.bmp and a32.bmp") >= 0);
+    QCOMPARE(run.Text("BalloonText"), QString("4 duplicates found"));
+    QVERIFY(run.Text("RunNote").isEmpty());
 
     run.fixture().app().protected_folders.Add(run.pics().chopped(1).toStdString(), false);
     run.ClickRow(run.RowOf("a48.bmp and a40.bmp"));
