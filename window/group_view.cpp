@@ -66,12 +66,18 @@ void GroupView::Rebuild() {
   for (std::size_t g = 0; g < groups.size(); ++g) {
     const ResultGroup& group = groups[g];
     auto* top = new QTreeWidgetItem;
-    top->setText(
-        kName, QStringLiteral("Group %1: %2 files, %3 %4")
-                   .arg(g + 1)
-                   .arg(group.files.size())
-                   .arg(group.rows.size())
-                   .arg(group.rows.size() == 1 ? QStringLiteral("pair") : QStringLiteral("pairs")));
+    // The spread tells a set of copies from files only chained to one another: beyond the
+    // Difference setting, some file of the group is not similar to its best file.
+    const std::int64_t spread = GroupSpread(group, sets);
+    const bool chained = spread > app_.settings.Difference;
+    top->setText(kName,
+                 QStringLiteral("Group %1: %2 files, %3 %4, spread %5%6")
+                     .arg(g + 1)
+                     .arg(group.files.size())
+                     .arg(group.rows.size())
+                     .arg(group.rows.size() == 1 ? QStringLiteral("pair") : QStringLiteral("pairs"))
+                     .arg(spread)
+                     .arg(chained ? QStringLiteral(", chained") : QString()));
     top->setData(0, kGroupRole, static_cast<int>(g));
     top->setData(0, kBestRole, group.files.front());
     QFont bold = top->font(kName);
@@ -113,11 +119,22 @@ void GroupView::Rebuild() {
         child->setFont(kName, font);
       }
     }
+    QStringList tips;
+    tips << QStringLiteral(
+        "Spread: the largest difference between the best file and another "
+        "file of the group, on the scale of Maximum Difference.");
+    if (chained) {
+      tips << QStringLiteral(
+          "Chained: some files are similar to the best file only through "
+          "others; look before keeping only the best.");
+    }
     // With a protected file the group keeps its protected files rather than its best one.
     if (any_protected) {
-      top->setToolTip(kName, QStringLiteral("Keep best keeps the files in protected folders of "
-                                            "this group, whatever their rating."));
+      tips << QStringLiteral(
+          "Keep best keeps the files in protected folders of this group, "
+          "whatever their rating.");
     }
+    top->setToolTip(kName, tips.join(QLatin1Char('\n')));
     items.append(top);
   }
   addTopLevelItems(items);
