@@ -10,7 +10,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
-#include <QTimer>
+#include <memory>
 
 #include "app/application.h"
 #include "app/safe_removal.h"
@@ -443,7 +443,14 @@ class ResultsPageTest : public QObject {
     test::PairRun run;
     run.fixture().form().show();
     run.fixture().services().confirm_answers = {true};
-    QTimer::singleShot(0, &run.fixture().form(), [&run] { run.fixture().form().close(); });
+    // The close comes as the first file's rows leave the list, in the middle of the removal.
+    auto closed = std::make_shared<bool>(false);
+    QObject::connect(run.list().model(), &QAbstractItemModel::rowsRemoved, &run.fixture().form(),
+                     [&run, closed] {
+                       if (*closed) return;
+                       *closed = true;
+                       run.fixture().form().close();
+                     });
     QTest::mouseClick(run.fixture().Find<QPushButton>("BitBtn11"), Qt::LeftButton);
     QVERIFY(!run.fixture().form().isVisible());
     int gone = 0;
