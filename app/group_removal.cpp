@@ -114,6 +114,7 @@ GroupRemovalResult RemoveAllButBest(Application& app, const std::vector<int>& gr
     victims.insert(victims.end(), plan.victims.begin(), plan.victims.end());
   }
   const int selected_before = sets.rows.Selected();
+  app.status.ClearCancel();
   for (std::int32_t file : victims) {
     if (action.halted()) break;  // the journal failed: nothing more goes
     const auto [row, side] = RowHolding(sets, file);
@@ -126,6 +127,8 @@ GroupRemovalResult RemoveAllButBest(Application& app, const std::vector<int>& gr
       result.removed.push_back(sets.files[static_cast<std::size_t>(file)].path);
     }
     toolkit.ProcessMessages();
+    // Stopped (the window closing): the files removed so far are journaled, the rest stay.
+    if (app.status.CancelRequested()) break;
   }
 
   const int rows = sets.rows.Count();

@@ -48,8 +48,12 @@ void ApplySettingOverrides(const SettingOverrides& overrides, Settings& settings
   if (overrides.garbage) {
     settings.Garbage = ExistingFolder(*overrides.garbage);
     settings.AllowGarbage = true;
+    settings.UseSystemTrash = false;
   }
-  if (overrides.erase) settings.AllowGarbage = false;
+  if (overrides.erase) {
+    settings.AllowGarbage = false;
+    settings.UseSystemTrash = false;
+  }
   if (overrides.trash) {
     settings.UseSystemTrash = true;
     settings.AllowGarbage = true;

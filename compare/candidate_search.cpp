@@ -32,6 +32,7 @@ struct Block {
   std::int32_t begin = 0;
   std::int32_t end = 0;
   std::vector<PairEntry> pairs;
+  std::vector<std::size_t> unsure;  // see PositionSearch::ExamineBlock
   std::exception_ptr error;
   bool done = false;  // guarded by the search's mutex
 };
@@ -58,6 +59,22 @@ BlockPlan PlanBlocks(std::int32_t positions) {
   return plan;
 }
 
+// Appends found to pairs, leaving out each unsure pair whose files do not hold the same bytes.
+// Runs on the calling thread, which lets the toolkit process messages between files read.
+void AppendSettled(Status& status, FileContents& contents, const std::vector<PairEntry>& found,
+                   const std::vector<std::size_t>& unsure, std::vector<PairEntry>& pairs) {
+  auto next_unsure = unsure.begin();
+  for (std::size_t k = 0; k < found.size(); ++k) {
+    if (next_unsure != unsure.end() && *next_unsure == k) {
+      ++next_unsure;
+      const bool same = contents.Same(found[k].first, found[k].second);
+      status.ProcessMessages();
+      if (!same) continue;
+    }
+    pairs.push_back(found[k]);
+  }
+}
+
 void ReportChunk(Status& status) {
   status.ThrowIfCancelled();
   status.AddProgress(1);
@@ -72,8 +89,9 @@ void ReportChunk(Status& status) {
 // pairs in block order, which is position order.
 class ParallelSearch {
  public:
-  ParallelSearch(Status& status, const PositionSearch& search, BlockPlan& plan)
-      : status_(status), search_(search), plan_(plan) {}
+  ParallelSearch(Status& status, const PositionSearch& search, BlockPlan& plan,
+                 FileContents& contents)
+      : status_(status), search_(search), plan_(plan), contents_(contents) {}
 
   void Run(int threads, std::vector<PairEntry>& pairs) {
     std::vector<std::jthread> workers;
@@ -95,8 +113,9 @@ class ParallelSearch {
         Block& block = plan_.blocks[b];
         WaitFor(block);
         if (block.error) std::rethrow_exception(block.error);
-        pairs.insert(pairs.end(), block.pairs.begin(), block.pairs.end());
+        AppendSettled(status_, contents_, block.pairs, block.unsure, pairs);
         std::vector<PairEntry>().swap(block.pairs);
+        std::vector<std::size_t>().swap(block.unsure);
       }
     }
   }
@@ -109,15 +128,17 @@ class ParallelSearch {
       if (b >= plan_.blocks.size()) return;
       Block& block = plan_.blocks[b];
       std::vector<PairEntry> pairs;
+      std::vector<std::size_t> unsure;
       std::exception_ptr error;
       try {
-        search_.ExamineBlock(block.begin, block.end, state, pairs);
+        search_.ExamineBlock(block.begin, block.end, state, pairs, unsure);
       } catch (...) {
         error = std::current_exception();
       }
       {
         const std::lock_guard lock(mutex_);
         block.pairs = std::move(pairs);
+        block.unsure = std::move(unsure);
         block.error = error;
         block.done = true;
       }
@@ -137,6 +158,7 @@ class ParallelSearch {
   Status& status_;
   const PositionSearch& search_;
   BlockPlan& plan_;
+  FileContents& contents_;
   std::atomic<std::size_t> next_block_{0};
   std::atomic<bool> stop_{false};
   std::mutex mutex_;
@@ -145,12 +167,17 @@ class ParallelSearch {
 
 // One thread: the same blocks in order on the calling thread, pumping messages after each.
 void RunOnCallingThread(Status& status, const PositionSearch& search, const BlockPlan& plan,
-                        std::vector<PairEntry>& pairs) {
+                        FileContents& contents, std::vector<PairEntry>& pairs) {
   PositionSearch::ThreadState state = search.NewThreadState();
+  std::vector<PairEntry> found;
+  std::vector<std::size_t> unsure;
   for (int k = 0; k < kChunkCount; ++k) {
     ReportChunk(status);
     for (std::size_t b = plan.first_block[k]; b < plan.first_block[k + 1]; ++b) {
-      search.ExamineBlock(plan.blocks[b].begin, plan.blocks[b].end, state, pairs);
+      found.clear();
+      unsure.clear();
+      search.ExamineBlock(plan.blocks[b].begin, plan.blocks[b].end, state, found, unsure);
+      AppendSettled(status, contents, found, unsure, pairs);
       status.ProcessMessages();
     }
   }
@@ -174,6 +201,12 @@ void FindSimilarPairs(Status& status, WorkingSets& sets, const Settings& setting
 }
 
 void FindSimilarPairs(Status& status, WorkingSets& sets, const Settings& settings, int threads) {
+  FileContents contents(sets);
+  FindSimilarPairs(status, sets, settings, threads, contents);
+}
+
+void FindSimilarPairs(Status& status, WorkingSets& sets, const Settings& settings, int threads,
+                      FileContents& contents) {
   if (sets.files.size() != sets.fingerprints.size()) {
     throw Error("Cannot compare: the file list has " + std::to_string(sets.files.size()) +
                 " entries but the fingerprint list " + std::to_string(sets.fingerprints.size()));
@@ -192,11 +225,11 @@ void FindSimilarPairs(Status& status, WorkingSets& sets, const Settings& setting
 
   status.SetOperation("Comparing...");
   if (threads <= 1 || plan.blocks.size() <= 1) {
-    RunOnCallingThread(status, search, plan, sets.pairs);
+    RunOnCallingThread(status, search, plan, contents, sets.pairs);
   } else {
     const int workers = static_cast<int>(
         std::min<std::size_t>(static_cast<std::size_t>(threads), plan.blocks.size()));
-    ParallelSearch(status, search, plan).Run(workers, sets.pairs);
+    ParallelSearch(status, search, plan, contents).Run(workers, sets.pairs);
   }
   if (settings.TolerantMatching && any_candidate) FindTolerantPairs(status, sets, effective);
 }

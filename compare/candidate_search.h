@@ -1,6 +1,7 @@
 #pragma once
 // Phase 3 of a run: finds the similar pairs through the aspect window and the colour buckets.
 
+#include "compare/file_contents.h"
 #include "core/fingerprint_record.h"
 #include "core/settings.h"
 #include "core/status.h"
@@ -18,6 +19,10 @@ namespace duovex {
 // test runs on a compact copy of the records, without the toolkit. Requires sets.files and
 // sets.fingerprints to be of the same length.
 void FindSimilarPairs(Status& status, WorkingSets& sets, const Settings& settings, int threads);
+// The same with the files' bytes read through contents, for the pairs of equal sizes that only
+// equal bytes make similar.
+void FindSimilarPairs(Status& status, WorkingSets& sets, const Settings& settings, int threads,
+                      FileContents& contents);
 // The same with DefaultCompareThreads().
 void FindSimilarPairs(Status& status, WorkingSets& sets, const Settings& settings);
 

@@ -284,18 +284,17 @@ void PositionSearch::WindowEnds(std::int32_t begin, std::int32_t end,
 
 // IsSimilarPair for a candidate whose mean distance is already known to be within Difference,
 // on the compact copy. The test has no side effects, so its steps may be taken in any order
-// that gives the same answer: the summary, which rules out most candidates, comes before the
-// aspect step, but never before the size shortcut, which accepts whatever the grids hold.
-// Comparable records have a positive size, so the aspect step cannot fail.
+// that gives the same answer: the records are tested first, and only where they say no does
+// the equal-size shortcut, which needs the files' bytes, come into play. Equal sizes mean equal
+// ratios, so such a pair never fails the aspect step. Comparable records have a positive size,
+// so the aspect step cannot fail.
 PositionSearch::Verdict PositionSearch::FirstVerdict(std::int32_t a, std::int32_t b) const {
   const Facts& fa = facts_[a];
   const Facts& fb = facts_[b];
   if ((fa.means & fb.means & kScanned) != 0) return Verdict::kDifferent;
-  if (fa.file_size == fb.file_size && fa.height == fb.height && fa.width == fb.width)
-    return Verdict::kSimilar;
   if ((fa.means & fb.means & kByteCells) != 0 &&
       SummaryDistance(fa.summary, fb.summary) > grid_limit_) {
-    return Verdict::kDifferent;
+    return SameSizes(a, b) ? Verdict::kBytesDecide : Verdict::kDifferent;
   }
   // Equal ratios (Wa x Hb = Wb x Ha) make the extended quotient Wa x Hb / Ha exactly Wb, so the
   // deviation is exactly 0 and passes: the common case of one camera format, decided without
@@ -306,6 +305,12 @@ PositionSearch::Verdict PositionSearch::FirstVerdict(std::int32_t a, std::int32_
     return Verdict::kDifferent;
   }
   return Verdict::kCellsDecide;
+}
+
+bool PositionSearch::SameSizes(std::int32_t a, std::int32_t b) const {
+  const Facts& fa = facts_[a];
+  const Facts& fb = facts_[b];
+  return fa.file_size == fb.file_size && fa.height == fb.height && fa.width == fb.width;
 }
 
 bool PositionSearch::CellsWithin(std::int32_t a, std::int32_t b) const {
@@ -322,7 +327,8 @@ bool PositionSearch::CellsWithin(std::int32_t a, std::int32_t b) const {
 }
 
 void PositionSearch::ExamineBlock(std::int32_t begin, std::int32_t end, ThreadState& state,
-                                  std::vector<PairEntry>& pairs) const {
+                                  std::vector<PairEntry>& pairs,
+                                  std::vector<std::size_t>& unsure) const {
   // Positions next to each other in the aspect order have unrelated means, so visiting them in
   // order would fetch a new part of the index for every list. Visited by the cell of their
   // means instead, the positions of one block share lists while those are still in the cache;
@@ -339,8 +345,10 @@ void PositionSearch::ExamineBlock(std::int32_t begin, std::int32_t end, ThreadSt
   // The walk tests each position's candidates by red mean, then file index; the test has no
   // side effects, so the order only matters for the pairs it accepts.
   std::sort(state.matches.begin(), state.matches.end());
-  for (const Match& match : state.matches)
+  for (const Match& match : state.matches) {
+    if (match.unsure) unsure.push_back(pairs.size());
     pairs.push_back({.first = order_[match.position].file, .second = match.file});
+  }
 }
 
 void PositionSearch::Examine(std::int32_t current, std::int32_t block_begin,
@@ -393,9 +401,11 @@ void PositionSearch::Examine(std::int32_t current, std::int32_t block_begin,
     __builtin_prefetch(&facts_[k].record);
   }
 
-  const auto accept = [&](std::int32_t k) {
-    state.matches.push_back(
-        {.position = q, .red = MeanOf(scan_means_[k], 2), .file = order_[scan_positions_[k]].file});
+  const auto accept = [&](std::int32_t k, bool unsure) {
+    state.matches.push_back({.position = q,
+                             .red = MeanOf(scan_means_[k], 2),
+                             .file = order_[scan_positions_[k]].file,
+                             .unsure = unsure});
   };
   // The few candidates the compact copy leaves open are tested on their cells once all of them
   // are known, their first cells asked for in the meantime.
@@ -403,7 +413,7 @@ void PositionSearch::Examine(std::int32_t current, std::int32_t block_begin,
   for (const std::int32_t k : candidates) {
     switch (FirstVerdict(current, k)) {
       case Verdict::kDifferent: break;
-      case Verdict::kSimilar: accept(k); break;
+      case Verdict::kBytesDecide: accept(k, true); break;
       case Verdict::kCellsDecide:
         state.undecided.push_back(k);
         __builtin_prefetch(facts_[k].record->Cells.data());
@@ -411,7 +421,11 @@ void PositionSearch::Examine(std::int32_t current, std::int32_t block_begin,
     }
   }
   for (const std::int32_t k : state.undecided) {
-    if (CellsWithin(current, k)) accept(k);
+    if (CellsWithin(current, k)) {
+      accept(k, false);
+    } else if (SameSizes(current, k)) {
+      accept(k, true);
+    }
   }
 }
 

@@ -37,6 +37,8 @@ class PositionSearch {
     std::int32_t position = 0;  // of the current file
     std::int32_t red = 0;       // the candidate's red mean
     std::int32_t file = 0;      // the candidate
+    // Accepted only if the two files hold the same bytes: equal sizes, but the cells differ.
+    bool unsure = false;
     auto operator<=>(const Match&) const = default;
   };
   // One thread's working state: where it has got to in each index list, and scratch space.
@@ -60,9 +62,12 @@ class PositionSearch {
   ThreadState NewThreadState() const;
 
   // Appends the pairs of positions begin..end - 1 to pairs: (current file, candidate) by
-  // position, then by the candidate's red mean, then by file index.
+  // position, then by the candidate's red mean, then by file index. The pairs of files with
+  // equal sizes whose records alone would not make them similar are appended too, and their
+  // indexes in pairs appended to unsure: each holds only if the two files' bytes are equal,
+  // which the caller decides (reading files has no place on the search's threads).
   void ExamineBlock(std::int32_t begin, std::int32_t end, ThreadState& state,
-                    std::vector<PairEntry>& pairs) const;
+                    std::vector<PairEntry>& pairs, std::vector<std::size_t>& unsure) const;
 
  private:
   struct Facts {
@@ -76,7 +81,7 @@ class PositionSearch {
     // order, the fingerprint list, the record).
     const FingerprintRecord* record = nullptr;
   };
-  enum class Verdict { kDifferent, kSimilar, kCellsDecide };
+  enum class Verdict { kDifferent, kBytesDecide, kCellsDecide };
   static constexpr std::uint32_t kScanned = 1u << 24;
   static constexpr std::uint32_t kByteCells = 1u << 25;  // CellsFitInByte
   static constexpr std::uint32_t kMeanBits = 0xFFFFFF;
@@ -100,9 +105,11 @@ class PositionSearch {
   // Adds the accepted candidates of the file at index entry current to state.matches.
   void Examine(std::int32_t current, std::int32_t block_begin, ThreadState& state) const;
   // The pair test of entries a and b of the index as far as the compact copy takes it; for
-  // kCellsDecide, CellsWithin finishes it.
+  // kCellsDecide, CellsWithin finishes it, and where the cells say no, files of equal sizes are
+  // left to their bytes.
   Verdict FirstVerdict(std::int32_t a, std::int32_t b) const;
   bool CellsWithin(std::int32_t a, std::int32_t b) const;
+  bool SameSizes(std::int32_t a, std::int32_t b) const;
 
   const WorkingSets& sets_;
   std::int32_t difference_ = 0;

@@ -60,8 +60,12 @@ long double AspectDeviation(std::int32_t width_a, std::int32_t height_a, std::in
   return deviation / static_cast<long double>(std::min(width_a, width_b));
 }
 
+bool SameSizes(const FingerprintRecord& a, const FingerprintRecord& b) {
+  return a.FileSize == b.FileSize && a.Height == b.Height && a.Width == b.Width;
+}
+
 bool IsSimilarPair(Toolkit& toolkit, const WorkingSets& sets, const Settings& settings,
-                   std::int32_t a, std::int32_t b) {
+                   FileContents& contents, std::int32_t a, std::int32_t b) {
   toolkit.ProcessMessages();
 
   // Two files from the already scanned folders were compared in an earlier run: a run only
@@ -73,11 +77,10 @@ bool IsSimilarPair(Toolkit& toolkit, const WorkingSets& sets, const Settings& se
   const std::int64_t difference = settings.Difference;
   const std::int64_t mean_distance = MeanDistance(ra, rb);
 
-  // Same size on disk and same dimensions: almost certainly the same file, skip the costly steps.
-  if (ra.FileSize == rb.FileSize && ra.Height == rb.Height && ra.Width == rb.Width &&
-      mean_distance <= difference) {
-    return true;
-  }
+  // Copies are similar whatever their records say (they may have been fingerprinted with other
+  // options). Equal sizes only make copies possible: every uncompressed bitmap of one size has
+  // the same file size, so the bytes decide.
+  if (SameSizes(ra, rb) && mean_distance <= difference && contents.Same(a, b)) return true;
 
   RequirePositiveSize(ra, sets.files[a].path);
   RequirePositiveSize(rb, sets.files[b].path);

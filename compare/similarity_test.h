@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "compare/file_contents.h"
 #include "core/fingerprint_record.h"
 #include "core/settings.h"
 #include "core/toolkit.h"
@@ -30,12 +31,18 @@ long double AspectDeviation(std::int32_t width_a, std::int32_t height_a, std::in
 // The largest AspectDeviation that still passes: the extended-precision value of 0.1.
 inline constexpr long double kAspectTolerance = 0.1L;
 
+// Whether two records have the same file size, height and width: the files may be copies of one
+// another, which only their bytes can tell (see FileContents).
+bool SameSizes(const FingerprintRecord& a, const FingerprintRecord& b);
+
 // Whether files a and b (indexes into the working file list and the fingerprint list) are
 // similar. During the compare phase the file slots hold source tags. Lets the toolkit process
 // pending messages first, at every call, so that the window stays alive while candidates are
-// tested. Throws FormatError for a record with a height or width of 0 or less when the test
-// gets as far as the aspect comparison; the candidate search treats that as "not similar".
+// tested. Files of the same sizes and means within Difference are similar when contents says
+// they hold the same bytes, whatever their cells; otherwise the full test decides. Throws
+// FormatError for a record with a height or width of 0 or less when the test gets as far as the
+// aspect comparison; the candidate search treats that as "not similar".
 bool IsSimilarPair(Toolkit& toolkit, const WorkingSets& sets, const Settings& settings,
-                   std::int32_t a, std::int32_t b);
+                   FileContents& contents, std::int32_t a, std::int32_t b);
 
 }  // namespace duovex

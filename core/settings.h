@@ -27,8 +27,8 @@ struct Settings {
   // Also collect and decode png, webp, tif, tiff, heic, heif, avif and jxl files. Off, the key
   // is not written, so a settings file stays as it was without the option.
   bool ExtraFormats = false;
-  // With AllowGarbage on, removed files go to the desktop's trash instead of the garbage
-  // folder. Written like ExtraFormats: only once switched on.
+  // Removed files go to the desktop's trash instead of the garbage folder or being erased,
+  // whatever AllowGarbage says. Written like ExtraFormats: only once switched on.
   bool UseSystemTrash = false;
   // Worker threads of the loading phase; 0 takes one per core. Written only once changed.
   std::int32_t Threads = 0;

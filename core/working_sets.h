@@ -53,6 +53,9 @@ struct WorkingSets {
   // With tolerant matching, the EXIF orientation (1..8) of each file of the list; empty
   // otherwise, which reads as upright for every file.
   std::vector<std::uint8_t> orientations;
+  // Pairs whose rows left the list because one of their files was removed, kept so that an
+  // undo can bring them back with the file.
+  std::vector<PairEntry> removed_pairs;
 
   void Clear() {
     files.clear();
@@ -60,6 +63,7 @@ struct WorkingSets {
     pairs.clear();
     rows.Clear();
     orientations.clear();
+    removed_pairs.clear();
   }
 };
 

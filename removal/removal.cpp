@@ -22,8 +22,10 @@ bool StillThere(const std::string& path) {
 }  // namespace
 
 RemovalMethod MethodOf(const Settings& settings) {
-  if (!settings.AllowGarbage) return RemovalMethod::kErased;
-  return settings.UseSystemTrash ? RemovalMethod::kTrash : RemovalMethod::kGarbage;
+  // A ticked trash box wins over an unticked garbage box: a person who asked for the trash must
+  // never find the files erased.
+  if (settings.UseSystemTrash) return RemovalMethod::kTrash;
+  return settings.AllowGarbage ? RemovalMethod::kGarbage : RemovalMethod::kErased;
 }
 
 RemovalAction::RemovalAction(Status& status, const Settings& settings, const RemovalSetup& setup)

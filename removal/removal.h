@@ -39,7 +39,8 @@ struct RemovalSetup {
   RemovalStepObserver* steps = nullptr;  // tests only
 };
 
-// How files are removed under these settings.
+// How files are removed under these settings: the system trash whenever UseSystemTrash is on,
+// else the garbage folder with AllowGarbage on, else erased.
 RemovalMethod MethodOf(const Settings& settings);
 
 class RemovalAction {

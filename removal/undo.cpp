@@ -155,6 +155,7 @@ class Undoer {
       if (!info.empty()) ::unlink(info.c_str());
     }
     ++outcome_.restored;
+    outcome_.restored_paths.push_back(restored_to);
     std::string line = "Restored " + removal.original;
     if (restored_to != removal.original) {
       line += " as " + restored_to + ", because " + removal.original + " is taken";

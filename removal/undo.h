@@ -20,6 +20,7 @@ struct UndoOutcome {
   std::vector<std::int64_t> actions;  // the actions undone, newest first; empty: nothing to undo
   std::vector<std::string> lines;     // one per file: what happened to it
   std::vector<std::string> warnings;  // damaged journal lines, a journal that cannot be written
+  std::vector<std::string> restored_paths;  // where each restored file is now
   int restored = 0;
   int failed = 0;  // files not restored (erased, missing, changed, or the move failed)
 

@@ -65,13 +65,18 @@ std::optional<std::string> DeleteFromPair(Status& status, WorkingSets& sets,
     return failure;
   }
 
-  // From the bottom up, so the rows still to visit keep their numbers.
+  // From the bottom up, so the rows still to visit keep their numbers. The pairs are set aside
+  // in list order, for an undo to bring back in that order.
+  const std::size_t aside = sets.removed_pairs.size();
   for (int row = sets.rows.Count() - 1; row >= 0; --row) {
     if (static_cast<std::size_t>(row) >= sets.pairs.size()) continue;
     if (!Holds(sets.pairs[row], file)) continue;
+    sets.removed_pairs.push_back(sets.pairs[row]);
     RemovePairRow(toolkit, sets, row);
     if (row < selected) --selected;
   }
+  std::reverse(sets.removed_pairs.begin() + static_cast<std::ptrdiff_t>(aside),
+               sets.removed_pairs.end());
 
   const int rows = sets.rows.Count();
   if (rows > 0) {
@@ -91,9 +96,9 @@ AutoDeleteResult AutoDelete(Status& status, WorkingSets& sets, const Settings& s
 std::string AutoDeleteQuestion(Status& status, const WorkingSets& sets, const Settings& settings,
                                const RemovalSetup& setup) {
   const RemovalAction action(status, settings, setup);
-  // The plain question unless the removal differs from the garbage-or-erase it always was.
+  // The plain question alone says neither how many files go nor where: whatever the settings,
+  // a line below it says both.
   std::string question = kAutoDeleteQuestion;
-  if (!action.HasProtectedFolders() && action.method() != RemovalMethod::kTrash) return question;
   const AutoDeletePlan plan = PlanAutoDelete(sets.pairs, sets.files, action);
   question += "\n\n" + action.WillRemoveText(static_cast<std::size_t>(plan.files));
   if (plan.protected_pairs > 0) {
@@ -110,6 +115,7 @@ AutoDeleteResult AutoDelete(Status& status, WorkingSets& sets, const Settings& s
   AutoDeleteResult result;
   RemovalAction action(status, settings, setup);
   const bool tell_more = action.HasProtectedFolders() || action.method() == RemovalMethod::kTrash;
+  status.ClearCancel();
   ShowPair(toolkit, sets, settings, -1);
   PagesDisabled pages(toolkit);
   const int passes = sets.rows.Count();
@@ -151,6 +157,14 @@ AutoDeleteResult AutoDelete(Status& status, WorkingSets& sets, const Settings& s
       }
     }
     toolkit.ProcessMessages();
+    // A stop asked for while messages were processed (the window closing) ends the passes
+    // after the file just removed, which the journal already holds.
+    if (status.CancelRequested()) break;
+  }
+  // Rows that stayed (a file that could not be removed, two protected files) keep the one
+  // selected shown: a selected pair with a blank viewer reads as a pair without files.
+  if (sets.rows.Count() > 0 && sets.rows.Selected() >= 0) {
+    ShowPair(toolkit, sets, settings, sets.rows.Selected());
   }
   if (tell_more) {
     result.summary = "Auto delete removed " + action.RemovedText(result.removed.size());

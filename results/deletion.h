@@ -47,9 +47,11 @@ struct AutoDeleteResult {
 // file of the top pair once per row the list had at the start. A pair whose second file could
 // not be removed stays in the list, and the passes go on below it; a file that failed once is
 // not tried again. The pages are enabled again on every path and the Results page is shown.
+// A stop requested on status while messages are processed ends the passes after the current
+// file.
 AutoDeleteResult AutoDelete(Status& status, WorkingSets& sets, const Settings& settings);
-// The question a front end asks before auto delete: the plain one, or with the trash or
-// protected folders also how many files go and where.
+// The question a front end asks before auto delete: the plain one, then a line with how many
+// files go and where (garbage folder, trash, erased), and the pairs protected folders keep.
 std::string AutoDeleteQuestion(Status& status, const WorkingSets& sets, const Settings& settings,
                                const RemovalSetup& setup);
 

@@ -98,7 +98,7 @@ void ShowPair(Toolkit& toolkit, const WorkingSets& sets, const Settings& setting
   if (index < 0) {
     ClearPanel(toolkit, kFirstPanel);
     ClearPanel(toolkit, kSecondPanel);
-    if (settings.TolerantMatching) toolkit.SetText(Control::ToleranceLabel, "");
+    toolkit.SetText(Control::ToleranceLabel, "");
     return;
   }
   if (static_cast<std::size_t>(index) >= sets.pairs.size()) {
@@ -111,12 +111,11 @@ void ShowPair(Toolkit& toolkit, const WorkingSets& sets, const Settings& setting
             settings);
   FillPanel(toolkit, kSecondPanel, sets.files[pair.second].path, *sets.fingerprints[pair.second],
             settings);
-  // Without tolerant matching every pair is a plain match and the line stays untouched.
-  if (settings.TolerantMatching || pair.tolerance != 0) {
-    toolkit.SetText(
-        Control::ToleranceLabel,
-        pair.tolerance == 0 ? std::string() : "Matched across: " + ToleranceText(pair.tolerance));
-  }
+  // Set for every pair, plain ones too: a line left from an earlier tolerant pair (tolerant
+  // matching switched off since, or a loaded list) would describe a pair no longer shown.
+  toolkit.SetText(
+      Control::ToleranceLabel,
+      pair.tolerance == 0 ? std::string() : "Matched across: " + ToleranceText(pair.tolerance));
 }
 
 void OpenPairFile(Toolkit& toolkit, const WorkingSets& sets, int which) {

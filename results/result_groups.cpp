@@ -1,6 +1,7 @@
 #include "results/result_groups.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <numeric>
 #include <unordered_map>
 
@@ -88,6 +89,27 @@ std::vector<ResultGroup> FoldIntoGroups(const std::vector<PairEntry>& pairs,
 
 std::vector<ResultGroup> FoldIntoGroups(const WorkingSets& sets) {
   return FoldIntoGroups(sets.pairs, sets.files, sets.rows.Count());
+}
+
+std::int64_t GroupSpread(const ResultGroup& group, const WorkingSets& sets) {
+  const auto record_of = [&](std::int32_t file) -> const FingerprintRecord* {
+    if (file < 0 || static_cast<std::size_t>(file) >= sets.fingerprints.size()) return nullptr;
+    return sets.fingerprints[static_cast<std::size_t>(file)].get();
+  };
+  if (group.files.empty()) return 0;
+  const FingerprintRecord* best = record_of(group.files.front());
+  if (best == nullptr) return 0;
+  std::int64_t widest = 0;
+  for (std::size_t i = 1; i < group.files.size(); ++i) {
+    const FingerprintRecord* other = record_of(group.files[i]);
+    if (other == nullptr) continue;
+    std::int64_t distance = 0;
+    for (int k = 0; k < kCellCount; ++k) {
+      distance += std::llabs(static_cast<std::int64_t>(best->Cells[k]) - other->Cells[k]);
+    }
+    widest = std::max(widest, distance);
+  }
+  return (widest + 99) / 100;
 }
 
 }  // namespace duovex

@@ -24,4 +24,11 @@ std::vector<ResultGroup> FoldIntoGroups(const std::vector<PairEntry>& pairs,
 // The groups of the result list as it stands.
 std::vector<ResultGroup> FoldIntoGroups(const WorkingSets& sets);
 
+// How tight a group is: the largest grid distance between its best file and another of its
+// files, divided by 100 and rounded up, so that it reads on the scale of the Difference
+// setting (a pair is similar within Difference x 100). A group whose spread exceeds Difference
+// holds files that are only chained to its best file through others. 0 for a group of files
+// without records.
+std::int64_t GroupSpread(const ResultGroup& group, const WorkingSets& sets);
+
 }  // namespace duovex

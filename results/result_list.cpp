@@ -29,11 +29,6 @@ void CheckConsistent(const WorkingSets& sets) {
   }
 }
 
-std::string ResultLine(const WorkingSets& sets, const PairEntry& pair) {
-  return std::string(FileNameOf(sets.files[pair.first].path)) + " and " +
-         std::string(FileNameOf(sets.files[pair.second].path));
-}
-
 // The rating replaces the source tag in the file's slot (read as a tag just before).
 void RateFiles(WorkingSets& sets, const Settings& settings) {
   for (std::size_t i = 0; i < sets.files.size(); ++i) {
@@ -43,6 +38,11 @@ void RateFiles(WorkingSets& sets, const Settings& settings) {
 }
 
 }  // namespace
+
+std::string ResultLine(const WorkingSets& sets, const PairEntry& pair) {
+  return std::string(FileNameOf(sets.files[pair.first].path)) + " and " +
+         std::string(FileNameOf(sets.files[pair.second].path));
+}
 
 void PrepareResults(Status& status, WorkingSets& sets, const Settings& settings) {
   Toolkit& toolkit = status.toolkit();

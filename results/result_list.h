@@ -13,4 +13,7 @@ namespace duovex {
 // working sets disagree (a pair index outside the file list, a missing fingerprint).
 void PrepareResults(Status& status, WorkingSets& sets, const Settings& settings);
 
+// The result list's line of a pair: "first.jpg and second.jpg".
+std::string ResultLine(const WorkingSets& sets, const PairEntry& pair);
+
 }  // namespace duovex

@@ -61,6 +61,11 @@ void ListBox::keyPressEvent(QKeyEvent* event) {
     emit EnterPressed();
     return;
   }
+  if (event->key() == Qt::Key_Delete) {
+    event->accept();
+    emit DeletePressed((event->modifiers() & Qt::ShiftModifier) != 0);
+    return;
+  }
   QListWidget::keyPressEvent(event);
 }
 

@@ -34,6 +34,8 @@ class ListBox : public QListWidget {
   void KeyUp(int key);
   // Enter or Return pressed on the list.
   void EnterPressed();
+  // Delete pressed on the list; shift: with Shift held.
+  void DeletePressed(bool shift);
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;

@@ -73,8 +73,11 @@ CompareWindow::CompareWindow(Application& app, Actions actions, QWidget* parent)
   auto* help =
       NamedLabel(QStringLiteral("CompareHelp"),
                  QStringLiteral("Arrow keys: previous or next pair. Wheel or + and -: zoom both. "
-                                "Drag: pan both. 0: fit. Escape: close."),
+                                "Drag: pan both. 0: fit. Delete: delete the right file, "
+                                "Shift+Delete: the left. Escape: close."),
                  this);
+  // The help may wrap rather than widen the window, which keeps both views the same width.
+  help->setWordWrap(true);
   auto* bottom = new QHBoxLayout;
   bottom->addWidget(position_);
   bottom->addStretch(1);
@@ -171,6 +174,13 @@ void CompareWindow::keyPressEvent(QKeyEvent* event) {
       sides_[1].view->SetState({});
       break;
     case Qt::Key_Escape: close(); break;
+    // The Delete buttons take no focus (the arrow keys stay with the pairs), so the keyboard
+    // reaches them here: Delete for the right file, Shift+Delete for the left, as in the list.
+    case Qt::Key_Delete: {
+      const int side = (event->modifiers() & Qt::ShiftModifier) != 0 ? 1 : 2;
+      if (sides_[side - 1].remove->isEnabled()) Remove(side);
+      break;
+    }
     default: QWidget::keyPressEvent(event); return;
   }
   event->accept();

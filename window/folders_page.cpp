@@ -118,21 +118,19 @@ FoldersPage::FoldersPage(Application& app, QWidget* parent) : QWidget(parent), a
     right->addWidget(lists_[i], i * 2 + 1, 1);
     right->setRowStretch(i * 2 + 1, 1);
     FolderCheckList& list = *lists_[i];
-    new FolderListActions(list, {.remove =
-                                     [this, &list](int row) {
-                                       list.model().Select(row);
-                                       DeleteSelected(list);
-                                     },
-                                 .check_changed =
-                                     [this, &list](int row) {
-                                       list.Refresh();
-                                       DropNested(list, row);
-                                     },
-                                 .add =
-                                     [&list](const QString& folder) {
-                                       AddFolder(list.model(), FromQt(folder));
-                                       list.Refresh();
-                                     }});
+    new FolderListActions(
+        list,
+        {.remove =
+             [this, &list](int row) {
+               list.model().Select(row);
+               DeleteSelected(list);
+             },
+         .check_changed =
+             [this, &list](int row) {
+               list.Refresh();
+               DropNested(list, row);
+             },
+         .add = [this, &list](const QString& folder) { AddDroppedFolder(list, FromQt(folder)); }});
   }
   // Below the lists, in a line of its own: what the first two lists mean for a run.
   QLabel* explanation = NamedLabel(
@@ -244,6 +242,23 @@ void FoldersPage::DropNested(FolderCheckList& list, int index) {
   const int before = list.model().Count();
   DropNestedFolders(list.model(), index);
   if (list.model().Count() != before) list.Refresh();
+}
+
+// A folder dropped from a file manager is meant whole: it comes in with its subfolders, or a
+// first run over a folder of albums finds nothing. One already listed keeps its mark.
+void FoldersPage::AddDroppedFolder(FolderCheckList& list, const std::string& path) {
+  FolderList& model = list.model();
+  const int before = model.Count();
+  AddFolder(model, path);
+  if (model.Count() != before) {
+    for (int row = 0; row < model.Count(); ++row) {
+      if (model.at(row).path != path) continue;
+      model.SetChecked(row, true);
+      DropNestedFolders(model, row);
+      break;
+    }
+  }
+  list.Refresh();
 }
 
 void FoldersPage::DeleteSelected(FolderCheckList& list) {

@@ -50,6 +50,7 @@ class FoldersPage : public QWidget {
  private:
   void AddSelectedFolder(FolderCheckList& list);
   void DropNested(FolderCheckList& list, int index);
+  void AddDroppedFolder(FolderCheckList& list, const std::string& path);
   void DeleteSelected(FolderCheckList& list);
   void ShowDrive(const QString& root);
   QString DriveOf(const QString& folder) const;

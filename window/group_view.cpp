@@ -1,7 +1,9 @@
 #include "window/group_view.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QSet>
+#include <QStyle>
 #include <algorithm>
 
 #include "app/application.h"
@@ -37,7 +39,7 @@ GroupView::GroupView(Application& app, QWidget* parent) : QTreeWidget(parent), a
   header()->setStretchLastSection(true);
   header()->setSectionResizeMode(QHeaderView::Interactive);
   setIndentation(12);
-  setColumnWidth(kName, 115);
+  setColumnWidth(kName, kNameWidth);
   setColumnWidth(kSize, 66);
   setColumnWidth(kResolution, 66);
   setColumnWidth(kRating, 48);
@@ -64,12 +66,18 @@ void GroupView::Rebuild() {
   for (std::size_t g = 0; g < groups.size(); ++g) {
     const ResultGroup& group = groups[g];
     auto* top = new QTreeWidgetItem;
-    top->setText(
-        kName, QStringLiteral("Group %1: %2 files, %3 %4")
-                   .arg(g + 1)
-                   .arg(group.files.size())
-                   .arg(group.rows.size())
-                   .arg(group.rows.size() == 1 ? QStringLiteral("pair") : QStringLiteral("pairs")));
+    // The spread tells a set of copies from files only chained to one another: beyond the
+    // Difference setting, some file of the group is not similar to its best file.
+    const std::int64_t spread = GroupSpread(group, sets);
+    const bool chained = spread > app_.settings.Difference;
+    top->setText(kName,
+                 QStringLiteral("Group %1: %2 files, %3 %4, spread %5%6")
+                     .arg(g + 1)
+                     .arg(group.files.size())
+                     .arg(group.rows.size())
+                     .arg(group.rows.size() == 1 ? QStringLiteral("pair") : QStringLiteral("pairs"))
+                     .arg(spread)
+                     .arg(chained ? QStringLiteral(", chained") : QString()));
     top->setData(0, kGroupRole, static_cast<int>(g));
     top->setData(0, kBestRole, group.files.front());
     QFont bold = top->font(kName);
@@ -111,19 +119,50 @@ void GroupView::Rebuild() {
         child->setFont(kName, font);
       }
     }
+    QStringList tips;
+    tips << QStringLiteral(
+        "Spread: the largest difference between the best file and another "
+        "file of the group, on the scale of Maximum Difference.");
+    if (chained) {
+      tips << QStringLiteral(
+          "Chained: some files are similar to the best file only through "
+          "others; look before keeping only the best.");
+    }
     // With a protected file the group keeps its protected files rather than its best one.
     if (any_protected) {
-      top->setToolTip(kName, QStringLiteral("Keep best keeps the files in protected folders of "
-                                            "this group, whatever their rating."));
+      tips << QStringLiteral(
+          "Keep best keeps the files in protected folders of this group, "
+          "whatever their rating.");
     }
+    top->setToolTip(kName, tips.join(QLatin1Char('\n')));
     items.append(top);
   }
   addTopLevelItems(items);
   expandAll();
+  FitNameColumn(items);
   for (QTreeWidgetItem* item : items) {
     item->setFirstColumnSpanned(true);
     if (selected_best.contains(item->data(0, kBestRole).toInt())) item->setSelected(true);
   }
+}
+
+// The names column widens to the longest file name (in bold, as the best file is drawn), so a
+// name is cut only when it is very long (the view scrolls sideways for the columns beyond); it
+// never narrows below its starting width. The view may be hidden while it is rebuilt, so its
+// own width cannot bound the column.
+void GroupView::FitNameColumn(const QList<QTreeWidgetItem*>& groups) {
+  int widest = 0;
+  for (const QTreeWidgetItem* group : groups) {
+    for (int i = 0; i < group->childCount(); ++i) {
+      const QTreeWidgetItem* child = group->child(i);
+      const QFontMetrics metrics(child->font(kName));
+      widest = std::max(widest, metrics.horizontalAdvance(child->text(kName)));
+    }
+  }
+  // The indentation of a child, the item's margins on both sides and a little air.
+  const int wanted =
+      widest + 2 * indentation() + 2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 8;
+  setColumnWidth(kName, std::clamp(wanted, kNameWidth, kNameWidestWidth));
 }
 
 std::vector<int> GroupView::SelectedGroups() const {

@@ -18,6 +18,8 @@ class GroupView : public QTreeWidget {
  public:
   // The folder last: in a narrow view the facts that tell the files apart come first.
   enum Column { kName, kSize, kResolution, kRating, kMarks, kFolder, kColumns };
+  static constexpr int kNameWidth = 115;        // the names column's starting width
+  static constexpr int kNameWidestWidth = 320;  // and the most it widens to fit the names
 
   explicit GroupView(Application& app, QWidget* parent = nullptr);
 
@@ -36,6 +38,7 @@ class GroupView : public QTreeWidget {
 
  private:
   void OnCurrentChanged(QTreeWidgetItem* current);
+  void FitNameColumn(const QList<QTreeWidgetItem*>& groups);
 
   Application& app_;
 };

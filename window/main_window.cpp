@@ -65,7 +65,9 @@ TForm1::TForm1(Application& app, QtToolkit& toolkit, bool tray_available)
       [this](const QString& title, const QString& text) { ShowBalloonInWindow(title, text); });
   connect(tray_, &TextTrayIcon::DoubleClicked, this, &TForm1::TextTrayIcon1DblClick);
   connect(process_, &ProcessPage::RunFinished, this, &TForm1::OnRunFinished);
+  connect(results_, &ResultsPage::RemovalFinished, this, &TForm1::CloseIfAsked);
   connect(results_, &ResultsPage::RowsRemoved, this, &TForm1::OnRowsRemoved);
+  connect(results_, &ResultsPage::RowsRestored, this, &TForm1::OnRowsRemoved);
   connect(results_, &ResultsPage::RowsCleared, this, &TForm1::OnRowsCleared);
   connect(results_, &ResultsPage::CompareRequested, this, &TForm1::OpenCompareWindow);
 
@@ -128,7 +130,9 @@ void TForm1::ShowBalloonInWindow(const QString& title, const QString& text) {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
-  if (process_->running()) {
+  // Closing during a bulk removal stops it after the current file (the journal holds every
+  // file removed so far) and then closes, so the process never goes on without its window.
+  if (process_->running() || results_->removing()) {
     // Closing during a run stops it after the current file; the window closes once the start
     // command has returned, so shut-down saves the database and the settings as usual.
     app_.status.RequestCancel();
@@ -190,6 +194,10 @@ void TForm1::OnRowsCleared() {
 
 void TForm1::OnRunFinished(RunOutcome outcome) {
   if (outcome == RunOutcome::kStopped) results_->ShowRunStopped();
+  CloseIfAsked();
+}
+
+void TForm1::CloseIfAsked() {
   if (!close_after_run_) return;
   close_after_run_ = false;
   close();

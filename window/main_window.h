@@ -56,6 +56,7 @@ class TForm1 : public QWidget {
   void ShowBalloonInWindow(const QString& title, const QString& text);
   void FitClientArea();
   void OnRunFinished(RunOutcome outcome);
+  void CloseIfAsked();  // after a run or a bulk removal that a close stopped
   void OnRowsRemoved(int count);
   void OnRowsCleared();
 

@@ -186,6 +186,8 @@ void OptionsPage::ThreadsBoxChange() { app_.settings.Threads = c_.ThreadsBox->va
 void OptionsPage::CheckBox3Click() { app_.settings.AllowGarbage = c_.CheckBox3->isChecked(); }
 void OptionsPage::UseSystemTrashBoxClick() {
   app_.settings.UseSystemTrash = c_.UseSystemTrashBox->isChecked();
+  // The trash wins over the garbage box (see MethodOf); the box says nothing while it does.
+  c_.CheckBox3->setEnabled(!app_.settings.UseSystemTrash);
 }
 void OptionsPage::CheckBox4Click() { app_.settings.AllowAutoSaving = c_.CheckBox4->isChecked(); }
 

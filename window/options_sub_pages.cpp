@@ -141,8 +141,8 @@ void BuildGarbage(QStackedWidget& pages, OptionsControls& c) {
       Named(new QCheckBox(QStringLiteral("Move removed files to the system trash"), page),
             "UseSystemTrashBox");
   c.UseSystemTrashBox->setToolTip(
-      QStringLiteral("With \"No delete, move to Garbage\" on, removed files go to the desktop's "
-                     "trash instead of the garbage folder."));
+      QStringLiteral("Removed files go to the desktop's trash, neither to the garbage folder nor "
+                     "erased."));
   column->addWidget(c.UseSystemTrashBox);
   column->addSpacing(12);
   QHBoxLayout* browse = Row(column);

@@ -10,9 +10,11 @@
 #include <QVBoxLayout>
 
 #include "app/application.h"
+#include "app/empty_scan_hint.h"
 #include "core/status.h"
 #include "ui/elided_label.h"
 #include "ui/named_label.h"
+#include "window/report_errors.h"
 #include "window/run_speed.h"
 
 namespace duovex {
@@ -102,10 +104,18 @@ RunOutcome ProcessPage::BitBtn9Click() {
   summary_->clear();
   loading_total_ = 0;
   loading_first_ = 0;
+  loading_done_ = false;
   loading_clock_.invalidate();
   const RunOutcome outcome = RunScan(app_);
   running_ = false;
-  summary_->setText(RunSummaryText(outcome, app_.last_run));
+  QString summary = RunSummaryText(outcome, app_.last_run);
+  // "0 files found" alone leaves a new user guessing; a second look at the folders says why.
+  if (outcome == RunOutcome::kCompleted && app_.last_run.files_found == 0) {
+    std::string hint;
+    ReportErrors(app_.toolkit, [&] { hint = EmptyScanHint(app_); });
+    if (!hint.empty()) summary += QStringLiteral(". ") + QString::fromStdString(hint);
+  }
+  summary_->setText(summary);
   summary_->setToolTip(summary_->text());
   emit RunFinished(outcome);
   return outcome;
@@ -114,9 +124,12 @@ RunOutcome ProcessPage::BitBtn9Click() {
 // The loading phase sets its gauge's maximum to the number of files, then counts them; the
 // speed is measured from the first count seen, over the files counted since.
 void ProcessPage::OnLoadingProgress(int done) {
-  if (!running_ || done < 0) return;
+  if (!running_ || done < 0 || loading_done_) return;
   const int total = loading_gauge_->maximum();
-  if (loading_total_ == 0) {
+  // The gauge may report before the phase sets its maximum to the file count (a value under the
+  // previous run's 100 %): a count seen under another maximum starts the measurement anew, so
+  // that a stale maximum is never taken for the number of files.
+  if (loading_total_ == 0 || total != loading_total_) {
     if (total <= 0 || done >= total) return;
     loading_total_ = total;
     loading_first_ = done;
@@ -128,8 +141,9 @@ void ProcessPage::OnLoadingProgress(int done) {
   const int measured = done - loading_first_;
   QString text;
   if (done >= total) {
-    text = LoadingSpeedText(measured, measured, seconds);
+    text = LoadingDoneText(total, measured, seconds);
     loading_clock_.invalidate();
+    loading_done_ = true;  // the gauge's return to 100 % afterwards is no count of files
   } else {
     text = LoadingSpeedText(measured, total - loading_first_, seconds);
   }

@@ -40,8 +40,9 @@ class ProcessPage : public QWidget {
   QLabel* summary_;              // what the last run found
   QProgressBar* loading_gauge_;  // Gauge2
   QElapsedTimer loading_clock_;
-  int loading_total_ = 0;  // the gauge's maximum in this run's loading phase; 0 before it
-  int loading_first_ = 0;  // the first count seen
+  int loading_total_ = 0;      // the gauge's maximum in this run's loading phase; 0 before it
+  int loading_first_ = 0;      // the first count seen
+  bool loading_done_ = false;  // the phase's last file has been counted
 };
 
 }  // namespace duovex

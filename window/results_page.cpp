@@ -22,6 +22,7 @@
 #include "results/folder_kind.h"
 #include "results/pair_facts.h"
 #include "results/pair_viewer.h"
+#include "results/restored_pairs.h"
 #include "results/result_rows_view.h"
 #include "results/results_file.h"
 #include "ui/elided_label.h"
@@ -168,7 +169,7 @@ ResultsPage::ResultsPage(Application& app, QWidget* parent) : QWidget(parent), a
   group_pane_ = new QWidget(files);
   group_pane_->setObjectName(QStringLiteral("GroupPane"));
   group_view_ = new GroupView(app_, group_pane_);
-  keep_best_ = new QPushButton(QStringLiteral("Keep best"), group_pane_);
+  keep_best_ = new QPushButton(QStringLiteral("&Keep best"), group_pane_);
   keep_best_->setObjectName(QStringLiteral("KeepBestButton"));
   keep_best_->setToolTip(QStringLiteral(
       "Remove every file but the best of each selected group (files in protected folders stay)"));
@@ -246,6 +247,10 @@ ResultsPage::ResultsPage(Application& app, QWidget* parent) : QWidget(parent), a
   connect(undo, &QPushButton::clicked, this, &ResultsPage::UndoClick);
   delete_buttons_[0] = first.remove;
   delete_buttons_[1] = second.remove;
+  // Delete in the list removes the shown pair's right (worse) file, Shift+Delete its left one,
+  // as the buttons under the two previews do (a disabled button does nothing).
+  connect(list_, &ListBox::DeletePressed, this,
+          [this](bool shift) { delete_buttons_[shift ? 0 : 1]->click(); });
   auto* undo_key = new QShortcut(QKeySequence::Undo, undo);
   undo_key->setContext(Qt::WindowShortcut);
   connect(undo_key, &QShortcut::activated, undo, &QPushButton::click);
@@ -286,13 +291,8 @@ ResultsPage::ResultsPage(Application& app, QWidget* parent) : QWidget(parent), a
           &ResultsPage::Refresh);
   list_->SetRowTip([this](int row) { return RowTip(row); });
   list_->SetRowNote([this](int row) { return RowNote(row); });
-
-  // The window's cancel button: Escape clicks it wherever the focus is, as long as the button
-  // can be used, that is while the Results page is shown and enabled (a shortcut of a hidden or
-  // disabled widget does not fire).
-  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), auto_button);
-  escape->setContext(Qt::WindowShortcut);
-  connect(escape, &QShortcut::activated, auto_button, &QPushButton::click);
+  // Escape is deliberately not tied to Auto Delete: a key that means "cancel" must never start
+  // the one action that removes the worse file of every pair.
 }
 
 // The list goes with the page's children, after this page's own parts; its last signals must
@@ -330,12 +330,45 @@ void ResultsPage::UndoClick() {
   ReportErrors(app_.toolkit, [&] {
     const UndoOutcome outcome = UndoRemovalsOf(app_, false);
     for (const std::string& line : outcome.lines) app_.status.Log(": " + line);
-    auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("Undo"),
-                                QString::fromStdString(outcome.Text()), QMessageBox::Ok, this);
-    box->setObjectName(QStringLiteral("UndoOutcome"));
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->open();
+    // The restored files' pairs come back into the list: their records never left the run.
+    // The list box shows a row before the engine counts it, so the texts beside the list and
+    // the count are brought up to date once all are in.
+    if (RestorePairsOf(app_.toolkit, app_.sets, outcome.restored_paths) > 0) {
+      Refresh();
+      emit RowsRestored(list_->count());
+    }
+    if (outcome.restored > 0) run_note_->clear();  // a "Moved ..." line no longer holds
+    ShowUndoOutcome(outcome);
   });
+}
+
+// The counts first; the files one by one below them while they are few, in a scrolling list
+// behind "Show Details..." once they would make the box taller than a screen.
+void ResultsPage::ShowUndoOutcome(const UndoOutcome& outcome) {
+  constexpr std::size_t kLinesShown = 8;
+  QString counts;
+  QStringList lines;
+  for (const std::string& warning : outcome.warnings) lines << QString::fromStdString(warning);
+  if (outcome.actions.empty()) {
+    counts = QStringLiteral("Nothing to undo.");
+  } else {
+    counts = QStringLiteral("%1 restored")
+                 .arg(outcome.restored == 1 ? QStringLiteral("1 file")
+                                            : QStringLiteral("%1 files").arg(outcome.restored));
+    if (outcome.failed > 0) counts += QStringLiteral(", %1 not restored").arg(outcome.failed);
+    counts += QLatin1Char('.');
+    for (const std::string& line : outcome.lines) lines << QString::fromStdString(line);
+  }
+  auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("Undo"), counts,
+                              QMessageBox::Ok, this);
+  box->setObjectName(QStringLiteral("UndoOutcome"));
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  if (static_cast<std::size_t>(lines.size()) <= kLinesShown) {
+    box->setInformativeText(lines.join(QLatin1Char('\n')));
+  } else {
+    box->setDetailedText(lines.join(QLatin1Char('\n')));
+  }
+  box->open();
 }
 
 void ResultsPage::ListBox1MouseUp(Qt::MouseButton button, int row) {
@@ -365,12 +398,37 @@ void ResultsPage::Image2Click() { OpenPairFile(app_.toolkit, app_.sets, 2); }
 void ResultsPage::RemoveSelectedFile(int side) {
   const int row = app_.sets.rows.Selected();
   if (row >= 0) {
+    const QString note = RemovedFileNote(row, side);
+    bool removed = false;
     ReportErrors(app_.toolkit, [&] {
-      if (const auto failure = RemoveFileOfPair(app_, row, side))
+      if (const auto failure = RemoveFileOfPair(app_, row, side)) {
         app_.toolkit.ReportError(*failure);
+      } else {
+        removed = true;
+      }
     });
+    // After the removal, whose change of the list clears the note.
+    if (removed) run_note_->setText(note);
   }
   GuardProtectedFiles();
+}
+
+// Where the file of this side of the row goes under the settings, as the line under the list
+// says it once it went.
+QString ResultsPage::RemovedFileNote(int row, int side) const {
+  if (row < 0 || static_cast<std::size_t>(row) >= app_.sets.pairs.size()) return {};
+  const PairEntry pair = app_.sets.pairs[static_cast<std::size_t>(row)];
+  const std::int32_t file = side == 1 ? pair.first : pair.second;
+  if (file < 0 || static_cast<std::size_t>(file) >= app_.sets.files.size()) return {};
+  const QString path = QString::fromStdString(app_.sets.files[static_cast<std::size_t>(file)].path);
+  switch (MethodOf(app_.settings)) {
+    case RemovalMethod::kGarbage:
+      return QStringLiteral("Moved %1 to the garbage folder %2")
+          .arg(path, QString::fromStdString(app_.settings.Garbage));
+    case RemovalMethod::kTrash: return QStringLiteral("Moved %1 to the system trash").arg(path);
+    case RemovalMethod::kErased: break;
+  }
+  return QStringLiteral("Erased %1").arg(path);
 }
 
 void ResultsPage::BitBtn5Click() { RemoveSelectedFile(1); }
@@ -398,6 +456,14 @@ void ResultsPage::BitBtn8Click() {
   GuardProtectedFiles();
 }
 
+ResultsPage::Removing::Removing(ResultsPage& page) : page_(page) { page_.removing_ = true; }
+
+// At the end of the handler, after what it does with the lists.
+ResultsPage::Removing::~Removing() {
+  page_.removing_ = false;
+  emit page_.RemovalFinished();
+}
+
 // Asks first; with the trash or protected folders in use the question names how many files go
 // where, and a summary follows.
 void ResultsPage::BitBtn11Click() {
@@ -406,6 +472,7 @@ void ResultsPage::BitBtn11Click() {
   ReportErrors(toolkit, [&] { question = AutoDeleteQuestion(app_); });
   if (question.empty() || !toolkit.Confirm(question)) return;
   std::string summary;
+  const Removing removing(*this);
   ReportErrors(toolkit, [&] {
     const AutoDeleteResult result = AutoDeletePairs(app_);
     summary = result.summary;
@@ -470,6 +537,7 @@ void ResultsPage::KeepBestClick() {
   std::string question;
   ReportErrors(toolkit, [&] { question = KeepBestQuestion(app_, groups); });
   if (question.empty() || !toolkit.Confirm(question)) return;
+  const Removing removing(*this);
   ReportErrors(toolkit, [&] {
     const GroupRemovalResult result = RemoveAllButBest(app_, groups);
     if (!result.failures.empty()) toolkit.ReportError(RemovalFailuresText(result.failures));
@@ -516,6 +584,9 @@ void ResultsPage::Refresh() {
     marks.kind->setToolTip(kind_text.isEmpty() ? QString() : QStringLiteral("From a ") + kind_text);
     marks.preview->SetSource(working.path, app_.settings.ExtraFormats);
   }
+  // Whatever changed the list or the selection (a removal, a new run, a loaded list), the
+  // Delete buttons follow the pair now shown.
+  GuardProtectedFiles();
 }
 
 QString ResultsPage::RowTip(int row) const {

@@ -18,6 +18,7 @@ class Application;
 class GroupView;
 class ListBox;
 class PreviewBox;
+struct UndoOutcome;
 
 class ResultsPage : public QWidget {
   Q_OBJECT
@@ -58,16 +59,24 @@ class ResultsPage : public QWidget {
   void Refresh();
   // The dimmed note drawn after row `row` of the list: the folders of its two files.
   QString RowNote(int row) const;
+  QString RemovedFileNote(int row, int side) const;
+  void ShowUndoOutcome(const UndoOutcome& outcome);
   // A run ended by the user: a line on the page says so until the list changes.
   void ShowRunStopped();
+  // Auto delete or Keep best is removing files (messages are processed between them).
+  bool removing() const { return removing_; }
 
  signals:
   // Rows left the list (Delete, auto delete); `count` rows remain.
   void RowsRemoved(int count);
+  // Rows came back into the list (an undo); `count` rows now.
+  void RowsRestored(int count);
   // The list was emptied to be filled anew (a run, a results file).
   void RowsCleared();
   // The user asked for the selected pair at full size (Enter, a double click on a row, Compare).
   void CompareRequested();
+  // A bulk removal (auto delete, Keep best) has returned, finished or stopped.
+  void RemovalFinished();
 
  private:
   struct Marks {
@@ -76,6 +85,17 @@ class ResultsPage : public QWidget {
     QLabel* size;
     QLabel* resolution;
     QLabel* kind;
+  };
+  // Marks the page as removing for the life of a bulk removal.
+  class Removing {
+   public:
+    explicit Removing(ResultsPage& page);
+    ~Removing();
+    Removing(const Removing&) = delete;
+    Removing& operator=(const Removing&) = delete;
+
+   private:
+    ResultsPage& page_;
   };
   void ShowPairOfRow(int row);
   void RemoveSelectedFile(int side);
@@ -97,6 +117,7 @@ class ResultsPage : public QWidget {
   // Changes of the list arrive row by row while the results phase fills it: the group view is
   // built once they pause.
   QTimer* regroup_;
+  bool removing_ = false;
 };
 
 }  // namespace duovex

@@ -11,14 +11,27 @@ QString DurationText(double seconds) {
   return QStringLiteral("%1 h %2 min").arg(whole / 3600).arg(whole % 3600 / 60);
 }
 
+namespace {
+
+QString SpeedText(double rate) {
+  return QStringLiteral("%1 files per second").arg(rate, 0, 'f', rate < 10 ? 1 : 0);
+}
+
+}  // namespace
+
 QString LoadingSpeedText(int done, int total, double seconds) {
   if (total <= 0 || done <= 0 || seconds <= 0) return {};
+  if (done >= total) return LoadingDoneText(total, done, seconds);
   const double rate = done / seconds;
-  const QString speed = QStringLiteral("%1 files per second").arg(rate, 0, 'f', rate < 10 ? 1 : 0);
-  if (done >= total) {
-    return QStringLiteral("%1 files in %2, %3").arg(total).arg(DurationText(seconds), speed);
-  }
-  return QStringLiteral("%1, about %2 left").arg(speed, DurationText((total - done) / rate));
+  return QStringLiteral("%1, about %2 left")
+      .arg(SpeedText(rate), DurationText((total - done) / rate));
+}
+
+QString LoadingDoneText(int files, int measured, double seconds) {
+  if (files <= 0 || measured <= 0 || seconds <= 0) return {};
+  return QStringLiteral("%1 files in %2, %3")
+      .arg(files)
+      .arg(DurationText(seconds), SpeedText(measured / seconds));
 }
 
 namespace {

@@ -12,6 +12,9 @@ namespace duovex {
 // done of total files after `seconds`. Before any file is done nothing can be promised; once
 // all are done, the whole phase's time and rate.
 QString LoadingSpeedText(int done, int total, double seconds);
+// The finished phase: all `files` in `seconds`, at the rate of the `measured` files of them that
+// were timed (the clock starts at the first file done).
+QString LoadingDoneText(int files, int measured, double seconds);
 
 // "12 s", "3 min 5 s", "2 h 10 min"
 QString DurationText(double seconds);

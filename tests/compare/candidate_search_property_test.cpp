@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -28,10 +29,23 @@
 namespace duovex {
 namespace {
 
+// The files' bytes as the tests pretend them: the even files of equal sizes are copies of one
+// another, every odd file is unlike any other, so that equal sizes lead both ways.
+FileContents SomeCopies(const WorkingSets& sets) {
+  return FileContents(sets.files.size(), [&sets](std::int32_t file) -> std::optional<std::string> {
+    if (file % 2 != 0) return "file " + std::to_string(file);
+    const RecordPtr& record = sets.fingerprints[file];
+    if (!record) return std::nullopt;
+    return std::to_string(record->FileSize) + " " + std::to_string(record->Width) + " x " +
+           std::to_string(record->Height);
+  });
+}
+
 // Every file after position q inside its ratio window whose mean distance is within
 // Difference is tested, in the order of its red mean, then its file index.
 std::vector<PairEntry> PlainLoopPairs(Toolkit& toolkit, const WorkingSets& sets,
                                       const Settings& settings) {
+  FileContents contents = SomeCopies(sets);
   std::vector<AspectEntry> order;
   for (std::size_t i = 0; i < sets.fingerprints.size(); ++i) {
     if (IsComparableRecord(sets.fingerprints[i])) {
@@ -59,7 +73,7 @@ std::vector<PairEntry> PlainLoopPairs(Toolkit& toolkit, const WorkingSets& sets,
     });
     for (const std::int32_t f : candidates) {
       try {
-        if (IsSimilarPair(toolkit, sets, settings, t, f))
+        if (IsSimilarPair(toolkit, sets, settings, contents, t, f))
           pairs.push_back({.first = t, .second = f});
       } catch (const Error&) {
       }
@@ -202,7 +216,8 @@ PropertyRun PrepareRun(const PropertyCase& row) {
   Status status(toolkit);
   status.SetCurrentGauge(Control::Gauge3);
   WorkingSets reference_sets = run.sets;
-  FindSimilarPairsReference(status, reference_sets, run.settings);
+  FileContents contents = SomeCopies(reference_sets);
+  FindSimilarPairsReference(status, reference_sets, run.settings, contents);
   run.expected = std::move(reference_sets.pairs);
   run.reference_messages = toolkit.process_messages_calls;
   return run;
@@ -233,7 +248,8 @@ TEST_P(SearchProperty, MatchesTheReferenceSearch) {
     Status status(toolkit);
     status.SetCurrentGauge(Control::Gauge3);
     sets.pairs.clear();
-    FindSimilarPairs(status, sets, settings, threads);
+    FileContents contents = SomeCopies(sets);
+    FindSimilarPairs(status, sets, settings, threads, contents);
     ASSERT_EQ(sets.pairs.size(), expected.size());
     for (std::size_t k = 0; k < expected.size(); ++k) {
       ASSERT_EQ(sets.pairs[k], expected[k]) << "first difference at pair " << k;
@@ -257,10 +273,22 @@ TEST_P(SearchProperty, PackedGridsForCrowdedCellsChangeNoPair) {
     const PositionSearch search(sets, settings, 2,
                                 {.crowded_cell_files = crowded, .alike_share = 0.0});
     PositionSearch::ThreadState state = search.NewThreadState();
-    std::vector<PairEntry> pairs;
+    FileContents contents = SomeCopies(sets);
+    std::vector<PairEntry> found;
+    std::vector<std::size_t> unsure;
     constexpr std::int32_t kBlock = 700;
     for (std::int32_t begin = 0; begin < search.position_count(); begin += kBlock) {
-      search.ExamineBlock(begin, std::min(search.position_count(), begin + kBlock), state, pairs);
+      search.ExamineBlock(begin, std::min(search.position_count(), begin + kBlock), state, found,
+                          unsure);
+    }
+    std::vector<PairEntry> pairs;
+    auto next_unsure = unsure.begin();
+    for (std::size_t k = 0; k < found.size(); ++k) {
+      if (next_unsure != unsure.end() && *next_unsure == k) {
+        ++next_unsure;
+        if (!contents.Same(found[k].first, found[k].second)) continue;
+      }
+      pairs.push_back(found[k]);
     }
     ASSERT_EQ(pairs, expected);
   }

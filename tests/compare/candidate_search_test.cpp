@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -230,20 +231,26 @@ TEST(FindSimilarPairs, CellsOutsideAByteAreComparedInFull) {
 }
 
 // Grids lit on opposite halves lie far apart in every bound the search uses to rule pairs out
-// early, yet two files with the same size on disk and the same dimensions pair whatever their
-// grids hold; with any of the three facts different they do not.
-TEST(FindSimilarPairs, EqualSizeFactsPairWhateverTheirGrids) {
+// early, yet two copies (same bytes, so the same size on disk and the same dimensions) pair
+// whatever their records hold, as when one was fingerprinted with other options; two files of
+// equal sizes but other bytes do not, nor do files with any of the three facts different.
+TEST(FindSimilarPairs, EqualSizeFactsPairOnlyCopiesWhateverTheirGrids) {
   struct Row {
     RecordSpec other;
+    bool copies;
     bool pairs;
   };
-  const Row rows[] = {{.other = {}, .pairs = true},
-                      {.other = {.file_size = 5001}, .pairs = false},
-                      {.other = {.width = 101}, .pairs = false},
-                      {.other = {.height = 101}, .pairs = false}};
+  const Row rows[] = {{.other = {}, .copies = true, .pairs = true},
+                      {.other = {}, .copies = false, .pairs = false},
+                      {.other = {.file_size = 5001}, .copies = true, .pairs = false},
+                      {.other = {.width = 101}, .copies = true, .pairs = false},
+                      {.other = {.height = 101}, .copies = true, .pairs = false}};
   for (const Row& row : rows) {
     for (const int threads : {0, 1, 2}) {  // 0: the literal search
       CompareRun run({{}, row.other});
+      FileContents contents(2, [&row](std::int32_t file) -> std::optional<std::string> {
+        return row.copies ? "copy" : "file " + std::to_string(file);
+      });
       for (int file = 0; file < 2; ++file) {
         auto lit = std::make_shared<FingerprintRecord>(*run.sets.fingerprints[file]);
         for (int column = 0; column < 10; ++column) {
@@ -256,13 +263,13 @@ TEST(FindSimilarPairs, EqualSizeFactsPairWhateverTheirGrids) {
         run.sets.fingerprints[file] = lit;
       }
       if (threads == 0) {
-        FindSimilarPairsReference(run.status, run.sets, run.settings);
+        FindSimilarPairsReference(run.status, run.sets, run.settings, contents);
       } else {
-        FindSimilarPairs(run.status, run.sets, run.settings, threads);
+        FindSimilarPairs(run.status, run.sets, run.settings, threads, contents);
       }
       EXPECT_EQ(run.sets.pairs.size(), row.pairs ? 1u : 0u)
-          << "size " << row.other.file_size << " " << row.other.width << " x " << row.other.height
-          << ", threads " << threads;
+          << (row.copies ? "copies, " : "") << "size " << row.other.file_size << " "
+          << row.other.width << " x " << row.other.height << ", threads " << threads;
     }
   }
 }

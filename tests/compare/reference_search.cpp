@@ -32,8 +32,9 @@ struct CandidateCounter {
 
 class CandidateSearch {
  public:
-  CandidateSearch(Status& status, WorkingSets& sets, const Settings& settings)
-      : status_(status), sets_(sets), settings_(settings) {}
+  CandidateSearch(Status& status, WorkingSets& sets, const Settings& settings,
+                  FileContents& contents)
+      : status_(status), sets_(sets), settings_(settings), contents_(contents) {}
 
   void Run();
 
@@ -64,6 +65,7 @@ class CandidateSearch {
   Status& status_;
   WorkingSets& sets_;
   const Settings& settings_;
+  FileContents& contents_;
   std::vector<AspectEntry> aspect_;
   std::array<BucketTable, 3> buckets_;  // blue, green, red
   std::vector<CandidateCounter> counters_;
@@ -119,7 +121,7 @@ void CandidateSearch::RedPass(std::int32_t q, std::int32_t t) {
       // One candidate that cannot be tested (a record without a positive size from a results
       // file) must not cost the others of this file their test.
       try {
-        if (IsSimilarPair(status_.toolkit(), sets_, settings_, t, f)) {
+        if (IsSimilarPair(status_.toolkit(), sets_, settings_, contents_, t, f)) {
           sets_.pairs.push_back({.first = t, .second = f});
         }
       } catch (const Error&) {
@@ -173,7 +175,13 @@ void CandidateSearch::Run() {
 }  // namespace
 
 void FindSimilarPairsReference(Status& status, WorkingSets& sets, const Settings& settings) {
-  CandidateSearch(status, sets, settings).Run();
+  FileContents contents(sets);
+  FindSimilarPairsReference(status, sets, settings, contents);
+}
+
+void FindSimilarPairsReference(Status& status, WorkingSets& sets, const Settings& settings,
+                               FileContents& contents) {
+  CandidateSearch(status, sets, settings, contents).Run();
 }
 
 }  // namespace duovex

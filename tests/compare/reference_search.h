@@ -5,6 +5,7 @@
 // each candidate on the calling thread. The engine's search must give the same pair list in the
 // same order; the tests and the benchmark compare the two.
 
+#include "compare/file_contents.h"
 #include "core/settings.h"
 #include "core/status.h"
 #include "core/working_sets.h"
@@ -15,5 +16,8 @@ namespace duovex {
 // candidate's red mean, then by file index, with 101 progress steps and a stop check at each
 // chunk boundary.
 void FindSimilarPairsReference(Status& status, WorkingSets& sets, const Settings& settings);
+// The same with the files' bytes read through contents.
+void FindSimilarPairsReference(Status& status, WorkingSets& sets, const Settings& settings,
+                               FileContents& contents);
 
 }  // namespace duovex

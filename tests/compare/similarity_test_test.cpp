@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@ struct PairCase {
   RecordSpec a;
   RecordSpec b;
   std::int32_t difference = 13;
+  bool same_bytes = false;  // whether the two files hold the same bytes
   bool similar = false;
 };
 
@@ -38,15 +40,36 @@ const std::vector<PairCase> kPairCases = {
      .b = {.tag = kTagScanned},
      .similar = true},
     {.name = "TwoNewAreTested", .a = {}, .b = {}, .similar = true},
-    {.name = "ShortcutIgnoresCells",
+    {.name = "ShortcutIgnoresCellsOfCopies",
      .a = {},
      .b = {.blue = 113, .grid_offset = 20000},
+     .same_bytes = true,
+     .similar = true},
+    // Every uncompressed bitmap of one size has the same file size: equal sizes are no reason
+    // to call two different pictures similar.
+    {.name = "EqualSizesButOtherBytesGoOnToTheGrid",
+     .a = {},
+     .b = {.blue = 113, .grid_offset = 20000},
+     .similar = false},
+    {.name = "EqualSizesButOtherBytesWithinTheGrid",
+     .a = {},
+     .b = {.grid_offset = 1300},
      .similar = true},
     {.name = "ShortcutNeedsEqualFileSize",
      .a = {},
      .b = {.file_size = 5001, .grid_offset = 20000},
+     .same_bytes = true,
      .similar = false},
-    {.name = "ShortcutNeedsMeansWithinDifference", .a = {}, .b = {.blue = 114}, .similar = false},
+    {.name = "ShortcutNeedsEqualWidth",
+     .a = {},
+     .b = {.width = 101, .grid_offset = 20000},
+     .same_bytes = true,
+     .similar = false},
+    {.name = "ShortcutNeedsMeansWithinDifference",
+     .a = {},
+     .b = {.blue = 114},
+     .same_bytes = true,
+     .similar = false},
     {.name = "AspectAtTheLimitPasses",
      .a = {.width = 100, .height = 100},
      .b = {.width = 110, .height = 100, .file_size = 7000},
@@ -94,11 +117,18 @@ const std::vector<PairCase> kPairCases = {
      .a = {},
      .b = {.grid_offset = 900},
      .difference = 0,
+     .same_bytes = true,
      .similar = true},
+    {.name = "DifferenceZeroEqualSizesOtherBytes",
+     .a = {},
+     .b = {.grid_offset = 900},
+     .difference = 0,
+     .similar = false},
     {.name = "DifferenceZeroShortcutNeedsEqualMeans",
      .a = {},
      .b = {.red = 101},
      .difference = 0,
+     .same_bytes = true,
      .similar = false},
 };
 
@@ -110,7 +140,10 @@ TEST_P(PairTest, DecidesAsExpected) {
   const PairCase& row = GetParam();
   CompareRun run({row.a, row.b});
   run.settings.Difference = row.difference;
-  EXPECT_EQ(IsSimilarPair(run.toolkit, run.sets, run.settings, 0, 1), row.similar);
+  FileContents contents(2, [&row](std::int32_t file) -> std::optional<std::string> {
+    return row.same_bytes ? "copy" : "file " + std::to_string(file);
+  });
+  EXPECT_EQ(IsSimilarPair(run.toolkit, run.sets, run.settings, contents, 0, 1), row.similar);
   // Messages are processed once per call, before any step can decide.
   EXPECT_EQ(run.toolkit.process_messages_calls, 1);
 }
@@ -138,8 +171,9 @@ TEST(IsSimilarPair, SizeOfZeroOrLessThrowsNamingTheFile) {
   for (const RecordSpec& bad : {RecordSpec{.height = 0}, RecordSpec{.width = 0},
                                 RecordSpec{.width = -100}, RecordSpec{.height = -5}}) {
     CompareRun run({RecordSpec{.file_size = 1}, bad});
+    FileContents contents(run.sets);
     try {
-      IsSimilarPair(run.toolkit, run.sets, run.settings, 1, 0);
+      IsSimilarPair(run.toolkit, run.sets, run.settings, contents, 1, 0);
       ADD_FAILURE() << "no error for " << bad.width << " x " << bad.height;
     } catch (const FormatError& error) {
       EXPECT_NE(std::string(error.what()).find("/photos/1.jpg"), std::string::npos) << error.what();
@@ -151,16 +185,17 @@ TEST(IsSimilarPair, ExtremeValuesFromAResultsFileDoNotOverflow) {
   constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
   constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
   CompareRun run({RecordSpec{.file_size = 1}, RecordSpec{.file_size = 2}});
+  FileContents contents(run.sets);
   run.settings.Difference = kMax;  // not corrected, so Difference x 100 needs 64 bits
   run.sets.fingerprints[0]->Cells.fill(kMin);
   run.sets.fingerprints[1]->Cells.fill(kMax);
-  EXPECT_FALSE(IsSimilarPair(run.toolkit, run.sets, run.settings, 0, 1));
+  EXPECT_FALSE(IsSimilarPair(run.toolkit, run.sets, run.settings, contents, 0, 1));
 
   run.settings.Difference = 13;
   run.sets.fingerprints[0]->MeanBlue = kMin;
   run.sets.fingerprints[1]->MeanBlue = kMax;
   EXPECT_EQ(MeanDistance(*run.sets.fingerprints[0], *run.sets.fingerprints[1]), 4294967295LL);
-  EXPECT_FALSE(IsSimilarPair(run.toolkit, run.sets, run.settings, 0, 1));
+  EXPECT_FALSE(IsSimilarPair(run.toolkit, run.sets, run.settings, contents, 0, 1));
 }
 
 }  // namespace

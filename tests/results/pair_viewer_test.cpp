@@ -117,7 +117,10 @@ TEST(ShowPair, NegativeIndexClearsBothPanels) {
 
 // The line under the panels says what tolerant matching allowed for; without the option it is
 // never touched, so the default window shows what it always showed.
-TEST(ShowPair, TheToleranceLineOnlyWithTolerantMatching) {
+// The line names what a tolerant pair was matched across and is empty for every other pair,
+// whatever the option says now: a pair found with it, shown after it was switched off, must
+// not leave its line to the next pair.
+TEST(ShowPair, TheToleranceLineFollowsEveryPair) {
   Viewer v;
   WorkingSets sets = test::MakeSets(
       {{.path = v.folder.path() + "a.jpg", .record = test::MakeRecord(480, 640, 1000)},
@@ -125,9 +128,13 @@ TEST(ShowPair, TheToleranceLineOnlyWithTolerantMatching) {
       {{0, 1}, {1, 0}});
   sets.pairs[1].tolerance = kToleranceRotation | kToleranceBrightness;
   ShowPair(v.toolkit, sets, v.settings, 0);
-  EXPECT_FALSE(v.toolkit.texts.contains(Control::ToleranceLabel));
+  EXPECT_EQ(v.toolkit.Text(Control::ToleranceLabel), "");
+  ShowPair(v.toolkit, sets, v.settings, 1);
+  EXPECT_EQ(v.toolkit.Text(Control::ToleranceLabel), "Matched across: brightness, rotation");
+  ShowPair(v.toolkit, sets, v.settings, 0);
+  EXPECT_EQ(v.toolkit.Text(Control::ToleranceLabel), "");
   ShowPair(v.toolkit, WorkingSets{}, v.settings, -1);
-  EXPECT_FALSE(v.toolkit.texts.contains(Control::ToleranceLabel));
+  EXPECT_EQ(v.toolkit.Text(Control::ToleranceLabel), "");
 
   v.settings.TolerantMatching = true;
   ShowPair(v.toolkit, sets, v.settings, 1);

@@ -143,6 +143,14 @@ TEST(ProtectedAutoDelete, SummaryAndQuestionNameCountsAndDestination) {
   EXPECT_EQ(erase.AskAndAutoDelete().summary, "Auto delete removed 1 file (erased).");
   EXPECT_EQ(erase.question, std::string(kAutoDeleteQuestion) +
                                 "\n\n1 file will be erased; erased files cannot be restored.");
+
+  // Neither the trash nor a protected folder: the question still says how many go and where.
+  Protected plain({{A, B}, {C, D}}, "", true);
+  plain.setup.protected_folders.clear();
+  plain.AskAndAutoDelete();
+  EXPECT_EQ(plain.question, std::string(kAutoDeleteQuestion) +
+                                "\n\n2 files will be moved to the garbage folder " +
+                                plain.settings.Garbage + ".");
 }
 
 TEST(ProtectedDelete, AProtectedFileIsNeverRemovedByHand) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -111,6 +112,26 @@ TEST(FoldIntoGroups, EveryPairLiesInsideOneGroup) {
     EXPECT_NE(group_of[pair.first], -1) << "seed " << seed;
     EXPECT_EQ(group_of[pair.first], group_of[pair.second]) << "seed " << seed;
   }
+}
+
+// A chain a-b-c where each neighbour is close but c is far from a: the spread, measured from
+// the best file, shows what the pairs alone hide.
+TEST(GroupSpread, TheLargestDistanceFromTheBestFileOnTheDifferenceScale) {
+  WorkingSets sets;
+  for (const std::int32_t offset : {0, 9, 18}) {
+    auto record = std::make_shared<FingerprintRecord>();
+    record->Cells.fill(100);
+    for (int k = 0; k < 100; ++k) record->Cells[k] += offset;  // offset x 100 from a flat grid
+    sets.fingerprints.push_back(record);
+    sets.files.push_back({.path = "/p/" + std::to_string(offset)});
+  }
+  EXPECT_EQ(GroupSpread({.files = {0, 1, 2}, .rows = {0, 1}}, sets), 18);
+  EXPECT_EQ(GroupSpread({.files = {1, 0, 2}, .rows = {0, 1}}, sets), 9);
+  EXPECT_EQ(GroupSpread({.files = {0, 1}, .rows = {0}}, sets), 9);
+  sets.fingerprints[1]->Cells[0] += 1;  // 901 rounds up to 10
+  EXPECT_EQ(GroupSpread({.files = {0, 1}, .rows = {0}}, sets), 10);
+  EXPECT_EQ(GroupSpread({.files = {0, 7}, .rows = {0}}, sets), 0);  // no record
+  EXPECT_EQ(GroupSpread({}, sets), 0);
 }
 
 }  // namespace

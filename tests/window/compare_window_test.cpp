@@ -94,9 +94,17 @@ class CompareWindowTest : public QObject {
     QCOMPARE(Label(*window, "ComparePath2"), run.Text("Label23"));
     QCOMPARE(run.Text("BalloonText"), QString("2 duplicates found"));
 
-    // The last pairs go: the window empties and its buttons do nothing more.
-    QTest::mouseClick(window->findChild<QPushButton*>("CompareDelete2"), Qt::LeftButton);
-    QTest::mouseClick(window->findChild<QPushButton*>("CompareDelete2"), Qt::LeftButton);
+    // The last pairs go by keyboard (Delete: the right file, Shift+Delete: the left): the window
+    // empties and its buttons do nothing more.
+    const QString left = Label(*window, "ComparePath1");
+    const QString right = Label(*window, "ComparePath2");
+    QTest::keyClick(window, Qt::Key_Delete);
+    QVERIFY(!QFile::exists(right));
+    QVERIFY(QFile::exists(left));
+    QCOMPARE(run.Rows().size(), 1);
+    const QString last_left = Label(*window, "ComparePath1");
+    QTest::keyClick(window, Qt::Key_Delete, Qt::ShiftModifier);
+    QVERIFY(!QFile::exists(last_left));
     QVERIFY(run.Rows().isEmpty());
     QVERIFY(Label(*window, "ComparePath1").isEmpty());
     QVERIFY(!window->findChild<QPushButton*>("CompareDelete1")->isEnabled());

@@ -83,6 +83,8 @@ class FolderListActionsTest : public QObject {
       QVERIFY2(Drop(fresh, c.urls) == c.accepted, c.name);
       QVERIFY2(Paths(fresh.model()) == c.after, qPrintable(Paths(fresh.model()).join(" | ")));
       QCOMPARE(fresh.count(), int(c.after.size()));
+      // Dropped folders come in with their subfolders.
+      for (const FolderEntry& entry : fresh.model().entries()) QVERIFY2(entry.checked, c.name);
     }
   }
 

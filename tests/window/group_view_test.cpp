@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QFile>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLayout>
 #include <QListWidget>
@@ -11,6 +12,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
+#include <memory>
 
 #include "app/application.h"
 #include "tests/window/pair_run.h"
@@ -59,6 +61,43 @@ class GroupViewTest : public QObject {
   Q_OBJECT
 
  private slots:
+  // A file far from its group's best file (linked through another) makes the group chained.
+  void ChainedGroupsSaySo() {
+    test::PairRun run;
+    WorkingSets& sets = run.fixture().app().sets;
+    std::size_t far = 0;
+    while (sets.files[far].path != run.Path("a32.bmp").toStdString()) ++far;
+    auto changed = std::make_shared<FingerprintRecord>(*sets.fingerprints[far]);
+    for (int k = 0; k < kCellCount; ++k) changed->Cells[k] += 50;
+    sets.fingerprints[far] = changed;
+    ShowGroups(run, true);
+    const QString title = GroupLedBy(run, "a48.bmp")->text(GroupView::kName);
+    QVERIFY2(title.endsWith(", chained"), qPrintable(title));
+    QVERIFY(GroupLedBy(run, "a48.bmp")->toolTip(GroupView::kName).contains("Chained"));
+    QVERIFY2(!GroupLedBy(run, "b30.bmp")->text(GroupView::kName).contains("chained"),
+             qPrintable(GroupLedBy(run, "b30.bmp")->text(GroupView::kName)));
+  }
+
+  // A name that fits a reasonable column is shown whole, not cut in the middle.
+  void NamesColumnFitsTheNames() {
+    test::PairRun run;
+    const QString name = "family reunion 2019 0001.bmp";
+    run.fixture().app().sets.files[0].path = run.Path(name).toStdString();
+    ShowGroups(run, true);
+    QTreeWidgetItem* found = nullptr;
+    for (int g = 0; g < Tree(run).topLevelItemCount(); ++g) {
+      QTreeWidgetItem* group = Tree(run).topLevelItem(g);
+      for (int f = 0; f < group->childCount(); ++f) {
+        if (group->child(f)->text(GroupView::kName) == name) found = group->child(f);
+      }
+    }
+    QVERIFY(found);
+    const QRect shown = Tree(run).visualItemRect(found);
+    const int text_room = Tree(run).columnWidth(GroupView::kName) - shown.left();
+    QVERIFY2(QFontMetrics(found->font(GroupView::kName)).horizontalAdvance(name) + 6 <= text_room,
+             qPrintable(QString::number(text_room)));
+  }
+
   void ListIsTheDefaultAndTheToggleFoldsThePairs() {
     test::PairRun run;
     const QStringList rows = run.Rows();
@@ -81,8 +120,12 @@ class GroupViewTest : public QObject {
     // largest (the best-rated) first.
     QCOMPARE(groups, QStringList({"a48.bmp a40.bmp a32.bmp", "b30.bmp b20.bmp"}));
     QTreeWidgetItem* a = GroupLedBy(run, "a48.bmp");
-    QCOMPARE(a->text(GroupView::kName),
-             QString("Group %1: 3 files, 3 pairs").arg(Tree(run).indexOfTopLevelItem(a) + 1));
+    // Three scaled copies lie close to their best file: a small spread, not chained.
+    const QString title = a->text(GroupView::kName);
+    QVERIFY2(title.startsWith(QString("Group %1: 3 files, 3 pairs, spread ")
+                                  .arg(Tree(run).indexOfTopLevelItem(a) + 1)),
+             qPrintable(title));
+    QVERIFY2(!title.contains("chained"), qPrintable(title));
     QCOMPARE(a->child(0)->text(GroupView::kMarks), QString("best, new folder"));
     QCOMPARE(a->child(1)->text(GroupView::kMarks), QString("new folder"));
     QCOMPARE(a->child(0)->text(GroupView::kFolder), run.pics().chopped(1));

@@ -87,6 +87,9 @@ class ProcessPageTest : public QObject {
       run.fixture().form().process_page().BitBtn9Click();
       QCOMPARE(summary->text(), QString(expected.summary));
       QCOMPARE(summary->toolTip(), summary->text());
+      // The loading gauge ends each run at 100 %, which is no count of files for the next run.
+      const QString speed = run.fixture().Find<QLabel>("RunSpeed")->text();
+      QVERIFY2(speed.isEmpty() || speed.startsWith("7 files in "), qPrintable(speed));
     }
     QStringList events;
     for (const QString& line : run.fixture().Find<QPlainTextEdit>("Memo1")->toPlainText().split(
@@ -94,6 +97,40 @@ class ProcessPageTest : public QObject {
       events << line.mid(line.indexOf(": "));
     }
     QCOMPARE(events.mid(events.size() - 8), kEightLines);
+  }
+
+  // A run that finds no file says why when a second look at the folders can tell.
+  void EmptyRunSaysWhy() {
+    const struct {
+      const char* name;
+      const char* file;
+      bool with_subfolders;
+      const char* hint;
+    } cases[] = {
+        {.name = "format switched off",
+         .file = "pics/photo.png",
+         .with_subfolders = true,
+         .hint = "1 file skipped: its format needs \"Also find PNG"},
+        {.name = "subfolders off",
+         .file = "pics/sub/a.bmp",
+         .with_subfolders = false,
+         .hint = "0 files: subfolders are not included; 1 file in subfolders"},
+        {.name = "nothing to find", .file = "pics/notes.txt", .with_subfolders = true, .hint = ""},
+    };
+    for (const auto& c : cases) {
+      test::WindowFixture fixture({.options_ini = QString("[New Folders]\r\nCount=1\r\n"
+                                                          "Dir1=%HOME%pics\r\nChecked1=%1\r\n")
+                                                      .arg(c.with_subfolders ? 1 : 0)});
+      fixture.WriteFile(c.file, "content");
+      fixture.form().process_page().BitBtn9Click();
+      const QString summary = fixture.Find<QLabel>("RunSummary")->text();
+      QVERIFY2(summary.startsWith("Last run: 0 files found"), qPrintable(summary));
+      if (*c.hint == '\0') {
+        QVERIFY2(summary.endsWith("0 pairs found"), qPrintable(summary));
+      } else {
+        QVERIFY2(summary.contains(c.hint), qPrintable(c.name + (": " + summary)));
+      }
+    }
   }
 
   // A long path in the current-operation label neither moves the gauges' column nor widens the

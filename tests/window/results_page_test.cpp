@@ -10,11 +10,15 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <memory>
 
 #include "app/application.h"
+#include "app/safe_removal.h"
 #include "results/result_rows_view.h"
 #include "tests/window/pair_run.h"
 #include "ui/preview_box.h"
+#include "window/main_window.h"
+#include "window/process_page.h"
 
 namespace duovex {
 namespace {
@@ -244,6 +248,11 @@ class ResultsPageTest : public QObject {
 
       QVERIFY2(!Exists(run.Path(c.removed)), c.name);
       QVERIFY2(Exists(run.fixture().home() + "Garbage/" + c.removed) == c.garbage, c.name);
+      // The line under the list says where the file went.
+      const QString where = c.garbage ? "Moved " + run.Path(c.removed) + " to the garbage folder " +
+                                            run.fixture().home() + "Garbage"
+                                      : "Erased " + run.Path(c.removed);
+      QCOMPARE(run.Text("RunNote"), where);
       const QStringList after = run.Rows();
       QVERIFY2(after.size() == c.rows_left, qPrintable(after.join(" | ")));
       for (const QString& line : after) QVERIFY2(!line.contains(c.removed), c.name);
@@ -255,6 +264,43 @@ class ResultsPageTest : public QObject {
       QVERIFY2(SelectedRow(run) == expected, c.name);
       VerifyShows(run, after[expected]);
     }
+  }
+
+  // The Delete key in the list removes the shown pair's right file, Shift+Delete its left one.
+  void DeleteKeysInTheListRemoveTheShownFiles() {
+    test::PairRun run;
+    run.ClickRow(run.RowOf("a40.bmp and a32.bmp"));
+    QTest::keyClick(&run.list(), Qt::Key_Delete);
+    QVERIFY(!Exists(run.Path("a32.bmp")));
+    QVERIFY(Exists(run.Path("a40.bmp")));
+    run.ClickRow(run.RowOf("b30.bmp and b20.bmp"));
+    QTest::keyClick(&run.list(), Qt::Key_Delete, Qt::ShiftModifier);
+    QVERIFY(!Exists(run.Path("b30.bmp")));
+    QVERIFY(Exists(run.Path("b20.bmp")));
+  }
+
+  // A ticked trash box sends removed files to the trash whatever the garbage box says; the
+  // garbage box, which no longer decides, cannot be changed while it is ticked.
+  void TrashTickedMovesToTheTrashWhateverTheGarbageBox() {
+    test::PairRun run;
+    const QByteArray saved_data_home = qgetenv("XDG_DATA_HOME");
+    const QString data_home = run.fixture().MakeFolder("xdg");
+    qputenv("XDG_DATA_HOME", data_home.toUtf8());
+    auto* garbage = run.fixture().Find<QCheckBox>("CheckBox3");
+    garbage->setChecked(false);
+    run.fixture().Find<QCheckBox>("UseSystemTrashBox")->setChecked(true);
+    QVERIFY(!garbage->isEnabled());
+    run.ClickRow(run.RowOf("a40.bmp and a32.bmp"));
+    QTest::mouseClick(run.fixture().Find<QPushButton>("BitBtn6"), Qt::LeftButton);
+    if (saved_data_home.isNull()) {
+      qunsetenv("XDG_DATA_HOME");
+    } else {
+      qputenv("XDG_DATA_HOME", saved_data_home);
+    }
+    QVERIFY(!Exists(run.Path("a32.bmp")));
+    QVERIFY(Exists(data_home + "/Trash/files/a32.bmp"));
+    run.fixture().Find<QCheckBox>("UseSystemTrashBox")->setChecked(false);
+    QVERIFY(garbage->isEnabled());
   }
 
   // The garbage folder went away while the program ran: the file stays, so its rows stay,
@@ -284,6 +330,10 @@ class ResultsPageTest : public QObject {
     QVERIFY2(services.errors[1].startsWith("3 files could not be removed:\n"),
              qPrintable(services.errors[1]));
     QCOMPARE(run.Rows(), before);
+    // The rows that stayed keep their selected pair shown, names and all.
+    const int shown = SelectedRow(run);
+    QVERIFY(shown >= 0);
+    VerifyShows(run, before[shown]);
     for (int page = 0; page < 5; ++page) QVERIFY(run.fixture().form().pages().isTabEnabled(page));
   }
 
@@ -300,8 +350,14 @@ class ResultsPageTest : public QObject {
     QVERIFY(Exists(run.Path("a32.bmp")));
     QVERIFY(!Exists(run.fixture().home() + "Garbage/a32.bmp"));
     auto* outcome = run.fixture().Find<QMessageBox>("UndoOutcome");
-    QCOMPARE(outcome->text(), "Restored " + run.Path("a32.bmp") + "\n1 file restored.\n");
+    QCOMPARE(outcome->text(), QString("1 file restored."));
+    QCOMPARE(outcome->informativeText(), "Restored " + run.Path("a32.bmp"));
     outcome->close();
+    // The restored file's pairs are back in the list, and so is the count.
+    QCOMPARE(run.Rows().size(), 4);
+    QVERIFY(run.RowOf("a40.bmp and a32.bmp") >= 0);
+    QCOMPARE(run.Text("BalloonText"), QString("4 duplicates found"));
+    QVERIFY(run.Text("RunNote").isEmpty());
 
     run.fixture().app().protected_folders.Add(run.pics().chopped(1).toStdString(), false);
     run.ClickRow(run.RowOf("a48.bmp and a40.bmp"));
@@ -312,19 +368,18 @@ class ResultsPageTest : public QObject {
     }
 
     // Auto delete keeps every pair (all files are protected) and says so afterwards.
-    // (Undo brought the file back, not its rows: two pairs are listed.)
     const QStringList rows = run.Rows();
-    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows.size(), 4);
     run.fixture().services().confirm_answers = {true};
     QTest::mouseClick(run.fixture().Find<QPushButton>("BitBtn11"), Qt::LeftButton);
     QCOMPARE(run.Rows(), rows);
     auto* summary = run.fixture().Find<QMessageBox>("AutoDeleteSummary");
     QCOMPARE(summary->text(), "Auto delete removed 0 files to the garbage folder " +
-                                  run.fixture().home() + "Garbage; 2 pairs of two protected " +
+                                  run.fixture().home() + "Garbage; 4 pairs of two protected " +
                                   "files kept.");
     QVERIFY(run.fixture().services().confirmations.back().endsWith(
         "0 files will be moved to the garbage folder " + run.fixture().home() +
-        "Garbage. 2 pairs of two protected files will be kept."));
+        "Garbage. 4 pairs of two protected files will be kept."));
     QStringList captions;
     for (QAbstractButton* button : summary->buttons()) captions << button->text();
     QVERIFY2(captions.contains("Open garbage folder"), qPrintable(captions.join(",")));
@@ -335,20 +390,42 @@ class ResultsPageTest : public QObject {
     QVERIFY(run.fixture().Find<QPushButton>("BitBtn5")->isEnabled());
   }
 
+  // Delete buttons locked for a protected file unlock once a new run shows the pair again
+  // with nothing protected.
+  void DeleteButtonsFollowTheShownPairAfterARescan() {
+    test::PairRun run;
+    run.fixture().app().protected_folders.Add(run.pics().chopped(1).toStdString(), false);
+    run.ClickRow(run.RowOf("a48.bmp and a40.bmp"));
+    QVERIFY(!run.fixture().Find<QPushButton>("BitBtn5")->isEnabled());
+    run.fixture().app().protected_folders.Clear();
+    run.fixture().form().process_page().BitBtn9Click();
+    QVERIFY(!run.Rows().isEmpty());
+    for (const char* name : {"BitBtn5", "BitBtn6"}) {
+      QVERIFY2(run.fixture().Find<QPushButton>(name)->isEnabled(), name);
+    }
+  }
+
   void AutoDeleteAsksFirstThenKeepsTheBestOfEveryPair() {
     test::PairRun run;
     test::ScriptedServices& services = run.fixture().services();
+    // The specified sentence, then how many files go and where.
     const QString question =
-        "Are you sure want to automatically process the list of similar images?";
+        "Are you sure want to automatically process the list of similar images?\n\n3 files will "
+        "be moved to the garbage folder " +
+        run.fixture().home() + "Garbage.";
     services.confirm_answers = {false};
     QTest::mouseClick(run.fixture().Find<QPushButton>("BitBtn11"), Qt::LeftButton);
     QCOMPARE(services.confirmations, QStringList{question});
     QCOMPARE(run.Rows().size(), 4);
     VerifyShows(run, run.Rows()[0]);
 
-    // Escape is the window's cancel button.
+    // Escape means cancel: it never starts auto delete, wherever the focus is.
     services.confirm_answers = {true};
     QTest::keyClick(&run.list(), Qt::Key_Escape);
+    QTest::keyClick(&run.fixture().form(), Qt::Key_Escape);
+    QCOMPARE(services.confirmations.size(), 1);
+    QCOMPARE(run.Rows().size(), 4);
+    QTest::mouseClick(run.fixture().Find<QPushButton>("BitBtn11"), Qt::LeftButton);
     QCOMPARE(services.confirmations.size(), 2);
     QVERIFY(run.Rows().isEmpty());
     VerifyCleared(run);
@@ -358,6 +435,31 @@ class ResultsPageTest : public QObject {
     }
     for (int page = 0; page < 5; ++page) QVERIFY(run.fixture().form().pages().isTabEnabled(page));
     QCOMPARE(run.fixture().form().pages().currentIndex(), 3);
+  }
+
+  // Closing the window during auto delete stops it after the file being removed, and the
+  // window then closes; the files removed so far can be restored from the journal.
+  void ClosingDuringAutoDeleteStopsItThenCloses() {
+    test::PairRun run;
+    run.fixture().form().show();
+    run.fixture().services().confirm_answers = {true};
+    // The close comes as the first file's rows leave the list, in the middle of the removal.
+    auto closed = std::make_shared<bool>(false);
+    QObject::connect(run.list().model(), &QAbstractItemModel::rowsRemoved, &run.fixture().form(),
+                     [&run, closed] {
+                       if (*closed) return;
+                       *closed = true;
+                       run.fixture().form().close();
+                     });
+    QTest::mouseClick(run.fixture().Find<QPushButton>("BitBtn11"), Qt::LeftButton);
+    QVERIFY(!run.fixture().form().isVisible());
+    int gone = 0;
+    for (const char* name : {"a40.bmp", "a32.bmp", "b20.bmp"})
+      gone += Exists(run.Path(name)) ? 0 : 1;
+    QCOMPARE(gone, 1);
+    QVERIFY(!run.Rows().isEmpty());
+    const UndoOutcome undone = UndoRemovalsOf(run.fixture().app(), false);
+    QCOMPARE(undone.restored, 1);
   }
 
   void EscapeDoesNothingAwayFromTheResultsPage() {

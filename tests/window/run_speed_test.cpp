@@ -34,6 +34,10 @@ class RunSpeedTest : public QObject {
     for (const auto& c : cases) {
       QCOMPARE(LoadingSpeedText(c.done, c.total, c.seconds), QString(c.text));
     }
+    // All files, at the rate of those timed.
+    QCOMPARE(LoadingDoneText(4269, 4268, 20.0),
+             QString("4269 files in 20 s, 213 files per second"));
+    QCOMPARE(LoadingDoneText(4269, 0, 20.0), QString());
   }
 
   void SummaryNamesTheOutcome() {

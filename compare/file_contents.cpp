@@ -1,0 +1,38 @@
+#include "compare/file_contents.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "removal/content_hash.h"
+
+namespace duovex {
+
+FileContents::FileContents(const WorkingSets& sets)
+    : FileContents(sets.files.size(), [&sets](std::int32_t file) -> std::optional<std::string> {
+        std::string hex;
+        if (HashFileContent(sets.files[file].path, hex) != 0) return std::nullopt;
+        return hex;
+      }) {}
+
+FileContents::FileContents(std::size_t files, ContentKey key)
+    : key_(std::move(key)), keys_(files), known_(files) {}
+
+const std::optional<std::string>& FileContents::KeyOf(std::int32_t file) {
+  const auto i = static_cast<std::size_t>(file);
+  if (!known_[i]) {
+    keys_[i] = key_(file);
+    known_[i] = true;
+  }
+  return keys_[i];
+}
+
+bool FileContents::Same(std::int32_t a, std::int32_t b) {
+  if (a < 0 || b < 0 || static_cast<std::size_t>(std::max(a, b)) >= keys_.size()) return false;
+  if (a == b) return true;
+  const std::optional<std::string>& key_a = KeyOf(a);
+  if (!key_a) return false;
+  const std::optional<std::string>& key_b = KeyOf(b);
+  return key_b && *key_a == *key_b;
+}
+
+}  // namespace duovex
