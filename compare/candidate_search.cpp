@@ -25,7 +25,7 @@ constexpr int kMaxMean = 255;
 // they visit (see PositionSearch::ExamineBlock), small enough that a million files still make
 // more than a hundred blocks to spread over the threads.
 constexpr std::int64_t kBlockPositions = 8192;
-// How long the calling thread waits for a block before it lets the toolkit process messages.
+// How long the calling thread waits for a block before it lets the front end process messages.
 constexpr auto kPumpWait = std::chrono::milliseconds(20);
 
 struct Block {
@@ -60,9 +60,7 @@ BlockPlan PlanBlocks(std::int32_t positions) {
 
 void ReportChunk(Status& status) {
   status.ThrowIfCancelled();
-  status.AddProgress(1);
-  const std::string percent = std::to_string(status.Percent());
-  status.ReportProgressText(percent + "% Comparing", percent + "%");
+  status.AdvanceBy(1);
   status.ProcessMessages();
 }
 
@@ -190,7 +188,7 @@ void FindSimilarPairs(Status& status, WorkingSets& sets, const Settings& setting
   const PositionSearch search(sets, effective, threads);
   BlockPlan plan = PlanBlocks(any_candidate ? search.position_count() : 0);
 
-  status.SetOperation("Comparing...");
+  status.StartStep(Step::kComparing);
   if (threads <= 1 || plan.blocks.size() <= 1) {
     RunOnCallingThread(status, search, plan, sets.pairs);
   } else {

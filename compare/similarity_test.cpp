@@ -60,9 +60,9 @@ long double AspectDeviation(std::int32_t width_a, std::int32_t height_a, std::in
   return deviation / static_cast<long double>(std::min(width_a, width_b));
 }
 
-bool IsSimilarPair(Toolkit& toolkit, const WorkingSets& sets, const Settings& settings,
+bool IsSimilarPair(RunObserver& observer, const WorkingSets& sets, const Settings& settings,
                    std::int32_t a, std::int32_t b) {
-  toolkit.ProcessMessages();
+  observer.ProcessMessages();
 
   // Two files from the already scanned folders were compared in an earlier run: a run only
   // reports pairs in which at least one file is new.

@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "core/fingerprint_record.h"
+#include "core/run_observer.h"
 #include "core/settings.h"
-#include "core/toolkit.h"
 #include "core/working_sets.h"
 
 namespace duovex {
@@ -31,11 +31,11 @@ long double AspectDeviation(std::int32_t width_a, std::int32_t height_a, std::in
 inline constexpr long double kAspectTolerance = 0.1L;
 
 // Whether files a and b (indexes into the working file list and the fingerprint list) are
-// similar. During the compare phase the file slots hold source tags. Lets the toolkit process
+// similar. During the compare phase the file slots hold source tags. Lets the front end process
 // pending messages first, at every call, so that the window stays alive while candidates are
 // tested. Throws FormatError for a record with a height or width of 0 or less when the test
 // gets as far as the aspect comparison; the candidate search treats that as "not similar".
-bool IsSimilarPair(Toolkit& toolkit, const WorkingSets& sets, const Settings& settings,
+bool IsSimilarPair(RunObserver& observer, const WorkingSets& sets, const Settings& settings,
                    std::int32_t a, std::int32_t b);
 
 }  // namespace duovex

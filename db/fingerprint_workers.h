@@ -1,7 +1,7 @@
 #pragma once
 // The worker threads of the loading phase. The window thread hands them files in list order
 // and takes the outcomes back in the same order, so it alone touches the database, the
-// fingerprint list and the toolkit. oneTBB keeps the threads; a job is one file.
+// fingerprint list and the observer. oneTBB keeps the threads; a job is one file.
 
 #include <functional>
 #include <memory>

@@ -77,8 +77,6 @@ ProcessPage::ProcessPage(Application& app, QWidget* parent) : QWidget(parent), a
   }
   notes->addWidget(speed_);
   notes->addWidget(summary_);
-  loading_gauge_ = findChild<QProgressBar*>(QStringLiteral("Gauge2"));
-  connect(loading_gauge_, &QProgressBar::valueChanged, this, &ProcessPage::OnLoadingProgress);
 
   auto* buttons = new QHBoxLayout;
   buttons->addLayout(notes, 1);
@@ -111,11 +109,10 @@ RunOutcome ProcessPage::BitBtn9Click() {
   return outcome;
 }
 
-// The loading phase sets its gauge's maximum to the number of files, then counts them; the
-// speed is measured from the first count seen, over the files counted since.
-void ProcessPage::OnLoadingProgress(int done) {
+// The loading phase sets its total to the number of files, then counts them; the speed is
+// measured from the first count seen, over the files counted since.
+void ProcessPage::OnLoadingProgress(int done, int total) {
   if (!running_ || done < 0) return;
-  const int total = loading_gauge_->maximum();
   if (loading_total_ == 0) {
     if (total <= 0 || done >= total) return;
     loading_total_ = total;

@@ -8,7 +8,7 @@
 #include <fstream>
 
 #include "removal/removal.h"
-#include "tests/support/recording_toolkit.h"
+#include "tests/support/recording_observer.h"
 #include "tests/support/temp_folder.h"
 
 namespace duovex {
@@ -19,8 +19,8 @@ namespace fs = std::filesystem;
 // Pictures in Pics/, a garbage folder, a journal and a home trash, all in one temporary folder.
 struct Home {
   test::TempFolder folder;
-  RecordingToolkit toolkit;
-  Status status{toolkit};
+  RecordingObserver observer;
+  Status status{observer};
   Settings settings;
   RemovalSetup setup;
   std::string pics = folder.MakeFolder("Pics") + "/";
