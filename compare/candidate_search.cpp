@@ -15,6 +15,7 @@
 #include "compare/position_search.h"
 #include "compare/tolerant_search.h"
 #include "core/error.h"
+#include "core/thread_count.h"
 
 namespace duovex {
 
@@ -163,12 +164,10 @@ bool IsComparableRecord(const RecordPtr& record) {
          is_mean(record->MeanGreen) && is_mean(record->MeanRed);
 }
 
-int DefaultCompareThreads() {
-  return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-}
+int DefaultCompareThreads() { return ThreadCount(0); }
 
 void FindSimilarPairs(Status& status, WorkingSets& sets, const Settings& settings) {
-  FindSimilarPairs(status, sets, settings, DefaultCompareThreads());
+  FindSimilarPairs(status, sets, settings, ThreadCount(settings.Threads));
 }
 
 void FindSimilarPairs(Status& status, WorkingSets& sets, const Settings& settings, int threads) {

@@ -18,10 +18,11 @@ namespace duovex {
 // test runs on a compact copy of the records, without the observer. Requires sets.files and
 // sets.fingerprints to be of the same length.
 void FindSimilarPairs(Status& status, WorkingSets& sets, const Settings& settings, int threads);
-// The same with DefaultCompareThreads().
+// The same on the threads the `Threads` setting asks for (core/thread_count.h), so that one
+// setting governs the loading phase and the comparison alike.
 void FindSimilarPairs(Status& status, WorkingSets& sets, const Settings& settings);
 
-// One thread per hardware thread, at least one.
+// One thread per core the process may use, at least one.
 int DefaultCompareThreads();
 
 // Whether a record can take part in the search: a positive height and width and three means in

@@ -36,7 +36,7 @@ class FingerprintWorkers {
   std::unique_ptr<Pool> pool_;
 };
 
-// The worker count a `Threads` setting asks for: 0 is one per core.
+// The worker count a `Threads` setting asks for: 0 is one per core (core/thread_count.h).
 int WorkerCount(int threads_setting);
 
 }  // namespace duovex

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <memory>
 #include <set>
@@ -286,6 +287,38 @@ TEST(FindSimilarPairs, ReportsOneStepPerChunkAndEndsFull) {
     // The window gets a chance at every step, not only when a pair is tested.
     EXPECT_GE(run.observer.process_messages_calls, 101);
   }
+}
+
+// The threads of this process right now.
+int ThreadsOfProcess() {
+  int count = 0;
+  for ([[maybe_unused]] const auto& entry :
+       std::filesystem::directory_iterator("/proc/self/task")) {
+    ++count;
+  }
+  return count;
+}
+
+// The Threads setting governs the comparison as it does the loading phase: with 1 the search
+// stays on the calling thread, with more it starts workers; the pairs are the same.
+TEST(FindSimilarPairs, TheThreadsSettingGovernsTheComparison) {
+  std::vector<PairEntry> pairs_of[2];
+  for (const int setting : {1, 4}) {
+    CompareRun run(std::vector<RecordSpec>(300, RecordSpec{}));
+    run.settings.Threads = setting;
+    const int before = ThreadsOfProcess();
+    int most = before;
+    run.observer.on_process_messages = [&] { most = std::max(most, ThreadsOfProcess()); };
+    FindSimilarPairs(run.status, run.sets, run.settings);
+    if (setting == 1) {
+      EXPECT_EQ(most, before);
+    } else {
+      EXPECT_GT(most, before);
+    }
+    pairs_of[setting == 1 ? 0 : 1] = run.sets.pairs;
+  }
+  EXPECT_EQ(pairs_of[0], pairs_of[1]);
+  EXPECT_EQ(pairs_of[0].size(), 300u * 299u / 2);
 }
 
 TEST(FindSimilarPairs, StopRequestEndsTheSearchAtTheNextChunk) {
