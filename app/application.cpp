@@ -17,10 +17,10 @@ std::string WithTrailingSeparator(std::string folder) {
 
 }  // namespace
 
-Application::Application(std::string exe_folder, Toolkit& toolkit_in)
-    : toolkit(toolkit_in),
+Application::Application(std::string exe_folder, RunObserver& observer_in)
+    : observer(observer_in),
       database(WithTrailingSeparator(exe_folder) + "Data/"),
-      status(toolkit_in),
+      status(observer_in),
       exe_folder_(WithTrailingSeparator(std::move(exe_folder))) {}
 
 void Application::Start() {

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "core/folder_list.h"
+#include "core/run_observer.h"
 #include "core/settings.h"
 #include "core/status.h"
-#include "core/toolkit.h"
 #include "core/working_sets.h"
 #include "db/database.h"
 #include "db/loading_phase.h"
@@ -26,7 +26,7 @@ struct RunCounts {
 class Application {
  public:
   // exe_folder plays the executable's folder; a trailing separator is added when missing.
-  Application(std::string exe_folder, Toolkit& toolkit);
+  Application(std::string exe_folder, RunObserver& observer);
 
   const std::string& exe_folder() const { return exe_folder_; }
   std::string data_folder() const { return exe_folder_ + "Data/"; }
@@ -37,11 +37,11 @@ class Application {
   // (the main window saves them when it is destroyed, the command line never changes them).
   void Shutdown();
 
-  Toolkit& toolkit;
+  RunObserver& observer;  // the front end that shows what happens
   Settings settings;
-  FolderList scanned;            // CheckListBox1, "Scanned Folders", tag 1
-  FolderList fresh;              // CheckListBox2, "New Folders", tag 10
-  FolderList excluded;           // CheckListBox3, "Exclude Folders", tag 100
+  FolderList scanned;            // "Scanned Folders", tag 1
+  FolderList fresh;              // "New Folders", tag 10
+  FolderList excluded;           // "Exclude Folders", tag 100
   FolderList protected_folders;  // "Protected Folders": files under them are never removed
   Database database;
   WorkingSets sets;

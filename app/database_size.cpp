@@ -2,7 +2,6 @@
 
 #include "core/regular_file.h"
 #include "db/database.h"
-#include "results/file_size_text.h"
 
 namespace duovex {
 
@@ -14,9 +13,8 @@ std::int64_t DatabaseSizeBytes(const std::string& data_folder) {
   return total;
 }
 
-void ShowDatabaseSize(Toolkit& toolkit, const std::string& data_folder) {
-  toolkit.SetText(Control::Label54,
-                  "DataBase Size: " + FormatFileSize(DatabaseSizeBytes(data_folder)));
+void ReportDatabaseSize(RunObserver& observer, const std::string& data_folder) {
+  observer.DatabaseSize(DatabaseSizeBytes(data_folder));
 }
 
 }  // namespace duovex

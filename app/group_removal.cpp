@@ -7,7 +7,6 @@
 
 #include "app/safe_removal.h"
 #include "results/deletion.h"
-#include "results/pair_viewer.h"
 #include "results/result_rows_view.h"
 
 namespace duovex {
@@ -102,7 +101,7 @@ std::string KeepBestQuestion(Application& app, const std::vector<int>& groups) {
 }
 
 GroupRemovalResult RemoveAllButBest(Application& app, const std::vector<int>& groups) {
-  Toolkit& toolkit = app.toolkit;
+  RunObserver& observer = app.observer;
   WorkingSets& sets = app.sets;
   const RemovalSetup setup = RemovalSetupOf(app);
   RemovalAction action(app.status, app.settings, setup);
@@ -119,24 +118,24 @@ GroupRemovalResult RemoveAllButBest(Application& app, const std::vector<int>& gr
     if (action.halted()) break;  // the journal failed: nothing more goes
     const auto [row, side] = RowHolding(sets, file);
     if (row < 0) continue;
-    SelectResultRow(toolkit, sets, row);
+    SelectResultRow(observer, sets, row);
     if (std::optional<std::string> failure =
             DeleteFromPair(app.status, sets, app.settings, side, false, action)) {
       result.failures.push_back(std::move(*failure));
     } else {
       result.removed.push_back(sets.files[static_cast<std::size_t>(file)].path);
     }
-    toolkit.ProcessMessages();
+    observer.ProcessMessages();
     // Stopped (the window closing): the files removed so far are journaled, the rest stay.
     if (app.status.CancelRequested()) break;
   }
 
   const int rows = sets.rows.Count();
   if (rows > 0) {
-    SelectResultRow(toolkit, sets, std::clamp(selected_before, 0, rows - 1));
-    ShowPair(toolkit, sets, app.settings, sets.rows.Selected());
+    SelectResultRow(observer, sets, std::clamp(selected_before, 0, rows - 1));
+    observer.PairToShow(sets.rows.Selected());
   } else {
-    ShowPair(toolkit, sets, app.settings, -1);
+    observer.PairToShow(-1);
   }
 
   result.summary = "Keep the best removed " + action.RemovedText(result.removed.size());

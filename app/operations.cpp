@@ -14,9 +14,9 @@
 namespace duovex {
 namespace {
 
-void FillGauge(Status& status, Control gauge) {
-  status.SetGaugeMaximum(gauge, 100);
-  status.SetGaugeProgress(gauge, 100);
+void FillPhase(Status& status, Phase phase) {
+  status.SetPhaseTotal(phase, 100);
+  status.SetPhaseProgress(phase, 100);
 }
 
 // The whole file is parsed before anything reaches the database, so a damaged file adds no
@@ -24,7 +24,7 @@ void FillGauge(Status& status, Control gauge) {
 void LoadResults(Application& app, const std::string& path) {
   Status& status = app.status;
   ResultsFileContent content = ReadResultsFile(path);
-  FillGauge(status, Control::Gauge1);
+  FillPhase(status, Phase::kFileList);
 
   WorkingSets loaded;
   for (std::size_t i = 0; i < content.paths.size(); ++i) {
@@ -32,14 +32,15 @@ void LoadResults(Application& app, const std::string& path) {
     loaded.fingerprints.push_back(app.database.AddToDatabase(content.paths[i], content.records[i]));
     loaded.files.push_back({std::move(content.paths[i]), 0});
   }
-  status.SetGaugeMaximum(Control::Gauge2, 100);
+  status.SetPhaseTotal(Phase::kLoading, 100);
   loaded.pairs = std::move(content.pairs);
-  status.SetGaugeProgress(Control::Gauge2, 100);
-  FillGauge(status, Control::Gauge3);
+  status.SetPhaseProgress(Phase::kLoading, 100);
+  FillPhase(status, Phase::kComparing);
 
   app.sets = std::move(loaded);
-  status.SetCurrentGauge(Control::Gauge4);
+  status.StartPhase(Phase::kResults);
   PrepareResults(status, app.sets, app.settings);
+  status.FinishPhase(Phase::kResults);
 }
 
 }  // namespace
@@ -49,10 +50,10 @@ void SaveResultsList(Application& app, const std::string& path) {
 }
 
 void LoadResultsList(Application& app, const std::string& path) {
-  Toolkit& toolkit = app.toolkit;
+  RunObserver& observer = app.observer;
   DiscardWorkingSets(app);
-  SetUiLock(app);
-  toolkit.SetActivePage(kProcessPage);
+  ResetRunProgress(app);
+  observer.Busy(Activity::kLoadResults);
 
   std::exception_ptr failure;
   try {
@@ -66,20 +67,19 @@ void LoadResultsList(Application& app, const std::string& path) {
     }
   }
   try {
-    ShowDatabaseSize(toolkit, app.data_folder());
+    ReportDatabaseSize(observer, app.data_folder());
   } catch (const std::exception&) {
   }
-  // The lock is lifted after an error too, so a damaged file never leaves the window locked.
-  LiftUiLock(app);
+  // Idle after an error too, so a damaged file never leaves a front end locked.
+  observer.Idle(Activity::kLoadResults);
   if (failure) std::rethrow_exception(failure);
-  toolkit.SetActivePage(kResultsPage);
 }
 
 std::optional<std::string> RemoveFileOfPair(Application& app, int row, int side) {
   if (row < 0 || row >= app.sets.rows.Count()) {
     throw Error("List index out of bounds (" + std::to_string(row) + ")");
   }
-  SelectResultRow(app.toolkit, app.sets, row);
+  SelectResultRow(app.observer, app.sets, row);
   const RemovalSetup setup = RemovalSetupOf(app);
   RemovalAction action(app.status, app.settings, setup);
   return DeleteFromPair(app.status, app.sets, app.settings, side, true, action);
@@ -100,18 +100,20 @@ DatabaseSizes OptimizeDatabase(Application& app) {
   const std::string data_folder = app.data_folder();
   DatabaseSizes sizes;
   sizes.before = DatabaseSizeBytes(data_folder);
-  status.SetGaugeProgress(Control::Gauge6, 0);
-  status.SetCurrentGauge(Control::Gauge6);
+  status.SetPhaseProgress(Phase::kOptimizing, 0);
+  status.StartPhase(Phase::kOptimizing);
   try {
     app.database.OptimizeDatabase(status);
   } catch (...) {
-    ShowDatabaseSize(app.toolkit, data_folder);
-    status.SetGaugeProgress(Control::Gauge6, 0);
+    ReportDatabaseSize(app.observer, data_folder);
+    status.SetPhaseProgress(Phase::kOptimizing, 0);
+    status.FinishPhase(Phase::kOptimizing);
     throw;
   }
   sizes.after = DatabaseSizeBytes(data_folder);
-  ShowDatabaseSize(app.toolkit, data_folder);
-  status.SetGaugeProgress(Control::Gauge6, 0);
+  app.observer.DatabaseSize(sizes.after);
+  status.SetPhaseProgress(Phase::kOptimizing, 0);
+  status.FinishPhase(Phase::kOptimizing);
   return sizes;
 }
 

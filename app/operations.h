@@ -18,10 +18,10 @@ namespace duovex {
 // extension where its user expects it). Throws Error when it cannot be written.
 void SaveResultsList(Application& app, const std::string& path);
 
-// Replaces the working sets by those of the results file `path`, under the UI lock, and runs
-// the results phase on them. The whole file is checked before anything reaches the database,
-// so a damaged file adds no record and leaves empty sets; the lock is lifted on every path and
-// the error rethrown.
+// Replaces the working sets by those of the results file `path`, busy (Activity::kLoadResults)
+// all along, and runs the results phase on them. The whole file is checked before anything
+// reaches the database, so a damaged file adds no record and leaves empty sets; Idle comes on
+// every path and the error is rethrown.
 void LoadResultsList(Application& app, const std::string& path);
 
 // Removes the first (side 1) or second (side 2) file of the pair in `row` (garbage, trash or
@@ -43,8 +43,8 @@ struct DatabaseSizes {
   std::int64_t before = 0;  // bytes of the three database files
   std::int64_t after = 0;
 };
-// Rewrites the database without the records of files that are gone, on Gauge6, and shows the
-// new size. Throws Error when the database cannot be saved (the old files stay).
+// Rewrites the database without the records of files that are gone, as the phase kOptimizing,
+// and reports the new size. Throws Error when the database cannot be saved (the old files stay).
 DatabaseSizes OptimizeDatabase(Application& app);
 
 }  // namespace duovex

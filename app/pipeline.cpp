@@ -6,34 +6,20 @@
 #include "core/error.h"
 #include "db/loading_phase.h"
 #include "image/exif_orientation.h"
-#include "results/pair_viewer.h"
 #include "results/result_list.h"
 
 namespace duovex {
 
 void DiscardWorkingSets(Application& app) {
   app.sets.Clear();
-  ShowPair(app.toolkit, app.sets, app.settings, -1);
-  app.toolkit.ListClear();
+  app.observer.PairToShow(-1);
+  app.observer.RowsChanged(app.sets.rows, RowsChange::kReset, -1);
 }
 
-void SetUiLock(Application& app) {
-  Toolkit& tk = app.toolkit;
-  tk.SetEnabled(Control::BitBtn9, false);
-  for (Control gauge : {Control::Gauge1, Control::Gauge2, Control::Gauge3, Control::Gauge4}) {
-    app.status.SetGaugeProgress(gauge, 0);
+void ResetRunProgress(Application& app) {
+  for (Phase phase : {Phase::kFileList, Phase::kLoading, Phase::kComparing, Phase::kResults}) {
+    app.status.SetPhaseProgress(phase, 0);
   }
-  tk.SetEnabled(Control::TabSheet1, false);
-  tk.SetEnabled(Control::TabSheet6, false);
-  tk.SetEnabled(Control::TabSheet4, false);
-}
-
-void LiftUiLock(Application& app) {
-  Toolkit& tk = app.toolkit;
-  tk.SetEnabled(Control::TabSheet1, true);
-  tk.SetEnabled(Control::TabSheet6, true);
-  tk.SetEnabled(Control::TabSheet4, true);
-  tk.SetEnabled(Control::BitBtn9, true);
 }
 
 namespace {
@@ -42,41 +28,45 @@ void RunPhases(Application& app) {
   Status& status = app.status;
   WorkingSets& sets = app.sets;
 
-  status.SetCurrentGauge(Control::Gauge1);
+  status.StartPhase(Phase::kFileList);
   MakeFileList(status, sets, app.scanned, app.fresh, app.excluded, app.settings.ExtraFormats);
   app.last_run.files_found = static_cast<long long>(sets.files.size());
+  status.FinishPhase(Phase::kFileList);
   status.ThrowIfCancelled();
 
-  status.SetCurrentGauge(Control::Gauge2);
+  status.StartPhase(Phase::kLoading);
   app.last_run.loading = LoadFiles(status, sets, app.database, app.settings);
+  status.FinishPhase(Phase::kLoading);
   status.ThrowIfCancelled();
 
   const std::size_t n = sets.files.size();
   status.Log(": Comparing Started");
-  status.SetCurrentGauge(Control::Gauge3);
+  status.StartPhase(Phase::kComparing);
   status.SetMaximum(100);
   if (n >= 2 && app.settings.TolerantMatching) sets.orientations = ReadOrientations(sets.files);
   if (n >= 2) FindSimilarPairs(status, sets, app.settings);
   status.Log(": Comparing Completed");
   status.SetProgress(status.Maximum());
+  status.FinishPhase(Phase::kComparing);
   status.ThrowIfCancelled();
 
-  status.SetCurrentGauge(Control::Gauge4);
+  status.StartPhase(Phase::kResults);
   PrepareResults(status, sets, app.settings);
   app.last_run.pairs = static_cast<long long>(sets.pairs.size());
+  status.FinishPhase(Phase::kResults);
 }
 
 }  // namespace
 
 RunOutcome RunScan(Application& app) {
-  Toolkit& tk = app.toolkit;
+  RunObserver& observer = app.observer;
   Status& status = app.status;
 
   DiscardWorkingSets(app);
   app.last_run = {};
-  SetUiLock(app);
+  ResetRunProgress(app);
+  observer.Busy(Activity::kScan);
   status.ClearCancel();
-  tk.SetEnabled(Control::BitBtnStop, true);
 
   RunOutcome outcome = RunOutcome::kCompleted;
   try {
@@ -85,24 +75,16 @@ RunOutcome RunScan(Application& app) {
     outcome = RunOutcome::kStopped;
   } catch (const std::exception& error) {
     outcome = RunOutcome::kFailed;
-    tk.ReportError(error.what());
+    observer.Failed(error.what());
   }
   status.ClearCancel();
-  tk.SetEnabled(Control::BitBtnStop, false);
 
   if (outcome == RunOutcome::kStopped) status.Log(": Process Stopped");
-  const char* caption = outcome == RunOutcome::kCompleted ? "Done"
-                        : outcome == RunOutcome::kStopped ? "Stopped"
-                                                          : "Failed";
-  status.ShowProgressText(caption, "");
-  status.SetOperation(kIdleOperationText);
-  tk.ShowMainWindow();
-  tk.RestoreApplication();
-  ShowDatabaseSize(tk, app.data_folder());
-
-  // The lock is lifted on every path, so a failed or stopped run never leaves the window unusable.
-  LiftUiLock(app);
-  tk.SetActivePage(kResultsPage);
+  observer.RunEnded(outcome);
+  status.StartStep(Step::kIdle);
+  ReportDatabaseSize(observer, app.data_folder());
+  // Idle on every path, so a failed or stopped run never leaves a front end locked.
+  observer.Idle(Activity::kScan);
   return outcome;
 }
 

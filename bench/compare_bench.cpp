@@ -24,7 +24,7 @@
 #include "core/status.h"
 #include "tests/compare/reference_search.h"
 #include "tests/compare/synthetic_fingerprints.h"
-#include "tests/support/recording_toolkit.h"
+#include "tests/support/recording_observer.h"
 
 namespace {
 
@@ -82,9 +82,9 @@ void RunPhase3(benchmark::State& state, Shape shape, Search search) {
   std::size_t pairs = 0;
   for (auto _ : state) {
     sets.pairs.clear();
-    duovex::RecordingToolkit toolkit;
-    duovex::Status status(toolkit);
-    status.SetCurrentGauge(duovex::Control::Gauge3);
+    duovex::RecordingObserver observer;
+    duovex::Status status(observer);
+    status.SetCurrentPhase(duovex::Phase::kComparing);
     status.SetMaximum(100);
     switch (search) {
       case Search::kEngine: duovex::FindSimilarPairs(status, sets, settings); break;

@@ -33,7 +33,7 @@
 
 #include "collect/file_list_builder.h"
 #include "collect/scan_folder.h"
-#include "tests/support/recording_toolkit.h"
+#include "tests/support/recording_observer.h"
 
 extern char** environ;
 
@@ -80,8 +80,8 @@ class BenchTree {
 };
 
 void RunMakeFileList(benchmark::State& state, const std::string& root) {
-  duovex::RecordingToolkit toolkit;
-  duovex::Status status(toolkit);
+  duovex::RecordingObserver observer;
+  duovex::Status status(observer);
   duovex::FolderList scanned, fresh, excluded;
   fresh.Add(root, true);
   std::size_t count = 0;
@@ -98,8 +98,8 @@ void RunMakeFileList(benchmark::State& state, const std::string& root) {
 }
 
 void RunScanFolder(benchmark::State& state, const std::string& root) {
-  duovex::RecordingToolkit toolkit;
-  duovex::Status status(toolkit);
+  duovex::RecordingObserver observer;
+  duovex::Status status(observer);
   for (auto _ : state) {
     auto files = std::make_unique<duovex::CollectedFiles>();
     duovex::ScanFolder(status, *files, root, true, duovex::kTagNew);
@@ -152,8 +152,8 @@ double ProcessCpuSeconds() {
 // Other work on a shared machine only ever adds time, so the best of several alternating runs
 // is the steadiest figure for both sides.
 void CompareBestOf(const std::string& root, int rounds) {
-  duovex::RecordingToolkit toolkit;
-  duovex::Status status(toolkit);
+  duovex::RecordingObserver observer;
+  duovex::Status status(observer);
   duovex::FolderList scanned, fresh, excluded;
   fresh.Add(root, true);
   double best_find = 1e9, best_make = 1e9;
@@ -244,8 +244,8 @@ int main(int argc, char** argv) {
 
   // One untimed pass so that every run sees the tree in the cache.
   {
-    duovex::RecordingToolkit toolkit;
-    duovex::Status status(toolkit);
+    duovex::RecordingObserver observer;
+    duovex::Status status(observer);
     duovex::CollectedFiles files;
     duovex::ScanFolder(status, files, root, true, duovex::kTagNew);
   }

@@ -24,7 +24,7 @@
 #include "core/settings.h"
 #include "db/database.h"
 #include "db/loading_phase.h"
-#include "tests/support/recording_toolkit.h"
+#include "tests/support/recording_observer.h"
 
 namespace {
 
@@ -105,8 +105,8 @@ void RunPhases(duovex::Status& status, duovex::Database& database, const duovex:
 
 void WarmRun(benchmark::State& state, int files, bool cut_fields) {
   WarmTree tree(files);
-  duovex::RecordingToolkit toolkit;
-  duovex::Status status(toolkit);
+  duovex::RecordingObserver observer;
+  duovex::Status status(observer);
   duovex::Settings settings;
   settings.CutFields = cut_fields;
   duovex::Database database(tree.data());

@@ -93,7 +93,7 @@ constexpr OptionSpec kOptions[] = {
     {"--no-extra-formats", "", kOnScan | kOnFingerprint,
      "only bmp, gif, jpg, jpeg and ico pictures, whatever the settings file says",
      [](CommandLine& l, std::string_view, std::string_view) { l.settings.extra_formats = false; }},
-    {"--threads", "N", kOnScan, "threads that decode pictures (0: one per core, the default)",
+    {"--threads", "N", kOnScan, "threads that decode and compare pictures (0: one per core, the default)",
      [](CommandLine& l, std::string_view n, std::string_view v) { l.settings.threads = ParseInteger(n, v); }},
     {"--tolerant", "", kOnScan,
      "also pair pictures with a uniform border, another brightness, a mirror image, a quarter "

@@ -4,9 +4,9 @@
 #include "cli/commands.h"
 #include "cli/exit_status.h"
 #include "cli/json_writer.h"
+#include "cli/progress_line.h"
 #include "cli/standard_output.h"
 #include "cli/stop_signal.h"
-#include "cli/terminal_toolkit.h"
 #include "core/status.h"
 #include "image/fingerprint_file.h"
 
@@ -68,8 +68,8 @@ std::string ErrorLine(const std::string& path, const std::string& text) {
 }  // namespace
 
 int RunFingerprint(const CommandLine& line) {
-  TerminalToolkit toolkit({.show_progress = false, .show_log = false});
-  Status status(toolkit);
+  ProgressLine progress({.show_progress = false, .show_log = false});
+  Status status(progress);
   const StopOnInterrupt stop(status);
   const FingerprintOptions options{.cut_fields = line.settings.cut_fields.value_or(false),
                                    .extra_formats = line.settings.extra_formats.value_or(false)};

@@ -6,11 +6,11 @@
 #include "cli/commands.h"
 #include "cli/exit_status.h"
 #include "cli/output_formats.h"
+#include "cli/progress_line.h"
 #include "cli/run_settings.h"
 #include "cli/session.h"
 #include "cli/standard_output.h"
 #include "cli/stop_signal.h"
-#include "cli/terminal_toolkit.h"
 #include "core/error.h"
 #include "core/regular_file.h"
 #include "results/results_file.h"
@@ -22,8 +22,8 @@ int RunLoad(const CommandLine& line) {
   const std::string path = ForceResultsExtension(line.files.front());
   if (!IsRegularFile(path)) throw Error("The results file " + path + " does not exist.");
 
-  TerminalToolkit toolkit({.show_progress = !line.quiet, .show_log = line.log});
-  Session session(line.home, toolkit);
+  ProgressLine progress({.show_progress = !line.quiet, .show_log = line.log});
+  Session session(line.home, progress);
   Application& app = session.app();
   ApplySettingOverrides(line.settings, app.settings);
 
@@ -35,7 +35,7 @@ int RunLoad(const CommandLine& line) {
   }
   const std::string output = FormatResults(line.format, app.sets);
   session.Close();
-  toolkit.ClearProgressLine();
+  progress.ClearProgressLine();
   WriteStandardOutput(output);
   return kExitDone;
 }

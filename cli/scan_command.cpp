@@ -8,11 +8,12 @@
 #include "cli/commands.h"
 #include "cli/exit_status.h"
 #include "cli/output_formats.h"
+#include "cli/progress_line.h"
 #include "cli/run_settings.h"
 #include "cli/session.h"
 #include "cli/standard_output.h"
 #include "cli/stop_signal.h"
-#include "cli/terminal_toolkit.h"
+#include "core/process_priority.h"
 #include "results/results_file.h"
 
 namespace duovex::cli {
@@ -20,27 +21,27 @@ namespace {
 
 // Auto delete as the Results page runs it, confirmed by the --yes the parser insists on. False
 // when a file could not be removed (each is named on standard error).
-bool AutoDelete(Application& app, TerminalToolkit& toolkit) {
+bool AutoDelete(Application& app, ProgressLine& progress) {
   const AutoDeleteResult result = AutoDeletePairs(app);
   // Said only when the trash or protected folders are in use, so other runs print as before.
   if (!result.summary.empty()) {
-    toolkit.ClearProgressLine();
+    progress.ClearProgressLine();
     std::fprintf(stderr, "duovex-cli: %s\n", result.summary.c_str());
   }
   if (result.failures.empty()) return true;
-  toolkit.ReportError(RemovalFailuresText(result.failures));
+  progress.ReportError(RemovalFailuresText(result.failures));
   return false;
 }
 
 }  // namespace
 
 int RunScan(const CommandLine& line) {
-  TerminalToolkit toolkit({.show_progress = !line.quiet, .show_log = line.log});
-  Session session(line.home, toolkit);
+  ProgressLine progress({.show_progress = !line.quiet, .show_log = line.log});
+  Session session(line.home, progress);
   Application& app = session.app();
   ApplySettingOverrides(line.settings, app.settings);
   SetFolderLists(line, app);
-  toolkit.SetProcessPriority(app.settings.ProcessPriority);
+  ApplyProcessPriority(app.settings.ProcessPriority);
 
   const StopOnInterrupt stop(app.status);
   const RunOutcome outcome = duovex::RunScan(app);
@@ -58,9 +59,9 @@ int RunScan(const CommandLine& line) {
   // Unlike the Results page's button, an empty result list is saved too: a script that asked
   // for a file should get one.
   if (line.save) SaveResultsList(app, ForceResultsExtension(*line.save));
-  const bool removed_all = !line.auto_delete || AutoDelete(app, toolkit);
+  const bool removed_all = !line.auto_delete || AutoDelete(app, progress);
   session.Close();
-  toolkit.ClearProgressLine();
+  progress.ClearProgressLine();
   WriteStandardOutput(output);
   return removed_all ? kExitDone : kExitError;
 }

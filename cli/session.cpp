@@ -7,7 +7,7 @@
 
 namespace duovex::cli {
 
-Session::Session(const std::string& home, Toolkit& toolkit) : app_(DataHome(home), toolkit) {
+Session::Session(const std::string& home, RunObserver& observer) : app_(DataHome(home), observer) {
   app_.Start();
   open_ = true;
 }

@@ -14,7 +14,7 @@ class Session {
   // home: the --home value, empty for the usual place (app/data_home.h). Throws Error when the
   // settings or the database cannot be opened, for example while another Duovex process holds the
   // database.
-  Session(const std::string& home, Toolkit& toolkit);
+  Session(const std::string& home, RunObserver& observer);
   // Closes the database when Close was not reached (an error on the way): what the run
   // fingerprinted is kept. A failure there goes to standard error.
   ~Session();

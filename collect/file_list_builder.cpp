@@ -28,8 +28,7 @@ int GaugeMaximumFor(const FolderList& scanned, const FolderList& fresh,
 
 void MakeFileList(Status& status, WorkingSets& sets, const FolderList& scanned,
                   const FolderList& fresh, const FolderList& excluded, bool extra_formats) {
-  status.SetOperation("Making File List...");
-  status.ReportProgressText("Making File List", "");
+  status.StartStep(Step::kMakingFileList);
   status.Log(": Making FileList Started");
 
   if (fresh.Count() == 0) {

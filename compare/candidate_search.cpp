@@ -15,6 +15,7 @@
 #include "compare/position_search.h"
 #include "compare/tolerant_search.h"
 #include "core/error.h"
+#include "core/thread_count.h"
 
 namespace duovex {
 
@@ -25,7 +26,7 @@ constexpr int kMaxMean = 255;
 // they visit (see PositionSearch::ExamineBlock), small enough that a million files still make
 // more than a hundred blocks to spread over the threads.
 constexpr std::int64_t kBlockPositions = 8192;
-// How long the calling thread waits for a block before it lets the toolkit process messages.
+// How long the calling thread waits for a block before it lets the front end process messages.
 constexpr auto kPumpWait = std::chrono::milliseconds(20);
 
 struct Block {
@@ -77,9 +78,7 @@ void AppendSettled(Status& status, FileContents& contents, const std::vector<Pai
 
 void ReportChunk(Status& status) {
   status.ThrowIfCancelled();
-  status.AddProgress(1);
-  const std::string percent = std::to_string(status.Percent());
-  status.ReportProgressText(percent + "% Comparing", percent + "%");
+  status.AdvanceBy(1);
   status.ProcessMessages();
 }
 
@@ -192,12 +191,10 @@ bool IsComparableRecord(const RecordPtr& record) {
          is_mean(record->MeanGreen) && is_mean(record->MeanRed);
 }
 
-int DefaultCompareThreads() {
-  return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-}
+int DefaultCompareThreads() { return ThreadCount(0); }
 
 void FindSimilarPairs(Status& status, WorkingSets& sets, const Settings& settings) {
-  FindSimilarPairs(status, sets, settings, DefaultCompareThreads());
+  FindSimilarPairs(status, sets, settings, ThreadCount(settings.Threads));
 }
 
 void FindSimilarPairs(Status& status, WorkingSets& sets, const Settings& settings, int threads) {
@@ -223,7 +220,7 @@ void FindSimilarPairs(Status& status, WorkingSets& sets, const Settings& setting
   const PositionSearch search(sets, effective, threads);
   BlockPlan plan = PlanBlocks(any_candidate ? search.position_count() : 0);
 
-  status.SetOperation("Comparing...");
+  status.StartStep(Step::kComparing);
   if (threads <= 1 || plan.blocks.size() <= 1) {
     RunOnCallingThread(status, search, plan, contents, sets.pairs);
   } else {

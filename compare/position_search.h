@@ -5,7 +5,7 @@
 // the index is scanned; the cells themselves are read from the records for the few candidates
 // the summary does not rule out. Examining a position finds the same pairs, in the same order, as
 // walking its whole aspect window and testing every file within Difference by IsSimilarPair; it
-// touches only the index lists near the current file's means and never the toolkit, so positions
+// touches only the index lists near the current file's means and never the observer, so positions
 // can be examined on several threads at once.
 
 #include <cstdint>

@@ -64,9 +64,9 @@ bool SameSizes(const FingerprintRecord& a, const FingerprintRecord& b) {
   return a.FileSize == b.FileSize && a.Height == b.Height && a.Width == b.Width;
 }
 
-bool IsSimilarPair(Toolkit& toolkit, const WorkingSets& sets, const Settings& settings,
+bool IsSimilarPair(RunObserver& observer, const WorkingSets& sets, const Settings& settings,
                    FileContents& contents, std::int32_t a, std::int32_t b) {
-  toolkit.ProcessMessages();
+  observer.ProcessMessages();
 
   // Two files from the already scanned folders were compared in an earlier run: a run only
   // reports pairs in which at least one file is new.

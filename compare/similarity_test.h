@@ -6,8 +6,8 @@
 
 #include "compare/file_contents.h"
 #include "core/fingerprint_record.h"
+#include "core/run_observer.h"
 #include "core/settings.h"
-#include "core/toolkit.h"
 #include "core/working_sets.h"
 
 namespace duovex {
@@ -36,13 +36,13 @@ inline constexpr long double kAspectTolerance = 0.1L;
 bool SameSizes(const FingerprintRecord& a, const FingerprintRecord& b);
 
 // Whether files a and b (indexes into the working file list and the fingerprint list) are
-// similar. During the compare phase the file slots hold source tags. Lets the toolkit process
+// similar. During the compare phase the file slots hold source tags. Lets the front end process
 // pending messages first, at every call, so that the window stays alive while candidates are
 // tested. Files of the same sizes and means within Difference are similar when contents says
 // they hold the same bytes, whatever their cells; otherwise the full test decides. Throws
 // FormatError for a record with a height or width of 0 or less when the test gets as far as the
 // aspect comparison; the candidate search treats that as "not similar".
-bool IsSimilarPair(Toolkit& toolkit, const WorkingSets& sets, const Settings& settings,
+bool IsSimilarPair(RunObserver& observer, const WorkingSets& sets, const Settings& settings,
                    FileContents& contents, std::int32_t a, std::int32_t b);
 
 }  // namespace duovex

@@ -29,7 +29,7 @@ inline constexpr double kCompletedLimitScale = 3.0;
 // Appends to sets.pairs, after the pairs already there, the pairs that the tolerant test
 // accepts and that are not there yet, ordered by the first file's place in the proportion
 // order, then by the second file's index. Uses sets.orientations when it has one entry per
-// file. Lets the toolkit process messages as it goes and throws Cancelled after a stop.
+// file. Lets the front end process messages as it goes and throws Cancelled after a stop.
 void FindTolerantPairs(Status& status, WorkingSets& sets, const Settings& settings);
 
 // The tolerant test of two files on their own (a and b index sets.files); 0 when not similar,

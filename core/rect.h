@@ -1,5 +1,5 @@
 #pragma once
-// A rectangle of pixels, shared by the bitmap operations and the toolkit's preview boxes.
+// A rectangle of pixels, shared by the bitmap operations and the preview boxes.
 
 namespace duovex {
 

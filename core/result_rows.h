@@ -1,7 +1,7 @@
 #pragma once
 // The result list as the engine keeps it: row k describes pair k of the pair list (a row leaves
-// together with its pair), and the selected row. The window's list box and the command line's
-// output both read it; the toolkit's list calls only mirror it on screen.
+// together with its pair), and the selected row. The window's list and the command line's
+// output both read it; the observer only hears that it changed.
 
 #include <cstdint>
 #include <string>

@@ -8,58 +8,68 @@
 
 namespace duovex {
 
-Status::Status(Toolkit& toolkit) : toolkit_(toolkit), clock_text_(LocalDateTimeText) {
-  progress_text_hook_ = [this](const std::string& status_text, const std::string& tray_text) {
-    ShowProgressText(status_text, tray_text);
-  };
+Status::Status(RunObserver& observer) : observer_(observer), clock_text_(LocalDateTimeText) {}
+
+void Status::StartPhase(Phase phase) {
+  current_phase_ = phase;
+  observer_.PhaseStarted(phase);
 }
 
-const Status::GaugeState* Status::FindGauge(Control gauge) const {
-  auto it = gauges_.find(gauge);
-  return it == gauges_.end() ? nullptr : &it->second;
+ProgressEvent Status::Event(Phase phase) const {
+  const PhaseState& state = State(phase);
+  ProgressEvent event;
+  event.phase = phase;
+  event.done = state.done;
+  event.total = state.total;
+  return event;
 }
 
-void Status::Paint(Control gauge) {
-  const GaugeState& state = Gauge(gauge);
-  toolkit_.ShowGauge(gauge, state.progress, state.maximum);
+void Status::Report(Phase phase, std::string_view current_file, bool advanced) {
+  ProgressEvent event = Event(phase);
+  event.current_file = current_file;
+  event.advanced = advanced;
+  observer_.Progress(event);
 }
 
-void Status::SetGaugeMaximum(Control gauge, int maximum) {
-  GaugeState& state = Gauge(gauge);
-  state.maximum = maximum;
-  // A larger progress drops to the new maximum.
-  state.progress = std::clamp(state.progress, 0, std::max(0, maximum));
-  Paint(gauge);
+void Status::SetPhaseTotal(Phase phase, int total) {
+  PhaseState& state = State(phase);
+  state.total = total;
+  // A larger progress drops to the new total.
+  state.done = std::clamp(state.done, 0, std::max(0, total));
+  Report(phase);
 }
 
-void Status::SetGaugeProgress(Control gauge, int progress) {
-  GaugeState& state = Gauge(gauge);
-  state.progress = std::clamp(progress, 0, std::max(0, state.maximum));
-  Paint(gauge);
+void Status::SetPhaseProgress(Phase phase, int done) {
+  PhaseState& state = State(phase);
+  state.done = std::clamp(done, 0, std::max(0, state.total));
+  Report(phase);
 }
 
-void Status::AddGaugeProgress(Control gauge, int step) {
-  GaugeState& state = Gauge(gauge);
-  const long long sum = static_cast<long long>(state.progress) + step;
-  state.progress = static_cast<int>(std::clamp<long long>(sum, 0, std::max(0, state.maximum)));
-  Paint(gauge);
+namespace {
+
+int ClampedSum(int done, int step, int total) {
+  const long long sum = static_cast<long long>(done) + step;
+  return static_cast<int>(std::clamp<long long>(sum, 0, std::max(0, total)));
 }
 
-int Status::GaugeProgress(Control gauge) const {
-  const GaugeState* state = FindGauge(gauge);
-  return state ? state->progress : 0;
+}  // namespace
+
+void Status::AddProgress(int step) {
+  PhaseState& state = State(current_phase_);
+  state.done = ClampedSum(state.done, step, state.total);
+  Report(current_phase_);
 }
 
-int Status::GaugeMaximum(Control gauge) const {
-  const GaugeState* state = FindGauge(gauge);
-  return state ? state->maximum : 100;
+void Status::Advance(int done, std::string_view current_file) {
+  PhaseState& state = State(current_phase_);
+  state.done = std::clamp(done, 0, std::max(0, state.total));
+  Report(current_phase_, current_file, true);
 }
 
-int Status::GaugePercent(Control gauge) const {
-  const GaugeState* state = FindGauge(gauge);
-  if (!state) return 0;
-  if (state->maximum <= 0) return 0;
-  return static_cast<int>(100LL * state->progress / state->maximum);
+void Status::AdvanceBy(int step) {
+  PhaseState& state = State(current_phase_);
+  state.done = ClampedSum(state.done, step, state.total);
+  Report(current_phase_, {}, true);
 }
 
 void Status::Log(std::string_view event) {
@@ -67,24 +77,7 @@ void Status::Log(std::string_view event) {
   line += event;
   line += "\r\n";
   log_text_ += line;
-  toolkit_.AppendLog(line);
-}
-
-void Status::SetOperation(const std::string& text) { toolkit_.SetText(Control::Label9, text); }
-
-void Status::ReportProgressText(const std::string& status_text, const std::string& tray_text) {
-  if (progress_text_hook_) progress_text_hook_(status_text, tray_text);
-}
-
-void Status::ShowProgressText(const std::string& caption_text, const std::string& tray_text) {
-  const std::string caption = caption_text + " - " + kProgramName;
-  toolkit_.SetCaption(caption);
-  toolkit_.TrayHint(caption);
-  if (tray_text.empty()) {
-    toolkit_.TrayPicture();
-  } else {
-    toolkit_.TrayText(tray_text, true);
-  }
+  observer_.LogLine(line);
 }
 
 void Status::ThrowIfCancelled() const {

@@ -1,17 +1,16 @@
 #pragma once
-// The status outputs shared by every long command: the gauges (the engine keeps their state,
-// the toolkit paints them), the operations log, the current-operation label, the progress-text
-// hook, message pumping and the one cancellation mechanism.
+// The status shared by every long command: the progress of each phase (the engine keeps it and
+// reports every change to the observer), the operations log, message pumping and the one
+// cancellation mechanism.
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <string>
 #include <string_view>
 
-#include "core/controls.h"
-#include "core/toolkit.h"
+#include "core/run_observer.h"
 
 namespace duovex {
 
@@ -20,26 +19,33 @@ inline constexpr const char* kIdleOperationText = "No operations in progress.";
 
 class Status {
  public:
-  explicit Status(Toolkit& toolkit);
+  explicit Status(RunObserver& observer);
 
-  Toolkit& toolkit() { return toolkit_; }
+  RunObserver& observer() { return observer_; }
 
-  // --- Gauges. Minimum is always 0; progress is clamped to 0..maximum.
-  void SetCurrentGauge(Control gauge) { current_gauge_ = gauge; }
-  Control current_gauge() const { return current_gauge_; }
-  void SetGaugeMaximum(Control gauge, int maximum);
-  void SetGaugeProgress(Control gauge, int progress);
-  void AddGaugeProgress(Control gauge, int step);
-  int GaugeProgress(Control gauge) const;
-  int GaugeMaximum(Control gauge) const;
-  int GaugePercent(Control gauge) const;  // Trunc(100 * progress / maximum); 0 if maximum is 0
-  // The same on the current gauge.
-  void SetMaximum(int maximum) { SetGaugeMaximum(current_gauge_, maximum); }
-  void SetProgress(int progress) { SetGaugeProgress(current_gauge_, progress); }
-  void AddProgress(int step) { AddGaugeProgress(current_gauge_, step); }
-  int Percent() const { return GaugePercent(current_gauge_); }
-  int Maximum() const { return GaugeMaximum(current_gauge_); }
-  int Progress() const { return GaugeProgress(current_gauge_); }
+  // --- Phases. Progress never drops below 0 or above the total (a total below 0 counts 0).
+  // The phase that the unnamed calls below address; a phase starts with PhaseStarted.
+  void StartPhase(Phase phase);
+  void FinishPhase(Phase phase) { observer_.PhaseFinished(phase); }
+  void SetCurrentPhase(Phase phase) { current_phase_ = phase; }
+  Phase current_phase() const { return current_phase_; }
+  void SetPhaseTotal(Phase phase, int total);
+  void SetPhaseProgress(Phase phase, int done);
+  int PhaseProgress(Phase phase) const { return State(phase).done; }
+  int PhaseTotal(Phase phase) const { return State(phase).total; }
+  int PhasePercent(Phase phase) const { return Event(phase).Percent(); }
+  // The same on the current phase.
+  void SetMaximum(int total) { SetPhaseTotal(current_phase_, total); }
+  void SetProgress(int done) { SetPhaseProgress(current_phase_, done); }
+  void AddProgress(int step);
+  int Percent() const { return PhasePercent(current_phase_); }
+  int Maximum() const { return PhaseTotal(current_phase_); }
+  int Progress() const { return PhaseProgress(current_phase_); }
+  // The phase's loop moved on: progress `done`, at `current_file` when the phase names one.
+  void Advance(int done, std::string_view current_file = {});
+  void AdvanceBy(int step);
+
+  void StartStep(Step step) { observer_.StepStarted(step); }
 
   // --- Operations log: "<short date> <long time>" + event + CR LF, appended to the log.
   void Log(std::string_view event);
@@ -49,20 +55,8 @@ class Status {
     clock_text_ = std::move(clock_text);
   }
 
-  // --- Current-operation label (Label9).
-  void SetOperation(const std::string& text);
-
-  // --- Progress-text hook: lower layers report (status text, tray text) through it.
-  void ReportProgressText(const std::string& status_text, const std::string& tray_text);
-  void SetProgressTextHook(std::function<void(const std::string&, const std::string&)> hook) {
-    progress_text_hook_ = std::move(hook);
-  }
-  // Caption = text + " - Duovex" (window, application title, tray hint); tray text framed, or
-  // the application icon when the tray text is empty.
-  void ShowProgressText(const std::string& caption_text, const std::string& tray_text);
-
   // --- Message pumping and cancellation.
-  void ProcessMessages() { toolkit_.ProcessMessages(); }
+  void ProcessMessages() { observer_.ProcessMessages(); }
   // Safe to call from a signal handler or inside ProcessMessages (a Stop button).
   void RequestCancel() { cancel_requested_.store(true); }
   void ClearCancel() { cancel_requested_.store(false); }
@@ -73,20 +67,20 @@ class Status {
   static std::int64_t TickMs();
 
  private:
-  struct GaugeState {
-    int progress = 0;
-    int maximum = 100;
+  struct PhaseState {
+    int done = 0;
+    int total = 100;
   };
-  GaugeState& Gauge(Control gauge) { return gauges_[gauge]; }
-  const GaugeState* FindGauge(Control gauge) const;
-  void Paint(Control gauge);
+  const PhaseState& State(Phase phase) const { return phases_[static_cast<int>(phase)]; }
+  PhaseState& State(Phase phase) { return phases_[static_cast<int>(phase)]; }
+  ProgressEvent Event(Phase phase) const;
+  void Report(Phase phase, std::string_view current_file = {}, bool advanced = false);
 
-  Toolkit& toolkit_;
-  Control current_gauge_ = Control::Gauge1;
-  std::map<Control, GaugeState> gauges_;
+  RunObserver& observer_;
+  Phase current_phase_ = Phase::kFileList;
+  std::array<PhaseState, kPhaseCount> phases_{};
   std::string log_text_;
   std::function<std::string()> clock_text_;
-  std::function<void(const std::string&, const std::string&)> progress_text_hook_;
   std::atomic<bool> cancel_requested_{false};
 };
 

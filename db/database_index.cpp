@@ -118,7 +118,7 @@ RecordPtr Database::AddToDatabase(const std::string& path, const FingerprintReco
 }
 
 void Database::AutoSaveDatabase(Status& status) {
-  status.SetOperation("AutoSaving DataBase...");
+  status.StartStep(Step::kAutoSavingDatabase);
   status.ProcessMessages();
   // Nothing new, and the files hold the lists as they are: the save would rewrite the same
   // bytes.

@@ -15,6 +15,7 @@
 #include "core/bitmap.h"
 #include "core/process_priority.h"
 #include "core/settings.h"
+#include "core/thread_count.h"
 #include "core/thread_handoff.h"
 
 namespace duovex {
@@ -118,9 +119,6 @@ FingerprintOutcome FingerprintWorkers::Wait(const JobPtr& job, const std::functi
   return *job->outcome;
 }
 
-int WorkerCount(int threads_setting) {
-  if (threads_setting > 0) return std::min(threads_setting, kMaxThreads);
-  return std::clamp(tbb::info::default_concurrency(), 1, kMaxThreads);
-}
+int WorkerCount(int threads_setting) { return ThreadCount(threads_setting); }
 
 }  // namespace duovex

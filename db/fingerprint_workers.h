@@ -1,7 +1,7 @@
 #pragma once
 // The worker threads of the loading phase. The window thread hands them files in list order
 // and takes the outcomes back in the same order, so it alone touches the database, the
-// fingerprint list and the toolkit. oneTBB keeps the threads; a job is one file.
+// fingerprint list and the observer. oneTBB keeps the threads; a job is one file.
 
 #include <functional>
 #include <memory>
@@ -36,7 +36,7 @@ class FingerprintWorkers {
   std::unique_ptr<Pool> pool_;
 };
 
-// The worker count a `Threads` setting asks for: 0 is one per core.
+// The worker count a `Threads` setting asks for: 0 is one per core (core/thread_count.h).
 int WorkerCount(int threads_setting);
 
 }  // namespace duovex

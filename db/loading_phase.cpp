@@ -33,12 +33,8 @@ std::int64_t CurrentTimeNs() {
   return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
 
-void Refresh(Status& status, int done, int total, const std::string& path) {
-  status.SetProgress(done);
-  status.SetOperation(std::to_string(done) + " of " + std::to_string(total) + " Loading...  " +
-                      path);
-  const std::string percent = std::to_string(status.Percent());
-  status.ReportProgressText(percent + "% Loading", percent + "%");
+void Refresh(Status& status, int done, const std::string& path) {
+  status.Advance(done, path);
   status.ProcessMessages();
 }
 
@@ -151,19 +147,18 @@ void AfterFile(Status& status, Database& database, const Settings& settings, Com
 // hundredth file and at least twice a second. `done` counts the dropped files too.
 class LoadingProgress {
  public:
-  LoadingProgress(Status& status, int total) : status_(status), total_(total) {}
+  explicit LoadingProgress(Status& status) : status_(status) {}
   void Next(const std::string& path) {
     ++done_;
     const std::int64_t now = Status::TickMs();
     if (done_ % 100 == 0 || now - last_refresh_ > kRefreshEveryMs) {
       last_refresh_ = now;
-      Refresh(status_, done_, total_, path);
+      Refresh(status_, done_, path);
     }
   }
 
  private:
   Status& status_;
-  int total_;
   int done_ = 0;
   std::int64_t last_refresh_ = 0;
 };
@@ -174,8 +169,8 @@ void Drop(WorkingSets& sets, std::size_t position) {
 
 // One file after the other on the window thread: the reference the workers are held to.
 void LoadEachInTurn(Status& status, WorkingSets& sets, Database& database, const Settings& settings,
-                    int total, LoadingCounts& counts) {
-  LoadingProgress progress(status, total);
+                    LoadingCounts& counts) {
+  LoadingProgress progress(status);
   const FingerprintOptions options = OptionsOf(settings);
   Bitmap scratch;
   std::size_t position = 0;
@@ -204,8 +199,8 @@ struct Ahead {
 // ahead of the commits. A file whose stored record looked reusable when it was read ahead is
 // decided again at its commit, like every other, and decoded then if that no longer holds.
 void LoadEachWithWorkers(Status& status, WorkingSets& sets, Database& database,
-                         const Settings& settings, int total, int threads, LoadingCounts& counts) {
-  LoadingProgress progress(status, total);
+                         const Settings& settings, int threads, LoadingCounts& counts) {
+  LoadingProgress progress(status);
   PixelBudget budget(DefaultPixelBudgetBytes());
   const FingerprintOptions options = OptionsOf(settings, &budget);
   FingerprintWorkers workers(threads, options);
@@ -266,9 +261,9 @@ LoadingCounts LoadFiles(Status& status, WorkingSets& sets, Database& database,
   try {
     const int threads = WorkerCount(settings.Threads);
     if (threads == 1) {
-      LoadEachInTurn(status, sets, database, settings, total, counts);
+      LoadEachInTurn(status, sets, database, settings, counts);
     } else {
-      LoadEachWithWorkers(status, sets, database, settings, total, threads, counts);
+      LoadEachWithWorkers(status, sets, database, settings, threads, counts);
     }
   } catch (const Cancelled&) {
     // Keep the work of a stopped run: the files done so far are in the database files.

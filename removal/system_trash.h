@@ -2,7 +2,7 @@
 // Moving a removed file into the desktop's trash, the shared trash layout of the free desktops
 // (version 1.0): a file on the home file system goes to the home trash, a file on another file
 // system to the trash at the top of that file system. The engine does this itself, without a
-// toolkit, so both front ends put files where the desktop's file manager finds them.
+// window, so both front ends put files where the desktop's file manager finds them.
 
 #include <sys/types.h>
 

@@ -5,9 +5,7 @@
 #include <set>
 #include <string>
 
-#include "core/controls.h"
 #include "core/error.h"
-#include "results/pair_viewer.h"
 #include "results/result_rows_view.h"
 
 namespace duovex {
@@ -17,24 +15,20 @@ bool Holds(const PairEntry& pair, std::int32_t file) {
   return pair.first == file || pair.second == file;
 }
 
-constexpr Control kAutoDeletePages[] = {Control::TabSheet1, Control::TabSheet6, Control::TabSheet3,
-                                        Control::TabSheet4};
-
-// Enables the pages again however the loop ends.
-class PagesDisabled {
+// Tells the front end the work is over however the loop ends.
+class BusyWhileAlive {
  public:
-  explicit PagesDisabled(Toolkit& toolkit) : toolkit_(toolkit) {
-    for (Control page : kAutoDeletePages) toolkit_.SetEnabled(page, false);
+  BusyWhileAlive(RunObserver& observer, Activity activity)
+      : observer_(observer), activity_(activity) {
+    observer_.Busy(activity_);
   }
-  ~PagesDisabled() {
-    for (Control page : kAutoDeletePages) toolkit_.SetEnabled(page, true);
-    toolkit_.SetActivePage(kResultsPage);
-  }
-  PagesDisabled(const PagesDisabled&) = delete;
-  PagesDisabled& operator=(const PagesDisabled&) = delete;
+  ~BusyWhileAlive() { observer_.Idle(activity_); }
+  BusyWhileAlive(const BusyWhileAlive&) = delete;
+  BusyWhileAlive& operator=(const BusyWhileAlive&) = delete;
 
  private:
-  Toolkit& toolkit_;
+  RunObserver& observer_;
+  Activity activity_;
 };
 
 }  // namespace
@@ -46,10 +40,9 @@ std::optional<std::string> DeleteFromPair(Status& status, WorkingSets& sets,
   return DeleteFromPair(status, sets, settings, which, refresh, action);
 }
 
-std::optional<std::string> DeleteFromPair(Status& status, WorkingSets& sets,
-                                          const Settings& settings, int which, bool refresh,
-                                          RemovalAction& action) {
-  Toolkit& toolkit = status.toolkit();
+std::optional<std::string> DeleteFromPair(Status& status, WorkingSets& sets, const Settings&,
+                                          int which, bool refresh, RemovalAction& action) {
+  RunObserver& observer = status.observer();
   int selected = sets.rows.Selected();
   if (selected < 0) return std::nullopt;
   if (static_cast<std::size_t>(selected) >= sets.pairs.size()) {
@@ -72,7 +65,7 @@ std::optional<std::string> DeleteFromPair(Status& status, WorkingSets& sets,
     if (static_cast<std::size_t>(row) >= sets.pairs.size()) continue;
     if (!Holds(sets.pairs[row], file)) continue;
     sets.removed_pairs.push_back(sets.pairs[row]);
-    RemovePairRow(toolkit, sets, row);
+    RemovePairRow(observer, sets, row);
     if (row < selected) --selected;
   }
   std::reverse(sets.removed_pairs.begin() + static_cast<std::ptrdiff_t>(aside),
@@ -81,10 +74,10 @@ std::optional<std::string> DeleteFromPair(Status& status, WorkingSets& sets,
   const int rows = sets.rows.Count();
   if (rows > 0) {
     if (selected > rows - 1) selected = rows - 1;
-    SelectResultRow(toolkit, sets, selected);
-    if (refresh) ShowPair(toolkit, sets, settings, selected);
+    SelectResultRow(observer, sets, selected);
+    if (refresh) observer.PairToShow(selected);
   } else if (refresh) {
-    ShowPair(toolkit, sets, settings, -1);
+    observer.PairToShow(-1);
   }
   return std::nullopt;
 }
@@ -111,13 +104,13 @@ std::string AutoDeleteQuestion(Status& status, const WorkingSets& sets, const Se
 
 AutoDeleteResult AutoDelete(Status& status, WorkingSets& sets, const Settings& settings,
                             const RemovalSetup& setup) {
-  Toolkit& toolkit = status.toolkit();
+  RunObserver& observer = status.observer();
   AutoDeleteResult result;
   RemovalAction action(status, settings, setup);
   const bool tell_more = action.HasProtectedFolders() || action.method() == RemovalMethod::kTrash;
   status.ClearCancel();
-  ShowPair(toolkit, sets, settings, -1);
-  PagesDisabled pages(toolkit);
+  observer.PairToShow(-1);
+  const BusyWhileAlive busy(observer, Activity::kAutoDelete);
   const int passes = sets.rows.Count();
   // Rows at the top that stay (their file could not be removed, or both files are protected):
   // each pass works on the first row below them. Every pass removes a row or adds one to them,
@@ -143,7 +136,7 @@ AutoDeleteResult AutoDelete(Status& status, WorkingSets& sets, const Settings& s
       ++kept;
     }
     if (kept < rows()) {
-      SelectResultRow(toolkit, sets, kept);
+      SelectResultRow(observer, sets, kept);
       const int which = victim_of(kept);
       const PairEntry& pair = sets.pairs[static_cast<std::size_t>(kept)];
       const std::int32_t file = which == 1 ? pair.first : pair.second;
@@ -156,7 +149,7 @@ AutoDeleteResult AutoDelete(Status& status, WorkingSets& sets, const Settings& s
         result.removed.push_back(sets.files[static_cast<std::size_t>(file)].path);
       }
     }
-    toolkit.ProcessMessages();
+    observer.ProcessMessages();
     // A stop asked for while messages were processed (the window closing) ends the passes
     // after the file just removed, which the journal already holds.
     if (status.CancelRequested()) break;
@@ -164,7 +157,7 @@ AutoDeleteResult AutoDelete(Status& status, WorkingSets& sets, const Settings& s
   // Rows that stayed (a file that could not be removed, two protected files) keep the one
   // selected shown: a selected pair with a blank viewer reads as a pair without files.
   if (sets.rows.Count() > 0 && sets.rows.Selected() >= 0) {
-    ShowPair(toolkit, sets, settings, sets.rows.Selected());
+    observer.PairToShow(sets.rows.Selected());
   }
   if (tell_more) {
     result.summary = "Auto delete removed " + action.RemovedText(result.removed.size());

@@ -19,7 +19,7 @@ namespace duovex {
 // which: 1 for the selected row's pair's first file, 2 for its second. Removes the file (garbage or
 // erase, by AllowGarbage), then every row whose pair holds that file. The selection stays on
 // the row after the removed one, moves up with removed rows above it, and falls back to the
-// last row; with refresh set the viewer shows it (or is cleared).
+// last row; with refresh set the observer is told to show it (or none).
 // When the file is still there afterwards, a line naming it and the cause goes to the
 // operations log, the rows and the selection stay, and that text is returned.
 // No selected row: nothing happens.

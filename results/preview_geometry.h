@@ -5,7 +5,8 @@
 #include <optional>
 
 #include "core/fingerprint_record.h"
-#include "core/toolkit.h"
+#include "core/rect.h"
+#include "results/pair_viewer.h"
 
 namespace duovex {
 

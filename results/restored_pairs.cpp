@@ -18,7 +18,7 @@ bool Exists(const std::string& path) {
 
 }  // namespace
 
-int RestorePairsOf(Toolkit& toolkit, WorkingSets& sets,
+int RestorePairsOf(RunObserver& observer, WorkingSets& sets,
                    const std::vector<std::string>& restored_paths) {
   const std::set<std::string> restored(restored_paths.begin(), restored_paths.end());
   const auto file_count = static_cast<std::int64_t>(sets.files.size());
@@ -40,10 +40,11 @@ int RestorePairsOf(Toolkit& toolkit, WorkingSets& sets,
     // The same pair set aside twice (both files removed, then restored) comes back once.
     if (std::find(sets.pairs.begin(), sets.pairs.end(), pair) != sets.pairs.end()) continue;
     sets.pairs.push_back(pair);
-    AddResultRow(toolkit, sets, ResultLine(sets, pair));
+    AddResultRow(sets, ResultLine(sets, pair));
     ++added;
   }
   sets.removed_pairs = std::move(still_aside);
+  if (added > 0) observer.RowsChanged(sets.rows, RowsChange::kReset, -1);
   return added;
 }
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/toolkit.h"
+#include "core/run_observer.h"
 #include "core/working_sets.h"
 
 namespace duovex {
@@ -15,7 +15,7 @@ namespace duovex {
 // restored paths and whose two files exist; those pairs leave the set-aside list. A pair whose
 // other file is still removed stays set aside, for the undo that restores that one. Returns the
 // number of rows added.
-int RestorePairsOf(Toolkit& toolkit, WorkingSets& sets,
+int RestorePairsOf(RunObserver& observer, WorkingSets& sets,
                    const std::vector<std::string>& restored_paths);
 
 }  // namespace duovex

@@ -5,7 +5,6 @@
 
 #include "core/error.h"
 #include "core/path_parts.h"
-#include "results/pair_viewer.h"
 #include "results/rating.h"
 #include "results/result_rows_view.h"
 
@@ -45,21 +44,20 @@ std::string ResultLine(const WorkingSets& sets, const PairEntry& pair) {
 }
 
 void PrepareResults(Status& status, WorkingSets& sets, const Settings& settings) {
-  Toolkit& toolkit = status.toolkit();
+  RunObserver& observer = status.observer();
   status.Log(": Preparing Results Started");
   if (sets.pairs.empty()) {
     status.SetMaximum(1);
     status.SetProgress(1);
-    toolkit.TrayBalloon("Comparing completed", "No duplicates found");
+    observer.ResultsReady(0);
     status.Log(": Preparing Results Completed");
     return;
   }
   CheckConsistent(sets);
 
-  status.ShowProgressText("Preparing Results", "");
-  status.SetOperation("Preparing Results...");
+  status.StartStep(Step::kPreparingResults);
   status.SetMaximum(100);
-  ClearResultRows(toolkit, sets);
+  ClearResultRows(observer, sets);
 
   RateFiles(sets, settings);
 
@@ -71,15 +69,18 @@ void PrepareResults(Status& status, WorkingSets& sets, const Settings& settings)
       if (sets.files[pair.second].Rating() > sets.files[pair.first].Rating()) {
         std::swap(pair.first, pair.second);
       }
-      AddResultRow(toolkit, sets, ResultLine(sets, pair));
+      AddResultRow(sets, ResultLine(sets, pair));
     }
     status.AddProgress(1);
     status.ProcessMessages();
   });
 
-  SelectResultRow(toolkit, sets, 0);
-  ShowPair(toolkit, sets, settings, 0);
-  toolkit.TrayBalloon("Comparing completed", std::to_string(pair_count) + " duplicates found");
+  observer.RowsChanged(sets.rows, RowsChange::kReset, -1);
+  SelectResultRow(observer, sets, 0);
+  // The pair is only named: a front end that shows it decodes its previews, a headless one
+  // decodes nothing.
+  observer.PairToShow(0);
+  observer.ResultsReady(pair_count);
   status.Log(": Preparing Results Completed");
 }
 

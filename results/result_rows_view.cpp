@@ -4,28 +4,25 @@
 
 namespace duovex {
 
-void ClearResultRows(Toolkit& toolkit, WorkingSets& sets) {
+void ClearResultRows(RunObserver& observer, WorkingSets& sets) {
   sets.rows.Clear();
-  toolkit.ListClear();
+  observer.RowsChanged(sets.rows, RowsChange::kReset, -1);
 }
 
-void AddResultRow(Toolkit& toolkit, WorkingSets& sets, std::string text) {
-  toolkit.ListAdd(text);
-  sets.rows.Add(std::move(text));
-}
+void AddResultRow(WorkingSets& sets, std::string text) { sets.rows.Add(std::move(text)); }
 
-void RemovePairRow(Toolkit& toolkit, WorkingSets& sets, int row) {
+void RemovePairRow(RunObserver& observer, WorkingSets& sets, int row) {
   if (row < 0) return;
   if (static_cast<std::size_t>(row) < sets.pairs.size()) sets.pairs.erase(sets.pairs.begin() + row);
   if (row < sets.rows.Count()) {
     sets.rows.Remove(row);
-    toolkit.ListDelete(row);
+    observer.RowsChanged(sets.rows, RowsChange::kRemoved, row);
   }
 }
 
-void SelectResultRow(Toolkit& toolkit, WorkingSets& sets, int row) {
+void SelectResultRow(RunObserver& observer, WorkingSets& sets, int row) {
   sets.rows.Select(row);
-  toolkit.ListSelect(sets.rows.Selected());
+  observer.RowsChanged(sets.rows, RowsChange::kSelected, sets.rows.Selected());
 }
 
 }  // namespace duovex

@@ -3,7 +3,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
-#include "ui/qt_toolkit.h"
+#include "ui/qt_text.h"
 
 namespace duovex {
 

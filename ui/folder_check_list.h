@@ -1,5 +1,5 @@
 #pragma once
-// A check list of the Folders page (CheckListBox1..3): a view of one of the engine's FolderList
+// A check list of the Folders page (one per folder list): a view of one of the engine's FolderList
 // models. The model keeps the sorted order, the check marks and the selection; this widget shows
 // it, writes the user's check and selection changes back, and reports mouse releases and key
 // presses so the page can apply the editing rules and refresh.

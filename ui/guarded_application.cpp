@@ -4,7 +4,7 @@
 
 #include "core/error.h"
 #include "ui/desktop_services.h"
-#include "ui/qt_toolkit.h"
+#include "ui/qt_text.h"
 
 namespace duovex {
 

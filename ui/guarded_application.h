@@ -1,6 +1,6 @@
 #pragma once
 // The desktop program's QApplication. An exception that escapes an event handler is shown in a
-// message box with its text and the program goes on, as the toolkit's error report promises;
+// message box with its text and the program goes on, as every other error report of the window;
 // Qt itself cannot carry an exception through its event loop.
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #pragma once
-// A preview of the Results page (Image1, Image2): a fixed 337 x 145 canvas that the pair viewer
-// draws into through the toolkit services, painted as it stands. A left click emits Clicked, a
+// A preview of the Results page: a fixed 337 x 145 canvas painted from the pair viewer's value
+// (results/pair_viewer.h), shown as it stands. A left click emits Clicked, a
 // double click DoubleClicked.
 //
 // When the window is enlarged the box grows beyond the canvas; it then draws the source file
@@ -11,7 +11,8 @@
 #include <QWidget>
 #include <string>
 
-#include "core/toolkit.h"
+#include "core/rect.h"
+#include "results/pair_viewer.h"
 
 namespace duovex {
 

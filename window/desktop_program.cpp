@@ -6,21 +6,22 @@
 
 #include "app/application.h"
 #include "ui/desktop_services.h"
-#include "ui/qt_toolkit.h"
+#include "ui/qt_text.h"
 #include "window/debug_window.h"
 #include "window/main_window.h"
+#include "window/window_events.h"
 
 namespace duovex {
 
 int RunDesktopProgram(const std::string& exe_folder, DesktopServices& services,
                       bool tray_available) {
-  QtToolkit toolkit(services);
-  Application app(exe_folder, toolkit);
+  WindowEvents events(services);
+  Application app(exe_folder, events);
   std::unique_ptr<TForm1> form;
   try {
     app.Start();  // LoadSettings, OpenDatabase
     QApplication::setApplicationDisplayName(QStringLiteral("Duovex"));
-    form = std::make_unique<TForm1>(app, toolkit, tray_available);
+    form = std::make_unique<TForm1>(app, events, tray_available);
   } catch (const std::exception& error) {
     // Nothing has been changed yet, and a start that went wrong must not change anything on
     // its way out: no FormDestroy, no CloseDatabase, no SaveSettings.

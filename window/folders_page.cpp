@@ -16,7 +16,7 @@
 #include "core/settings_store.h"
 #include "ui/folder_check_list.h"
 #include "ui/named_label.h"
-#include "ui/qt_toolkit.h"
+#include "ui/qt_text.h"
 #include "window/folder_list_actions.h"
 
 namespace duovex {

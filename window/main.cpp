@@ -9,7 +9,7 @@
 #include "ui/desktop_services.h"
 #include "ui/guarded_application.h"
 #include "ui/icons.h"
-#include "ui/qt_toolkit.h"
+#include "ui/qt_text.h"
 #include "window/desktop_program.h"
 
 int main(int argc, char** argv) {

@@ -10,7 +10,7 @@
 #include "app/application.h"
 #include "core/status.h"
 #include "ui/icons.h"
-#include "ui/qt_toolkit.h"
+#include "ui/qt_text.h"
 #include "ui/tray_icon.h"
 #include "window/about_page.h"
 #include "window/compare_window.h"
@@ -18,6 +18,7 @@
 #include "window/options_page.h"
 #include "window/process_page.h"
 #include "window/results_page.h"
+#include "window/window_events.h"
 
 namespace duovex {
 namespace {
@@ -27,8 +28,8 @@ constexpr int kClientHeight = 456;
 
 }  // namespace
 
-TForm1::TForm1(Application& app, QtToolkit& toolkit, bool tray_available)
-    : QWidget(nullptr), app_(app), toolkit_(toolkit) {
+TForm1::TForm1(Application& app, WindowEvents& events, bool tray_available)
+    : QWidget(nullptr), app_(app), events_(events) {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QStringLiteral("Duovex"));
   setWindowIcon(ApplicationIcon());
@@ -40,9 +41,9 @@ TForm1::TForm1(Application& app, QtToolkit& toolkit, bool tray_available)
   pages_ = new QTabWidget(this);
   pages_->setObjectName(QStringLiteral("PageControl1"));
   folders_ = new FoldersPage(app_, pages_);
-  options_ = new OptionsPage(app_, pages_);
+  options_ = new OptionsPage(app_, events_, pages_);
   process_ = new ProcessPage(app_, pages_);
-  results_ = new ResultsPage(app_, pages_);
+  results_ = new ResultsPage(app_, events_, pages_);
   about_ = new AboutPage(pages_);
   // Page index = icon index.
   pages_->addTab(folders_, PageIcon(kFoldersPage), QStringLiteral("Folders"));
@@ -71,14 +72,14 @@ TForm1::TForm1(Application& app, QtToolkit& toolkit, bool tray_available)
   connect(results_, &ResultsPage::RowsCleared, this, &TForm1::OnRowsCleared);
   connect(results_, &ResultsPage::CompareRequested, this, &TForm1::OpenCompareWindow);
 
-  toolkit_.Attach(this, tray_);
+  events_.Attach(this, tray_);
   FitClientArea();
   FormCreate();
 }
 
 TForm1::~TForm1() {
   // The engine outlives the window; it must not reach widgets that are going away.
-  toolkit_.Attach(nullptr, nullptr);
+  events_.Attach(nullptr, nullptr);
 }
 
 void TForm1::FitClientArea() {
@@ -103,10 +104,8 @@ void TForm1::FormCreate() {
   options_->ShowSettings();                // steps 2, 4-7, 9-12, 16-18
   pages_->setCurrentIndex(kFoldersPage);   // step 3
   folders_->OpenAt(app_.settings.DefDir);  // step 8
-  app_.status.SetProgressTextHook(         // step 13
-      [this](const std::string& status_text, const std::string& tray_text) {
-        app_.status.ShowProgressText(status_text, tray_text);
-      });
+  // Step 13: the engine's progress texts reach the caption and the tray through the events
+  // (window/window_events.h) from the start.
   tray_->SetPicture();  // step 14
   // Step 15: the file boxes take the results-file filter and the executable folder from their
   // callers at every use (kResultsFileFilter, Application::exe_folder).
@@ -120,7 +119,7 @@ void TForm1::FormDestroy() {
   folders_->SaveFolderLists();                        // step 8
 }
 
-void TForm1::TextTrayIcon1DblClick() { toolkit_.ShowMainWindow(); }
+void TForm1::TextTrayIcon1DblClick() { events_.ShowMainWindow(); }
 
 void TForm1::ShowBalloonInWindow(const QString& title, const QString& text) {
   // Without a tray a balloon would go unseen; the tab bar's corner is visible on every page and

@@ -17,9 +17,9 @@ class CompareWindow;
 class FoldersPage;
 class OptionsPage;
 class ProcessPage;
-class QtToolkit;
 class ResultsPage;
 class TextTrayIcon;
+class WindowEvents;
 
 class TForm1 : public QWidget {
   Q_OBJECT
@@ -27,7 +27,7 @@ class TForm1 : public QWidget {
  public:
   // tray_available: whether the desktop has a system tray (QSystemTrayIcon's answer in the
   // program; tests choose). The constructor runs FormCreate.
-  TForm1(Application& app, QtToolkit& toolkit, bool tray_available);
+  TForm1(Application& app, WindowEvents& events, bool tray_available);
   ~TForm1() override;
 
   // Copies the controls' values into the settings and saves the folder lists. main calls it
@@ -61,7 +61,7 @@ class TForm1 : public QWidget {
   void OnRowsCleared();
 
   Application& app_;
-  QtToolkit& toolkit_;
+  WindowEvents& events_;
   QTabWidget* pages_;     // PageControl1
   FoldersPage* folders_;  // TabSheet1
   OptionsPage* options_;  // TabSheet6

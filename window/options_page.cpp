@@ -17,9 +17,10 @@
 #include "app/database_size.h"
 #include "app/operations.h"
 #include "ui/list_box.h"
-#include "ui/qt_toolkit.h"
+#include "ui/qt_text.h"
 #include "ui/radio_group.h"
 #include "ui/spin_edit.h"
+#include "window/controls.h"
 #include "window/report_errors.h"
 
 namespace duovex {
@@ -54,7 +55,8 @@ double HWMlpFromPercent(int percent) {
   return static_cast<double>(static_cast<long double>(percent) / 100 + 1);
 }
 
-OptionsPage::OptionsPage(Application& app, QWidget* parent) : QWidget(parent), app_(app) {
+OptionsPage::OptionsPage(Application& app, WindowEvents& events, QWidget* parent)
+    : QWidget(parent), app_(app), events_(events) {
   setObjectName(QStringLiteral("TabSheet6"));
 
   list_ = new ListBox(this);
@@ -148,7 +150,7 @@ void OptionsPage::StoreSettings() {
 
 void OptionsPage::SetPriority(int index) {
   const bool known = index >= 0 && index < 3;
-  if (known) app_.toolkit.SetProcessPriority(index);
+  if (known) events_.SetProcessPriority(index);
   c_.ComboBox1->setCurrentIndex(known ? index : -1);
   c_.Label27->setText(QStringLiteral("Current Priority: ") +
                       (known ? QString::fromLatin1(kPriorityNames[index]) : QString()));
@@ -162,7 +164,7 @@ void OptionsPage::SelectOptionsPage(int index) {
 }
 
 void OptionsPage::ShowDatabaseSize() {
-  ReportErrors(app_.toolkit, [&] { duovex::ShowDatabaseSize(app_.toolkit, app_.data_folder()); });
+  ReportErrors(events_, [&] { ReportDatabaseSize(events_, app_.data_folder()); });
 }
 
 void OptionsPage::ListBox2MouseUp(Qt::MouseButton button, int row) {
@@ -236,7 +238,7 @@ void OptionsPage::BitBtn4Click() {
 }
 
 void OptionsPage::BitBtn10Click() {
-  Toolkit& toolkit = app_.toolkit;
+  WindowEvents& toolkit = events_;
   // The Options page stays usable: the optimisation processes pending messages, and nothing on
   // this page touches the database.
   for (Control control : kLockedWhileOptimizing) toolkit.SetEnabled(control, false);
@@ -248,7 +250,7 @@ void OptionsPage::BitBtn10Click() {
 }
 
 void OptionsPage::BitBtn12Click() {
-  const std::optional<std::string> folder = app_.toolkit.BrowseFolder("Garbage...");
+  const std::optional<std::string> folder = events_.BrowseFolder("Garbage...");
   if (!folder) return;
   ShowGarbageFolder(*folder);
   app_.settings.Garbage = garbage_;

@@ -16,12 +16,13 @@ namespace duovex {
 
 class Application;
 class ListBox;
+class WindowEvents;
 
 class OptionsPage : public QWidget {
   Q_OBJECT
 
  public:
-  OptionsPage(Application& app, QWidget* parent = nullptr);
+  OptionsPage(Application& app, WindowEvents& events, QWidget* parent = nullptr);
 
   // FormCreate steps 2, 4-7, 9-12 and 16-18, in that order. Setting a control runs its handler
   // whenever what the control shows changes, so the values pass through the handlers, which
@@ -65,6 +66,7 @@ class OptionsPage : public QWidget {
   void ShowGarbageFolder(const std::string& folder);
 
   Application& app_;
+  WindowEvents& events_;
   ListBox* list_;          // ListBox2
   QLabel* title_;          // Label5
   QStackedWidget* pages_;  // PageControl2

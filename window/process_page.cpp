@@ -11,6 +11,7 @@
 
 #include "app/application.h"
 #include "app/empty_scan_hint.h"
+#include "core/error.h"
 #include "core/status.h"
 #include "ui/elided_label.h"
 #include "ui/named_label.h"
@@ -79,8 +80,6 @@ ProcessPage::ProcessPage(Application& app, QWidget* parent) : QWidget(parent), a
   }
   notes->addWidget(speed_);
   notes->addWidget(summary_);
-  loading_gauge_ = findChild<QProgressBar*>(QStringLiteral("Gauge2"));
-  connect(loading_gauge_, &QProgressBar::valueChanged, this, &ProcessPage::OnLoadingProgress);
 
   auto* buttons = new QHBoxLayout;
   buttons->addLayout(notes, 1);
@@ -112,7 +111,11 @@ RunOutcome ProcessPage::BitBtn9Click() {
   // "0 files found" alone leaves a new user guessing; a second look at the folders says why.
   if (outcome == RunOutcome::kCompleted && app_.last_run.files_found == 0) {
     std::string hint;
-    ReportErrors(app_.toolkit, [&] { hint = EmptyScanHint(app_); });
+    try {
+      hint = EmptyScanHint(app_);
+    } catch (const Error&) {
+      // The hint is a second look only; a folder that cannot be read again gives none.
+    }
     if (!hint.empty()) summary += QStringLiteral(". ") + QString::fromStdString(hint);
   }
   summary_->setText(summary);
@@ -121,14 +124,12 @@ RunOutcome ProcessPage::BitBtn9Click() {
   return outcome;
 }
 
-// The loading phase sets its gauge's maximum to the number of files, then counts them; the
-// speed is measured from the first count seen, over the files counted since.
-void ProcessPage::OnLoadingProgress(int done) {
+// The loading phase reports its total (the number of files), then counts them; the speed is
+// measured from the first count seen, over the files counted since.
+void ProcessPage::OnLoadingProgress(int done, int total) {
   if (!running_ || done < 0 || loading_done_) return;
-  const int total = loading_gauge_->maximum();
-  // The gauge may report before the phase sets its maximum to the file count (a value under the
-  // previous run's 100 %): a count seen under another maximum starts the measurement anew, so
-  // that a stale maximum is never taken for the number of files.
+  // A count seen under another total starts the measurement anew, so that a total left from
+  // the previous run is never taken for the number of files.
   if (loading_total_ == 0 || total != loading_total_) {
     if (total <= 0 || done >= total) return;
     loading_total_ = total;

@@ -28,17 +28,17 @@ class ProcessPage : public QWidget {
   // "Stop": the run ends after the current file through the engine's cancellation.
   void BitBtnStopClick();
 
+  // The loading phase's progress, from the engine's events: the speed and time left.
+  void OnLoadingProgress(int done, int total);
+
  signals:
   void RunFinished(duovex::RunOutcome outcome);
 
  private:
-  void OnLoadingProgress(int done);
-
   Application& app_;
   bool running_ = false;
-  QLabel* speed_;                // loading speed and time left
-  QLabel* summary_;              // what the last run found
-  QProgressBar* loading_gauge_;  // Gauge2
+  QLabel* speed_;    // loading speed and time left
+  QLabel* summary_;  // what the last run found
   QElapsedTimer loading_clock_;
   int loading_total_ = 0;      // the gauge's maximum in this run's loading phase; 0 before it
   int loading_first_ = 0;      // the first count seen

@@ -1,21 +1,22 @@
 #pragma once
 // The error report of the window's handlers: an error that escapes a handler's work is shown
-// with its text by the toolkit, and the program goes on. A stop request is not an error.
+// with its text through the window's dialogs, and the program goes on. A stop request is not
+// an error.
 
 #include <exception>
 
 #include "core/error.h"
-#include "core/toolkit.h"
+#include "window/window_events.h"
 
 namespace duovex {
 
 template <typename Work>
-void ReportErrors(Toolkit& toolkit, Work&& work) {
+void ReportErrors(WindowEvents& events, Work&& work) {
   try {
     work();
   } catch (const Cancelled&) {
   } catch (const std::exception& error) {
-    toolkit.ReportError(error.what());
+    events.ReportError(error.what());
   }
 }
 

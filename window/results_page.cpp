@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <optional>
@@ -29,8 +30,10 @@
 #include "ui/list_box.h"
 #include "ui/named_label.h"
 #include "ui/preview_box.h"
+#include "ui/qt_text.h"
 #include "window/group_view.h"
 #include "window/report_errors.h"
+#include "window/window_events.h"
 
 namespace duovex {
 namespace {
@@ -118,7 +121,8 @@ FilePanel MakeFilePanel(int group, const QString& caption, int image, int first_
 
 }  // namespace
 
-ResultsPage::ResultsPage(Application& app, QWidget* parent) : QWidget(parent), app_(app) {
+ResultsPage::ResultsPage(Application& app, WindowEvents& events, QWidget* parent)
+    : QWidget(parent), app_(app), events_(events) {
   setObjectName(QStringLiteral("TabSheet4"));
 
   const FilePanel first = MakeFilePanel(5, QStringLiteral("Best File: File1"), 1, 14, 5, 1, this);
@@ -303,8 +307,85 @@ ResultsPage::~ResultsPage() {
 }
 
 void ResultsPage::ShowPairOfRow(int row) {
-  ReportErrors(app_.toolkit, [&] { ShowPair(app_.toolkit, app_.sets, app_.settings, row); });
+  ReportErrors(events_, [&] { PaintPair(ViewPair(app_.sets, app_.settings, row)); });
   GuardProtectedFiles();
+}
+
+// The one painter of the pair viewer's value: captions, labels with the path as hint, and the
+// preview drawn in the order the canvas needs (clear, picture, frame, or the failure text).
+void ResultsPage::PaintPanel(int side, const PanelView& panel) {
+  const int group = side == 0 ? 5 : 6;
+  const int first_label = side == 0 ? 17 : 23;
+  if (auto* box = findChild<QGroupBox*>(QStringLiteral("GroupBox%1").arg(group))) {
+    box->setTitle(ToQt(panel.caption));
+  }
+  const std::string* texts[3] = {&panel.path, &panel.size, &panel.resolution};
+  for (int k = 0; k < 3; ++k) {
+    if (auto* label = findChild<QLabel*>(QStringLiteral("Label%1").arg(first_label + k))) {
+      // File names are data, never markup.
+      label->setTextFormat(Qt::PlainText);
+      label->setText(ToQt(*texts[k]));
+      if (k == 0) label->setToolTip(PlainToolTip(ToQt(panel.path)));
+    }
+  }
+  PreviewBox* preview = marks_[side].preview;
+  preview->PreviewClear();
+  if (!panel.preview) return;
+  const PreviewPicture& picture = *panel.preview;
+  if (!picture.available) {
+    preview->PreviewUnavailable();
+    return;
+  }
+  preview->PreviewDraw(picture.bitmap, picture.drawn);
+  if (picture.frame) preview->PreviewFrame(*picture.frame, picture.frame_colour);
+}
+
+void ResultsPage::PaintPair(const PairView& view) {
+  PaintPanel(0, view.first);
+  PaintPanel(1, view.second);
+  if (view.tolerance) {
+    if (auto* label = findChild<QLabel*>(QStringLiteral("ToleranceLabel"))) {
+      label->setTextFormat(Qt::PlainText);
+      label->setText(ToQt(*view.tolerance));
+    }
+  }
+}
+
+// The list mirrors the engine's rows. Its signals are held while it follows the engine, so
+// that only the user's own selections reach the handlers (and from there the rows).
+void ResultsPage::RowsChanged(const ResultRows& rows, RowsChange change, int row) {
+  const QSignalBlocker hold(list_);
+  switch (change) {
+    case RowsChange::kReset: {
+      list_->clear();
+      QStringList lines;
+      lines.reserve(rows.Count());
+      for (const std::string& text : rows.Texts()) lines.append(ToQt(text));
+      list_->addItems(lines);
+      break;
+    }
+    case RowsChange::kRemoved: {
+      if (row < 0 || row >= list_->count()) return;
+      const bool was_selected = list_->currentRow() == row && list_->item(row)->isSelected();
+      delete list_->takeItem(row);
+      // The list widget hands the selection on to the next row; the engine expects a deleted
+      // selection to leave nothing selected.
+      if (was_selected) {
+        list_->setCurrentRow(-1);
+        list_->clearSelection();
+      }
+      break;
+    }
+    case RowsChange::kSelected:
+      if (row < 0 || row >= list_->count()) {
+        list_->setCurrentRow(-1);
+        list_->clearSelection();
+      } else {
+        list_->setCurrentRow(row);
+        list_->scrollToItem(list_->item(row));
+      }
+      break;
+  }
 }
 
 void ResultsPage::GuardProtectedFiles() {
@@ -327,13 +408,13 @@ void ResultsPage::GuardProtectedFiles() {
 }
 
 void ResultsPage::UndoClick() {
-  ReportErrors(app_.toolkit, [&] {
+  ReportErrors(events_, [&] {
     const UndoOutcome outcome = UndoRemovalsOf(app_, false);
     for (const std::string& line : outcome.lines) app_.status.Log(": " + line);
     // The restored files' pairs come back into the list: their records never left the run.
     // The list box shows a row before the engine counts it, so the texts beside the list and
     // the count are brought up to date once all are in.
-    if (RestorePairsOf(app_.toolkit, app_.sets, outcome.restored_paths) > 0) {
+    if (RestorePairsOf(app_.observer, app_.sets, outcome.restored_paths) > 0) {
       Refresh();
       emit RowsRestored(list_->count());
     }
@@ -382,7 +463,7 @@ void ResultsPage::ListBox1KeyUp(int key) {
 }
 
 // The user's selection becomes the engine's; the engine's own changes of the list arrive with
-// the list's signals held (ui/qt_toolkit.cpp), so they do not come back here.
+// the list's signals held (RowsChanged), so they do not come back here.
 void ResultsPage::ListBox1SelectionChanged() {
   const int row = list_->currentRow();
   const bool selected = row >= 0 && list_->item(row) && list_->item(row)->isSelected();
@@ -390,8 +471,14 @@ void ResultsPage::ListBox1SelectionChanged() {
 }
 
 // A click on a preview reports nothing: no selection or a file gone is simply no action.
-void ResultsPage::Image1Click() { OpenPairFile(app_.toolkit, app_.sets, 1); }
-void ResultsPage::Image2Click() { OpenPairFile(app_.toolkit, app_.sets, 2); }
+void ResultsPage::Image1Click() { OpenFileOfPair(1); }
+void ResultsPage::Image2Click() { OpenFileOfPair(2); }
+
+void ResultsPage::OpenFileOfPair(int which) {
+  if (const std::optional<FileToOpen> open = PairFileToOpen(app_.sets, which)) {
+    events_.ShellOpen(open->file);
+  }
+}
 
 // The Delete buttons work on the selected row; with none selected they do nothing. A file that
 // could not be removed is shown as an error and keeps its rows.
@@ -400,9 +487,9 @@ void ResultsPage::RemoveSelectedFile(int side) {
   if (row >= 0) {
     const QString note = RemovedFileNote(row, side);
     bool removed = false;
-    ReportErrors(app_.toolkit, [&] {
+    ReportErrors(events_, [&] {
       if (const auto failure = RemoveFileOfPair(app_, row, side)) {
-        app_.toolkit.ReportError(*failure);
+        events_.ReportError(*failure);
       } else {
         removed = true;
       }
@@ -436,7 +523,7 @@ void ResultsPage::BitBtn6Click() { RemoveSelectedFile(2); }
 
 // An empty list saves nothing; the chosen name gets the results extension.
 void ResultsPage::BitBtn7Click() {
-  Toolkit& toolkit = app_.toolkit;
+  WindowEvents& toolkit = events_;
   if (app_.sets.rows.Empty()) return;
   const std::optional<std::string> chosen =
       toolkit.SaveFileBox(kResultsFileFilter, app_.exe_folder());
@@ -446,13 +533,19 @@ void ResultsPage::BitBtn7Click() {
 
 // A name that is not an existing file does nothing, as a cancelled box does.
 void ResultsPage::BitBtn8Click() {
-  Toolkit& toolkit = app_.toolkit;
+  WindowEvents& toolkit = events_;
   const std::optional<std::string> chosen =
       toolkit.OpenFileBox(kResultsFileFilter, app_.exe_folder());
   if (!chosen) return;
   const std::string path = ForceResultsExtension(*chosen);
   if (!IsRegularFile(path)) return;
-  ReportErrors(toolkit, [&] { LoadResultsList(app_, path); });
+  bool loaded = false;
+  ReportErrors(toolkit, [&] {
+    LoadResultsList(app_, path);
+    loaded = true;
+  });
+  // A damaged file leaves the Process page in view, with the error over it.
+  if (loaded) toolkit.SetActivePage(kResultsPage);
   GuardProtectedFiles();
 }
 
@@ -467,7 +560,7 @@ ResultsPage::Removing::~Removing() {
 // Asks first; with the trash or protected folders in use the question names how many files go
 // where, and a summary follows.
 void ResultsPage::BitBtn11Click() {
-  Toolkit& toolkit = app_.toolkit;
+  WindowEvents& toolkit = events_;
   std::string question;
   ReportErrors(toolkit, [&] { question = AutoDeleteQuestion(app_); });
   if (question.empty() || !toolkit.Confirm(question)) return;
@@ -488,14 +581,13 @@ void ResultsPage::BitBtn11Click() {
     QPushButton* open =
         box->addButton(QStringLiteral("Open garbage folder"), QMessageBox::ActionRole);
     const std::string garbage = app_.settings.Garbage;
-    connect(open, &QPushButton::clicked, this,
-            [this, garbage] { app_.toolkit.ShellOpen(garbage, garbage); });
+    connect(open, &QPushButton::clicked, this, [this, garbage] { events_.ShellOpen(garbage); });
   }
   box->open();
 }
 
 void ResultsPage::GoToRow(int row) {
-  SelectResultRow(app_.toolkit, app_.sets, row);
+  SelectResultRow(events_, app_.sets, row);
   list_->scrollToItem(list_->currentItem());
   ShowPairOfRow(app_.sets.rows.Selected());
 }
@@ -525,7 +617,7 @@ void ResultsPage::SetGroupView(bool on) {
 }
 
 void ResultsPage::KeepBestClick() {
-  Toolkit& toolkit = app_.toolkit;
+  WindowEvents& toolkit = events_;
   // A change of the list not yet folded in: the groups are numbered anew first (the selection
   // follows each group's best file), so the numbers asked for are those of the list as it is.
   if (regroup_->isActive()) {

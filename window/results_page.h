@@ -7,6 +7,8 @@
 #include <QSize>
 #include <QWidget>
 
+#include "core/run_observer.h"
+
 class QCheckBox;
 class QPushButton;
 class QLabel;
@@ -19,12 +21,15 @@ class GroupView;
 class ListBox;
 class PreviewBox;
 struct UndoOutcome;
+class WindowEvents;
+struct PairView;
+struct PanelView;
 
 class ResultsPage : public QWidget {
   Q_OBJECT
 
  public:
-  ResultsPage(Application& app, QWidget* parent = nullptr);
+  ResultsPage(Application& app, WindowEvents& events, QWidget* parent = nullptr);
   ~ResultsPage() override;
 
   // The left button released over a row shows that pair; other buttons, and a release below
@@ -51,6 +56,10 @@ class ResultsPage : public QWidget {
 
   // Selects `row` and shows its pair, as a navigation key on the list would.
   void GoToRow(int row);
+  // Shows the pair of `row` in the two panels (none for -1), painted from the pair viewer.
+  void ShowPairOfRow(int row);
+  // The engine changed its result list: the list follows.
+  void RowsChanged(const ResultRows& rows, RowsChange change, int row);
 
   // Room beyond the window's default size; it all goes to the two previews.
   void SetExtraRoom(QSize extra);
@@ -98,13 +107,17 @@ class ResultsPage : public QWidget {
     ResultsPage& page_;
   };
   void ShowPairOfRow(int row);
+  void PaintPair(const PairView& view);
+  void PaintPanel(int side, const PanelView& panel);
   void RemoveSelectedFile(int side);
+  void OpenFileOfPair(int which);
   // A file of the shown pair under a protected folder: its Delete button is disabled and its
   // hint says why.
   void GuardProtectedFiles();
   QString RowTip(int row) const;
 
   Application& app_;
+  WindowEvents& events_;
   ListBox* list_;                        // ListBox1
   QPushButton* delete_buttons_[2] = {};  // BitBtn5, BitBtn6
   Marks marks_[2];

@@ -35,10 +35,11 @@ struct Groups : test::StartedApplication {
       app.sets.files[i].SetRating(static_cast<float>(6 - i));
     }
     for (const PairEntry& pair : pairs) {
-      AddResultRow(toolkit, app.sets,
+      AddResultRow(app.sets,
                    std::string(1, Name(pair.first)) + " and " + std::string(1, Name(pair.second)));
     }
-    SelectResultRow(toolkit, app.sets, 0);
+    observer.RowsChanged(app.sets.rows, RowsChange::kReset, -1);
+    SelectResultRow(observer, app.sets, 0);
   }
   static char Name(std::int32_t file) { return static_cast<char>('A' + file); }
   std::string Present() const {
@@ -113,7 +114,7 @@ TEST(RemoveAllButBest, KeepsTheBestOrTheProtectedFilesOfTheChosenGroups) {
     EXPECT_EQ(f.Present(), c.present);
     EXPECT_EQ(f.app.sets.rows.Texts(), c.rows);
     // The list on screen, the pairs and the rows stay one.
-    EXPECT_EQ(f.toolkit.list_lines, c.rows);
+    EXPECT_EQ(f.observer.list_lines, c.rows);
     EXPECT_EQ(f.app.sets.pairs.size(), c.rows.size());
     EXPECT_EQ(f.app.sets.rows.Selected(), c.rows.empty() ? -1 : 0);
     EXPECT_EQ(result.removed.size(), 6 - c.present.size());
@@ -130,7 +131,7 @@ TEST(RemoveAllButBest, IsOneActionThatUndoRestores) {
                                       f.app.sets.files[4].path}));
   EXPECT_EQ(result.summary,
             "Keep the best removed 3 files to the garbage folder " + f.app.settings.Garbage + ".");
-  EXPECT_NE(f.toolkit.log.find(result.summary), std::string::npos);
+  EXPECT_NE(f.observer.log.find(result.summary), std::string::npos);
 
   const UndoOutcome undo = UndoRemovalsOf(f.app, false);
   EXPECT_EQ(undo.actions.size(), 1u);

@@ -6,10 +6,11 @@
 #include <optional>
 
 #include "core/error.h"
+#include "results/pair_viewer.h"
 #include "results/results_file.h"
 #include "tests/app/started_application.h"
 #include "tests/results/results_fixtures.h"
-#include "tests/support/recording_toolkit.h"
+#include "tests/support/recording_observer.h"
 #include "tests/support/temp_folder.h"
 
 namespace duovex {
@@ -37,9 +38,7 @@ struct Fixture : test::StartedApplication {
   }
 };
 
-const std::vector<std::string> kLockThenUnlock = {"BitBtn9=0",   "TabSheet1=0", "TabSheet6=0",
-                                                  "TabSheet4=0", "TabSheet1=1", "TabSheet6=1",
-                                                  "TabSheet4=1", "BitBtn9=1"};
+const std::vector<std::string> kBusyThenIdle = {"busy load results", "idle load results"};
 
 TEST(SaveResultsList, WritesTheSetsAndReplacesAnEarlierFile) {
   Fixture f;
@@ -50,8 +49,7 @@ TEST(SaveResultsList, WritesTheSetsAndReplacesAnEarlierFile) {
   SaveResultsList(f.app, f.home.path() + "list.RSL");
   EXPECT_EQ(test::ReadFile(f.home.path() + "list.RSL"), first);
   // No question is asked and nothing is reported: the outcome is the caller's to show.
-  EXPECT_TRUE(f.toolkit.errors.empty());
-  EXPECT_TRUE(f.toolkit.save_answers.empty());
+  EXPECT_TRUE(f.observer.errors.empty());
 }
 
 TEST(SaveResultsList, AFailureThrowsNamingTheFile) {
@@ -63,7 +61,7 @@ TEST(SaveResultsList, AFailureThrowsNamingTheFile) {
   } catch (const Error& error) {
     EXPECT_NE(std::string(error.what()).find("no/such/folder/list.RSL"), std::string::npos);
   }
-  EXPECT_TRUE(f.toolkit.errors.empty());
+  EXPECT_TRUE(f.observer.errors.empty());
 }
 
 TEST(LoadResults, RebuildsTheSetsUnderTheLockAndRunsTheResultsPhase) {
@@ -71,17 +69,18 @@ TEST(LoadResults, RebuildsTheSetsUnderTheLockAndRunsTheResultsPhase) {
   WorkingSets saved = f.TwoFiles();
   saved.pairs = {{0, 1}};  // worse file first: the results phase turns it round
   f.WriteResults("list.RSL", saved);
-  std::vector<int> pages_during_load;
-  f.toolkit.on_process_messages = [&] { pages_during_load.push_back(f.toolkit.active_page); };
+  std::vector<bool> busy_during_load;
+  f.observer.on_process_messages = [&] { busy_during_load.push_back(f.observer.IsBusy()); };
   LoadResultsList(f.app, f.home.path() + "list.RSL");
 
-  EXPECT_TRUE(f.toolkit.errors.empty());
+  EXPECT_TRUE(f.observer.errors.empty());
   ASSERT_EQ(f.app.sets.files.size(), 2u);
   EXPECT_EQ(f.app.sets.files[0].path, saved.files[0].path);
   EXPECT_EQ(f.app.sets.pairs, (std::vector<PairEntry>{{1, 0}}));
   EXPECT_EQ(f.app.sets.rows.Texts(), (std::vector<std::string>{"x1.jpg and x0.jpg"}));
-  EXPECT_EQ(f.toolkit.list_lines, f.app.sets.rows.Texts());
-  EXPECT_EQ(f.toolkit.Text(Control::GroupBox5), "Best File: x1.jpg");
+  EXPECT_EQ(f.observer.list_lines, f.app.sets.rows.Texts());
+  EXPECT_EQ(f.observer.pairs_shown.back(), 0);
+  EXPECT_EQ(ViewPair(f.app.sets, f.app.settings, 0).first.caption, "Best File: x1.jpg");
   EXPECT_GT(f.app.sets.files[1].Rating(), f.app.sets.files[0].Rating());
 
   // Records new to the database carry the file's numbers and are marked as not cut.
@@ -96,14 +95,14 @@ TEST(LoadResults, RebuildsTheSetsUnderTheLockAndRunsTheResultsPhase) {
     EXPECT_EQ(stored.CropBottom, 1.0f);
   }
 
-  EXPECT_EQ(f.toolkit.enable_events, kLockThenUnlock);
-  EXPECT_FALSE(pages_during_load.empty());
-  for (int page : pages_during_load) EXPECT_EQ(page, kProcessPage);
-  EXPECT_EQ(f.toolkit.active_page, kResultsPage);
-  for (Control gauge : {Control::Gauge1, Control::Gauge2, Control::Gauge3, Control::Gauge4}) {
-    EXPECT_EQ(f.toolkit.gauges[gauge].progress, 100) << ControlName(gauge);
+  EXPECT_EQ(f.observer.activity_events, kBusyThenIdle);
+  EXPECT_FALSE(busy_during_load.empty());
+  for (bool busy : busy_during_load) EXPECT_TRUE(busy);
+  EXPECT_EQ(f.observer.database_sizes.size(), 1u);
+  for (Phase phase : {Phase::kFileList, Phase::kLoading, Phase::kComparing, Phase::kResults}) {
+    EXPECT_EQ(f.observer.gauges[phase].progress, 100) << static_cast<int>(phase);
   }
-  EXPECT_EQ(f.toolkit.log, "T: Preparing Results Started\r\nT: Preparing Results Completed\r\n");
+  EXPECT_EQ(f.observer.log, "T: Preparing Results Started\r\nT: Preparing Results Completed\r\n");
 }
 
 TEST(LoadResults, LoadThenSaveWritesTheSameFile) {
@@ -125,7 +124,7 @@ TEST(LoadResults, PathsTheDatabaseKnowsKeepTheirStoredRecords) {
   ASSERT_EQ(f.app.sets.fingerprints.size(), 2u);
   EXPECT_EQ(f.app.sets.fingerprints[0]->Height, 33);
   EXPECT_EQ(f.app.sets.fingerprints[0]->Cells, known.Cells);
-  EXPECT_EQ(f.toolkit.Text(Control::Label25), "44x33");
+  EXPECT_EQ(ViewPair(f.app.sets, f.app.settings, 0).second.resolution, "44x33");
 }
 
 TEST(LoadResults, DamagedFileLoadsNothingAndUnlocks) {
@@ -156,8 +155,9 @@ TEST(LoadResults, DamagedFileLoadsNothingAndUnlocks) {
       {.name = "not a number", .bytes = "2 x\r\n", .message = "line 1: Invalid numeric input"},
   };
   for (const Case& c : cases) {
-    f.toolkit.errors.clear();
-    f.toolkit.enable_events.clear();
+    f.observer.errors.clear();
+    f.observer.activity_events.clear();
+    f.observer.pairs_shown.clear();
     f.home.Write("bad.RSL", c.bytes);
     std::string message;
     try {
@@ -166,16 +166,16 @@ TEST(LoadResults, DamagedFileLoadsNothingAndUnlocks) {
       message = error.what();
     }
     EXPECT_EQ(message, "Results file " + f.home.path() + "bad.RSL, " + c.message) << c.name;
-    EXPECT_TRUE(f.toolkit.errors.empty()) << c.name;
+    EXPECT_TRUE(f.observer.errors.empty()) << c.name;
     EXPECT_EQ(f.app.database.records().size(), records_before) << c.name;
     EXPECT_TRUE(f.app.sets.files.empty()) << c.name;
     EXPECT_TRUE(f.app.sets.fingerprints.empty()) << c.name;
     EXPECT_TRUE(f.app.sets.pairs.empty()) << c.name;
     EXPECT_TRUE(f.app.sets.rows.Empty()) << c.name;
-    EXPECT_TRUE(f.toolkit.list_lines.empty()) << c.name;
-    EXPECT_EQ(f.toolkit.Text(Control::GroupBox5), "Best File: File1") << c.name;
-    EXPECT_EQ(f.toolkit.enable_events, kLockThenUnlock) << c.name;
-    EXPECT_EQ(f.toolkit.active_page, kProcessPage) << c.name;
+    EXPECT_TRUE(f.observer.list_lines.empty()) << c.name;
+    // The viewer cleared, first for the discarded sets, then again for the half-built ones.
+    EXPECT_EQ(f.observer.pairs_shown, (std::vector<int>{-1, -1})) << c.name;
+    EXPECT_EQ(f.observer.activity_events, kBusyThenIdle) << c.name;
   }
 }
 
@@ -193,15 +193,14 @@ TEST(RemoveFileOfPair, RemovesTheChosenSideOfTheRowAndRefusesRowsOutsideTheList)
   EXPECT_EQ(test::ReadFile(f.app.settings.Garbage + "/x0.jpg"), "x0");
   EXPECT_TRUE(f.app.sets.pairs.empty());
   EXPECT_TRUE(f.app.sets.rows.Empty());
-  EXPECT_TRUE(f.toolkit.list_lines.empty());
-  EXPECT_TRUE(f.toolkit.errors.empty());
+  EXPECT_TRUE(f.observer.list_lines.empty());
+  EXPECT_TRUE(f.observer.errors.empty());
 }
 
 TEST(AutoDeletePairs, AsksNothingAndSaysWhatWasRemoved) {
   Fixture f;
   f.LoadTwoExistingFiles();
   const AutoDeleteResult result = AutoDeletePairs(f.app);
-  EXPECT_TRUE(f.toolkit.confirmations_asked.empty());
   EXPECT_EQ(result.removed, (std::vector<std::string>{f.home.path() + "pics/x0.jpg"}));
   EXPECT_TRUE(result.failures.empty());
   EXPECT_TRUE(f.app.sets.pairs.empty());
@@ -218,8 +217,8 @@ TEST(OptimizeDatabase, GivesTheSizesBeforeAndAfterAndShowsTheNewOne) {
   const DatabaseSizes sizes = OptimizeDatabase(f.app);
   EXPECT_EQ(sizes.before, both.after);
   EXPECT_LT(sizes.after, sizes.before);
-  EXPECT_EQ(f.toolkit.Text(Control::Label54).rfind("DataBase Size: ", 0), 0u);
-  EXPECT_EQ(f.toolkit.gauges[Control::Gauge6].progress, 0);
+  EXPECT_EQ(f.observer.database_sizes.back(), sizes.after);
+  EXPECT_EQ(f.observer.gauges[Phase::kOptimizing].progress, 0);
 }
 
 }  // namespace

@@ -13,7 +13,7 @@
 #include "tests/cli/cli_process.h"
 #include "tests/cli/cli_tree.h"
 #include "tests/cli/test_images.h"
-#include "tests/support/recording_toolkit.h"
+#include "tests/support/recording_observer.h"
 
 namespace duovex::test {
 namespace {
@@ -38,8 +38,8 @@ TEST(DatabaseLockTest, ASecondProcessIsRefusedAndWritesNothing) {
   const std::string data = tree.home + "/Data";
   const auto before = FolderContents(data);
 
-  RecordingToolkit toolkit;
-  Application holder(tree.home, toolkit);
+  RecordingObserver observer;
+  Application holder(tree.home, observer);
   holder.Start();  // holds the lock until it is destroyed
   const std::string refusal =
       "duovex-cli: The database in " + data + " is in use by another Duovex process.\n";

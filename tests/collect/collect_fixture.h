@@ -1,5 +1,5 @@
 #pragma once
-// A temporary tree to walk, a recording toolkit and helpers that show collected paths relative
+// A temporary tree to walk, a recording observer and helpers that show collected paths relative
 // to the tree's root.
 
 #include <sys/stat.h>
@@ -14,15 +14,15 @@
 #include "collect/collected_file.h"
 #include "collect/file_list_builder.h"
 #include "core/status.h"
-#include "tests/support/recording_toolkit.h"
+#include "tests/support/recording_observer.h"
 #include "tests/support/temp_folder.h"
 
 namespace duovex::test {
 
 struct CollectFixture : ::testing::Test {
   TempFolder tree;
-  RecordingToolkit toolkit;
-  Status status{toolkit};
+  RecordingObserver observer;
+  Status status{observer};
 
   CollectFixture() {
     status.SetClockText([] { return std::string("T"); });

@@ -81,10 +81,10 @@ TEST_F(FileListBuilderTest, EmptyNewListScansNothing) {
   Fill(scanned, {{"photos", true}});
   Fill(excluded, {{"other", true}});
   EXPECT_TRUE(Run().empty());
-  EXPECT_EQ(toolkit.gauges[Control::Gauge1].maximum, 100);
-  EXPECT_EQ(toolkit.gauges[Control::Gauge1].progress, 100);
+  EXPECT_EQ(observer.gauges[Phase::kFileList].maximum, 100);
+  EXPECT_EQ(observer.gauges[Phase::kFileList].progress, 100);
   EXPECT_EQ(status.log_text(), "T: Making FileList Started\r\nT: Making FileList Completed\r\n");
-  EXPECT_EQ(toolkit.process_messages_calls, 0);
+  EXPECT_EQ(observer.process_messages_calls, 0);
 }
 
 TEST_F(FileListBuilderTest, ReportsThroughLabelHookLogAndGauge) {
@@ -92,16 +92,16 @@ TEST_F(FileListBuilderTest, ReportsThroughLabelHookLogAndGauge) {
   Fill(fresh, {{"other", false}});
   Fill(excluded, {{"photos/sub", true}});
   int progress_at_last_pump = -1;
-  toolkit.on_process_messages = [&] { progress_at_last_pump = status.Progress(); };
+  observer.on_process_messages = [&] { progress_at_last_pump = status.Progress(); };
 
   Run();
 
-  EXPECT_EQ(toolkit.Text(Control::Label9), "Making File List...");
-  EXPECT_EQ(toolkit.caption, "Making File List - Duovex");
+  EXPECT_EQ(observer.operation, "Making File List...");
+  EXPECT_EQ(observer.caption, "Making File List - Duovex");
   EXPECT_EQ(status.log_text(), "T: Making FileList Started\r\nT: Making FileList Completed\r\n");
   // Four entries: maximum 8; the last pump follows the last entry's step, at half the maximum.
-  EXPECT_EQ(toolkit.gauges[Control::Gauge1].maximum, 8);
-  EXPECT_EQ(toolkit.gauges[Control::Gauge1].progress, 8);
+  EXPECT_EQ(observer.gauges[Phase::kFileList].maximum, 8);
+  EXPECT_EQ(observer.gauges[Phase::kFileList].progress, 8);
   EXPECT_EQ(progress_at_last_pump, 4);
 }
 
@@ -110,14 +110,14 @@ TEST_F(FileListBuilderTest, EmptyAndRelativeEntriesStillStepTheGauge) {
   fresh.Add("photos");
   Fill(fresh, {{"other", false}});
   int steps_seen = 0;
-  toolkit.on_process_messages = [&] { steps_seen = status.Progress(); };
+  observer.on_process_messages = [&] { steps_seen = status.Progress(); };
   EXPECT_EQ(Run(), (std::vector<Tagged>{{"other/e.ico", 10}}));
   EXPECT_EQ(steps_seen, 3);
 }
 
 TEST_F(FileListBuilderTest, StopRequestEndsThePhase) {
   Fill(fresh, {{"photos", true}, {"other", true}});
-  toolkit.on_process_messages = [&] { status.RequestCancel(); };
+  observer.on_process_messages = [&] { status.RequestCancel(); };
   EXPECT_THROW(Run(), Cancelled);
   EXPECT_EQ(status.log_text(), "T: Making FileList Started\r\n");
 }

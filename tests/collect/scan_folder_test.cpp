@@ -264,7 +264,7 @@ TEST_F(ScanFolderTest, InodeHintsNameTheFileALinkLeadsTo) {
 TEST_F(ScanFolderTest, StopRequestEndsTheWalk) {
   for (int i = 0; i < 5; ++i) File("p/s" + std::to_string(i) + "/a.jpg");
   int pumps = 0;
-  toolkit.on_process_messages = [&] {
+  observer.on_process_messages = [&] {
     if (++pumps == 3) status.RequestCancel();
   };
   CollectedFiles files;

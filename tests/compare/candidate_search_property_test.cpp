@@ -24,7 +24,7 @@
 #include "core/status.h"
 #include "tests/compare/reference_search.h"
 #include "tests/compare/synthetic_fingerprints.h"
-#include "tests/support/recording_toolkit.h"
+#include "tests/support/recording_observer.h"
 
 namespace duovex {
 namespace {
@@ -43,7 +43,7 @@ FileContents SomeCopies(const WorkingSets& sets) {
 
 // Every file after position q inside its ratio window whose mean distance is within
 // Difference is tested, in the order of its red mean, then its file index.
-std::vector<PairEntry> PlainLoopPairs(Toolkit& toolkit, const WorkingSets& sets,
+std::vector<PairEntry> PlainLoopPairs(RunObserver& observer, const WorkingSets& sets,
                                       const Settings& settings) {
   FileContents contents = SomeCopies(sets);
   std::vector<AspectEntry> order;
@@ -73,7 +73,7 @@ std::vector<PairEntry> PlainLoopPairs(Toolkit& toolkit, const WorkingSets& sets,
     });
     for (const std::int32_t f : candidates) {
       try {
-        if (IsSimilarPair(toolkit, sets, settings, contents, t, f))
+        if (IsSimilarPair(observer, sets, settings, contents, t, f))
           pairs.push_back({.first = t, .second = f});
       } catch (const Error&) {
       }
@@ -212,14 +212,14 @@ PropertyRun PrepareRun(const PropertyCase& row) {
   run.settings.HWMlp = row.hwmlp;
   run.sets = row.crowd.count > 0 ? MakeCrowdedRun(row.crowd) : test::MakeSyntheticRun(row.run);
   if (row.broken_cells_every > 0) BreakCells(run.sets, row.broken_cells_every);
-  RecordingToolkit toolkit;
-  Status status(toolkit);
-  status.SetCurrentGauge(Control::Gauge3);
+  RecordingObserver observer;
+  Status status(observer);
+  status.SetCurrentPhase(Phase::kComparing);
   WorkingSets reference_sets = run.sets;
   FileContents contents = SomeCopies(reference_sets);
   FindSimilarPairsReference(status, reference_sets, run.settings, contents);
   run.expected = std::move(reference_sets.pairs);
-  run.reference_messages = toolkit.process_messages_calls;
+  run.reference_messages = observer.process_messages_calls;
   return run;
 }
 
@@ -238,15 +238,15 @@ TEST_P(SearchProperty, MatchesTheReferenceSearch) {
   const std::vector<PairEntry>& expected = run.expected;
   EXPECT_GE(expected.size(), row.min_pairs);
 
-  RecordingToolkit plain_toolkit;
-  EXPECT_EQ(PlainLoopPairs(plain_toolkit, sets, settings), expected);
-  EXPECT_EQ(plain_toolkit.process_messages_calls, run.reference_messages);
+  RecordingObserver plain_observer;
+  EXPECT_EQ(PlainLoopPairs(plain_observer, sets, settings), expected);
+  EXPECT_EQ(plain_observer.process_messages_calls, run.reference_messages);
 
   for (const int threads : {1, 2, 5}) {
     SCOPED_TRACE("threads " + std::to_string(threads));
-    RecordingToolkit toolkit;
-    Status status(toolkit);
-    status.SetCurrentGauge(Control::Gauge3);
+    RecordingObserver observer;
+    Status status(observer);
+    status.SetCurrentPhase(Phase::kComparing);
     sets.pairs.clear();
     FileContents contents = SomeCopies(sets);
     FindSimilarPairs(status, sets, settings, threads, contents);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -278,20 +279,53 @@ TEST(FindSimilarPairs, ReportsOneStepPerChunkAndEndsFull) {
   for (const int threads : {1, 2}) {
     CompareRun run({{}, {}, {}});
     std::vector<std::pair<std::string, std::string>> texts;
-    run.status.SetProgressTextHook(
-        [&](const std::string& status_text, const std::string& tray_text) {
-          texts.emplace_back(status_text, tray_text);
-        });
+    run.observer.on_progress = [&](const ProgressEvent& event) {
+      if (const std::optional<CaptionText> caption = CaptionOf(event)) {
+        texts.emplace_back(caption->text, caption->tray_text);
+      }
+    };
     FindSimilarPairs(run.status, run.sets, run.settings, threads);
-    EXPECT_EQ(run.toolkit.Text(Control::Label9), "Comparing...");
+    EXPECT_EQ(run.observer.operation, "Comparing...");
     ASSERT_EQ(texts.size(), 101u);
     EXPECT_EQ(texts[0], std::make_pair(std::string("1% Comparing"), std::string("1%")));
     EXPECT_EQ(texts[49], std::make_pair(std::string("50% Comparing"), std::string("50%")));
     EXPECT_EQ(texts[100], std::make_pair(std::string("100% Comparing"), std::string("100%")));
-    EXPECT_EQ(run.toolkit.gauges[Control::Gauge3].progress, 100);
+    EXPECT_EQ(run.observer.gauges[Phase::kComparing].progress, 100);
     // The window gets a chance at every step, not only when a pair is tested.
-    EXPECT_GE(run.toolkit.process_messages_calls, 101);
+    EXPECT_GE(run.observer.process_messages_calls, 101);
   }
+}
+
+// The threads of this process right now.
+int ThreadsOfProcess() {
+  int count = 0;
+  for ([[maybe_unused]] const auto& entry :
+       std::filesystem::directory_iterator("/proc/self/task")) {
+    ++count;
+  }
+  return count;
+}
+
+// The Threads setting governs the comparison as it does the loading phase: with 1 the search
+// stays on the calling thread, with more it starts workers; the pairs are the same.
+TEST(FindSimilarPairs, TheThreadsSettingGovernsTheComparison) {
+  std::vector<PairEntry> pairs_of[2];
+  for (const int setting : {1, 4}) {
+    CompareRun run(std::vector<RecordSpec>(300, RecordSpec{}));
+    run.settings.Threads = setting;
+    const int before = ThreadsOfProcess();
+    int most = before;
+    run.observer.on_process_messages = [&] { most = std::max(most, ThreadsOfProcess()); };
+    FindSimilarPairs(run.status, run.sets, run.settings);
+    if (setting == 1) {
+      EXPECT_EQ(most, before);
+    } else {
+      EXPECT_GT(most, before);
+    }
+    pairs_of[setting == 1 ? 0 : 1] = run.sets.pairs;
+  }
+  EXPECT_EQ(pairs_of[0], pairs_of[1]);
+  EXPECT_EQ(pairs_of[0].size(), 300u * 299u / 2);
 }
 
 TEST(FindSimilarPairs, StopRequestEndsTheSearchAtTheNextChunk) {
@@ -300,8 +334,9 @@ TEST(FindSimilarPairs, StopRequestEndsTheSearchAtTheNextChunk) {
   // 1, with chunk 0's pairs complete, however many threads ran ahead.
   for (const int threads : {1, 2, 4}) {
     CompareRun run(std::vector<RecordSpec>(300, RecordSpec{}));
-    run.status.SetProgressTextHook(
-        [&](const std::string&, const std::string&) { run.status.RequestCancel(); });
+    run.observer.on_progress = [&](const ProgressEvent& event) {
+      if (event.advanced) run.status.RequestCancel();
+    };
     EXPECT_THROW(FindSimilarPairs(run.status, run.sets, run.settings, threads), Cancelled);
     EXPECT_EQ(run.sets.pairs.size(), 299u + 298u) << "threads " << threads;
   }
@@ -309,7 +344,7 @@ TEST(FindSimilarPairs, StopRequestEndsTheSearchAtTheNextChunk) {
 
 TEST(FindSimilarPairs, AStopDuringTheWaitIsHonouredAtTheNextChunk) {
   CompareRun run(std::vector<RecordSpec>(300, RecordSpec{}));
-  run.toolkit.on_process_messages = [&] { run.status.RequestCancel(); };
+  run.observer.on_process_messages = [&] { run.status.RequestCancel(); };
   EXPECT_THROW(FindSimilarPairs(run.status, run.sets, run.settings, 2), Cancelled);
   EXPECT_EQ(run.sets.pairs.size(), 299u + 298u);
 }
@@ -318,12 +353,12 @@ TEST(FindSimilarPairs, AStopDuringTheWaitIsHonouredAtTheNextChunk) {
 TEST(ReferenceSearch, PumpsOncePerTestedCandidate) {
   CompareRun run({{}, {}, {}});
   FindSimilarPairsReference(run.status, run.sets, run.settings);
-  EXPECT_EQ(run.toolkit.process_messages_calls, 3);
+  EXPECT_EQ(run.observer.process_messages_calls, 3);
 }
 
 TEST(ReferenceSearch, StopRequestEndsTheSearchAtTheNextChunk) {
   CompareRun run(std::vector<RecordSpec>(300, RecordSpec{}));
-  run.toolkit.on_process_messages = [&] { run.status.RequestCancel(); };
+  run.observer.on_process_messages = [&] { run.status.RequestCancel(); };
   EXPECT_THROW(FindSimilarPairsReference(run.status, run.sets, run.settings), Cancelled);
   EXPECT_EQ(run.sets.pairs.size(), 299u + 298u);
 }
@@ -335,7 +370,7 @@ TEST(ReferenceSearch, AnErrorInOneTestSkipsOnlyThatCandidate) {
 
   CompareRun failing({{}, {}, {}});
   int calls = 0;
-  failing.toolkit.on_process_messages = [&] {
+  failing.observer.on_process_messages = [&] {
     if (++calls == 1) throw FormatError("broken record");
   };
   FindSimilarPairsReference(failing.status, failing.sets, failing.settings);

@@ -11,7 +11,7 @@
 #include "core/settings.h"
 #include "core/status.h"
 #include "core/working_sets.h"
-#include "tests/support/recording_toolkit.h"
+#include "tests/support/recording_observer.h"
 
 namespace duovex::test {
 
@@ -48,13 +48,13 @@ inline RecordPtr MakeRecord(const RecordSpec& spec) {
 
 // One run's working sets with the status outputs around them.
 struct CompareRun {
-  RecordingToolkit toolkit;
-  Status status{toolkit};
+  RecordingObserver observer;
+  Status status{observer};
   Settings settings;
   WorkingSets sets;
 
   CompareRun() {
-    status.SetCurrentGauge(Control::Gauge3);
+    status.SetCurrentPhase(Phase::kComparing);
     status.SetMaximum(100);
     status.SetProgress(0);
   }

@@ -16,7 +16,7 @@
 #include "image/fingerprint_file.h"
 #include "tests/compare/reference_search.h"
 #include "tests/image/fixtures/image_fixtures.h"
-#include "tests/support/recording_toolkit.h"
+#include "tests/support/recording_observer.h"
 #include "tests/support/temp_folder.h"
 
 namespace duovex {
@@ -76,8 +76,8 @@ TEST_P(EqualSizeBitmaps, PairOnlyWhenSimilarOrCopies) {
 
   for (const int threads : {0, 1, 2}) {  // 0: the literal search
     SCOPED_TRACE("threads " + std::to_string(threads));
-    RecordingToolkit toolkit;
-    Status status(toolkit);
+    RecordingObserver observer;
+    Status status(observer);
     status.SetCurrentGauge(Control::Gauge3);
     status.SetMaximum(100);
     sets.pairs.clear();

@@ -121,7 +121,7 @@ void CandidateSearch::RedPass(std::int32_t q, std::int32_t t) {
       // One candidate that cannot be tested (a record without a positive size from a results
       // file) must not cost the others of this file their test.
       try {
-        if (IsSimilarPair(status_.toolkit(), sets_, settings_, contents_, t, f)) {
+        if (IsSimilarPair(status_.observer(), sets_, settings_, contents_, t, f)) {
           sets_.pairs.push_back({.first = t, .second = f});
         }
       } catch (const Error&) {
@@ -155,13 +155,11 @@ void CandidateSearch::Run() {
     throw Error("Cannot compare more than 2147483647 files in one run");
   }
   Build();
-  status_.SetOperation("Comparing...");
+  status_.StartStep(Step::kComparing);
   ForEachChunk(static_cast<std::int64_t>(aspect_.size()),
                [this](int, std::int64_t begin, std::int64_t end) {
                  status_.ThrowIfCancelled();
-                 status_.AddProgress(1);
-                 const std::string percent = std::to_string(status_.Percent());
-                 status_.ReportProgressText(percent + "% Comparing", percent + "%");
+                 status_.AdvanceBy(1);
                  for (std::int64_t q = begin; q < end; ++q) {
                    try {
                      ExaminePosition(static_cast<std::int32_t>(q));

@@ -143,9 +143,9 @@ TEST_P(PairTest, DecidesAsExpected) {
   FileContents contents(2, [&row](std::int32_t file) -> std::optional<std::string> {
     return row.same_bytes ? "copy" : "file " + std::to_string(file);
   });
-  EXPECT_EQ(IsSimilarPair(run.toolkit, run.sets, run.settings, contents, 0, 1), row.similar);
+  EXPECT_EQ(IsSimilarPair(run.observer, run.sets, run.settings, contents, 0, 1), row.similar);
   // Messages are processed once per call, before any step can decide.
-  EXPECT_EQ(run.toolkit.process_messages_calls, 1);
+  EXPECT_EQ(run.observer.process_messages_calls, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PairTest, ::testing::ValuesIn(kPairCases),
@@ -173,7 +173,7 @@ TEST(IsSimilarPair, SizeOfZeroOrLessThrowsNamingTheFile) {
     CompareRun run({RecordSpec{.file_size = 1}, bad});
     FileContents contents(run.sets);
     try {
-      IsSimilarPair(run.toolkit, run.sets, run.settings, contents, 1, 0);
+      IsSimilarPair(run.observer, run.sets, run.settings, contents, 1, 0);
       ADD_FAILURE() << "no error for " << bad.width << " x " << bad.height;
     } catch (const FormatError& error) {
       EXPECT_NE(std::string(error.what()).find("/photos/1.jpg"), std::string::npos) << error.what();
@@ -189,13 +189,13 @@ TEST(IsSimilarPair, ExtremeValuesFromAResultsFileDoNotOverflow) {
   run.settings.Difference = kMax;  // not corrected, so Difference x 100 needs 64 bits
   run.sets.fingerprints[0]->Cells.fill(kMin);
   run.sets.fingerprints[1]->Cells.fill(kMax);
-  EXPECT_FALSE(IsSimilarPair(run.toolkit, run.sets, run.settings, contents, 0, 1));
+  EXPECT_FALSE(IsSimilarPair(run.observer, run.sets, run.settings, contents, 0, 1));
 
   run.settings.Difference = 13;
   run.sets.fingerprints[0]->MeanBlue = kMin;
   run.sets.fingerprints[1]->MeanBlue = kMax;
   EXPECT_EQ(MeanDistance(*run.sets.fingerprints[0], *run.sets.fingerprints[1]), 4294967295LL);
-  EXPECT_FALSE(IsSimilarPair(run.toolkit, run.sets, run.settings, contents, 0, 1));
+  EXPECT_FALSE(IsSimilarPair(run.observer, run.sets, run.settings, contents, 0, 1));
 }
 
 }  // namespace

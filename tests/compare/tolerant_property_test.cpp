@@ -20,7 +20,7 @@
 #include "core/status.h"
 #include "tests/compare/reference_search.h"
 #include "tests/compare/synthetic_fingerprints.h"
-#include "tests/support/recording_toolkit.h"
+#include "tests/support/recording_observer.h"
 
 namespace duovex {
 namespace {
@@ -93,26 +93,26 @@ TEST_P(TolerantProperty, DefaultPairsFirstThenEveryTolerantPairOnce) {
   Settings settings;
   settings.Difference = row.difference;
 
-  RecordingToolkit reference_toolkit;
-  Status reference_status(reference_toolkit);
-  reference_status.SetCurrentGauge(Control::Gauge3);
+  RecordingObserver reference_observer;
+  Status reference_status(reference_observer);
+  reference_status.SetCurrentPhase(Phase::kComparing);
   WorkingSets reference = sets;
   FindSimilarPairsReference(reference_status, reference, settings);
 
   // Off: the literal search, pair for pair, whatever the orientations say.
   for (const int threads : {1, 3}) {
-    RecordingToolkit toolkit;
-    Status status(toolkit);
-    status.SetCurrentGauge(Control::Gauge3);
+    RecordingObserver observer;
+    Status status(observer);
+    status.SetCurrentPhase(Phase::kComparing);
     WorkingSets off = sets;
     FindSimilarPairs(status, off, settings, threads);
     ASSERT_EQ(off.pairs, reference.pairs);
   }
 
   settings.TolerantMatching = true;
-  RecordingToolkit toolkit;
-  Status status(toolkit);
-  status.SetCurrentGauge(Control::Gauge3);
+  RecordingObserver observer;
+  Status status(observer);
+  status.SetCurrentPhase(Phase::kComparing);
   WorkingSets on = sets;
   FindSimilarPairs(status, on, settings, 2);
   ASSERT_GE(on.pairs.size(), reference.pairs.size());

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "core/status.h"
-#include "tests/support/recording_toolkit.h"
+#include "tests/support/recording_observer.h"
 
 namespace duovex {
 namespace {
@@ -12,9 +12,9 @@ class ChunkedLoop : public ::testing::TestWithParam<int> {};
 
 TEST_P(ChunkedLoop, EveryItemInExactlyOneChunkInOrderWith101Steps) {
   const int n = GetParam();
-  RecordingToolkit toolkit;
-  Status status(toolkit);
-  status.SetCurrentGauge(Control::Gauge3);
+  RecordingObserver observer;
+  Status status(observer);
+  status.SetCurrentPhase(Phase::kComparing);
   status.SetMaximum(100);
 
   std::vector<int> seen;
@@ -30,7 +30,7 @@ TEST_P(ChunkedLoop, EveryItemInExactlyOneChunkInOrderWith101Steps) {
   for (int i = 0; i < n; ++i) ASSERT_EQ(seen[i], i);
   // The 101st step leaves the gauge at its maximum.
   EXPECT_EQ(status.Progress(), 100);
-  EXPECT_EQ(toolkit.gauges[Control::Gauge3].progress, 100);
+  EXPECT_EQ(observer.gauges[Phase::kComparing].progress, 100);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ChunkedLoop, ::testing::Values(0, 1, 100, 101, 102, 1000));

@@ -9,7 +9,7 @@
 #include "db/database.h"
 #include "tests/db/allocation_probe.h"
 #include "tests/db/db_fixtures.h"
-#include "tests/support/recording_toolkit.h"
+#include "tests/support/recording_observer.h"
 
 namespace duovex {
 namespace {
@@ -39,8 +39,8 @@ TEST(DatabaseFiles, FirstStartCreatesTheEmptyFiles) {
 TEST(DatabaseFiles, ThreeRecordsAreSavedByteExactAndLoadBack) {
   DataFolder folder;
   {
-    RecordingToolkit toolkit;
-    Status status(toolkit);
+    RecordingObserver observer;
+    Status status(observer);
     Database database(folder.data());
     database.OpenDatabase();
     // Added out of order: record k keeps slot k, the index is sorted by name.
@@ -216,8 +216,8 @@ TEST(DatabaseFiles, InterruptedSaveLeavesTheOldDatabase) {
   const DatabaseFiles stored = test::StoredDatabase({"/a.jpg", "/b.jpg", "/c.jpg"});
   folder.WriteAll(stored);
   {
-    RecordingToolkit toolkit;
-    Status status(toolkit);
+    RecordingObserver observer;
+    Status status(observer);
     Database database(folder.data());
     database.OpenDatabase();
     database.AddToDatabase("/d.jpg", SampleRecord(3));
@@ -251,8 +251,8 @@ TEST(DatabaseFiles, CloseSavesEmptiesAndIsHarmlessWhenNotOpen) {
 
   Database database(folder.data());
   database.OpenDatabase();
-  RecordingToolkit toolkit;
-  Status status(toolkit);
+  RecordingObserver observer;
+  Status status(observer);
   database.AddToDatabase("/x.gif", SampleRecord(4));
   database.AutoSaveDatabase(status);
   folder.Write(kIndexFileName, "stale");
@@ -264,8 +264,8 @@ TEST(DatabaseFiles, CloseSavesEmptiesAndIsHarmlessWhenNotOpen) {
 
 TEST(DatabaseFiles, APathWithALineBreakIsNeverStored) {
   DataFolder folder;
-  RecordingToolkit toolkit;
-  Status status(toolkit);
+  RecordingObserver observer;
+  Status status(observer);
   {
     Database database(folder.data());
     database.OpenDatabase();

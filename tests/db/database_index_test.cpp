@@ -6,7 +6,7 @@
 
 #include "db/database.h"
 #include "tests/db/db_fixtures.h"
-#include "tests/support/recording_toolkit.h"
+#include "tests/support/recording_observer.h"
 
 namespace duovex {
 namespace {
@@ -28,8 +28,8 @@ class DatabaseIndex : public ::testing::Test {
   }
 
   DataFolder folder;
-  RecordingToolkit toolkit;
-  Status status{toolkit};
+  RecordingObserver observer;
+  Status status{observer};
   Database database{folder.data()};
 };
 
@@ -76,7 +76,7 @@ TEST_F(DatabaseIndex, AnAppendedPathIsFoundOnlyAfterTheNextSort) {
   database.AutoSaveDatabase(status);
   EXPECT_EQ(database.FindInDatabase("/b.bmp"), 1);
   EXPECT_EQ(database.last_sorted(), 1);
-  EXPECT_EQ(toolkit.Text(Control::Label9), "AutoSaving DataBase...");
+  EXPECT_EQ(observer.operation, "AutoSaving DataBase...");
 }
 
 TEST_F(DatabaseIndex, AddReturnsTheStoredRecordForAKnownPathAndACopyForANewOne) {
@@ -131,19 +131,19 @@ TEST_F(DatabaseIndex, OptimizingAnEmptyDatabaseDoesNothing) {
   std::filesystem::remove(folder.File(kIndexFileName));
   database.OptimizeDatabase(status);
   EXPECT_FALSE(std::filesystem::exists(folder.File(kIndexFileName)));
-  EXPECT_EQ(toolkit.gauges.count(Control::Gauge6), 0u);
+  EXPECT_EQ(observer.gauges.count(Phase::kOptimizing), 0u);
 }
 
 TEST_F(DatabaseIndex, OptimizingWhenEveryFileIsMissingLeavesAnEmptyDatabase) {
   Open({folder.root().path() + "gone1.jpg", folder.root().path() + "gone2.jpg"});
-  status.SetCurrentGauge(Control::Gauge6);
+  status.SetCurrentPhase(Phase::kOptimizing);
   database.OptimizeDatabase(status);
   EXPECT_TRUE(database.index().empty());
   EXPECT_TRUE(database.records().empty());
   EXPECT_EQ(database.last_sorted(), -1);
   EXPECT_EQ(folder.ReadAll(), test::kEmptyFiles);
-  EXPECT_EQ(toolkit.gauges[Control::Gauge6].progress, 100);
-  EXPECT_EQ(toolkit.gauges[Control::Gauge6].maximum, 100);
+  EXPECT_EQ(observer.gauges[Phase::kOptimizing].progress, 100);
+  EXPECT_EQ(observer.gauges[Phase::kOptimizing].maximum, 100);
 }
 
 TEST_F(DatabaseIndex, OptimizingRenumbersRecordsInIndexOrderAndKeepsSharedOnesAlive) {
@@ -182,7 +182,7 @@ TEST_F(DatabaseIndex, OptimizingSortsAnUnsortedTailInFirst) {
     database.AddToDatabase(root + name, SampleRecord(name[0]));
   }
   database.AddToDatabase(root + "missing.gif", SampleRecord(1));
-  status.SetCurrentGauge(Control::Gauge6);
+  status.SetCurrentPhase(Phase::kOptimizing);
   database.OptimizeDatabase(status);
   EXPECT_EQ(Names(), (std::vector<std::string>{root + "a.gif", root + "m.gif", root + "z.gif"}));
   EXPECT_EQ(database.last_sorted(), 2);

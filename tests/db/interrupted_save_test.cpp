@@ -11,7 +11,7 @@
 #include "db/database.h"
 #include "tests/db/db_fixtures.h"
 #include "tests/db/step_kill.h"
-#include "tests/support/recording_toolkit.h"
+#include "tests/support/recording_observer.h"
 
 namespace duovex {
 namespace {
@@ -37,8 +37,8 @@ void PrintTo(const ChangeCase& row, std::ostream* out) { *out << row.name; }
 
 // Opens the database, then runs the change with `steps` watching the files.
 void OpenAndChange(const DataFolder& folder, const ChangeCase& row, FileStepObserver* steps) {
-  RecordingToolkit toolkit;
-  Status status(toolkit);
+  RecordingObserver observer;
+  Status status(observer);
   Database database(folder.data());
   database.OpenDatabase();
   database.set_step_observer(steps);

@@ -14,7 +14,7 @@
 #include "image/fingerprint_file.h"
 #include "tests/db/db_fixtures.h"
 #include "tests/db/step_kill.h"
-#include "tests/support/recording_toolkit.h"
+#include "tests/support/recording_observer.h"
 
 namespace duovex {
 namespace {
@@ -57,13 +57,13 @@ std::string BmpBytes(int width, int height, std::uint8_t shade) {
   return bytes;
 }
 
-// The recorder, also telling the test about every label text as it is set.
-class LabelWatchingToolkit : public RecordingToolkit {
+// The recorder, also telling the test about every step as it starts.
+class StepWatchingObserver : public RecordingObserver {
  public:
-  std::function<void(Control, const std::string&)> on_set_text;
-  void SetText(Control control, const std::string& text) override {
-    RecordingToolkit::SetText(control, text);
-    if (on_set_text) on_set_text(control, text);
+  std::function<void(Step)> on_step;
+  void StepStarted(Step step) override {
+    RecordingObserver::StepStarted(step);
+    if (on_step) on_step(step);
   }
 };
 
@@ -71,7 +71,7 @@ class LoadingPhase : public ::testing::Test {
  protected:
   void SetUp() override {
     status.SetClockText([] { return std::string("T"); });
-    status.SetCurrentGauge(Control::Gauge2);
+    status.SetCurrentPhase(Phase::kLoading);
     database.OpenDatabase();
   }
 
@@ -126,8 +126,8 @@ class LoadingPhase : public ::testing::Test {
   int writes_ = 0;
 
   DataFolder folder;
-  LabelWatchingToolkit toolkit;
-  Status status{toolkit};
+  StepWatchingObserver observer;
+  Status status{observer};
   Database database{folder.data()};
   Settings settings;
   WorkingSets sets;
@@ -137,8 +137,8 @@ TEST_F(LoadingPhase, AnEmptyListLogsBothLinesSavesAndFillsTheGauge) {
   database.AddToDatabase("/tail.jpg", test::SampleRecord(1));  // the final save sorts it in
   LoadFiles(status, sets, database, settings);
   EXPECT_EQ(status.log_text(), "T: Loading Files Started\r\nT: Loading Files Completed\r\n");
-  EXPECT_EQ(toolkit.gauges[Control::Gauge2].progress, 100);
-  EXPECT_EQ(toolkit.gauges[Control::Gauge2].maximum, 100);
+  EXPECT_EQ(observer.gauges[Phase::kLoading].progress, 100);
+  EXPECT_EQ(observer.gauges[Phase::kLoading].maximum, 100);
   EXPECT_EQ(folder.Read(kNamesFileName), "/tail.jpg\r\n");
 }
 
@@ -148,9 +148,9 @@ TEST_F(LoadingPhase, FilesThatCannotBeFingerprintedLeaveTheRunSilently) {
   AddFile("thin.bmp", BmpBytes(9, 200, 200));
   std::string first_label;
   std::string first_caption;
-  toolkit.on_process_messages = [&] {
-    if (first_label.empty()) first_label = toolkit.Text(Control::Label9);
-    if (first_caption.empty()) first_caption = toolkit.caption;
+  observer.on_process_messages = [&] {
+    if (first_label.empty()) first_label = observer.operation;
+    if (first_caption.empty()) first_caption = observer.caption;
   };
   LoadFiles(status, sets, database, settings);
 
@@ -167,7 +167,7 @@ TEST_F(LoadingPhase, FilesThatCannotBeFingerprintedLeaveTheRunSilently) {
   EXPECT_EQ(database.index(), (std::vector<TDBasePair>{{good, 0}}));
   EXPECT_EQ(database.records()[0], sets.fingerprints[0]);
   EXPECT_EQ(status.log_text(), "T: Loading Files Started\r\nT: Loading Files Completed\r\n");
-  EXPECT_TRUE(toolkit.errors.empty());
+  EXPECT_TRUE(observer.errors.empty());
   EXPECT_EQ(folder.Read(kNamesFileName), good + "\r\n");
 }
 
@@ -420,8 +420,8 @@ TEST_P(LoadingPhaseAutoSave, SavesWhenTheTailReachesTheIntervalLessOne) {
     if (i % 25 == 0) AddFile("f" + std::to_string(i) + "x.bmp", "broken");
   }
   std::vector<std::size_t> entries_at_saves;
-  toolkit.on_set_text = [&](Control control, const std::string& text) {
-    if (control == Control::Label9 && text == "AutoSaving DataBase...") {
+  observer.on_step = [&](Step step) {
+    if (step == Step::kAutoSavingDatabase) {
       entries_at_saves.push_back(database.index().size());
     }
   };
@@ -447,7 +447,7 @@ TEST_F(LoadingPhase, AStopAfterTheFirstFileSavesItAndPassesThrough) {
   AddFile("b.bmp", BmpBytes(10, 10, 2));
   AddFile("c.bmp", BmpBytes(10, 10, 3));
   // The first refresh comes before the first file, as a Stop click during it would.
-  toolkit.on_process_messages = [&] { status.RequestCancel(); };
+  observer.on_process_messages = [&] { status.RequestCancel(); };
   EXPECT_THROW(LoadFiles(status, sets, database, settings), Cancelled);
   EXPECT_EQ(sets.fingerprints.size(), 1u);
   EXPECT_EQ(folder.Read(kIndexFileName), test::Le32(0) + test::Le32(0));
@@ -460,7 +460,7 @@ TEST_F(LoadingPhase, WithWorkersAStopStillEndsAfterTheCurrentFile) {
   const std::string a = AddFile("a.bmp", BmpBytes(10, 10, 1));
   for (int k = 0; k < 20; ++k) AddFile("n" + std::to_string(k) + ".bmp", BmpBytes(10, 10, 2));
   // The first refresh comes before the first commit, while the workers decode ahead.
-  toolkit.on_process_messages = [&] { status.RequestCancel(); };
+  observer.on_process_messages = [&] { status.RequestCancel(); };
   EXPECT_THROW(LoadFiles(status, sets, database, settings), Cancelled);
   EXPECT_EQ(sets.fingerprints.size(), 1u);
   EXPECT_EQ(folder.Read(kNamesFileName), a + "\r\n");
@@ -502,8 +502,8 @@ class LoadingPhaseThreads : public ::testing::TestWithParam<ModeCase> {
 
   ThreadedRun Load(int threads) const {
     DataFolder data;
-    RecordingToolkit toolkit;
-    Status status(toolkit);
+    RecordingObserver observer;
+    Status status(observer);
     Database database(data.data());
     database.OpenDatabase();
     test::StepRecorder steps;

@@ -13,7 +13,7 @@
 
 #include "db/database.h"
 #include "tests/db/db_fixtures.h"
-#include "tests/support/recording_toolkit.h"
+#include "tests/support/recording_observer.h"
 
 namespace duovex {
 namespace {
@@ -151,8 +151,8 @@ TEST(StampsFile, AnEntryAttachesOnlyToTheRecordItWasWrittenFor) {
     database.AppendRecord("/a.jpg", SampleRecord(0), a);
     database.AppendRecord("/b.jpg", SampleRecord(1), b);
     database.AppendRecord("/c.jpg", SampleRecord(2), c);
-    RecordingToolkit toolkit;
-    Status status(toolkit);
+    RecordingObserver observer;
+    Status status(observer);
     database.AutoSaveDatabase(status);
     database.CloseDatabase();
   }
@@ -182,8 +182,8 @@ TEST(StampsFile, OptimisingKeepsEveryStampWithItsRecord) {
   DataFolder folder;
   Database database(folder.data());
   database.OpenDatabase();
-  RecordingToolkit toolkit;
-  Status status(toolkit);
+  RecordingObserver observer;
+  Status status(observer);
   // Appended in reverse, so that the records are renumbered by the optimisation.
   for (int k = 2; k >= 0; --k) {
     const std::string name = std::string(1, static_cast<char>('a' + k)) + ".jpg";

@@ -14,7 +14,7 @@
 
 #include "compare/candidate_search.h"
 #include "tests/fuzz/fuzz_seeds.h"
-#include "tests/support/recording_toolkit.h"
+#include "tests/support/recording_observer.h"
 
 namespace {
 
@@ -90,9 +90,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     sets.fingerprints.push_back(std::move(record));
   }
 
-  duovex::RecordingToolkit toolkit;
-  duovex::Status status(toolkit);
-  status.SetCurrentGauge(duovex::Control::Gauge3);
+  duovex::RecordingObserver observer;
+  duovex::Status status(observer);
+  status.SetCurrentPhase(duovex::Phase::kComparing);
   duovex::FindSimilarPairs(status, sets, settings);
 
   const auto n = static_cast<std::int32_t>(sets.files.size());

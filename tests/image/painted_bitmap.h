@@ -5,7 +5,7 @@
 #include <ostream>
 
 #include "core/bitmap.h"
-#include "core/toolkit.h"
+#include "core/rect.h"
 
 namespace duovex::test {
 

@@ -9,15 +9,15 @@
 
 #include "removal/removal.h"
 #include "removal/undo.h"
-#include "tests/support/recording_toolkit.h"
+#include "tests/support/recording_observer.h"
 #include "tests/support/temp_folder.h"
 
 namespace duovex::test {
 
 struct RemovalHome {
   TempFolder folder;
-  RecordingToolkit toolkit;
-  Status status{toolkit};
+  RecordingObserver observer;
+  Status status{observer};
   Settings settings;
   RemovalSetup setup;
   std::string pics = folder.MakeFolder("Pics") + "/";

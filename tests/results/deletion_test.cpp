@@ -4,10 +4,11 @@
 
 #include <filesystem>
 
+#include "results/pair_viewer.h"
 #include "results/result_rows_view.h"
 #include "tests/results/results_fixtures.h"
 #include "tests/support/permission_checks.h"
-#include "tests/support/recording_toolkit.h"
+#include "tests/support/recording_observer.h"
 #include "tests/support/temp_folder.h"
 
 namespace duovex {
@@ -18,8 +19,8 @@ namespace fs = std::filesystem;
 // Files A..F in a temporary folder, the given pairs in the pair list and the result list.
 struct Results {
   test::TempFolder folder;
-  RecordingToolkit toolkit;
-  Status status{toolkit};
+  RecordingObserver observer;
+  Status status{observer};
   Settings settings;
   WorkingSets sets;
 
@@ -33,19 +34,19 @@ struct Results {
     }
     sets = test::MakeSets(files, pairs);
     for (const PairEntry& pair : pairs) {
-      AddResultRow(toolkit, sets,
-                   std::string(1, static_cast<char>('A' + pair.first)) + " and " +
-                       std::string(1, static_cast<char>('A' + pair.second)));
+      AddResultRow(sets, std::string(1, static_cast<char>('A' + pair.first)) + " and " +
+                             std::string(1, static_cast<char>('A' + pair.second)));
     }
+    observer.RowsChanged(sets.rows, RowsChange::kReset, -1);
   }
-  void Select(int row) { SelectResultRow(toolkit, sets, row); }
+  void Select(int row) { SelectResultRow(observer, sets, row); }
   // The engine's row count and selection, once the list on screen is seen to agree.
   int Rows() const {
-    EXPECT_EQ(toolkit.list_lines, sets.rows.Texts());
+    EXPECT_EQ(observer.list_lines, sets.rows.Texts());
     return sets.rows.Count();
   }
   int Selected() const {
-    EXPECT_EQ(toolkit.list_selected, sets.rows.Selected());
+    EXPECT_EQ(observer.list_selected, sets.rows.Selected());
     return sets.rows.Selected();
   }
   bool Present(char file) const {
@@ -122,11 +123,13 @@ TEST(DeleteFromPair, RemovesTheFileAndItsRowsAndMovesTheSelection) {
     }
     // The rows that stay are the rows of the pairs that stay, and the viewer shows the selection.
     const PairEntry shown = c.remaining[c.selected_after];
-    EXPECT_EQ(r.toolkit.list_lines[c.selected_after],
+    EXPECT_EQ(r.observer.list_lines[c.selected_after],
               std::string(1, static_cast<char>('A' + shown.first)) + " and " +
                   std::string(1, static_cast<char>('A' + shown.second)))
         << c.name;
-    EXPECT_EQ(r.toolkit.Text(Control::GroupBox5),
+    ASSERT_FALSE(r.observer.pairs_shown.empty()) << c.name;
+    EXPECT_EQ(r.observer.pairs_shown.back(), c.selected_after) << c.name;
+    EXPECT_EQ(ViewPair(r.sets, r.settings, r.observer.pairs_shown.back()).first.caption,
               "Best File: " + std::string(1, static_cast<char>('A' + shown.first)) + ".jpg")
         << c.name;
     // The file keeps its entry in the working file list.
@@ -137,13 +140,11 @@ TEST(DeleteFromPair, RemovesTheFileAndItsRowsAndMovesTheSelection) {
 TEST(DeleteFromPair, LastPairClearsTheViewerOnlyWhenAskedTo) {
   for (const bool refresh : {true, false}) {
     Results r({{A, B}});
-    r.toolkit.texts[Control::GroupBox5] = "Best File: A.jpg";
     r.Select(0);
     DeleteFromPair(r.status, r.sets, r.settings, 1, refresh);
     EXPECT_TRUE(r.sets.pairs.empty());
     EXPECT_EQ(r.Rows(), 0);
-    EXPECT_EQ(r.toolkit.Text(Control::GroupBox5),
-              refresh ? "Best File: File1" : "Best File: A.jpg");
+    EXPECT_EQ(r.observer.pairs_shown, refresh ? std::vector<int>{-1} : std::vector<int>{});
   }
 }
 
@@ -207,7 +208,7 @@ TEST(DeleteFromPair, AFileThatStaysKeepsItsPairsAndIsLogged) {
     EXPECT_EQ(r.Rows(), 3) << c.name;
     EXPECT_EQ(r.Selected(), 1) << c.name;
     EXPECT_EQ(r.status.log_text(), "12:00: " + expected + "\r\n") << c.name;
-    EXPECT_TRUE(r.toolkit.errors.empty()) << c.name;  // the caller reports it
+    EXPECT_TRUE(r.observer.errors.empty()) << c.name;  // the caller reports it
   }
 }
 
@@ -235,7 +236,7 @@ TEST(AutoDelete, FilesThatStayKeepTheirPairsAndThePassesGoOnBelowThem) {
   EXPECT_EQ(r.sets.pairs, (std::vector<PairEntry>{{A, B}, {C, B}, {E, F}}));
   EXPECT_EQ(r.Rows(), 3);
   EXPECT_FALSE(r.Present('D'));
-  EXPECT_EQ(r.toolkit.process_messages_calls, 4);
+  EXPECT_EQ(r.observer.process_messages_calls, 4);
   EXPECT_EQ(RemovalFailuresText(result.failures),
             "2 files could not be removed:\n" + result.failures[0] + "\n" + result.failures[1]);
 }
@@ -253,11 +254,9 @@ TEST(AutoDelete, RemovesTheSecondFileOfEveryRemainingPair) {
   };
   for (const Case& c : cases) {
     Results r(c.pairs);
-    r.toolkit.texts[Control::GroupBox5] = "Best File: A.jpg";
     const AutoDeleteResult result = AutoDelete(r.status, r.sets, r.settings);
 
-    // The question is the front end's: the operation asks nothing.
-    EXPECT_TRUE(r.toolkit.confirmations_asked.empty());
+    // The question is the front end's: the operation asks nothing (the observer has no way to).
     EXPECT_EQ(result.removed.size(), 6 - c.kept.size());
     EXPECT_TRUE(result.failures.empty());
     EXPECT_TRUE(r.sets.pairs.empty());
@@ -267,13 +266,11 @@ TEST(AutoDelete, RemovesTheSecondFileOfEveryRemainingPair) {
       if (r.Present(file)) kept += file;
     }
     EXPECT_EQ(kept, c.kept);
-    EXPECT_EQ(r.toolkit.process_messages_calls, c.passes);
-    EXPECT_EQ(r.toolkit.Text(Control::GroupBox5), "Best File: File1");  // cleared, and stays so
-    EXPECT_EQ(
-        r.toolkit.enable_events,
-        (std::vector<std::string>{"TabSheet1=0", "TabSheet6=0", "TabSheet3=0", "TabSheet4=0",
-                                  "TabSheet1=1", "TabSheet6=1", "TabSheet3=1", "TabSheet4=1"}));
-    EXPECT_EQ(r.toolkit.active_page, kResultsPage);
+    EXPECT_EQ(r.observer.process_messages_calls, c.passes);
+    EXPECT_EQ(r.observer.pairs_shown, std::vector<int>{-1});  // cleared, and stays so
+    EXPECT_EQ(r.observer.activity_events,
+              (std::vector<std::string>{"busy auto delete", "idle auto delete"}));
+    EXPECT_FALSE(r.observer.IsBusy());
   }
 }
 

@@ -11,13 +11,10 @@
 #include "tests/image/fixtures/extra_format_fixtures.h"
 #include "tests/image/fixtures/image_fixtures.h"
 #include "tests/results/results_fixtures.h"
-#include "tests/support/recording_toolkit.h"
 #include "tests/support/temp_folder.h"
 
 namespace duovex {
 namespace {
-
-using Call = RecordingToolkit::PreviewCall;
 
 TEST(PreviewRect, FitsCentresAndNeverEnlarges) {
   struct Case {
@@ -83,98 +80,65 @@ TEST(CropFrameColour, BlackFrom384) {
 
 struct Viewer {
   test::TempFolder folder;
-  RecordingToolkit toolkit;
   Settings settings;
-
-  std::vector<Call> CallsFor(Control image) const {
-    std::vector<Call> calls;
-    for (const Call& call : toolkit.previews) {
-      if (call.image == image) calls.push_back(call);
-    }
-    return calls;
-  }
 };
 
-TEST(ShowPair, NegativeIndexClearsBothPanels) {
+TEST(ViewPair, NegativeIndexClearsBothPanels) {
   Viewer v;
-  v.toolkit.texts[Control::Label17] = "old";
-  v.toolkit.hints[Control::Label23] = "old";
-  ShowPair(v.toolkit, WorkingSets{}, v.settings, -1);
-  EXPECT_EQ(v.toolkit.Text(Control::GroupBox5), "Best File: File1");
-  EXPECT_EQ(v.toolkit.Text(Control::GroupBox6), "File2");
-  for (Control label : {Control::Label17, Control::Label18, Control::Label19, Control::Label23,
-                        Control::Label24, Control::Label25}) {
-    EXPECT_EQ(v.toolkit.Text(label), "") << ControlName(label);
+  const PairView view = ViewPair(WorkingSets{}, v.settings, -1);
+  EXPECT_EQ(view.first.caption, "Best File: File1");
+  EXPECT_EQ(view.second.caption, "File2");
+  for (const PanelView* panel : {&view.first, &view.second}) {
+    EXPECT_EQ(panel->path, "");  // also the hint
+    EXPECT_EQ(panel->size, "");
+    EXPECT_EQ(panel->resolution, "");
+    EXPECT_FALSE(panel->preview);  // the box is cleared
   }
-  EXPECT_EQ(v.toolkit.hints[Control::Label17], "");
-  EXPECT_EQ(v.toolkit.hints[Control::Label23], "");
-  ASSERT_EQ(v.toolkit.previews.size(), 2u);
-  EXPECT_EQ(v.toolkit.previews[0].image, Control::Image1);
-  EXPECT_EQ(v.toolkit.previews[0].kind, Call::kClear);
-  EXPECT_EQ(v.toolkit.previews[1].image, Control::Image2);
-  EXPECT_EQ(v.toolkit.previews[1].kind, Call::kClear);
 }
 
-// The line under the panels says what tolerant matching allowed for; without the option it is
-// never touched, so the default window shows what it always showed.
 // The line names what a tolerant pair was matched across and is empty for every other pair,
 // whatever the option says now: a pair found with it, shown after it was switched off, must
 // not leave its line to the next pair.
-TEST(ShowPair, TheToleranceLineFollowsEveryPair) {
+TEST(ViewPair, TheToleranceLineFollowsEveryPair) {
   Viewer v;
   WorkingSets sets = test::MakeSets(
       {{.path = v.folder.path() + "a.jpg", .record = test::MakeRecord(480, 640, 1000)},
        {.path = v.folder.path() + "b.jpg", .record = test::MakeRecord(640, 480, 1000)}},
       {{0, 1}, {1, 0}});
   sets.pairs[1].tolerance = kToleranceRotation | kToleranceBrightness;
-  ShowPair(v.toolkit, sets, v.settings, 0);
-  EXPECT_EQ(v.toolkit.Text(Control::ToleranceLabel), "");
-  ShowPair(v.toolkit, sets, v.settings, 1);
-  EXPECT_EQ(v.toolkit.Text(Control::ToleranceLabel), "Matched across: brightness, rotation");
-  ShowPair(v.toolkit, sets, v.settings, 0);
-  EXPECT_EQ(v.toolkit.Text(Control::ToleranceLabel), "");
-  ShowPair(v.toolkit, WorkingSets{}, v.settings, -1);
-  EXPECT_EQ(v.toolkit.Text(Control::ToleranceLabel), "");
+  EXPECT_EQ(ViewPair(sets, v.settings, 0).tolerance, "");
+  EXPECT_EQ(ViewPair(sets, v.settings, 1).tolerance, "Matched across: brightness, rotation");
+  EXPECT_EQ(ViewPair(WorkingSets{}, v.settings, -1).tolerance, "");
 
   v.settings.TolerantMatching = true;
-  ShowPair(v.toolkit, sets, v.settings, 1);
-  EXPECT_EQ(v.toolkit.Text(Control::ToleranceLabel), "Matched across: brightness, rotation");
-  ShowPair(v.toolkit, sets, v.settings, 0);
-  EXPECT_EQ(v.toolkit.Text(Control::ToleranceLabel), "");
-  ShowPair(v.toolkit, sets, v.settings, 1);
-  ShowPair(v.toolkit, WorkingSets{}, v.settings, -1);
-  EXPECT_EQ(v.toolkit.Text(Control::ToleranceLabel), "");
+  EXPECT_EQ(ViewPair(sets, v.settings, 1).tolerance, "Matched across: brightness, rotation");
+  EXPECT_EQ(ViewPair(sets, v.settings, 0).tolerance, "");
+  EXPECT_EQ(ViewPair(WorkingSets{}, v.settings, -1).tolerance, "");
 }
 
-TEST(ShowPair, MissingFilesKeepTheirLabelsAndShowNoPreview) {
+TEST(ViewPair, MissingFilesKeepTheirLabelsAndShowNoPreview) {
   Viewer v;
   const WorkingSets sets = test::MakeSets(
       {{.path = v.folder.path() + "gone.jpg", .record = test::MakeRecord(480, 640, 1572864)},
        {.path = v.folder.path() + "notes.txt", .record = test::MakeRecord(20, 30, 1023)}},
       {{1, 0}});
   v.folder.Write("notes.txt", "not a picture");
-  ShowPair(v.toolkit, sets, v.settings, 0);
+  const PairView view = ViewPair(sets, v.settings, 0);
 
-  EXPECT_EQ(v.toolkit.Text(Control::GroupBox5), "Best File: notes.txt");
-  EXPECT_EQ(v.toolkit.Text(Control::Label17), v.folder.path() + "notes.txt");
-  EXPECT_EQ(v.toolkit.hints[Control::Label17], v.folder.path() + "notes.txt");
-  EXPECT_EQ(v.toolkit.Text(Control::Label18), "1023 bytes");
-  EXPECT_EQ(v.toolkit.Text(Control::Label19), "30x20");
-  EXPECT_EQ(v.toolkit.Text(Control::GroupBox6), "gone.jpg");
-  EXPECT_EQ(v.toolkit.Text(Control::Label24), "1,5 MB (1572864 bytes)");
-  EXPECT_EQ(v.toolkit.Text(Control::Label25), "640x480");
-
-  // The first panel is finished before the second begins.
-  ASSERT_EQ(v.toolkit.previews.size(), 4u);
-  const Control images[] = {Control::Image1, Control::Image1, Control::Image2, Control::Image2};
-  const Call::Kind kinds[] = {Call::kClear, Call::kUnavailable, Call::kClear, Call::kUnavailable};
-  for (int i = 0; i < 4; ++i) {
-    EXPECT_EQ(v.toolkit.previews[i].image, images[i]) << i;
-    EXPECT_EQ(v.toolkit.previews[i].kind, kinds[i]) << i;
+  EXPECT_EQ(view.first.caption, "Best File: notes.txt");
+  EXPECT_EQ(view.first.path, v.folder.path() + "notes.txt");
+  EXPECT_EQ(view.first.size, "1023 bytes");
+  EXPECT_EQ(view.first.resolution, "30x20");
+  EXPECT_EQ(view.second.caption, "gone.jpg");
+  EXPECT_EQ(view.second.size, "1,5 MB (1572864 bytes)");
+  EXPECT_EQ(view.second.resolution, "640x480");
+  for (const PanelView* panel : {&view.first, &view.second}) {
+    ASSERT_TRUE(panel->preview);
+    EXPECT_FALSE(panel->preview->available);  // "Preview not available"
   }
 }
 
-TEST(ShowPair, DrawsThePictureAndTheFrameOnlyForCutRecords) {
+TEST(ViewPair, DrawsThePictureAndTheFrameOnlyForCutRecords) {
   struct Case {
     const char* name;
     bool cut_fields;
@@ -196,24 +160,23 @@ TEST(ShowPair, DrawsThePictureAndTheFrameOnlyForCutRecords) {
     const WorkingSets sets = test::MakeSets(
         {{.path = picture, .record = bright}, {.path = picture + ".missing", .record = bright}},
         {{0, 1}});
-    ShowPair(v.toolkit, sets, v.settings, 0);
+    const PairView view = ViewPair(sets, v.settings, 0);
 
-    const std::vector<Call> first = v.CallsFor(Control::Image1);
-    ASSERT_EQ(first.size(), c.frame ? 3u : 2u) << c.name;
-    EXPECT_EQ(first[0].kind, Call::kClear) << c.name;
-    EXPECT_EQ(first[1].kind, Call::kDraw) << c.name;
-    EXPECT_EQ(first[1].rect, (Rect{118, 47, 218, 97})) << c.name;
-    EXPECT_EQ(first[1].bitmap_width, 100) << c.name;
-    EXPECT_EQ(first[1].bitmap_height, 50) << c.name;
+    ASSERT_TRUE(view.first.preview) << c.name;
+    const PreviewPicture& first = *view.first.preview;
+    EXPECT_TRUE(first.available) << c.name;
+    EXPECT_EQ(first.drawn, (Rect{118, 47, 218, 97})) << c.name;
+    EXPECT_EQ(first.bitmap.Width(), 100) << c.name;
+    EXPECT_EQ(first.bitmap.Height(), 50) << c.name;
+    EXPECT_EQ(first.frame.has_value(), c.frame) << c.name;
     if (c.frame) {
-      EXPECT_EQ(first[2].kind, Call::kFrame) << c.name;
-      EXPECT_EQ(first[2].rect, (Rect{118, 47, 218, 97})) << c.name;
-      EXPECT_EQ(first[2].colour, FrameColour::kBlack) << c.name;
+      EXPECT_EQ(*first.frame, (Rect{118, 47, 218, 97})) << c.name;
+      EXPECT_EQ(first.frame_colour, FrameColour::kBlack) << c.name;
     }
   }
 }
 
-TEST(ShowPair, LargeJpegIsDecodedSmallerButLandsInTheSameRectangle) {
+TEST(ViewPair, LargeJpegIsDecodedSmallerButLandsInTheSameRectangle) {
   Viewer v;
   // Full size: s = min(337 / 3000, 145 / 1000), drawn 337 x 112 at (0, 16). Decoded at a
   // quarter (750 x 250) the fitted rectangle is the same.
@@ -222,16 +185,16 @@ TEST(ShowPair, LargeJpegIsDecodedSmallerButLandsInTheSameRectangle) {
       test::MakeSets({{.path = picture, .record = test::MakeRecord(1000, 3000, 5000)},
                       {.path = picture + ".missing", .record = test::MakeRecord(1000, 3000, 5000)}},
                      {{0, 1}});
-  ShowPair(v.toolkit, sets, v.settings, 0);
-  const std::vector<Call> first = v.CallsFor(Control::Image1);
-  ASSERT_EQ(first.size(), 2u);
-  EXPECT_EQ(first[1].kind, Call::kDraw);
-  EXPECT_EQ(first[1].rect, (Rect{0, 16, 337, 128}));
-  EXPECT_EQ(first[1].bitmap_width, 750);
-  EXPECT_EQ(first[1].bitmap_height, 250);
+  const PairView view = ViewPair(sets, v.settings, 0);
+  ASSERT_TRUE(view.first.preview);
+  const PreviewPicture& first = *view.first.preview;
+  EXPECT_TRUE(first.available);
+  EXPECT_EQ(first.drawn, (Rect{0, 16, 337, 128}));
+  EXPECT_EQ(first.bitmap.Width(), 750);
+  EXPECT_EQ(first.bitmap.Height(), 250);
 }
 
-TEST(ShowPair, ReducedDecodeKeepsTheFullSizeGeometry) {
+TEST(ViewPair, ReducedDecodeKeepsTheFullSizeGeometry) {
   Viewer v;
   // 674 x 311 fits as 314 x 145 at (11, 0). Decoded at half scale the bitmap is 337 x 156
   // (the decoder rounds up), whose own fit would be 313 x 145 at (12, 0).
@@ -240,18 +203,18 @@ TEST(ShowPair, ReducedDecodeKeepsTheFullSizeGeometry) {
       test::MakeSets({{.path = picture, .record = test::MakeRecord(311, 674, 5000)},
                       {.path = picture + ".missing", .record = test::MakeRecord(311, 674, 5000)}},
                      {{0, 1}});
-  ShowPair(v.toolkit, sets, v.settings, 0);
-  const std::vector<Call> first = v.CallsFor(Control::Image1);
-  ASSERT_EQ(first.size(), 2u);
-  EXPECT_EQ(first[1].bitmap_width, 337);
-  EXPECT_EQ(first[1].bitmap_height, 156);
-  EXPECT_EQ(first[1].rect, (Rect{11, 0, 325, 145}));
+  const PairView view = ViewPair(sets, v.settings, 0);
+  ASSERT_TRUE(view.first.preview);
+  const PreviewPicture& first = *view.first.preview;
+  EXPECT_EQ(first.bitmap.Width(), 337);
+  EXPECT_EQ(first.bitmap.Height(), 156);
+  EXPECT_EQ(first.drawn, (Rect{11, 0, 325, 145}));
 }
 
 // With the extra formats on, their files are previewed like the others (at full size: their
 // libraries have no reduced decode of the picture itself); with the option off they are
 // files the loader does not handle.
-TEST(ShowPair, ExtraFormatsArePreviewedOnlyWithTheOption) {
+TEST(ViewPair, ExtraFormatsArePreviewedOnlyWithTheOption) {
   for (const bool extra_formats : {false, true}) {
     Viewer v;
     v.settings.ExtraFormats = extra_formats;
@@ -262,27 +225,26 @@ TEST(ShowPair, ExtraFormatsArePreviewedOnlyWithTheOption) {
         test::MakeSets({{.path = png, .record = test::MakeRecord(50, 100, 500)},
                         {.path = tiff, .record = test::MakeRecord(50, 100, 500)}},
                        {{0, 1}});
-    ShowPair(v.toolkit, sets, v.settings, 0);
-    for (Control image : {Control::Image1, Control::Image2}) {
-      const std::vector<Call> calls = v.CallsFor(image);
-      ASSERT_EQ(calls.size(), 2u);
-      EXPECT_EQ(calls[1].kind, extra_formats ? Call::kDraw : Call::kUnavailable);
+    const PairView view = ViewPair(sets, v.settings, 0);
+    for (const PanelView* panel : {&view.first, &view.second}) {
+      ASSERT_TRUE(panel->preview);
+      EXPECT_EQ(panel->preview->available, extra_formats);
       if (extra_formats) {
-        EXPECT_EQ(calls[1].rect, (Rect{118, 47, 218, 97}));
+        EXPECT_EQ(panel->preview->drawn, (Rect{118, 47, 218, 97}));
       }
     }
   }
 }
 
-TEST(ShowPair, IndexOutsideThePairListIsAnError) {
+TEST(ViewPair, IndexOutsideThePairListIsAnError) {
   Viewer v;
   const WorkingSets sets =
       test::MakeSets({{.path = "/p/a.jpg", .record = test::MakeRecord(10, 10, 5)}}, {{0, 3}});
-  EXPECT_THROW(ShowPair(v.toolkit, sets, v.settings, 1), Error);
-  EXPECT_THROW(ShowPair(v.toolkit, sets, v.settings, 0), Error);  // file 3 does not exist
+  EXPECT_THROW(ViewPair(sets, v.settings, 1), Error);
+  EXPECT_THROW(ViewPair(sets, v.settings, 0), Error);  // file 3 does not exist
 }
 
-TEST(OpenPairFile, OpensAnExistingFileOfTheSelectedPair) {
+TEST(PairFileToOpen, AnExistingFileOfTheSelectedPair) {
   Viewer v;
   const std::string first = v.folder.Write("pics/first.jpg", "x");
   const std::string second = v.folder.Write("pics/second.jpg", "x");
@@ -291,18 +253,14 @@ TEST(OpenPairFile, OpensAnExistingFileOfTheSelectedPair) {
        {.path = second, .record = test::MakeRecord(10, 10, 1)},
        {.path = v.folder.path() + "gone.jpg", .record = test::MakeRecord(10, 10, 1)}},
       {{0, 1}, {2, 0}});
-  OpenPairFile(v.toolkit, sets, 1);  // no selection
-  EXPECT_TRUE(v.toolkit.shell_opens.empty());
+  EXPECT_EQ(PairFileToOpen(sets, 1), std::nullopt);  // no selection
 
   sets.rows.Add("first.jpg and second.jpg");
   sets.rows.Add("gone.jpg and first.jpg");
   sets.rows.Select(0);
-  OpenPairFile(v.toolkit, sets, 2);
+  EXPECT_EQ(PairFileToOpen(sets, 2), (FileToOpen{second, v.folder.path() + "pics/"}));
   sets.rows.Select(1);
-  OpenPairFile(v.toolkit, sets, 1);  // the file no longer exists
-  const std::vector<std::pair<std::string, std::string>> expected = {
-      {second, v.folder.path() + "pics/"}};
-  EXPECT_EQ(v.toolkit.shell_opens, expected);
+  EXPECT_EQ(PairFileToOpen(sets, 1), std::nullopt);  // the file no longer exists
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include "results/deletion.h"
 #include "results/result_rows_view.h"
 #include "tests/results/results_fixtures.h"
-#include "tests/support/recording_toolkit.h"
+#include "tests/support/recording_observer.h"
 #include "tests/support/temp_folder.h"
 
 namespace duovex {
@@ -20,8 +20,8 @@ namespace fs = std::filesystem;
 // others in Pics/. The pairs fill the pair list and the result list.
 struct Protected {
   test::TempFolder folder;
-  RecordingToolkit toolkit;
-  Status status{toolkit};
+  RecordingObserver observer;
+  Status status{observer};
   Settings settings;
   RemovalSetup setup;
   WorkingSets sets;
@@ -40,8 +40,9 @@ struct Protected {
     }
     sets = test::MakeSets(files, pairs);
     for (std::size_t i = 0; i < pairs.size(); ++i) {
-      AddResultRow(toolkit, sets, "row " + std::to_string(i));
+      AddResultRow(sets, "row " + std::to_string(i));
     }
+    observer.RowsChanged(sets.rows, RowsChange::kReset, -1);
   }
   // What a front end asks, then auto delete as it runs once the answer is Yes.
   AutoDeleteResult AskAndAutoDelete() {
@@ -114,11 +115,10 @@ TEST(ProtectedAutoDelete, KeepsTheProtectedCopyWhateverTheRating) {
     EXPECT_EQ(r.Present(), c.present) << c.name;
     EXPECT_EQ(r.sets.pairs, c.remaining) << c.name;
     EXPECT_EQ(r.sets.rows.Count(), static_cast<int>(c.remaining.size())) << c.name;
-    EXPECT_EQ(r.toolkit.list_lines, r.sets.rows.Texts()) << c.name;
+    EXPECT_EQ(r.observer.list_lines, r.sets.rows.Texts()) << c.name;
     EXPECT_EQ(result.protected_pairs, c.protected_pairs) << c.name;
     EXPECT_EQ(result.removed.size(), 6 - c.present.size()) << c.name;
     // The question names what the passes then did; the operation itself asks nothing.
-    EXPECT_TRUE(r.toolkit.confirmations_asked.empty()) << c.name;
     const std::size_t removed = result.removed.size();
     const std::string files = std::to_string(removed) + (removed == 1 ? " file" : " files") +
                               " will be moved to the garbage folder " + r.settings.Garbage + ".";
@@ -155,7 +155,7 @@ TEST(ProtectedAutoDelete, SummaryAndQuestionNameCountsAndDestination) {
 
 TEST(ProtectedDelete, AProtectedFileIsNeverRemovedByHand) {
   Protected r({{A, B}}, "B", true);
-  SelectResultRow(r.toolkit, r.sets, 0);
+  SelectResultRow(r.observer, r.sets, 0);
   RemovalAction action(r.status, r.settings, r.setup);
   const auto failure = DeleteFromPair(r.status, r.sets, r.settings, 2, true, action);
   ASSERT_TRUE(failure.has_value());

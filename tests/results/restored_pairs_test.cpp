@@ -9,7 +9,7 @@
 #include "results/deletion.h"
 #include "results/result_rows_view.h"
 #include "tests/results/results_fixtures.h"
-#include "tests/support/recording_toolkit.h"
+#include "tests/support/recording_observer.h"
 #include "tests/support/temp_folder.h"
 
 namespace duovex {
@@ -20,8 +20,8 @@ namespace fs = std::filesystem;
 // Files A, B, C on disk, in pairs (A, B), (A, C), (B, C), each shown in the result list.
 struct RemovalRun {
   test::TempFolder folder;
-  RecordingToolkit toolkit;
-  Status status{toolkit};
+  RecordingObserver observer;
+  Status status{observer};
   Settings settings;
   WorkingSets sets;
 
@@ -34,7 +34,7 @@ struct RemovalRun {
                        .record = test::MakeRecord(10, 10, 100)});
     }
     sets = test::MakeSets(files, {{0, 1}, {0, 2}, {1, 2}});
-    for (const PairEntry& pair : sets.pairs) AddResultRow(toolkit, sets, Line(pair));
+    for (const PairEntry& pair : sets.pairs) AddResultRow(sets, Line(pair));
   }
   std::string Line(const PairEntry& pair) const {
     return fs::path(sets.files[pair.first].path).stem().string() + "-" +
@@ -43,7 +43,7 @@ struct RemovalRun {
   std::string Path(int file) const { return sets.files[file].path; }
   // Removes file `which` (1 or 2) of the pair in `row`.
   void Delete(int row, int which) {
-    SelectResultRow(toolkit, sets, row);
+    SelectResultRow(observer, sets, row);
     ASSERT_FALSE(DeleteFromPair(status, sets, settings, which, false));
   }
   // Brings a removed file back from the garbage folder.
@@ -57,7 +57,7 @@ TEST(RestorePairsOf, BringsBackThePairsWhoseFilesAreAllThere) {
   run.Delete(0, 1);  // A: (A, B) and (A, C) go
   ASSERT_EQ(run.sets.pairs, (std::vector<PairEntry>{{1, 2}}));
   run.Restore(0);
-  EXPECT_EQ(RestorePairsOf(run.toolkit, run.sets, {run.Path(0)}), 2);
+  EXPECT_EQ(RestorePairsOf(run.observer, run.sets, {run.Path(0)}), 2);
   EXPECT_EQ(run.sets.pairs, (std::vector<PairEntry>{{1, 2}, {0, 1}, {0, 2}}));
   EXPECT_EQ(run.sets.rows.Count(), 3);
   EXPECT_TRUE(run.sets.removed_pairs.empty());
@@ -70,10 +70,10 @@ TEST(RestorePairsOf, APairWaitsForItsOtherFile) {
   ASSERT_TRUE(run.sets.pairs.empty());
   run.Restore(0);
   // A is back, C is not: only (A, B) returns.
-  EXPECT_EQ(RestorePairsOf(run.toolkit, run.sets, {run.Path(0)}), 1);
+  EXPECT_EQ(RestorePairsOf(run.observer, run.sets, {run.Path(0)}), 1);
   EXPECT_EQ(run.sets.pairs, (std::vector<PairEntry>{{0, 1}}));
   run.Restore(2);
-  EXPECT_EQ(RestorePairsOf(run.toolkit, run.sets, {run.Path(2)}), 2);
+  EXPECT_EQ(RestorePairsOf(run.observer, run.sets, {run.Path(2)}), 2);
   EXPECT_EQ(run.sets.pairs, (std::vector<PairEntry>{{0, 1}, {0, 2}, {1, 2}}));
   EXPECT_EQ(run.sets.rows.Count(), 3);
 }
@@ -82,8 +82,8 @@ TEST(RestorePairsOf, NothingComesBackForAFileStillGoneOrNotRestored) {
   RemovalRun run;
   run.Delete(0, 1);
   // Named as restored, but not there (restored elsewhere, or moved away again).
-  EXPECT_EQ(RestorePairsOf(run.toolkit, run.sets, {run.Path(0)}), 0);
-  EXPECT_EQ(RestorePairsOf(run.toolkit, run.sets, {}), 0);
+  EXPECT_EQ(RestorePairsOf(run.observer, run.sets, {run.Path(0)}), 0);
+  EXPECT_EQ(RestorePairsOf(run.observer, run.sets, {}), 0);
   EXPECT_EQ(run.sets.pairs.size(), 1u);
   EXPECT_EQ(run.sets.removed_pairs.size(), 2u);
   run.sets.Clear();  // a new run forgets them

@@ -3,20 +3,21 @@
 #include <gtest/gtest.h>
 
 #include "core/error.h"
+#include "results/pair_viewer.h"
 #include "results/rating.h"
 #include "tests/results/results_fixtures.h"
-#include "tests/support/recording_toolkit.h"
+#include "tests/support/recording_observer.h"
 
 namespace duovex {
 namespace {
 
-struct Phase {
-  RecordingToolkit toolkit;
-  Status status{toolkit};
+struct ResultsPhase {
+  RecordingObserver observer;
+  Status status{observer};
   Settings settings;
-  Phase() {
+  ResultsPhase() {
     status.SetClockText([] { return std::string("T"); });
-    status.SetCurrentGauge(Control::Gauge4);
+    status.SetCurrentPhase(duovex::Phase::kResults);
   }
 };
 
@@ -24,27 +25,27 @@ const char* kStarted = "T: Preparing Results Started\r\n";
 const char* kCompleted = "T: Preparing Results Completed\r\n";
 
 TEST(PrepareResults, NoPairsKeepsTagsAndSaysSo) {
-  Phase phase;
+  ResultsPhase phase;
   WorkingSets sets = test::MakeSets(
       {{.path = "/p/a.jpg", .record = test::MakeRecord(10, 10, 5), .tag = kTagScanned},
        {.path = "/p/b.jpg", .record = test::MakeRecord(10, 10, 5)}},
       {});
   PrepareResults(phase.status, sets, phase.settings);
 
-  EXPECT_EQ(phase.toolkit.log, std::string(kStarted) + kCompleted);
+  EXPECT_EQ(phase.observer.log, std::string(kStarted) + kCompleted);
   EXPECT_EQ(sets.files[0].Tag(), kTagScanned);
   EXPECT_EQ(sets.files[1].Tag(), kTagNew);
-  EXPECT_EQ(phase.toolkit.gauges[Control::Gauge4].progress, 1);
-  EXPECT_EQ(phase.toolkit.gauges[Control::Gauge4].maximum, 1);
-  EXPECT_TRUE(phase.toolkit.list_lines.empty());
-  ASSERT_EQ(phase.toolkit.balloons.size(), 1u);
-  EXPECT_EQ(phase.toolkit.balloons[0].title, "Comparing completed");
-  EXPECT_EQ(phase.toolkit.balloons[0].text, "No duplicates found");
-  EXPECT_TRUE(phase.toolkit.previews.empty());
+  EXPECT_EQ(phase.observer.gauges[duovex::Phase::kResults].progress, 1);
+  EXPECT_EQ(phase.observer.gauges[duovex::Phase::kResults].maximum, 1);
+  EXPECT_TRUE(phase.observer.list_lines.empty());
+  ASSERT_EQ(phase.observer.balloons.size(), 1u);
+  EXPECT_EQ(phase.observer.balloons[0].title, "Comparing completed");
+  EXPECT_EQ(phase.observer.balloons[0].text, "No duplicates found");
+  EXPECT_TRUE(phase.observer.pairs_shown.empty());
 }
 
 TEST(PrepareResults, PutsTheBetterFileFirstAndListsEveryPair) {
-  Phase phase;
+  ResultsPhase phase;
   const FingerprintRecord same = test::MakeRecord(480, 640, 100000);
   WorkingSets sets = test::MakeSets(
       {
@@ -65,15 +66,18 @@ TEST(PrepareResults, PutsTheBetterFileFirstAndListsEveryPair) {
       "3.jpg and 0.jpg", "4.jpg and 2.jpg", "4.jpg and 2.jpg"};
   EXPECT_EQ(sets.rows.Texts(), expected_lines);
   EXPECT_EQ(sets.rows.Selected(), 0);
-  EXPECT_EQ(phase.toolkit.list_lines, expected_lines);  // and the list on screen shows them
-  EXPECT_EQ(phase.toolkit.list_selected, 0);
-  EXPECT_EQ(phase.toolkit.Text(Control::GroupBox5), "Best File: 0.jpg");
-  EXPECT_EQ(phase.toolkit.Text(Control::GroupBox6), "1.bmp");
-  ASSERT_EQ(phase.toolkit.balloons.size(), 1u);
-  EXPECT_EQ(phase.toolkit.balloons[0].text, "7 duplicates found");
-  EXPECT_EQ(phase.toolkit.log, std::string(kStarted) + kCompleted);
-  EXPECT_EQ(phase.toolkit.caption, "Preparing Results - Duovex");
-  EXPECT_EQ(phase.toolkit.Text(Control::Label9), "Preparing Results...");
+  EXPECT_EQ(phase.observer.list_lines, expected_lines);  // and the list on screen shows them
+  EXPECT_EQ(phase.observer.list_selected, 0);
+  // The first pair is named for showing; a front end that shows it gets these captions.
+  EXPECT_EQ(phase.observer.pairs_shown, std::vector<int>{0});
+  const PairView view = ViewPair(sets, phase.settings, 0);
+  EXPECT_EQ(view.first.caption, "Best File: 0.jpg");
+  EXPECT_EQ(view.second.caption, "1.bmp");
+  ASSERT_EQ(phase.observer.balloons.size(), 1u);
+  EXPECT_EQ(phase.observer.balloons[0].text, "7 duplicates found");
+  EXPECT_EQ(phase.observer.log, std::string(kStarted) + kCompleted);
+  EXPECT_EQ(phase.observer.caption, "Preparing Results - Duovex");
+  EXPECT_EQ(phase.observer.operation, "Preparing Results...");
 
   // The slots now hold the ratings.
   EXPECT_EQ(sets.files[0].Rating(), RateFile("/p/0.jpg", same, kTagNew, phase.settings));
@@ -82,7 +86,7 @@ TEST(PrepareResults, PutsTheBetterFileFirstAndListsEveryPair) {
 
 TEST(PrepareResults, StepsTheGaugeOncePerChunk) {
   for (const int pair_count : {1, 3, 101, 1000}) {
-    Phase phase;
+    ResultsPhase phase;
     std::vector<test::SetsFile> files;
     std::vector<PairEntry> pairs;
     for (int i = 0; i <= pair_count; ++i) {
@@ -92,17 +96,17 @@ TEST(PrepareResults, StepsTheGaugeOncePerChunk) {
     for (int i = 0; i < pair_count; ++i) pairs.push_back({i, i + 1});
     WorkingSets sets = test::MakeSets(files, pairs);
     int steps_seen = 0;
-    phase.toolkit.on_process_messages = [&] { ++steps_seen; };
+    phase.observer.on_process_messages = [&] { ++steps_seen; };
     PrepareResults(phase.status, sets, phase.settings);
     EXPECT_EQ(steps_seen, 101) << pair_count;
-    EXPECT_EQ(phase.toolkit.gauges[Control::Gauge4].progress, 100) << pair_count;
-    EXPECT_EQ(phase.toolkit.gauges[Control::Gauge4].maximum, 100) << pair_count;
+    EXPECT_EQ(phase.observer.gauges[duovex::Phase::kResults].progress, 100) << pair_count;
+    EXPECT_EQ(phase.observer.gauges[duovex::Phase::kResults].maximum, 100) << pair_count;
     EXPECT_EQ(sets.rows.Count(), pair_count);
   }
 }
 
 TEST(PrepareResults, InconsistentSetsGiveAnErrorNotACrash) {
-  Phase phase;
+  ResultsPhase phase;
   WorkingSets bad_index =
       test::MakeSets({{.path = "/p/a.jpg", .record = test::MakeRecord(10, 10, 5)}}, {{0, 1}});
   EXPECT_THROW(PrepareResults(phase.status, bad_index, phase.settings), Error);

@@ -12,7 +12,6 @@
 
 #include "tests/window/window_fixture.h"
 #include "ui/folder_check_list.h"
-#include "ui/qt_toolkit.h"
 #include "ui/tray_icon.h"
 #include "window/debug_window.h"
 #include "window/desktop_program.h"
@@ -153,7 +152,7 @@ class MainWindowTest : public QObject {
     QCoreApplication::processEvents();
     QVERIFY(form.isVisible());
     QVERIFY(form.isMinimized());
-    fixture.app().toolkit.TrayBalloon("Comparing completed", "No duplicates found");
+    fixture.events().ResultsReady(0);
     QCOMPARE(fixture.Find<QLabel>("BalloonText")->text(), QString("No duplicates found"));
   }
 

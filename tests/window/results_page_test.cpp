@@ -133,7 +133,7 @@ class ResultsPageTest : public QObject {
 
     // With no selection a navigation key clears the viewer.
     Application& app = run.fixture().app();
-    SelectResultRow(app.toolkit, app.sets, -1);
+    SelectResultRow(app.observer, app.sets, -1);
     run.fixture().form().results_page().ListBox1KeyUp(Qt::Key_Up);
     VerifyCleared(run);
   }
@@ -485,7 +485,8 @@ class ResultsPageTest : public QObject {
     QCOMPARE(saved.readLine(), QByteArray("6 4\r\n"));
 
     // Loading replaces the list by the file's pairs and ends on the Results page.
-    run.fixture().app().toolkit.ListClear();
+    run.fixture().app().sets.rows.Clear();
+    run.fixture().events().RowsChanged(run.fixture().app().sets.rows, RowsChange::kReset, -1);
     services.open_answers = {home + "missing.RSL", home + "pairs.txt"};
     auto* load = run.fixture().Find<QPushButton>("BitBtn8");
     QTest::mouseClick(load, Qt::LeftButton);  // no such file: nothing happens

@@ -47,10 +47,10 @@ WindowFixture::WindowFixture(WindowOptions options) {
     ini.replace(QStringLiteral("%HOME%"), home());
     WriteFile(QStringLiteral("Data/Options.ini"), ini.toUtf8());
   }
-  app_ = std::make_unique<Application>(home().toStdString(), toolkit_);
+  app_ = std::make_unique<Application>(home().toStdString(), events_);
   app_->status.SetClockText([] { return std::string("T"); });
   app_->Start();
-  form_ = std::make_unique<TForm1>(*app_, toolkit_, options.tray_available);
+  form_ = std::make_unique<TForm1>(*app_, events_, options.tray_available);
 }
 
 WindowFixture::~WindowFixture() = default;

@@ -1,6 +1,6 @@
 #pragma once
 // The window tests' fixture: a fresh temporary home folder (playing the executable's folder,
-// with its own Data/ and Options.ini), scripted desktop services, the Qt toolkit, an started
+// with its own Data/ and Options.ini), scripted desktop services, the window's events, a started
 // Application and the main window built on them.
 
 #include <QString>
@@ -14,8 +14,8 @@
 
 #include "app/application.h"
 #include "ui/desktop_services.h"
-#include "ui/qt_toolkit.h"
 #include "window/main_window.h"
+#include "window/window_events.h"
 
 namespace duovex::test {
 
@@ -63,6 +63,7 @@ class WindowFixture {
   TForm1& form() { return *form_; }
   Application& app() { return *app_; }
   ScriptedServices& services() { return services_; }
+  WindowEvents& events() { return events_; }
 
   template <typename T>
   T* Find(const QString& name) const {
@@ -78,7 +79,7 @@ class WindowFixture {
  private:
   QTemporaryDir dir_;
   ScriptedServices services_;
-  QtToolkit toolkit_{services_};
+  WindowEvents events_{services_};
   std::unique_ptr<Application> app_;
   std::unique_ptr<TForm1> form_;
 };

@@ -1,4 +1,4 @@
-#include "core/controls.h"
+#include "window/controls.h"
 
 namespace duovex {
 

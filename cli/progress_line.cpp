@@ -1,25 +1,24 @@
-#include "cli/terminal_toolkit.h"
+#include "cli/progress_line.h"
 
 #include <unistd.h>
 
 #include <cstdio>
 #include <string>
 
-#include "core/process_priority.h"
 #include "core/status.h"
 
 namespace duovex {
 namespace {
 
-const char* PhaseName(Control gauge) {
-  switch (gauge) {
-    case Control::Gauge1: return "Collecting files";
-    case Control::Gauge2: return "Fingerprinting";
-    case Control::Gauge3: return "Comparing";
-    case Control::Gauge4: return "Preparing results";
-    case Control::Gauge6: return "Optimizing database";
-    default: return "Working";
+const char* PhaseName(Phase phase) {
+  switch (phase) {
+    case Phase::kFileList: return "Collecting files";
+    case Phase::kLoading: return "Fingerprinting";
+    case Phase::kComparing: return "Comparing";
+    case Phase::kResults: return "Preparing results";
+    case Phase::kOptimizing: return "Optimizing database";
   }
+  return "Working";
 }
 
 // "42s", "3m 05s", "2h 07m".
@@ -38,29 +37,31 @@ std::string TimeLeftText(double seconds) {
 
 }  // namespace
 
-TerminalToolkit::TerminalToolkit(Options options, std::FILE* stream)
+ProgressLine::ProgressLine(Options options, std::FILE* stream)
     : options_(options),
       stream_(stream),
       progress_enabled_(options.show_progress && ::isatty(::fileno(stream))) {}
 
-TerminalToolkit::~TerminalToolkit() { ClearProgressLine(); }
+ProgressLine::~ProgressLine() { ClearProgressLine(); }
 
-void TerminalToolkit::ClearProgressLine() {
+void ProgressLine::ClearProgressLine() {
   if (!line_drawn_) return;
   std::fputs("\r\033[K", stream_);
   std::fflush(stream_);
   line_drawn_ = false;
 }
 
-void TerminalToolkit::ShowGauge(Control gauge, int progress, int maximum) {
+void ProgressLine::Progress(const ProgressEvent& event) {
   if (!progress_enabled_) return;
-  DrawProgress(gauge, progress, maximum);
+  Draw(event);
 }
 
-void TerminalToolkit::DrawProgress(Control gauge, int progress, int maximum) {
+void ProgressLine::Draw(const ProgressEvent& event) {
+  const int progress = event.done;
+  const int maximum = event.total;
   const std::int64_t now = Status::TickMs();
-  if (gauge != phase_gauge_ || progress == 0) {
-    phase_gauge_ = gauge;
+  if (event.phase != phase_ || progress == 0) {
+    phase_ = event.phase;
     phase_start_ms_ = now;
   }
   // Redraw at most ten times a second, and always at the end of a phase.
@@ -71,8 +72,8 @@ void TerminalToolkit::DrawProgress(Control gauge, int progress, int maximum) {
   const double rate = seconds > 0 ? progress / seconds : 0.0;
   // Only the loading phase counts files; the compare and results phases count 100 steps, so
   // for them a count and a rate would mean nothing to the user.
-  const bool counts_files = gauge == Control::Gauge2;
-  std::string text = PhaseName(gauge);
+  const bool counts_files = event.phase == Phase::kLoading;
+  std::string text = PhaseName(event.phase);
   text += ": ";
   if (counts_files) text += std::to_string(progress) + " of " + std::to_string(maximum) + ", ";
   text += std::to_string(percent) + "%";
@@ -90,11 +91,7 @@ void TerminalToolkit::DrawProgress(Control gauge, int progress, int maximum) {
   line_drawn_ = true;
 }
 
-void TerminalToolkit::SetText(Control control, const std::string& text) {
-  if (control == Control::Label9) operation_ = text;
-}
-
-void TerminalToolkit::AppendLog(const std::string& line) {
+void ProgressLine::LogLine(const std::string& line) {
   if (!options_.show_log) return;
   ClearProgressLine();
   std::string text = line;
@@ -103,14 +100,12 @@ void TerminalToolkit::AppendLog(const std::string& line) {
   std::fflush(stream_);
 }
 
-void TerminalToolkit::ReportError(const std::string& text) {
+void ProgressLine::ReportError(const std::string& text) {
   ClearProgressLine();
   std::fprintf(stream_, "duovex-cli: %s\n", text.c_str());
   std::fflush(stream_);
 }
 
-void TerminalToolkit::SetProcessPriority(int priority_index) {
-  ApplyProcessPriority(priority_index);
-}
+void ProgressLine::Failed(const std::string& text) { ReportError(text); }
 
 }  // namespace duovex

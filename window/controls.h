@@ -1,7 +1,6 @@
 #pragma once
-// The window controls that the engine addresses through the toolkit services. Each has the
-// object name the desktop program gives its widget, so the Qt binding can find it by name and
-// the recorder used by tests can report it by name.
+// The window controls that show the engine's events (window/window_events.h). Each has the
+// object name the desktop program gives its widget, so the events can find it by name.
 
 #include <string_view>
 
