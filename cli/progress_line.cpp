@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -23,7 +24,7 @@ const char* PhaseName(Phase phase) {
 
 // "42s", "3m 05s", "2h 07m".
 std::string TimeLeftText(double seconds) {
-  const auto whole = static_cast<long long>(seconds + 0.5);
+  const auto whole = std::llround(seconds);
   char text[48];
   if (whole < 60) {
     std::snprintf(text, sizeof text, "%llds", whole);

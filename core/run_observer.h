@@ -46,8 +46,10 @@ struct ProgressEvent {
   }
 };
 
-// How the result list changed; the rows themselves are WorkingSets::rows.
-enum class RowsChange { kReset, kRemoved, kSelected };
+// How the result list changed; the rows themselves are WorkingSets::rows. kAppended: the rows
+// from the one given to the end are new, the ones above it unchanged (pairs an undo brought
+// back), so a list on screen keeps its selection and what it says of the count.
+enum class RowsChange { kReset, kRemoved, kSelected, kAppended };
 
 class RunObserver {
  public:

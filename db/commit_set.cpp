@@ -58,7 +58,7 @@ class RecordWriter {
 
 }  // namespace
 
-CommitSet::CommitSet(std::string folder, std::string record_name, FileStepObserver* steps)
+CommitSet::CommitSet(std::string folder, const std::string& record_name, FileStepObserver* steps)
     : folder_(std::move(folder)), record_path_(folder_ + record_name), steps_(steps) {
   // A commit left by a failed rename must end before a member's temporary is written anew,
   // or its record would name a file that no longer holds what it says.

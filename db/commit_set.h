@@ -19,7 +19,7 @@ class CommitSet {
  public:
   // `folder` ends with a separator; `record_name` is the commit record's name in it. A commit
   // that an earlier save of this process could not finish is finished first.
-  CommitSet(std::string folder, std::string record_name, FileStepObserver* steps);
+  CommitSet(std::string folder, const std::string& record_name, FileStepObserver* steps);
   CommitSet(const CommitSet&) = delete;
   CommitSet& operator=(const CommitSet&) = delete;
 

@@ -1,7 +1,6 @@
 #include "db/loading_phase.h"
 
-#include <time.h>
-
+#include <ctime>
 #include <deque>
 #include <new>
 #include <optional>

@@ -63,7 +63,7 @@ std::string FindByContent(const std::string& folder, const RemovalRecord& remova
   std::error_code error;
   std::filesystem::directory_iterator entries(folder, error);
   for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error)) {
-    const std::string path = entries->path().string();
+    std::string path = entries->path().string();
     if (!entries->is_regular_file(error) || entries->is_symlink(error)) continue;
     if (claimed.contains(path)) continue;
     if (static_cast<std::int64_t>(entries->file_size(error)) != removal.size || error) continue;

@@ -27,6 +27,7 @@ int RestorePairsOf(RunObserver& observer, WorkingSets& sets,
     return sets.files[static_cast<std::size_t>(file)].path;
   };
   int added = 0;
+  const int first_new = sets.rows.Count();
   std::vector<PairEntry> still_aside;
   for (const PairEntry& pair : sets.removed_pairs) {
     const bool back =
@@ -44,7 +45,7 @@ int RestorePairsOf(RunObserver& observer, WorkingSets& sets,
     ++added;
   }
   sets.removed_pairs = std::move(still_aside);
-  if (added > 0) observer.RowsChanged(sets.rows, RowsChange::kReset, -1);
+  if (added > 0) observer.RowsChanged(sets.rows, RowsChange::kAppended, first_new);
   return added;
 }
 

@@ -376,6 +376,12 @@ void ResultsPage::RowsChanged(const ResultRows& rows, RowsChange change, int row
       }
       break;
     }
+    case RowsChange::kAppended: {
+      if (row < 0 || row > list_->count()) return;
+      const std::vector<std::string>& texts = rows.Texts();
+      for (int k = row; k < rows.Count(); ++k) list_->addItem(ToQt(texts[k]));
+      break;
+    }
     case RowsChange::kSelected:
       if (row < 0 || row >= list_->count()) {
         list_->setCurrentRow(-1);

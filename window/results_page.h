@@ -106,7 +106,6 @@ class ResultsPage : public QWidget {
    private:
     ResultsPage& page_;
   };
-  void ShowPairOfRow(int row);
   void PaintPair(const PairView& view);
   void PaintPanel(int side, const PanelView& panel);
   void RemoveSelectedFile(int side);

@@ -192,8 +192,8 @@ TEST_F(ScanFolderTest, ALinkMazeReadsEachFolderOnce) {
     Link(At("maze"), folder + "/root");
   }
   // A walk that has read far more folders than the maze holds is stopped, as the user would.
-  toolkit.on_process_messages = [&] {
-    if (toolkit.process_messages_calls > 1000) status.RequestCancel();
+  observer.on_process_messages = [&] {
+    if (observer.process_messages_calls > 1000) status.RequestCancel();
   };
   const CollectedFiles files = Scan("maze", true);
   Names paths = Paths(files);
@@ -210,19 +210,19 @@ TEST_F(ScanFolderTest, PseudoFileSystemsAreNotEnteredThroughALink) {
   File("p/a.jpg");
   Link("/proc", "p/proc");
   Link("/sys", "p/sys");
-  toolkit.on_process_messages = [&] {
-    if (toolkit.process_messages_calls > 1000) status.RequestCancel();
+  observer.on_process_messages = [&] {
+    if (observer.process_messages_calls > 1000) status.RequestCancel();
   };
   EXPECT_EQ(Paths(Scan("p", true)), (Names{"p/a.jpg"}));
-  EXPECT_EQ(toolkit.process_messages_calls, 3);  // p read, each link looked at and left
+  EXPECT_EQ(observer.process_messages_calls, 3);  // p read, each link looked at and left
 }
 
 TEST_F(ScanFolderTest, APseudoFileSystemNamedAsTheEntryIsRead) {
   CollectedFiles files;
   ScanFolder(status, files, "/proc/self", false, kTag);
-  EXPECT_EQ(toolkit.process_messages_calls, 1);
+  EXPECT_EQ(observer.process_messages_calls, 1);
   // Its subfolders are on the same file system, so they are read too; stopping still answers.
-  toolkit.on_process_messages = [&] { status.RequestCancel(); };
+  observer.on_process_messages = [&] { status.RequestCancel(); };
   EXPECT_THROW(ScanFolder(status, files, "/proc/self", true, kTag), Cancelled);
 }
 

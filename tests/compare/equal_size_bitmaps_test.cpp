@@ -78,7 +78,7 @@ TEST_P(EqualSizeBitmaps, PairOnlyWhenSimilarOrCopies) {
     SCOPED_TRACE("threads " + std::to_string(threads));
     RecordingObserver observer;
     Status status(observer);
-    status.SetCurrentGauge(Control::Gauge3);
+    status.SetCurrentPhase(Phase::kComparing);
     status.SetMaximum(100);
     sets.pairs.clear();
     if (threads == 0) {

@@ -78,6 +78,11 @@ void RecordingObserver::RowsChanged(const ResultRows& rows, RowsChange change, i
     case RowsChange::kSelected:
       list_selected = (row >= 0 && row < static_cast<int>(list_lines.size())) ? row : -1;
       break;
+    case RowsChange::kAppended:
+      if (row < 0 || row > rows.Count()) return;
+      list_lines.resize(static_cast<std::size_t>(row));
+      for (int k = row; k < rows.Count(); ++k) list_lines.push_back(rows.Texts()[k]);
+      break;
   }
 }
 
