@@ -101,7 +101,7 @@ std::optional<RemovalRecord> FinishPending(const std::string& journal_path, Remo
       AppendRemoval(journal_path, pending);
     }
   } catch (const Error& failure) {
-    warnings.push_back(failure.what());
+    warnings.emplace_back(failure.what());
   }
   if (kept) return std::nullopt;
   return pending;
@@ -187,7 +187,7 @@ class Undoer {
                                        .destination = removal.destination,
                                        .restored_to = restored_to});
     } catch (const Error& failure) {
-      outcome_.warnings.push_back(failure.what());
+      outcome_.warnings.emplace_back(failure.what());
     }
   }
 
