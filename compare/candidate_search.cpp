@@ -61,7 +61,7 @@ BlockPlan PlanBlocks(std::int32_t positions) {
 }
 
 // Appends found to pairs, leaving out each unsure pair whose files do not hold the same bytes.
-// Runs on the calling thread, which lets the toolkit process messages between files read.
+// Runs on the calling thread, which lets the front end process messages between files read.
 void AppendSettled(Status& status, FileContents& contents, const std::vector<PairEntry>& found,
                    const std::vector<std::size_t>& unsure, std::vector<PairEntry>& pairs) {
   auto next_unsure = unsure.begin();

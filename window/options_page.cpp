@@ -238,15 +238,14 @@ void OptionsPage::BitBtn4Click() {
 }
 
 void OptionsPage::BitBtn10Click() {
-  WindowEvents& toolkit = events_;
   // The Options page stays usable: the optimisation processes pending messages, and nothing on
   // this page touches the database.
-  for (Control control : kLockedWhileOptimizing) toolkit.SetEnabled(control, false);
-  ReportErrors(toolkit, [&] { OptimizeDatabase(app_); });
+  for (Control control : kLockedWhileOptimizing) events_.SetEnabled(control, false);
+  ReportErrors(events_, [&] { OptimizeDatabase(app_); });
   // Unlocked after a failure too (a database that could not be saved, for instance), so an
   // error never leaves the window unusable.
-  for (Control control : kLockedWhileOptimizing) toolkit.SetEnabled(control, true);
-  toolkit.SetActivePage(kOptionsPage);
+  for (Control control : kLockedWhileOptimizing) events_.SetEnabled(control, true);
+  events_.SetActivePage(kOptionsPage);
 }
 
 void OptionsPage::BitBtn12Click() {

@@ -529,29 +529,27 @@ void ResultsPage::BitBtn6Click() { RemoveSelectedFile(2); }
 
 // An empty list saves nothing; the chosen name gets the results extension.
 void ResultsPage::BitBtn7Click() {
-  WindowEvents& toolkit = events_;
   if (app_.sets.rows.Empty()) return;
   const std::optional<std::string> chosen =
-      toolkit.SaveFileBox(kResultsFileFilter, app_.exe_folder());
+      events_.SaveFileBox(kResultsFileFilter, app_.exe_folder());
   if (!chosen) return;
-  ReportErrors(toolkit, [&] { SaveResultsList(app_, ForceResultsExtension(*chosen)); });
+  ReportErrors(events_, [&] { SaveResultsList(app_, ForceResultsExtension(*chosen)); });
 }
 
 // A name that is not an existing file does nothing, as a cancelled box does.
 void ResultsPage::BitBtn8Click() {
-  WindowEvents& toolkit = events_;
   const std::optional<std::string> chosen =
-      toolkit.OpenFileBox(kResultsFileFilter, app_.exe_folder());
+      events_.OpenFileBox(kResultsFileFilter, app_.exe_folder());
   if (!chosen) return;
   const std::string path = ForceResultsExtension(*chosen);
   if (!IsRegularFile(path)) return;
   bool loaded = false;
-  ReportErrors(toolkit, [&] {
+  ReportErrors(events_, [&] {
     LoadResultsList(app_, path);
     loaded = true;
   });
   // A damaged file leaves the Process page in view, with the error over it.
-  if (loaded) toolkit.SetActivePage(kResultsPage);
+  if (loaded) events_.SetActivePage(kResultsPage);
   GuardProtectedFiles();
 }
 
@@ -566,16 +564,15 @@ ResultsPage::Removing::~Removing() {
 // Asks first; with the trash or protected folders in use the question names how many files go
 // where, and a summary follows.
 void ResultsPage::BitBtn11Click() {
-  WindowEvents& toolkit = events_;
   std::string question;
-  ReportErrors(toolkit, [&] { question = AutoDeleteQuestion(app_); });
-  if (question.empty() || !toolkit.Confirm(question)) return;
+  ReportErrors(events_, [&] { question = AutoDeleteQuestion(app_); });
+  if (question.empty() || !events_.Confirm(question)) return;
   std::string summary;
   const Removing removing(*this);
-  ReportErrors(toolkit, [&] {
+  ReportErrors(events_, [&] {
     const AutoDeleteResult result = AutoDeletePairs(app_);
     summary = result.summary;
-    if (!result.failures.empty()) toolkit.ReportError(RemovalFailuresText(result.failures));
+    if (!result.failures.empty()) events_.ReportError(RemovalFailuresText(result.failures));
   });
   GuardProtectedFiles();
   if (summary.empty()) return;
@@ -623,7 +620,6 @@ void ResultsPage::SetGroupView(bool on) {
 }
 
 void ResultsPage::KeepBestClick() {
-  WindowEvents& toolkit = events_;
   // A change of the list not yet folded in: the groups are numbered anew first (the selection
   // follows each group's best file), so the numbers asked for are those of the list as it is.
   if (regroup_->isActive()) {
@@ -633,12 +629,12 @@ void ResultsPage::KeepBestClick() {
   const std::vector<int> groups = group_view_->SelectedGroups();
   if (groups.empty()) return;
   std::string question;
-  ReportErrors(toolkit, [&] { question = KeepBestQuestion(app_, groups); });
-  if (question.empty() || !toolkit.Confirm(question)) return;
+  ReportErrors(events_, [&] { question = KeepBestQuestion(app_, groups); });
+  if (question.empty() || !events_.Confirm(question)) return;
   const Removing removing(*this);
-  ReportErrors(toolkit, [&] {
+  ReportErrors(events_, [&] {
     const GroupRemovalResult result = RemoveAllButBest(app_, groups);
-    if (!result.failures.empty()) toolkit.ReportError(RemovalFailuresText(result.failures));
+    if (!result.failures.empty()) events_.ReportError(RemovalFailuresText(result.failures));
   });
   regroup_->stop();
   group_view_->Rebuild();
