@@ -171,8 +171,7 @@ std::optional<std::string> SettingsStore::LoadSettings(Settings& s) const {
          " MB and is not read; the default settings are used.";
 }
 
-void SettingsStore::SaveSettings(const Settings& s) const {
-  IniFile ini = IniFile::Load(settings_path());
+void WriteSettingsTo(IniFile& ini, const Settings& s) {
   const char* sec = kSettingsSection;
   ini.Write(sec, "Difference", std::to_string(s.Difference));
   ini.Write(sec, "AutoSaveInterval", std::to_string(s.AutoSaveInterval));
@@ -200,6 +199,11 @@ void SettingsStore::SaveSettings(const Settings& s) const {
   if (s.TolerantMatching || ini.Read(sec, "TolerantMatching")) {
     ini.Write(sec, "TolerantMatching", BoolText(s.TolerantMatching));
   }
+}
+
+void SettingsStore::SaveSettings(const Settings& s) const {
+  IniFile ini = IniFile::Load(settings_path());
+  WriteSettingsTo(ini, s);
   ini.Save(settings_path());
 }
 
@@ -230,9 +234,8 @@ void SettingsStore::LoadFolderList(FolderList& list, std::string_view section) c
   list.AddAll(std::move(loaded));
 }
 
-void SettingsStore::SaveFolderList(const FolderList& list, std::string_view section,
-                                   bool only_when_used) const {
-  IniFile ini = IniFile::Load(settings_path());
+void WriteFolderListTo(IniFile& ini, const FolderList& list, std::string_view section,
+                       bool only_when_used) {
   if (only_when_used && list.Count() == 0 && !ini.Read(section, "Count")) return;
   ini.EraseSection(section);
   ini.Write(section, "Count", std::to_string(list.Count()));
@@ -241,6 +244,12 @@ void SettingsStore::SaveFolderList(const FolderList& list, std::string_view sect
     ini.Write(section, "Dir" + number, list.at(i).path);
     ini.Write(section, "Checked" + number, BoolText(list.at(i).checked));
   }
+}
+
+void SettingsStore::SaveFolderList(const FolderList& list, std::string_view section,
+                                   bool only_when_used) const {
+  IniFile ini = IniFile::Load(settings_path());
+  WriteFolderListTo(ini, list, section, only_when_used);
   ini.Save(settings_path());
 }
 

@@ -1,5 +1,7 @@
 #include "window/compare_window.h"
 
+#include <QApplication>
+#include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -16,6 +18,7 @@
 #include "ui/elided_label.h"
 #include "ui/named_label.h"
 #include "ui/zoom_view.h"
+#include "window/review_keys.h"
 
 namespace duovex {
 
@@ -25,12 +28,24 @@ CompareWindow::CompareWindow(Application& app, Actions actions, QWidget* parent)
   setWindowTitle(QStringLiteral("Compare - Duovex"));
   setFocusPolicy(Qt::StrongFocus);
   resize(1000, 680);
+  auto* keys = new ReviewKeys(
+      KeyPlace::kCompareWindow, [this](ReviewAction action) { return Act(int(action)); }, this);
+  keys->Watch(*this);
 
   auto* columns = new QHBoxLayout;
   for (int side = 1; side <= 2; ++side) {
     Side& s = sides_[side - 1];
-    s.view = new ZoomView(this);
+    s.frame = new QFrame(this);
+    s.frame->setObjectName(QStringLiteral("CompareFrame%1").arg(side));
+    s.frame->setFrameStyle(QFrame::Box | QFrame::Plain);
+    s.frame->setLineWidth(2);
+    s.view = new ZoomView(s.frame);
     s.view->setObjectName(QStringLiteral("CompareView%1").arg(side));
+    // Tab or a click gives a picture the keyboard: its side is the one Delete removes.
+    s.view->setFocusPolicy(Qt::StrongFocus);
+    auto* framed = new QVBoxLayout(s.frame);
+    framed->setContentsMargins(2, 2, 2, 2);
+    framed->addWidget(s.view);
     s.path = NamedElidedLabel(QStringLiteral("ComparePath%1").arg(side), this);
     s.path->setMinimumWidth(1);
     s.path->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -45,7 +60,8 @@ CompareWindow::CompareWindow(Application& app, Actions actions, QWidget* parent)
     }
     s.remove = new QPushButton(QStringLiteral("Delete"), this);
     s.remove->setObjectName(QStringLiteral("CompareDelete%1").arg(side));
-    s.remove->setFocusPolicy(Qt::NoFocus);  // the arrow keys stay with the pairs
+    s.remove->setToolTip(side == 1 ? QStringLiteral("Delete the best (left) file")
+                                   : QStringLiteral("Delete the second (right) file"));
     connect(s.remove, &QPushButton::clicked, this, [this, side] { Remove(side); });
 
     auto* facts = new QGridLayout;
@@ -59,7 +75,7 @@ CompareWindow::CompareWindow(Application& app, Actions actions, QWidget* parent)
     facts->setColumnStretch(0, 1);
     facts->setColumnStretch(1, 1);
     auto* column = new QVBoxLayout;
-    column->addWidget(s.view, 1);
+    column->addWidget(s.frame, 1);
     column->addLayout(facts);
     columns->addLayout(column, 1);
   }
@@ -73,8 +89,9 @@ CompareWindow::CompareWindow(Application& app, Actions actions, QWidget* parent)
   auto* help =
       NamedLabel(QStringLiteral("CompareHelp"),
                  QStringLiteral("Arrow keys: previous or next pair. Wheel or + and -: zoom both. "
-                                "Drag: pan both. 0: fit. Delete: delete the right file, "
-                                "Shift+Delete: the left. Escape: close."),
+                                "Drag: pan both. 0: fit. Delete: delete the framed file, "
+                                "Shift+Delete: the other; Tab: frame the other side. "
+                                "Escape: close. F1: all keys."),
                  this);
   // The help may wrap rather than widen the window, which keeps both views the same width.
   help->setWordWrap(true);
@@ -86,6 +103,37 @@ CompareWindow::CompareWindow(Application& app, Actions actions, QWidget* parent)
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(columns, 1);
   layout->addLayout(bottom);
+
+  // Tab goes picture, its Delete, the other picture, its Delete; the keys of the table work
+  // wherever the keyboard is in the window.
+  setTabOrder(sides_[0].view, sides_[0].remove);
+  setTabOrder(sides_[0].remove, sides_[1].view);
+  setTabOrder(sides_[1].view, sides_[1].remove);
+  for (const Side& s : sides_) {
+    keys->Watch(*s.view);
+    keys->Watch(*s.remove);
+  }
+  setFocusProxy(sides_[1].view);
+  connect(qApp, &QApplication::focusChanged, this, [this] { ShowFocusedSide(); });
+  ShowFocusedSide();
+}
+
+int CompareWindow::FocusedSide() const {
+  const QWidget* focus = focusWidget();
+  if (focus == sides_[0].view || focus == sides_[0].remove) return 1;
+  return 2;
+}
+
+// The side Delete removes is framed; the other frame takes the window's own colour.
+void CompareWindow::ShowFocusedSide() {
+  const int focused = FocusedSide();
+  for (int side = 1; side <= 2; ++side) {
+    QFrame* frame = sides_[side - 1].frame;
+    QPalette palette = frame->palette();
+    palette.setColor(QPalette::WindowText, side == focused ? palette.color(QPalette::Highlight)
+                                                           : palette.color(QPalette::Window));
+    frame->setPalette(palette);
+  }
 }
 
 void CompareWindow::ShowSelected() {
@@ -97,7 +145,8 @@ void CompareWindow::ShowSelected() {
   const ProtectedFolders guard(app_.protected_folders.entries());
   for (int side = 0; side < 2; ++side) {
     Side& s = sides_[side];
-    s.remove->setEnabled(facts.has_value());
+    s.remove->setEnabled(facts.has_value() &&
+                         (!actions_.can_remove || actions_.can_remove(side + 1)));
     if (!facts) {
       s.view->SetPicture({}, false);
       for (QLabel* label : {static_cast<QLabel*>(s.path), s.size, s.resolution, s.rating, s.kind}) {
@@ -141,9 +190,10 @@ void CompareWindow::Step(int delta) {
 }
 
 void CompareWindow::Remove(int side) {
-  if (app_.sets.rows.Selected() < 0) return;
+  if (app_.sets.rows.Selected() < 0 || !sides_[side - 1].remove->isEnabled()) return;
   actions_.remove(side);
   ShowSelected();
+  sides_[side - 1].view->setFocus(Qt::OtherFocusReason);
 }
 
 // Escape belongs to this window while it is active, not to a shortcut of the main window.
@@ -156,34 +206,32 @@ bool CompareWindow::event(QEvent* event) {
   return QWidget::event(event);
 }
 
-void CompareWindow::keyPressEvent(QKeyEvent* event) {
+bool CompareWindow::Act(int action) {
   ZoomView& first = *sides_[0].view;
   const QPointF middle(first.width() / 2.0, first.height() / 2.0);
-  switch (event->key()) {
-    case Qt::Key_Left:
-    case Qt::Key_Up:
-    case Qt::Key_PageUp: Step(-1); break;
-    case Qt::Key_Right:
-    case Qt::Key_Down:
-    case Qt::Key_PageDown: Step(1); break;
-    case Qt::Key_Plus:
-    case Qt::Key_Equal: first.ZoomBy(1.25, middle); break;
-    case Qt::Key_Minus: first.ZoomBy(1 / 1.25, middle); break;
-    case Qt::Key_0:
+  switch (static_cast<ReviewAction>(action)) {
+    case ReviewAction::kPreviousPair: Step(-1); return true;
+    case ReviewAction::kNextPair: Step(1); return true;
+    case ReviewAction::kZoomIn: first.ZoomBy(1.25, middle); return true;
+    case ReviewAction::kZoomOut: first.ZoomBy(1 / 1.25, middle); return true;
+    case ReviewAction::kFit:
       first.SetState({});
       sides_[1].view->SetState({});
-      break;
-    case Qt::Key_Escape: close(); break;
-    // The Delete buttons take no focus (the arrow keys stay with the pairs), so the keyboard
-    // reaches them here: Delete for the right file, Shift+Delete for the left, as in the list.
-    case Qt::Key_Delete: {
-      const int side = (event->modifiers() & Qt::ShiftModifier) != 0 ? 1 : 2;
-      if (sides_[side - 1].remove->isEnabled()) Remove(side);
-      break;
-    }
-    default: QWidget::keyPressEvent(event); return;
+      return true;
+    case ReviewAction::kClose: close(); return true;
+    case ReviewAction::kRemoveFocused: Remove(FocusedSide()); return true;
+    case ReviewAction::kRemoveOther: Remove(3 - FocusedSide()); return true;
+    case ReviewAction::kUndo:
+      if (!actions_.undo) return false;
+      actions_.undo();
+      ShowSelected();
+      return true;
+    case ReviewAction::kShowShortcuts:
+      if (!actions_.show_shortcuts) return false;
+      actions_.show_shortcuts();
+      return true;
+    default: return false;
   }
-  event->accept();
 }
 
 }  // namespace duovex
