@@ -26,7 +26,9 @@ CompareWindow::CompareWindow(Application& app, Actions actions, QWidget* parent)
     : QWidget(parent, Qt::Window), app_(app), actions_(std::move(actions)) {
   setObjectName(QStringLiteral("CompareWindow"));
   setWindowTitle(QStringLiteral("Compare - Duovex"));
-  setFocusPolicy(Qt::StrongFocus);
+  // The keyboard is always on one of the controls below, never on the window itself, so Tab
+  // goes round them without a stop that shows nothing.
+  setFocusPolicy(Qt::NoFocus);
   resize(1000, 680);
   auto* keys = new ReviewKeys(
       KeyPlace::kCompareWindow, [this](ReviewAction action) { return Act(int(action)); }, this);
@@ -113,7 +115,9 @@ CompareWindow::CompareWindow(Application& app, Actions actions, QWidget* parent)
     keys->Watch(*s.view);
     keys->Watch(*s.remove);
   }
-  setFocusProxy(sides_[1].view);
+  // The window opens with the right picture framed: Delete removes the second file, as in the
+  // list.
+  sides_[1].view->setFocus(Qt::OtherFocusReason);
   connect(qApp, &QApplication::focusChanged, this, [this] { ShowFocusedSide(); });
   ShowFocusedSide();
 }
@@ -191,9 +195,15 @@ void CompareWindow::Step(int delta) {
 
 void CompareWindow::Remove(int side) {
   if (app_.sets.rows.Selected() < 0 || !sides_[side - 1].remove->isEnabled()) return;
+  // Off a button, onto the picture of its side: a second Space must not remove the next pair's
+  // file. (Asked before the removal, which disables the buttons for a moment.) A key's removal
+  // from a picture leaves the keyboard there.
+  const QWidget* focus = focusWidget();
+  const bool from_button = focus == sides_[0].remove || focus == sides_[1].remove;
+  const int focused = FocusedSide();
   actions_.remove(side);
   ShowSelected();
-  sides_[side - 1].view->setFocus(Qt::OtherFocusReason);
+  if (from_button) sides_[focused - 1].view->setFocus(Qt::OtherFocusReason);
 }
 
 // Escape belongs to this window while it is active, not to a shortcut of the main window.

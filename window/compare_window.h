@@ -40,7 +40,7 @@ class CompareWindow : public QWidget {
   // Moves the selection by `delta` rows, within the list.
   void Step(int delta);
   // Removes the file of `side` as the Results page's Delete of that side does (nothing when
-  // that button cannot be used), then gives the keyboard to that side's picture.
+  // that button cannot be used); a Delete button that had the keyboard gives it to its picture.
   void Remove(int side);
   // The side whose picture or Delete button has the keyboard: 1 or 2, and 2 when neither has.
   int FocusedSide() const;

@@ -189,6 +189,7 @@ void TForm1::InstallReviewKeys() {
           case ReviewAction::kRemoveFocused: results_->delete_button(2)->click(); return true;
           case ReviewAction::kRemoveOther: results_->delete_button(1)->click(); return true;
           case ReviewAction::kCompare: OpenCompareWindow(); return true;
+          case ReviewAction::kShowShortcuts: ShowShortcuts(); return true;
           default: return false;
         }
       },

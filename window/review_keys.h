@@ -17,13 +17,13 @@ namespace duovex {
 enum class KeyPlace { kResultsList, kCompareWindow, kEverywhere };
 
 enum class ReviewAction {
-  kNone,            // the widget's own key: listed, not dispatched
-  kRemoveFocused,   // the file of the focused side (the second file where no side is focused)
-  kRemoveOther,     // the file of the other side
+  kNone,           // the widget's own key: listed, not dispatched
+  kRemoveFocused,  // the file of the focused side (the second file where no side is focused)
+  kRemoveOther,    // the file of the other side
   kPreviousPair,
   kNextPair,
-  kCompare,         // both pictures at full size
-  kUndo,            // the last removal back
+  kCompare,  // both pictures at full size
+  kUndo,     // the last removal back
   kZoomIn,
   kZoomOut,
   kFit,

@@ -48,7 +48,7 @@ class SettingsAutosave : public QObject {
   SettingsKeeper keeper_;
   QTimer* soon_;
   QTimer* geometry_soon_;
-  QByteArray geometry_;      // as last written or read
+  QByteArray geometry_;       // as last written or read
   std::string last_failure_;  // logged once, not at every change
 };
 

@@ -50,8 +50,8 @@ QString ShortcutsPage::PlainText() {
     for (const ReviewKey& row : ReviewKeyTable()) {
       if (row.place != place) continue;
       lines << QStringLiteral("%1: %2 - %3")
-                   .arg(QString::fromLatin1(KeyPlaceName(place)), QString::fromLatin1(row.keys_text),
-                        QString::fromLatin1(row.what));
+                   .arg(QString::fromLatin1(KeyPlaceName(place)),
+                        QString::fromLatin1(row.keys_text), QString::fromLatin1(row.what));
     }
   }
   return lines.join(QLatin1Char('\n'));
