@@ -42,6 +42,7 @@ void ScriptedServices::SetPriority(int priority_index) { priorities.push_back(pr
 
 WindowFixture::WindowFixture(WindowOptions options) {
   for (const QString& folder : options.folders) MakeFolder(folder);
+  for (const auto& [relative, bytes] : options.files) WriteFile(relative, bytes);
   if (!options.options_ini.isEmpty()) {
     QString ini = options.options_ini;
     ini.replace(QStringLiteral("%HOME%"), home());
