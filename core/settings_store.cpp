@@ -237,13 +237,17 @@ void SettingsStore::LoadFolderList(FolderList& list, std::string_view section) c
 void WriteFolderListTo(IniFile& ini, const FolderList& list, std::string_view section,
                        bool only_when_used) {
   if (only_when_used && list.Count() == 0 && !ini.Read(section, "Count")) return;
-  ini.EraseSection(section);
-  ini.Write(section, "Count", std::to_string(list.Count()));
+  // The whole section in one pass: a key-by-key write searches the section each time, which for
+  // a list of thousands of folders took seconds at every save.
+  std::vector<std::pair<std::string, std::string>> entries;
+  entries.reserve(static_cast<std::size_t>(list.Count()) * 2 + 1);
+  entries.emplace_back("Count", std::to_string(list.Count()));
   for (int i = 0; i < list.Count(); ++i) {
     const std::string number = std::to_string(i + 1);
-    ini.Write(section, "Dir" + number, list.at(i).path);
-    ini.Write(section, "Checked" + number, BoolText(list.at(i).checked));
+    entries.emplace_back("Dir" + number, list.at(i).path);
+    entries.emplace_back("Checked" + number, BoolText(list.at(i).checked));
   }
+  ini.ReplaceSection(section, entries);
 }
 
 void SettingsStore::SaveFolderList(const FolderList& list, std::string_view section,

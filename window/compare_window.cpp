@@ -62,6 +62,10 @@ CompareWindow::CompareWindow(Application& app, Actions actions, QWidget* parent)
     }
     s.remove = new QPushButton(QStringLiteral("Delete"), this);
     s.remove->setObjectName(QStringLiteral("CompareDelete%1").arg(side));
+    // Both buttons as wide as the longer caption, so the caption that follows the keyboard
+    // never makes one side's facts narrower than the other's.
+    s.remove->setText(QStringLiteral("Delete (Shift+Del)"));
+    s.remove->setMinimumWidth(s.remove->sizeHint().width());
     s.remove->setToolTip(side == 1 ? QStringLiteral("Delete the best (left) file")
                                    : QStringLiteral("Delete the second (right) file"));
     connect(s.remove, &QPushButton::clicked, this, [this, side] { Remove(side); });
@@ -97,10 +101,10 @@ CompareWindow::CompareWindow(Application& app, Actions actions, QWidget* parent)
                  this);
   // The help may wrap rather than widen the window, which keeps both views the same width.
   help->setWordWrap(true);
+  help->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   auto* bottom = new QHBoxLayout;
   bottom->addWidget(position_);
-  bottom->addStretch(1);
-  bottom->addWidget(help);
+  bottom->addWidget(help, 1);
 
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(columns, 1);
@@ -128,10 +132,13 @@ int CompareWindow::FocusedSide() const {
   return 2;
 }
 
-// The side Delete removes is framed; the other frame takes the window's own colour.
+// The side Delete removes is framed (the other frame takes the window's own colour), and each
+// button names the key that presses it.
 void CompareWindow::ShowFocusedSide() {
   const int focused = FocusedSide();
   for (int side = 1; side <= 2; ++side) {
+    sides_[side - 1].remove->setText(side == focused ? QStringLiteral("Delete (Del)")
+                                                     : QStringLiteral("Delete (Shift+Del)"));
     QFrame* frame = sides_[side - 1].frame;
     QPalette palette = frame->palette();
     palette.setColor(QPalette::WindowText, side == focused ? palette.color(QPalette::Highlight)

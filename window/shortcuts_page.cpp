@@ -16,7 +16,8 @@ constexpr KeyPlace kPlaces[] = {KeyPlace::kResultsList, KeyPlace::kCompareWindow
 QString TableHtml() {
   QString html = QStringLiteral("<table cellspacing='0' cellpadding='3'>");
   for (const KeyPlace place : kPlaces) {
-    html += QStringLiteral("<tr><td colspan='2'><b>%1</b></td></tr>")
+    // Each place's heading set off from the rows above it.
+    html += QStringLiteral("<tr><td colspan='2' style='padding-top:8px'><b>%1</b></td></tr>")
                 .arg(QString::fromLatin1(KeyPlaceName(place)).toHtmlEscaped());
     for (const ReviewKey& row : ReviewKeyTable()) {
       if (row.place != place) continue;

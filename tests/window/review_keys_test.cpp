@@ -104,6 +104,8 @@ class ReviewKeysTest : public QObject {
     auto* delete2 = window->findChild<QPushButton*>("CompareDelete2");
     QCOMPARE(QApplication::focusWidget(), &window->view(2));
     QCOMPARE(window->FocusedSide(), 2);
+    QCOMPARE(delete2->text(), QString("Delete (Del)"));  // each button names its key
+    QCOMPARE(delete1->text(), QString("Delete (Shift+Del)"));
     const QWidget* chain[] = {delete2, &window->view(1), delete1, &window->view(2)};
     for (const QWidget* expected : chain) {
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -123,6 +125,7 @@ class ReviewKeysTest : public QObject {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), &window->view(1));
     QCOMPARE(window->FocusedSide(), 1);
+    QCOMPARE(delete1->text(), QString("Delete (Del)"));
     QString left = Label(*window, "ComparePath1");
     QString right = Label(*window, "ComparePath2");
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);

@@ -70,9 +70,10 @@ class SettingsAutosaveTest : public QObject {
            .key = "OptionsListPosition",
            .value = "2"},
           {.name = "the folder tree",
-           .change = [&pics](test::WindowFixture& f) {
-             f.form().folders_page().OpenAt(pics.toStdString());
-           },
+           .change =
+               [&pics](test::WindowFixture& f) {
+                 f.form().folders_page().OpenAt(pics.toStdString());
+               },
            .key = "DefDir",
            .value = pics},
       };
@@ -156,7 +157,9 @@ class SettingsAutosaveTest : public QObject {
       const char* opens;  // relative to the program's folder; nullptr: the user's home
     } cases[] = {
         {.name = "first start", .ini = "", .opens = nullptr},
-        {.name = "DefDir the program's folder", .ini = "[Duovex]\nDefDir=%HOME%\n", .opens = nullptr},
+        {.name = "DefDir the program's folder",
+         .ini = "[Duovex]\nDefDir=%HOME%\n",
+         .opens = nullptr},
         {.name = "a folder used", .ini = "[Duovex]\nDefDir=%HOME%pics\n", .opens = "pics"},
     };
     for (const auto& c : cases) {
