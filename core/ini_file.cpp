@@ -183,7 +183,12 @@ void IniFile::ReplaceSection(std::string_view section,
   if (!lines_.empty() && !Trim(lines_.back()).empty()) lines_.emplace_back();
   lines_.reserve(lines_.size() + entries.size() + 1);
   lines_.push_back("[" + std::string(section) + "]");
-  for (const auto& [key, value] : entries) lines_.push_back(key + "=" + value);
+  for (const auto& [key, value] : entries) {
+    std::string line = key;
+    line += '=';
+    line += value;
+    lines_.push_back(std::move(line));
+  }
 }
 
 std::string IniFile::Text() const {

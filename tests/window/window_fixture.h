@@ -54,7 +54,7 @@ struct WindowOptions {
 
 class WindowFixture {
  public:
-  explicit WindowFixture(WindowOptions options = {});
+  explicit WindowFixture(const WindowOptions& options = {});
   ~WindowFixture();
 
   // The home folder with a trailing separator.
