@@ -25,8 +25,15 @@ using duovex::IniFile;
 FolderList MakeList(int count) {
   std::mt19937 random(20270101);
   const char* tops[] = {"/home/ann/Pictures", "/media/disk/photos", "/srv/archive/scans"};
-  const char* words[] = {"holiday", "Geburtstag", "été", "x", "family reunion at the lake",
-                         "raw", "2019-08-14 wedding (copy)", "фото", "a"};
+  const char* words[] = {"holiday",
+                         "Geburtstag",
+                         "été",
+                         "x",
+                         "family reunion at the lake",
+                         "raw",
+                         "2019-08-14 wedding (copy)",
+                         "фото",
+                         "a"};
   FolderList list;
   for (int i = 0; i < count; ++i) {
     std::string path = tops[random() % 3];
