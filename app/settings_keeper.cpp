@@ -27,9 +27,9 @@ std::string SettingsKeeper::TextOf(const Application& app) const {
   return ini.Text();
 }
 
-bool SettingsKeeper::Save(const Application& app) {
+bool SettingsKeeper::Save(const Application& app, bool always) {
   std::string text = TextOf(app);
-  if (text == written_) return false;
+  if (!always && text == written_) return false;
   // A rename would replace a write-protected file too; honour the protection as the clean
   // exit's save does.
   struct stat info {};

@@ -21,9 +21,10 @@ class SettingsKeeper {
   explicit SettingsKeeper(const Application& app, FileStepObserver* steps = nullptr);
 
   // Writes the application's folder lists and settings when they differ from what the file
-  // holds (as found, or as last written); returns whether it wrote. Throws Error "Unable to
-  // write to <path>" when the file cannot be replaced (it stays as it was).
-  bool Save(const Application& app);
+  // holds (as found, or as last written), or always with `always` (the clean exit, which also
+  // puts back a file removed behind the program's back); returns whether it wrote. Throws Error
+  // "Unable to write to <path>" when the file cannot be replaced (it stays as it was).
+  bool Save(const Application& app, bool always = false);
 
   // The text the file would hold after Save.
   std::string TextOf(const Application& app) const;

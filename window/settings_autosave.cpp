@@ -82,7 +82,7 @@ void SettingsAutosave::SaveSoon() { soon_->start(); }
 void SettingsAutosave::SaveNow() {
   soon_->stop();
   store_controls_();
-  keeper_.Save(app_);
+  keeper_.Save(app_, true);
   SaveGeometry();
 }
 

@@ -31,8 +31,8 @@ class SettingsAutosave : public QObject {
   void Watch(QWidget& page);
   // Saves after the events being handled now (a burst of changes is one write).
   void SaveSoon();
-  // Saves now: settings and folder lists, then the geometry. Throws Error when the settings
-  // file cannot be written.
+  // Saves now, changed or not (the clean exit): settings and folder lists, then the geometry.
+  // Throws Error when the settings file cannot be written.
   void SaveNow();
 
  protected:

@@ -6,11 +6,13 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "core/error.h"
 #include "core/settings_store.h"
 #include "tests/window/window_fixture.h"
 #include "ui/spin_edit.h"
@@ -94,6 +96,23 @@ class SettingsAutosaveTest : public QObject {
     QCOMPARE(again.app().fresh.Count(), 1);
     QCOMPARE(QString::fromStdString(again.app().fresh.at(0).path), pics);
     QCOMPARE(QString::fromStdString(again.form().folders_page().SelectedFolder()), pics);
+  }
+
+  // A settings file that cannot be written is said once in the operations log, not at every
+  // change, and stays as it was; the clean exit still fails with it (and says so).
+  void AFileThatCannotBeWrittenIsSaidOnce() {
+    test::WindowFixture fixture({.options_ini = "[Duovex]\nDifference=3\n"});
+    const QString path = fixture.home() + "Data/Options.ini";
+    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner));
+    for (const int value : {20, 21, 22}) {
+      fixture.Find<SpinEdit>("SpinEdit5")->setValue(value);
+      QCoreApplication::processEvents();
+    }
+    const QString log = fixture.Find<QPlainTextEdit>("Memo1")->toPlainText();
+    QCOMPARE(log.count("Unable to write to " + path), 1);
+    QCOMPARE(fixture.SavedFile(), QString("[Duovex]\nDifference=3\n"));
+    QVERIFY_THROWS_EXCEPTION(Error, fixture.form().FormDestroy());
+    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
   }
 
   // A start, a look at every page and no change: the file keeps its bytes.
