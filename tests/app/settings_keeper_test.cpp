@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <string>
 
 #include "app/application.h"
@@ -175,6 +176,12 @@ TEST(SettingsKeeper, AKillAtAnyStepLeavesTheLastSavedSettings) {
     EXPECT_EQ(reloaded.settings.Difference, renamed ? 11 : 10);
     EXPECT_EQ(reloaded.scanned.Count(), renamed ? 2 : 1);
     EXPECT_EQ(reloaded.excluded.Count(), renamed ? 1 : 0);
+    // The next start saves over whatever the kill left half-written beside the file.
+    reloaded.settings.Difference = 99;
+    SettingsKeeper next(reloaded);
+    EXPECT_TRUE(next.Save(reloaded));
+    EXPECT_NE(home.Saved().find("Difference=99\n"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(home.settings_path() + ".new"));
   }
 }
 
