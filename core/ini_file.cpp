@@ -176,6 +176,21 @@ void IniFile::EraseSection(std::string_view section) {
   }
 }
 
+void IniFile::ReplaceSection(std::string_view section,
+                             const std::vector<std::pair<std::string, std::string>>& entries) {
+  EraseSection(section);
+  if (entries.empty()) return;
+  if (!lines_.empty() && !Trim(lines_.back()).empty()) lines_.emplace_back();
+  lines_.reserve(lines_.size() + entries.size() + 1);
+  lines_.push_back("[" + std::string(section) + "]");
+  for (const auto& [key, value] : entries) {
+    std::string line = key;
+    line += '=';
+    line += value;
+    lines_.push_back(std::move(line));
+  }
+}
+
 std::string IniFile::Text() const {
   std::string text;
   for (const std::string& line : lines_) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace duovex {
@@ -32,6 +33,11 @@ class IniFile {
   std::unordered_map<std::string, std::string> ReadSection(std::string_view section) const;
   void Write(std::string_view section, std::string_view key, std::string_view value);
   void EraseSection(std::string_view section);
+  // Every section of that name erased and written anew at the end of the file with `entries`
+  // (distinct keys) in their order: the text EraseSection and a Write of each key give, in one
+  // pass instead of a search of the section per key.
+  void ReplaceSection(std::string_view section,
+                      const std::vector<std::pair<std::string, std::string>>& entries);
 
   std::size_t LineCount() const { return lines_.size(); }
   std::string Text() const;

@@ -171,8 +171,7 @@ std::optional<std::string> SettingsStore::LoadSettings(Settings& s) const {
          " MB and is not read; the default settings are used.";
 }
 
-void SettingsStore::SaveSettings(const Settings& s) const {
-  IniFile ini = IniFile::Load(settings_path());
+void WriteSettingsTo(IniFile& ini, const Settings& s) {
   const char* sec = kSettingsSection;
   ini.Write(sec, "Difference", std::to_string(s.Difference));
   ini.Write(sec, "AutoSaveInterval", std::to_string(s.AutoSaveInterval));
@@ -200,6 +199,11 @@ void SettingsStore::SaveSettings(const Settings& s) const {
   if (s.TolerantMatching || ini.Read(sec, "TolerantMatching")) {
     ini.Write(sec, "TolerantMatching", BoolText(s.TolerantMatching));
   }
+}
+
+void SettingsStore::SaveSettings(const Settings& s) const {
+  IniFile ini = IniFile::Load(settings_path());
+  WriteSettingsTo(ini, s);
   ini.Save(settings_path());
 }
 
@@ -230,17 +234,26 @@ void SettingsStore::LoadFolderList(FolderList& list, std::string_view section) c
   list.AddAll(std::move(loaded));
 }
 
+void WriteFolderListTo(IniFile& ini, const FolderList& list, std::string_view section,
+                       bool only_when_used) {
+  if (only_when_used && list.Count() == 0 && !ini.Read(section, "Count")) return;
+  // The whole section in one pass: a key-by-key write searches the section each time, which for
+  // a list of thousands of folders took seconds at every save.
+  std::vector<std::pair<std::string, std::string>> entries;
+  entries.reserve(static_cast<std::size_t>(list.Count()) * 2 + 1);
+  entries.emplace_back("Count", std::to_string(list.Count()));
+  for (int i = 0; i < list.Count(); ++i) {
+    const std::string number = std::to_string(i + 1);
+    entries.emplace_back("Dir" + number, list.at(i).path);
+    entries.emplace_back("Checked" + number, BoolText(list.at(i).checked));
+  }
+  ini.ReplaceSection(section, entries);
+}
+
 void SettingsStore::SaveFolderList(const FolderList& list, std::string_view section,
                                    bool only_when_used) const {
   IniFile ini = IniFile::Load(settings_path());
-  if (only_when_used && list.Count() == 0 && !ini.Read(section, "Count")) return;
-  ini.EraseSection(section);
-  ini.Write(section, "Count", std::to_string(list.Count()));
-  for (int i = 0; i < list.Count(); ++i) {
-    const std::string number = std::to_string(i + 1);
-    ini.Write(section, "Dir" + number, list.at(i).path);
-    ini.Write(section, "Checked" + number, BoolText(list.at(i).checked));
-  }
+  WriteFolderListTo(ini, list, section, only_when_used);
   ini.Save(settings_path());
 }
 

@@ -12,6 +12,8 @@
 
 namespace duovex {
 
+class IniFile;
+
 inline constexpr const char* kSettingsSection = "Duovex";
 inline constexpr const char* kScannedSection = "Scanned Folders";
 inline constexpr const char* kNewSection = "New Folders";
@@ -45,6 +47,12 @@ class SettingsStore {
  private:
   std::string exe_folder_;
 };
+
+// The edits SaveSettings and SaveFolderList make, on a file already read: several of them then
+// reach the disk in one write.
+void WriteSettingsTo(IniFile& ini, const Settings& settings);
+void WriteFolderListTo(IniFile& ini, const FolderList& list, std::string_view section,
+                       bool only_when_used = false);
 
 // Value parsing as the settings file reads it.
 // Integers: leading blanks, a sign, decimal or hex after "0x", "0X", "x", "X" or "$"; anything

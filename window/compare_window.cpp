@@ -1,5 +1,7 @@
 #include "window/compare_window.h"
 
+#include <QApplication>
+#include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -16,6 +18,7 @@
 #include "ui/elided_label.h"
 #include "ui/named_label.h"
 #include "ui/zoom_view.h"
+#include "window/review_keys.h"
 
 namespace duovex {
 
@@ -23,14 +26,28 @@ CompareWindow::CompareWindow(Application& app, Actions actions, QWidget* parent)
     : QWidget(parent, Qt::Window), app_(app), actions_(std::move(actions)) {
   setObjectName(QStringLiteral("CompareWindow"));
   setWindowTitle(QStringLiteral("Compare - Duovex"));
-  setFocusPolicy(Qt::StrongFocus);
+  // The keyboard is always on one of the controls below, never on the window itself, so Tab
+  // goes round them without a stop that shows nothing.
+  setFocusPolicy(Qt::NoFocus);
   resize(1000, 680);
+  auto* keys = new ReviewKeys(
+      KeyPlace::kCompareWindow, [this](ReviewAction action) { return Act(int(action)); }, this);
+  keys->Watch(*this);
 
   auto* columns = new QHBoxLayout;
   for (int side = 1; side <= 2; ++side) {
     Side& s = sides_[side - 1];
-    s.view = new ZoomView(this);
+    s.frame = new QFrame(this);
+    s.frame->setObjectName(QStringLiteral("CompareFrame%1").arg(side));
+    s.frame->setFrameStyle(QFrame::Box | QFrame::Plain);
+    s.frame->setLineWidth(2);
+    s.view = new ZoomView(s.frame);
     s.view->setObjectName(QStringLiteral("CompareView%1").arg(side));
+    // Tab or a click gives a picture the keyboard: its side is the one Delete removes.
+    s.view->setFocusPolicy(Qt::StrongFocus);
+    auto* framed = new QVBoxLayout(s.frame);
+    framed->setContentsMargins(2, 2, 2, 2);
+    framed->addWidget(s.view);
     s.path = NamedElidedLabel(QStringLiteral("ComparePath%1").arg(side), this);
     s.path->setMinimumWidth(1);
     s.path->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -45,7 +62,12 @@ CompareWindow::CompareWindow(Application& app, Actions actions, QWidget* parent)
     }
     s.remove = new QPushButton(QStringLiteral("Delete"), this);
     s.remove->setObjectName(QStringLiteral("CompareDelete%1").arg(side));
-    s.remove->setFocusPolicy(Qt::NoFocus);  // the arrow keys stay with the pairs
+    // Both buttons as wide as the longer caption, so the caption that follows the keyboard
+    // never makes one side's facts narrower than the other's.
+    s.remove->setText(QStringLiteral("Delete (Shift+Del)"));
+    s.remove->setMinimumWidth(s.remove->sizeHint().width());
+    s.remove->setToolTip(side == 1 ? QStringLiteral("Delete the best (left) file")
+                                   : QStringLiteral("Delete the second (right) file"));
     connect(s.remove, &QPushButton::clicked, this, [this, side] { Remove(side); });
 
     auto* facts = new QGridLayout;
@@ -59,7 +81,7 @@ CompareWindow::CompareWindow(Application& app, Actions actions, QWidget* parent)
     facts->setColumnStretch(0, 1);
     facts->setColumnStretch(1, 1);
     auto* column = new QVBoxLayout;
-    column->addWidget(s.view, 1);
+    column->addWidget(s.frame, 1);
     column->addLayout(facts);
     columns->addLayout(column, 1);
   }
@@ -73,19 +95,56 @@ CompareWindow::CompareWindow(Application& app, Actions actions, QWidget* parent)
   auto* help =
       NamedLabel(QStringLiteral("CompareHelp"),
                  QStringLiteral("Arrow keys: previous or next pair. Wheel or + and -: zoom both. "
-                                "Drag: pan both. 0: fit. Delete: delete the right file, "
-                                "Shift+Delete: the left. Escape: close."),
+                                "Drag: pan both. 0: fit. Delete: delete the framed file, "
+                                "Shift+Delete: the other; Tab: frame the other side. "
+                                "Escape: close. F1: all keys."),
                  this);
   // The help may wrap rather than widen the window, which keeps both views the same width.
   help->setWordWrap(true);
+  help->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   auto* bottom = new QHBoxLayout;
   bottom->addWidget(position_);
-  bottom->addStretch(1);
-  bottom->addWidget(help);
+  bottom->addWidget(help, 1);
 
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(columns, 1);
   layout->addLayout(bottom);
+
+  // Tab goes picture, its Delete, the other picture, its Delete; the keys of the table work
+  // wherever the keyboard is in the window.
+  setTabOrder(sides_[0].view, sides_[0].remove);
+  setTabOrder(sides_[0].remove, sides_[1].view);
+  setTabOrder(sides_[1].view, sides_[1].remove);
+  for (const Side& s : sides_) {
+    keys->Watch(*s.view);
+    keys->Watch(*s.remove);
+  }
+  // The window opens with the right picture framed: Delete removes the second file, as in the
+  // list.
+  sides_[1].view->setFocus(Qt::OtherFocusReason);
+  connect(qApp, &QApplication::focusChanged, this, [this] { ShowFocusedSide(); });
+  ShowFocusedSide();
+}
+
+int CompareWindow::FocusedSide() const {
+  const QWidget* focus = focusWidget();
+  if (focus == sides_[0].view || focus == sides_[0].remove) return 1;
+  return 2;
+}
+
+// The side Delete removes is framed (the other frame takes the window's own colour), and each
+// button names the key that presses it.
+void CompareWindow::ShowFocusedSide() {
+  const int focused = FocusedSide();
+  for (int side = 1; side <= 2; ++side) {
+    sides_[side - 1].remove->setText(side == focused ? QStringLiteral("Delete (Del)")
+                                                     : QStringLiteral("Delete (Shift+Del)"));
+    QFrame* frame = sides_[side - 1].frame;
+    QPalette palette = frame->palette();
+    palette.setColor(QPalette::WindowText, side == focused ? palette.color(QPalette::Highlight)
+                                                           : palette.color(QPalette::Window));
+    frame->setPalette(palette);
+  }
 }
 
 void CompareWindow::ShowSelected() {
@@ -97,7 +156,8 @@ void CompareWindow::ShowSelected() {
   const ProtectedFolders guard(app_.protected_folders.entries());
   for (int side = 0; side < 2; ++side) {
     Side& s = sides_[side];
-    s.remove->setEnabled(facts.has_value());
+    s.remove->setEnabled(facts.has_value() &&
+                         (!actions_.can_remove || actions_.can_remove(side + 1)));
     if (!facts) {
       s.view->SetPicture({}, false);
       for (QLabel* label : {static_cast<QLabel*>(s.path), s.size, s.resolution, s.rating, s.kind}) {
@@ -141,9 +201,16 @@ void CompareWindow::Step(int delta) {
 }
 
 void CompareWindow::Remove(int side) {
-  if (app_.sets.rows.Selected() < 0) return;
+  if (app_.sets.rows.Selected() < 0 || !sides_[side - 1].remove->isEnabled()) return;
+  // Off a button, onto the picture of its side: a second Space must not remove the next pair's
+  // file. (Asked before the removal, which disables the buttons for a moment.) A key's removal
+  // from a picture leaves the keyboard there.
+  const QWidget* focus = focusWidget();
+  const bool from_button = focus == sides_[0].remove || focus == sides_[1].remove;
+  const int focused = FocusedSide();
   actions_.remove(side);
   ShowSelected();
+  if (from_button) sides_[focused - 1].view->setFocus(Qt::OtherFocusReason);
 }
 
 // Escape belongs to this window while it is active, not to a shortcut of the main window.
@@ -156,34 +223,32 @@ bool CompareWindow::event(QEvent* event) {
   return QWidget::event(event);
 }
 
-void CompareWindow::keyPressEvent(QKeyEvent* event) {
+bool CompareWindow::Act(int action) {
   ZoomView& first = *sides_[0].view;
   const QPointF middle(first.width() / 2.0, first.height() / 2.0);
-  switch (event->key()) {
-    case Qt::Key_Left:
-    case Qt::Key_Up:
-    case Qt::Key_PageUp: Step(-1); break;
-    case Qt::Key_Right:
-    case Qt::Key_Down:
-    case Qt::Key_PageDown: Step(1); break;
-    case Qt::Key_Plus:
-    case Qt::Key_Equal: first.ZoomBy(1.25, middle); break;
-    case Qt::Key_Minus: first.ZoomBy(1 / 1.25, middle); break;
-    case Qt::Key_0:
+  switch (static_cast<ReviewAction>(action)) {
+    case ReviewAction::kPreviousPair: Step(-1); return true;
+    case ReviewAction::kNextPair: Step(1); return true;
+    case ReviewAction::kZoomIn: first.ZoomBy(1.25, middle); return true;
+    case ReviewAction::kZoomOut: first.ZoomBy(1 / 1.25, middle); return true;
+    case ReviewAction::kFit:
       first.SetState({});
       sides_[1].view->SetState({});
-      break;
-    case Qt::Key_Escape: close(); break;
-    // The Delete buttons take no focus (the arrow keys stay with the pairs), so the keyboard
-    // reaches them here: Delete for the right file, Shift+Delete for the left, as in the list.
-    case Qt::Key_Delete: {
-      const int side = (event->modifiers() & Qt::ShiftModifier) != 0 ? 1 : 2;
-      if (sides_[side - 1].remove->isEnabled()) Remove(side);
-      break;
-    }
-    default: QWidget::keyPressEvent(event); return;
+      return true;
+    case ReviewAction::kClose: close(); return true;
+    case ReviewAction::kRemoveFocused: Remove(FocusedSide()); return true;
+    case ReviewAction::kRemoveOther: Remove(3 - FocusedSide()); return true;
+    case ReviewAction::kUndo:
+      if (!actions_.undo) return false;
+      actions_.undo();
+      ShowSelected();
+      return true;
+    case ReviewAction::kShowShortcuts:
+      if (!actions_.show_shortcuts) return false;
+      actions_.show_shortcuts();
+      return true;
+    default: return false;
   }
-  event->accept();
 }
 
 }  // namespace duovex

@@ -1,12 +1,16 @@
 #pragma once
 // The compare window: both pictures of the selected pair side by side, as large as the window
 // allows, with linked zoom and pan; each with its path, size, resolution and rating and a
-// Delete button that does what the Results page's Delete button of that side does. The arrow
-// keys move through the pairs (the Results page follows), Escape closes it.
+// Delete button that does what the Results page's Delete button of that side does. The keys
+// are those of window/review_keys.h: the arrow keys move through the pairs (the Results page
+// follows), Delete removes the file of the framed side, Escape closes. Every control is
+// reached with Tab; after a removal the keyboard is back on the pictures, so a second press of
+// the same key never removes the next pair's file unseen.
 
 #include <QWidget>
 #include <functional>
 
+class QFrame;
 class QLabel;
 class QPushButton;
 
@@ -23,6 +27,10 @@ class CompareWindow : public QWidget {
   struct Actions {
     std::function<void(int row)> go_to_row;  // select and show that row on the Results page
     std::function<void(int side)> remove;    // the Results page's Delete of side 1 or 2
+    // Whether that Delete can be used now (a file in a protected folder cannot).
+    std::function<bool(int side)> can_remove;
+    std::function<void()> undo;            // the Results page's Undo
+    std::function<void()> show_shortcuts;  // the "Keyboard shortcuts" page
   };
 
   CompareWindow(Application& app, Actions actions, QWidget* parent = nullptr);
@@ -31,14 +39,19 @@ class CompareWindow : public QWidget {
   void ShowSelected();
   // Moves the selection by `delta` rows, within the list.
   void Step(int delta);
+  // Removes the file of `side` as the Results page's Delete of that side does (nothing when
+  // that button cannot be used); a Delete button that had the keyboard gives it to its picture.
   void Remove(int side);
+  // The side whose picture or Delete button has the keyboard: 1 or 2, and 2 when neither has.
+  int FocusedSide() const;
 
   ZoomView& view(int side) const { return *sides_[side - 1].view; }
 
  protected:
   bool event(QEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
 
+ private:
+  bool Act(int action);  // a ReviewAction of this window
  private:
   struct Side {
     ZoomView* view;
@@ -48,7 +61,9 @@ class CompareWindow : public QWidget {
     QLabel* rating;
     QLabel* kind;  // the folder the file came from
     QPushButton* remove;
+    QFrame* frame;  // around the picture; drawn in the highlight colour on the focused side
   };
+  void ShowFocusedSide();
 
   Application& app_;
   Actions actions_;

@@ -1,6 +1,7 @@
 #include "window/folders_page.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QGridLayout>
@@ -223,6 +224,17 @@ void FoldersPage::OpenAt(const std::string& folder) {
   tree_->scrollTo(index, QAbstractItemView::PositionAtCenter);
   pending_scroll_ = path;
   pending_clock_.start();
+}
+
+std::string FoldersPage::StartFolder(const std::string& def_dir,
+                                     const std::string& program_folder) {
+  const auto trimmed = [](std::string path) {
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    return path;
+  };
+  if (trimmed(def_dir) != trimmed(program_folder)) return def_dir;
+  const QString home = QDir::homePath();
+  return QFileInfo(home).isDir() ? FromQt(home) : def_dir;
 }
 
 std::string FoldersPage::SelectedFolder() const {

@@ -31,6 +31,9 @@ class FoldersPage : public QWidget {
   void SaveFolderLists() const;
   // FormCreate step 8: the tree opens at folder (its drive chosen in the drive chooser).
   void OpenAt(const std::string& folder);
+  // Where the tree opens at start: the last folder used, or the user's home folder while that
+  // is still the program's own folder (DefDir's default), which holds no pictures to choose.
+  static std::string StartFolder(const std::string& def_dir, const std::string& program_folder);
   // The tree item's path at the selected index: the drive root with its trailing separator,
   // any other folder without one. FormDestroy step 5 stores it as DefDir.
   std::string SelectedFolder() const;

@@ -1,8 +1,11 @@
 #include "window/main_window.h"
 
+#include <QAbstractItemView>
 #include <QCloseEvent>
 #include <QLabel>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QShortcut>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -15,10 +18,15 @@
 #include "window/about_page.h"
 #include "window/compare_window.h"
 #include "window/folders_page.h"
+#include "window/group_view.h"
 #include "window/options_page.h"
 #include "window/process_page.h"
 #include "window/results_page.h"
+#include "window/review_keys.h"
+#include "window/settings_autosave.h"
+#include "window/shortcuts_page.h"
 #include "window/window_events.h"
+#include "window/window_geometry.h"
 
 namespace duovex {
 namespace {
@@ -72,9 +80,18 @@ TForm1::TForm1(Application& app, WindowEvents& events, bool tray_available)
   connect(results_, &ResultsPage::RowsCleared, this, &TForm1::OnRowsCleared);
   connect(results_, &ResultsPage::CompareRequested, this, &TForm1::OpenCompareWindow);
 
+  InstallReviewKeys();
+
   events_.Attach(this, tray_);
   FitClientArea();
   FormCreate();
+  // The size and place the window had when it was last closed or moved.
+  RestoreWindowGeometry(*this, app_.data_folder());
+  // From here on each change the user makes is saved as it happens; what FormCreate put into
+  // the controls is the file as it was.
+  autosave_ = new SettingsAutosave(app_, *this, [this] { StoreControls(); });
+  autosave_->Watch(*folders_);
+  autosave_->Watch(*options_);
 }
 
 TForm1::~TForm1() {
@@ -100,10 +117,10 @@ void TForm1::resizeEvent(QResizeEvent* event) {
 }
 
 void TForm1::FormCreate() {
-  folders_->LoadFolderLists();             // step 1
-  options_->ShowSettings();                // steps 2, 4-7, 9-12, 16-18
-  pages_->setCurrentIndex(kFoldersPage);   // step 3
-  folders_->OpenAt(app_.settings.DefDir);  // step 8
+  folders_->LoadFolderLists();            // step 1
+  options_->ShowSettings();               // steps 2, 4-7, 9-12, 16-18
+  pages_->setCurrentIndex(kFoldersPage);  // step 3
+  folders_->OpenAt(FoldersPage::StartFolder(app_.settings.DefDir, app_.exe_folder()));  // step 8
   // Step 13: the engine's progress texts reach the caption and the tray through the events
   // (window/window_events.h) from the start.
   tray_->SetPicture();  // step 14
@@ -111,12 +128,18 @@ void TForm1::FormCreate() {
   // callers at every use (kResultsFileFilter, Application::exe_folder).
 }
 
+void TForm1::StoreControls() {
+  options_->StoreSettings();                          // steps 1-4, 6, 7
+  app_.settings.DefDir = folders_->SelectedFolder();  // step 5
+}
+
 void TForm1::FormDestroy() {
   if (destroyed_) return;
   destroyed_ = true;
-  options_->StoreSettings();                          // steps 1-4, 6, 7
-  app_.settings.DefDir = folders_->SelectedFolder();  // step 5
-  folders_->SaveFolderLists();                        // step 8
+  // Steps 1-7, then step 8 with the settings in the same write: the file the saves at the end
+  // of a run have always left (the lists, then the settings), written over the file as it was
+  // found, so the saves made while the program ran leave no trace of their own.
+  autosave_->SaveNow();
 }
 
 void TForm1::TextTrayIcon1DblClick() { events_.ShowMainWindow(); }
@@ -156,19 +179,62 @@ bool IsCountText(const QString& text) {
 
 }  // namespace
 
+void TForm1::InstallReviewKeys() {
+  auto* keys = new ReviewKeys(
+      KeyPlace::kResultsList,
+      [this](ReviewAction action) {
+        switch (action) {
+          // The Delete buttons' own path: a disabled button does nothing, and whatever the
+          // button asks is asked.
+          case ReviewAction::kRemoveFocused: results_->delete_button(2)->click(); return true;
+          case ReviewAction::kRemoveOther: results_->delete_button(1)->click(); return true;
+          case ReviewAction::kCompare: OpenCompareWindow(); return true;
+          case ReviewAction::kShowShortcuts: ShowShortcuts(); return true;
+          default: return false;
+        }
+      },
+      this);
+  keys->Watch(*results_->list_view());
+  for (const ReviewKey& row : ReviewKeyTable()) {
+    if (row.place != KeyPlace::kEverywhere || row.action != ReviewAction::kShowShortcuts) continue;
+    for (const QKeyCombination& combination : row.keys) {
+      if (combination.toCombined() == 0) break;
+      auto* shortcut = new QShortcut(QKeySequence(combination), this);
+      shortcut->setContext(Qt::WindowShortcut);
+      connect(shortcut, &QShortcut::activated, this, &TForm1::ShowShortcuts);
+    }
+  }
+  // Connected after the page's own handlers: the removal has happened when the focus moves.
+  for (int side = 1; side <= 2; ++side) {
+    connect(results_->delete_button(side), &QPushButton::clicked, this, &TForm1::FocusPairs);
+  }
+  connect(results_, &ResultsPage::RemovalFinished, this, &TForm1::FocusPairs);
+}
+
+void TForm1::FocusPairs() {
+  QWidget* pairs = results_->list_view();
+  if (!pairs->isVisible()) pairs = &results_->group_view();
+  pairs->setFocus(Qt::OtherFocusReason);
+}
+
+void TForm1::ShowShortcuts() {
+  if (!shortcuts_) shortcuts_ = new ShortcutsPage(this);
+  shortcuts_->show();
+  shortcuts_->raise();
+  shortcuts_->activateWindow();
+}
+
 void TForm1::OpenCompareWindow() {
   if (app_.sets.rows.Selected() < 0) return;
   if (!compare_) {
-    compare_ = new CompareWindow(app_,
-                                 {.go_to_row = [this](int row) { results_->GoToRow(row); },
-                                  .remove =
-                                      [this](int side) {
-                                        if (side == 1)
-                                          results_->BitBtn5Click();
-                                        else
-                                          results_->BitBtn6Click();
-                                      }},
-                                 this);
+    compare_ = new CompareWindow(
+        app_,
+        {.go_to_row = [this](int row) { results_->GoToRow(row); },
+         .remove = [this](int side) { results_->delete_button(side)->click(); },
+         .can_remove = [this](int side) { return results_->delete_button(side)->isEnabled(); },
+         .undo = [this] { results_->UndoClick(); },
+         .show_shortcuts = [this] { ShowShortcuts(); }},
+        this);
   }
   compare_->ShowSelected();
   compare_->show();

@@ -3,6 +3,7 @@
 // destruction steps that move the settings into the controls and back.
 
 #include <QWidget>
+#include <memory>
 
 #include "app/pipeline.h"
 
@@ -18,6 +19,8 @@ class FoldersPage;
 class OptionsPage;
 class ProcessPage;
 class ResultsPage;
+class SettingsAutosave;
+class ShortcutsPage;
 class TextTrayIcon;
 class WindowEvents;
 
@@ -30,8 +33,9 @@ class TForm1 : public QWidget {
   TForm1(Application& app, WindowEvents& events, bool tray_available);
   ~TForm1() override;
 
-  // Copies the controls' values into the settings and saves the folder lists. main calls it
-  // after the event loop, before the database is closed; it runs once.
+  // Copies the controls' values into the settings and saves the folder lists (and the
+  // settings with them, in one write). main calls it after the event loop, before the database
+  // is closed; it runs once. Every change before it was saved as it happened.
   void FormDestroy();
 
   void TextTrayIcon1DblClick();
@@ -45,6 +49,9 @@ class TForm1 : public QWidget {
   // Made on first use; nullptr before.
   CompareWindow* compare_window() const { return compare_; }
   void OpenCompareWindow();
+  // The "Keyboard shortcuts" page (F1 or ?), made on first use.
+  void ShowShortcuts();
+  ShortcutsPage* shortcuts_page() const { return shortcuts_; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -53,12 +60,18 @@ class TForm1 : public QWidget {
 
  private:
   void FormCreate();
+  // FormDestroy steps 1-7: what only the controls hold, into the settings.
+  void StoreControls();
   void ShowBalloonInWindow(const QString& title, const QString& text);
   void FitClientArea();
   void OnRunFinished(RunOutcome outcome);
   void CloseIfAsked();  // after a run or a bulk removal that a close stopped
   void OnRowsRemoved(int count);
   void OnRowsCleared();
+  void InstallReviewKeys();
+  // After a removal the keyboard goes back to the pairs (the list, or the groups where they
+  // are shown), never stays on a button that would remove the next pair's file.
+  void FocusPairs();
 
   Application& app_;
   WindowEvents& events_;
@@ -71,6 +84,8 @@ class TForm1 : public QWidget {
   QLabel* balloon_;       // balloon text where there is no system tray
   TextTrayIcon* tray_;    // TextTrayIcon1
   CompareWindow* compare_ = nullptr;
+  SettingsAutosave* autosave_ = nullptr;
+  ShortcutsPage* shortcuts_ = nullptr;
   bool close_after_run_ = false;
   bool destroyed_ = false;
 };

@@ -306,6 +306,8 @@ ResultsPage::~ResultsPage() {
   list_->selectionModel()->disconnect(this);
 }
 
+QAbstractItemView* ResultsPage::list_view() const { return list_; }
+
 void ResultsPage::ShowPairOfRow(int row) {
   ReportErrors(events_, [&] { PaintPair(ViewPair(app_.sets, app_.settings, row)); });
   GuardProtectedFiles();

@@ -9,6 +9,7 @@
 
 #include "core/run_observer.h"
 
+class QAbstractItemView;
 class QCheckBox;
 class QPushButton;
 class QLabel;
@@ -53,6 +54,10 @@ class ResultsPage : public QWidget {
   // group selected in the group view.
   void KeepBestClick();
   GroupView& group_view() const { return *group_view_; }
+  // The list of pairs, where the keyboard reviews them (window/review_keys.h), and the Delete
+  // button of side 1 or 2.
+  QAbstractItemView* list_view() const;
+  QPushButton* delete_button(int side) const { return delete_buttons_[side - 1]; }
 
   // Selects `row` and shows its pair, as a navigation key on the list would.
   void GoToRow(int row);

@@ -462,6 +462,48 @@ TEST(SettingsStore, FolderListsLoadAsEntryByEntryOnSeededRandomFiles) {
   }
 }
 
+// The folder list as it was written key by key: the reference for the one-pass write.
+void WriteFolderListKeyByKey(IniFile& ini, const FolderList& list, std::string_view section) {
+  ini.EraseSection(section);
+  ini.Write(section, "Count", std::to_string(list.Count()));
+  for (int i = 0; i < list.Count(); ++i) {
+    const std::string number = std::to_string(i + 1);
+    ini.Write(section, "Dir" + number, list.at(i).path);
+    ini.Write(section, "Checked" + number, list.at(i).checked ? "1" : "0");
+  }
+}
+
+// Files with the section missing, once, twice, in another case, first, last, among comments
+// and blank lines, and lists of every length: the one-pass write gives the same text.
+TEST(SettingsStore, FolderListsSaveAsKeyByKeyOnSeededRandomFiles) {
+  TempFolder home;
+  const char* pieces[] = {"[Duovex]\nDifference=7\n",
+                          "[New Folders]\nCount=3\nDir1=/old\n",
+                          "[new folders]\nDir2=/x\n",
+                          "; a comment\n",
+                          "\n",
+                          "\n\n",
+                          "[Other]\nNew Folders=1\n",
+                          "stray line\n",
+                          "[Scanned Folders]\n"};
+  for (std::uint32_t seed = 1; seed <= 200; ++seed) {
+    std::mt19937 random(seed);
+    const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    std::string text;
+    for (int piece = pick(7); piece > 0; --piece) text += pieces[pick(9)];
+    home.Write("Data/Options.ini", text);
+    FolderList list;
+    for (int entry = pick(30); entry > 0; --entry) {
+      list.Add("/p/" + std::to_string(pick(1000)), pick(2) == 1);
+    }
+    IniFile one_pass = IniFile::Load(home.path() + "Data/Options.ini");
+    IniFile reference = one_pass;
+    WriteFolderListTo(one_pass, list, kNewSection);
+    WriteFolderListKeyByKey(reference, list, kNewSection);
+    ASSERT_EQ(one_pass.Text(), reference.Text()) << "seed " << seed << "\n" << text;
+  }
+}
+
 TEST(SettingsStore, ReadOnlyFileGivesUnableToWrite) {
   TempFolder home;
   SettingsStore store(home.path());

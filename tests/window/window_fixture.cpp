@@ -40,8 +40,9 @@ std::optional<QString> ScriptedServices::SaveFile(QWidget*, const QString&, cons
 void ScriptedServices::ShellOpen(const QString& file) { opened << file; }
 void ScriptedServices::SetPriority(int priority_index) { priorities.push_back(priority_index); }
 
-WindowFixture::WindowFixture(WindowOptions options) {
+WindowFixture::WindowFixture(const WindowOptions& options) {
   for (const QString& folder : options.folders) MakeFolder(folder);
+  for (const auto& [relative, bytes] : options.files) WriteFile(relative, bytes);
   if (!options.options_ini.isEmpty()) {
     QString ini = options.options_ini;
     ini.replace(QStringLiteral("%HOME%"), home());
@@ -58,13 +59,13 @@ WindowFixture::~WindowFixture() = default;
 QString WindowFixture::home() const { return dir_.path() + QLatin1Char('/'); }
 
 QString WindowFixture::MakeFolder(const QString& relative) const {
-  const QString full = home() + relative;
+  QString full = home() + relative;
   QDir().mkpath(full);
   return full;
 }
 
 QString WindowFixture::WriteFile(const QString& relative, const QByteArray& bytes) const {
-  const QString full = home() + relative;
+  QString full = home() + relative;
   QDir().mkpath(QFileInfo(full).path());
   QFile file(full);
   if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()) {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/application.h"
@@ -45,13 +46,15 @@ class ScriptedServices : public DesktopServices {
 struct WindowOptions {
   // Content of Data/Options.ini, written before start-up; "%HOME%" stands for home().
   QString options_ini = {};
-  QStringList folders = {};     // created under home() before start-up
+  QStringList folders = {};  // created under home() before start-up
+  // Files written under home() before start-up: relative path, then content.
+  std::vector<std::pair<QString, QByteArray>> files = {};
   bool tray_available = false;  // offscreen displays have no tray; tests may pretend one
 };
 
 class WindowFixture {
  public:
-  explicit WindowFixture(WindowOptions options = {});
+  explicit WindowFixture(const WindowOptions& options = {});
   ~WindowFixture();
 
   // The home folder with a trailing separator.
