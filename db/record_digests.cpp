@@ -59,8 +59,8 @@ std::string FormatDigests(const std::vector<DigestEntry>& entries) {
   for (const DigestEntry& entry : entries) {
     PutLe(out, entry.path_hash, 8);
     PutLe(out, entry.record_crc, 4);
-    const std::uint32_t flags = (entry.digests.content ? kContentKnown : 0) |
-                                (entry.digests.pixels ? kPixelsKnown : 0);
+    const std::uint32_t flags =
+        (entry.digests.content ? kContentKnown : 0) | (entry.digests.pixels ? kPixelsKnown : 0);
     PutLe(out, flags, 4);
     PutDigest(out, entry.digests.content);
     PutDigest(out, entry.digests.pixels);

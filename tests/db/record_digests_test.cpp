@@ -29,8 +29,12 @@ const std::vector<DigestEntry> kEntries = {
     {.path_hash = PathHash("/a.jpg"),
      .record_crc = 0x11223344,
      .digests = {.content = kContentA, .pixels = kPixelsA}},
-    {.path_hash = PathHash("/b.jpg"), .record_crc = 7, .digests = {.content = kContentB, .pixels = {}}},
-    {.path_hash = PathHash("/c.jpg"), .record_crc = 8, .digests = {.content = {}, .pixels = kPixelsA}},
+    {.path_hash = PathHash("/b.jpg"),
+     .record_crc = 7,
+     .digests = {.content = kContentB, .pixels = {}}},
+    {.path_hash = PathHash("/c.jpg"),
+     .record_crc = 8,
+     .digests = {.content = {}, .pixels = kPixelsA}},
 };
 
 void Reseal(std::string& bytes) {
@@ -112,10 +116,12 @@ TEST(DigestsFile, TheThreeDatabaseFilesDoNotChangeForThem) {
     DataFolder folder;
     Database database(folder.data());
     database.OpenDatabase();
-    database.AppendRecord("/b.jpg", SampleRecord(1), FileStamp{.size = 1, .mtime_ns = 1},
-                          with_digests ? FileDigests{.content = kContentA, .pixels = {}} : FileDigests{});
-    database.AppendRecord("/a.jpg", SampleRecord(2), std::nullopt,
-                          with_digests ? FileDigests{.content = {}, .pixels = kPixelsA} : FileDigests{});
+    database.AppendRecord(
+        "/b.jpg", SampleRecord(1), FileStamp{.size = 1, .mtime_ns = 1},
+        with_digests ? FileDigests{.content = kContentA, .pixels = {}} : FileDigests{});
+    database.AppendRecord(
+        "/a.jpg", SampleRecord(2), std::nullopt,
+        with_digests ? FileDigests{.content = {}, .pixels = kPixelsA} : FileDigests{});
     RecordingObserver observer;
     Status status(observer);
     database.AutoSaveDatabase(status);
@@ -150,8 +156,9 @@ TEST(DigestsFile, ADigestStaysWithItsRecord) {
     // Appended in reverse, so that the optimisation renumbers the records.
     for (int k = 2; k >= 0; --k) {
       const std::string name = std::string(1, static_cast<char>('a' + k)) + ".jpg";
-      database.AppendRecord(at + name, SampleRecord(k), std::nullopt,
-                            {.content = Digest128{.high = 0, .low = std::uint64_t(k) + 1}, .pixels = {}});
+      database.AppendRecord(
+          at + name, SampleRecord(k), std::nullopt,
+          {.content = Digest128{.high = 0, .low = std::uint64_t(k) + 1}, .pixels = {}});
     }
     database.AutoSaveDatabase(status);
     database.OptimizeDatabase(status);  // b.jpg is gone

@@ -36,9 +36,8 @@ std::string BmpOf(const Bitmap& picture) {
   for (int y = 0; y < picture.Height(); ++y) {
     rows.emplace_back(reinterpret_cast<const char*>(picture.Row(y)), picture.RowBytes());
   }
-  return test::MakeBmp({.width = picture.Width(),
-                        .height = picture.Height(),
-                        .pixels = test::PackRows(rows)});
+  return test::MakeBmp(
+      {.width = picture.Width(), .height = picture.Height(), .pixels = test::PackRows(rows)});
 }
 
 FileDigests DigestsOf(const std::string& path, bool cut_fields) {

@@ -1,0 +1,17 @@
+#pragma once
+// Content digests on demand for the files of listed pairs whose digest is not known (a record
+// reused from an older database, a loaded results file): the file's bytes are read, never
+// decoded, so an identical file can be told apart without a new fingerprint.
+
+#include "core/working_sets.h"
+#include "db/database.h"
+
+namespace duovex {
+
+// Fills sets.digests[i].content for every file of sets.pairs that lacks it and can be read.
+// The database keeps the digest too, with the record the run shares, but only while the file
+// still is what its stamp says (unchanged before and after the read): a digest must never
+// describe other bytes than its record. Returns how many files were read.
+int CompleteListedContentDigests(WorkingSets& sets, Database& database);
+
+}  // namespace duovex
