@@ -32,8 +32,8 @@ bool StampHolds(const std::optional<FileStamp>& stamp, const std::optional<FileS
 }
 
 bool SameState(const std::optional<FileState>& a, const std::optional<FileState>& b) {
-  return a && b && a->size == b->size && a->mtime_ns == b->mtime_ns &&
-         a->ctime_ns == b->ctime_ns && a->inode == b->inode;
+  return a && b && a->size == b->size && a->mtime_ns == b->mtime_ns && a->ctime_ns == b->ctime_ns &&
+         a->inode == b->inode;
 }
 
 }  // namespace
@@ -63,8 +63,7 @@ int CompleteListedContentDigests(WorkingSets& sets, Database& database) {
         database.RecordOf(position) != sets.fingerprints[i]) {
       continue;
     }
-    if (StampHolds(database.StampOf(position), before) &&
-        SameState(before, QueryFileState(path))) {
+    if (StampHolds(database.StampOf(position), before) && SameState(before, QueryFileState(path))) {
       database.AddDigests(position, {.content = digest, .pixels = std::nullopt});
     }
   }

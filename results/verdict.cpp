@@ -11,7 +11,7 @@ namespace {
 constexpr std::string_view kNames[kVerdictKinds] = {
     "identical file", "same picture", "transformed copy", "similar", "same size only"};
 constexpr std::string_view kKeys[kVerdictKinds] = {"identical", "same-picture", "transformed",
-                                                    "similar", "same-size-only"};
+                                                   "similar", "same-size-only"};
 
 bool HasFile(const WorkingSets& sets, std::int32_t file) {
   return file >= 0 && static_cast<std::size_t>(file) < sets.files.size() &&
@@ -133,8 +133,7 @@ std::vector<std::string> VerdictReasons(const WorkingSets& sets, const PairEntry
       reasons.push_back("same file size (" + Number(a.FileSize) + " bytes) and content digest");
       break;
     case VerdictKind::kSamePicture:
-      reasons.push_back("same dimensions (" + dimensions +
-                        ") and pixel digest, different bytes");
+      reasons.push_back("same dimensions (" + dimensions + ") and pixel digest, different bytes");
       break;
     case VerdictKind::kTransformedCopy:
       reasons.push_back("matched across: " + ToleranceText(verdict.tolerance));

@@ -50,8 +50,7 @@ std::optional<std::int64_t> ListingDifference(const FingerprintRecord& a,
 // The verdict of `pair` of the sets (digests missing from the sets count as unknown).
 PairVerdict VerdictOfPair(const WorkingSets& sets, const Settings& settings, const PairEntry& pair);
 // The verdict of pair `row`; nothing for a row or a file outside the sets.
-std::optional<PairVerdict> VerdictOfRow(const WorkingSets& sets, const Settings& settings,
-                                        int row);
+std::optional<PairVerdict> VerdictOfRow(const WorkingSets& sets, const Settings& settings, int row);
 
 // "identical file", "same picture", "transformed copy", "similar", "same size only".
 std::string_view VerdictName(VerdictKind kind);

@@ -141,12 +141,11 @@ TEST_P(LimitCandidates, EveryLimitUpToTheBoundGivesTheLiteralSearchsList) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeded, LimitCandidates, ::testing::ValuesIn(kRuns),
-                         [](const auto& info) {
-                           std::string name = info.param.name;
-                           std::replace(name.begin(), name.end(), ' ', '_');
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Seeded, LimitCandidates, ::testing::ValuesIn(kRuns), [](const auto& info) {
+  std::string name = info.param.name;
+  std::replace(name.begin(), name.end(), ' ', '_');
+  return name;
+});
 
 TEST(LimitCandidates, TheLooseBoundStaysWithinTheSettingsRange) {
   EXPECT_EQ(LooseBound(13), 30);

@@ -141,9 +141,9 @@ TEST(Verdict, MostCertainFirstWithTheDifferenceThatListsThePair) {
   Settings settings;  // Difference 13
   for (const VerdictCase& c : cases) {
     SCOPED_TRACE(c.name);
-    WorkingSets sets = test::MakeSets({{.path = "/a.bmp", .record = c.a},
-                                       {.path = "/b.bmp", .record = c.b}},
-                                      {{.first = 0, .second = 1, .tolerance = c.tolerance}});
+    WorkingSets sets =
+        test::MakeSets({{.path = "/a.bmp", .record = c.a}, {.path = "/b.bmp", .record = c.b}},
+                       {{.first = 0, .second = 1, .tolerance = c.tolerance}});
     sets.digests = {c.da, c.db};
     const std::optional<PairVerdict> verdict = VerdictOfRow(sets, settings, 0);
     ASSERT_TRUE(verdict);
