@@ -95,14 +95,13 @@ std::string BetterFileRule(const RatedFile& best, const RatedFile& other,
   const long double resolution_sign = settings.ResolutionIsGood ? 1 : -1;
   const long double size_sign = settings.FileSizeIsGood ? 1 : -1;
   const Weighed parts[] = {
-      {Part::kFormat, std::log(IsBmp(best.path) ? 0.1L : 1.0L) -
-                          std::log(IsBmp(other.path) ? 0.1L : 1.0L)},
+      {Part::kFormat,
+       std::log(IsBmp(best.path) ? 0.1L : 1.0L) - std::log(IsBmp(other.path) ? 0.1L : 1.0L)},
       {Part::kResolution,
        resolution_sign * resolution_exponent * (std::log(Pixels(a)) - std::log(Pixels(b)))},
-      {Part::kFileSize,
-       size_sign * size_exponent *
-           (std::log(static_cast<long double>(a.FileSize)) -
-            std::log(static_cast<long double>(b.FileSize)))},
+      {Part::kFileSize, size_sign * size_exponent *
+                            (std::log(static_cast<long double>(a.FileSize)) -
+                             std::log(static_cast<long double>(b.FileSize)))},
       {Part::kScanned, std::log(1.0001L) * ((best.scanned ? 1 : 0) - (other.scanned ? 1 : 0))},
   };
   const Weighed* main = &parts[0];

@@ -21,8 +21,7 @@ struct RatedFile {
 // The rule that makes `best` rate at least as high as `other`: "larger picture: 12.2 MP
 // against 1.9 MP", "larger file at the same size", "resolution effect 5 favours the larger
 // picture: ...", "smaller file preferred by your setting: ...", "equal ratings".
-std::string BetterFileRule(const RatedFile& best, const RatedFile& other,
-                           const Settings& settings);
+std::string BetterFileRule(const RatedFile& best, const RatedFile& other, const Settings& settings);
 
 // The rule of the pair in `row` after the results phase (its first file is the best);
 // nothing for a row or a file outside the sets.

@@ -4,6 +4,7 @@
 
 #include "compare/similarity_test.h"
 #include "core/tolerance.h"
+#include "results/result_rows_view.h"
 
 namespace duovex {
 namespace {
@@ -162,6 +163,27 @@ VerdictCounts CountVerdicts(const WorkingSets& sets, const Settings& settings) {
     }
   }
   return counts;
+}
+
+int KeepChosenVerdicts(RunObserver& observer, WorkingSets& sets, const Settings& settings,
+                       const VerdictChoice& chosen) {
+  std::vector<PairEntry> kept;
+  std::vector<std::string> texts;
+  const std::vector<std::string> rows = sets.rows.Texts();
+  for (std::size_t row = 0; row < sets.pairs.size(); ++row) {
+    const std::optional<PairVerdict> verdict = VerdictOfRow(sets, settings, static_cast<int>(row));
+    if (verdict && !chosen[static_cast<std::size_t>(verdict->kind)]) continue;
+    kept.push_back(sets.pairs[row]);
+    if (row < rows.size()) texts.push_back(rows[row]);
+  }
+  const int dropped = static_cast<int>(sets.pairs.size() - kept.size());
+  if (dropped == 0) return 0;
+  sets.pairs = std::move(kept);
+  ClearResultRows(observer, sets);
+  for (std::string& text : texts) AddResultRow(sets, std::move(text));
+  observer.RowsChanged(sets.rows, RowsChange::kReset, -1);
+  if (!texts.empty()) SelectResultRow(observer, sets, 0);
+  return dropped;
 }
 
 }  // namespace duovex

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/fingerprint_record.h"
+#include "core/run_observer.h"
 #include "core/settings.h"
 #include "core/working_sets.h"
 
@@ -70,5 +71,15 @@ std::vector<std::string> VerdictReasons(const WorkingSets& sets, const PairEntry
 // How many listed pairs have each verdict, indexed by VerdictKind.
 using VerdictCounts = std::array<std::int64_t, kVerdictKinds>;
 VerdictCounts CountVerdicts(const WorkingSets& sets, const Settings& settings);
+
+// A choice of verdicts, indexed by VerdictKind; all of them unless told otherwise.
+using VerdictChoice = std::array<bool, kVerdictKinds>;
+inline constexpr VerdictChoice kEveryVerdict = {true, true, true, true, true};
+// Keeps the pairs whose verdict is chosen, with their rows, in their order, so that what comes
+// after (output, auto delete) sees only those; the selection goes to the first row. Returns how
+// many pairs left the list. A pair whose verdict cannot be told (a file outside the sets)
+// stays.
+int KeepChosenVerdicts(RunObserver& observer, WorkingSets& sets, const Settings& settings,
+                       const VerdictChoice& chosen);
 
 }  // namespace duovex
