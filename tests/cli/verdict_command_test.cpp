@@ -92,8 +92,8 @@ class VerdictCommandTest : public ::testing::Test {
   }
 
   CliResult Scan(std::vector<std::string> extra) const {
-    std::vector<std::string> args = {"scan",         "--home",    home,    "--new",
-                                     pictures,       "--quiet",   "--extra-formats"};
+    std::vector<std::string> args = {"scan",    "--home",         home, "--new", pictures,
+                                     "--quiet", "--extra-formats"};
     args.insert(args.end(), extra.begin(), extra.end());
     return RunCli(args);
   }
@@ -218,8 +218,8 @@ TEST_F(VerdictCommandTest, TsvStaysAsItIsUnlessColumnsAskForMore) {
   ASSERT_TRUE(std::getline(rows, row));
   EXPECT_EQ(std::count(row.begin(), row.end(), '\t'), 3) << row;
 
-  const CliResult wide =
-      Scan({"--format", "tsv", "--only", "identical", "--columns", "verdict,difference,limit,content1"});
+  const CliResult wide = Scan(
+      {"--format", "tsv", "--only", "identical", "--columns", "verdict,difference,limit,content1"});
   ASSERT_EQ(wide.exit_code, 0) << wide.err;
   ASSERT_EQ(wide.out.substr(0, row.size()), row);
   EXPECT_EQ(wide.out.substr(row.size(), 15), "\tidentical\t0\t13");

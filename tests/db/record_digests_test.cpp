@@ -145,7 +145,7 @@ TEST(DigestsFile, AMissingCompanionLeavesEveryDigestUnknown) {
 // records and the digests move with them.
 TEST(DigestsFile, ADigestStaysWithItsRecord) {
   test::TempFolder pictures;
-  const std::string at = pictures.path();
+  const std::string& at = pictures.path();
   for (const char* name : {"a.jpg", "c.jpg"}) pictures.Write(name, "x");
   DataFolder folder;
   RecordingObserver observer;

@@ -33,6 +33,7 @@ Bitmap Framed(int width, int height) {
 
 std::string BmpOf(const Bitmap& picture) {
   std::vector<std::string> rows;
+  rows.reserve(static_cast<std::size_t>(picture.Height()));
   for (int y = 0; y < picture.Height(); ++y) {
     rows.emplace_back(reinterpret_cast<const char*>(picture.Row(y)), picture.RowBytes());
   }
