@@ -165,6 +165,32 @@ VerdictCounts CountVerdicts(const WorkingSets& sets, const Settings& settings) {
   return counts;
 }
 
+std::string VerdictCountsText(const VerdictCounts& counts) {
+  // The plural of each name, as the counts line uses them.
+  constexpr std::string_view kPlurals[kVerdictKinds] = {
+      "identical files", "same pictures", "transformed copies", "similar", "same size only"};
+  const auto grouped = [](std::int64_t value) {
+    std::string digits = std::to_string(value);
+    std::string out;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+      if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+      out += digits[i];
+    }
+    return out;
+  };
+  std::int64_t total = 0;
+  for (const std::int64_t count : counts) total += count;
+  std::string text = grouped(total) + (total == 1 ? " pair" : " pairs");
+  const char* separator = ": ";
+  for (std::size_t k = 0; k < kVerdictKinds; ++k) {
+    if (counts[k] == 0) continue;
+    text += separator + grouped(counts[k]) + ' ' +
+            std::string(counts[k] == 1 ? kNames[k] : kPlurals[k]);
+    separator = ", ";
+  }
+  return text;
+}
+
 int KeepChosenVerdicts(RunObserver& observer, WorkingSets& sets, const Settings& settings,
                        const VerdictChoice& chosen) {
   std::vector<PairEntry> kept;

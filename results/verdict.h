@@ -72,6 +72,10 @@ std::vector<std::string> VerdictReasons(const WorkingSets& sets, const PairEntry
 using VerdictCounts = std::array<std::int64_t, kVerdictKinds>;
 VerdictCounts CountVerdicts(const WorkingSets& sets, const Settings& settings);
 
+// "14,591 pairs: 3,102 identical files, 880 same pictures, 10,609 similar": the total, then
+// every verdict that has pairs, most certain first ("1 pair: 1 identical file").
+std::string VerdictCountsText(const VerdictCounts& counts);
+
 // A choice of verdicts, indexed by VerdictKind; all of them unless told otherwise.
 using VerdictChoice = std::array<bool, kVerdictKinds>;
 inline constexpr VerdictChoice kEveryVerdict = {true, true, true, true, true};

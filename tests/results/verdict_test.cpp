@@ -10,6 +10,7 @@
 
 #include "core/tolerance.h"
 #include "tests/results/results_fixtures.h"
+#include "tests/support/recording_observer.h"
 
 namespace duovex {
 namespace {
@@ -177,6 +178,27 @@ TEST(Verdict, RowsOutsideTheSetsHaveNoneAndCountsFollowTheKinds) {
   EXPECT_FALSE(VerdictOfRow(sets, settings, 4));
   const VerdictCounts counts = CountVerdicts(sets, settings);
   EXPECT_EQ(counts, (VerdictCounts{1, 0, 0, 2, 0}));
+
+  // Keeping the similar pairs: their rows stay in step, a pair without a verdict stays too.
+  for (const char* text : {"a and b", "a and c", "b and c", "b and ?"}) sets.rows.Add(text);
+  RecordingObserver observer;
+  VerdictChoice similar{};
+  similar[static_cast<std::size_t>(VerdictKind::kSimilar)] = true;
+  EXPECT_EQ(KeepChosenVerdicts(observer, sets, settings, similar), 1);
+  EXPECT_EQ(sets.pairs,
+            (std::vector<PairEntry>{
+                {.first = 0, .second = 2}, {.first = 1, .second = 2}, {.first = 1, .second = 7}}));
+  EXPECT_EQ(sets.rows.Texts(), (std::vector<std::string>{"a and c", "b and c", "b and ?"}));
+  EXPECT_EQ(sets.rows.Selected(), 0);
+  EXPECT_EQ(KeepChosenVerdicts(observer, sets, settings, kEveryVerdict), 0);
+}
+
+TEST(Verdict, CountsReadAsOneLine) {
+  EXPECT_EQ(VerdictCountsText({3102, 880, 0, 10609, 0}),
+            "14,591 pairs: 3,102 identical files, 880 same pictures, 10,609 similar");
+  EXPECT_EQ(VerdictCountsText({0, 0, 1, 0, 0}), "1 pair: 1 transformed copy");
+  EXPECT_EQ(VerdictCountsText({0, 0, 2, 0, 1}), "3 pairs: 2 transformed copies, 1 same size only");
+  EXPECT_EQ(VerdictCountsText({}), "0 pairs");
 }
 
 TEST(Verdict, KeysNameEveryKindAndReadBack) {
