@@ -40,7 +40,7 @@ void LoadResults(Application& app, const std::string& path) {
 
   app.sets = std::move(loaded);
   status.StartPhase(Phase::kResults);
-  CompleteListedContentDigests(app.sets, app.database);
+  CompleteListedContentDigests(app.observer, app.sets, app.database);
   PrepareResults(status, app.sets, app.settings);
   status.FinishPhase(Phase::kResults);
 }

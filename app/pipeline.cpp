@@ -52,7 +52,7 @@ void RunPhases(Application& app) {
   status.ThrowIfCancelled();
 
   status.StartPhase(Phase::kResults);
-  CompleteListedContentDigests(sets, app.database);
+  CompleteListedContentDigests(app.observer, sets, app.database);
   PrepareResults(status, sets, app.settings);
   app.last_run.pairs = static_cast<long long>(sets.pairs.size());
   status.FinishPhase(Phase::kResults);

@@ -38,7 +38,7 @@ bool SameState(const std::optional<FileState>& a, const std::optional<FileState>
 
 }  // namespace
 
-int CompleteListedContentDigests(WorkingSets& sets, Database& database) {
+int CompleteListedContentDigests(RunObserver& observer, WorkingSets& sets, Database& database) {
   std::vector<bool> listed(sets.files.size(), false);
   for (const PairEntry& pair : sets.pairs) {
     for (const std::int32_t file : {pair.first, pair.second}) {
@@ -51,7 +51,9 @@ int CompleteListedContentDigests(WorkingSets& sets, Database& database) {
     const std::string& path = sets.files[i].path;
     const std::optional<FileState> before = QueryFileState(path);
     std::string hex;
-    if (HashFileContent(path, hex) != 0) continue;
+    const int failed = HashFileContent(path, hex);
+    observer.ProcessMessages();
+    if (failed != 0) continue;
     const std::optional<Digest128> digest = ParseHex(hex);
     if (!digest) continue;
     ++read;

@@ -10,6 +10,7 @@
 #include "db/file_size.h"
 #include "removal/content_hash.h"
 #include "tests/results/results_fixtures.h"
+#include "tests/support/recording_observer.h"
 #include "tests/support/temp_folder.h"
 
 namespace duovex {
@@ -49,7 +50,9 @@ TEST(ListedDigests, AreReadForListedFilesAndStoredOnlyWhileTheStampHolds) {
   sets.digests = {{}, {}, {.content = stored, .pixels = {}}};
   sets.pairs = {{.first = 0, .second = 1}, {.first = 2, .second = 0}};
 
-  EXPECT_EQ(CompleteListedContentDigests(sets, database), 2);
+  RecordingObserver observer;
+  EXPECT_EQ(CompleteListedContentDigests(observer, sets, database), 2);
+  EXPECT_EQ(observer.process_messages_calls, 2);
   ASSERT_EQ(sets.digests.size(), 4u);
   for (const int file : {0, 1}) {
     std::string hex;
@@ -64,7 +67,7 @@ TEST(ListedDigests, AreReadForListedFilesAndStoredOnlyWhileTheStampHolds) {
   EXPECT_FALSE(database.DigestsOf(database.FindInDatabase(rewritten)).content);
   EXPECT_FALSE(database.DigestsOf(database.FindInDatabase(unlisted)).content);
   // Nothing left to read.
-  EXPECT_EQ(CompleteListedContentDigests(sets, database), 0);
+  EXPECT_EQ(CompleteListedContentDigests(observer, sets, database), 0);
 }
 
 }  // namespace
