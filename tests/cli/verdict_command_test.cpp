@@ -21,17 +21,6 @@
 namespace duovex::test {
 namespace {
 
-Bitmap AsBitmap(const RgbImage& image) {
-  Bitmap bitmap(image.width, image.height);
-  for (int y = 0; y < image.height; ++y) {
-    for (int x = 0; x < image.width; ++x) {
-      const std::uint8_t* p = image.rgb.data() + (std::size_t(y) * image.width + x) * 3;
-      bitmap.SetPixel(x, y, p[2], p[1], p[0]);
-    }
-  }
-  return bitmap;
-}
-
 RgbImage Mirrored(const RgbImage& image) {
   RgbImage out = image;
   for (int y = 0; y < image.height; ++y) {
@@ -80,7 +69,7 @@ class VerdictCommandTest : public ::testing::Test {
 
     const RgbImage drawing = Picture(23, 240, 180);
     folder.Write("pictures/drawing.bmp", BmpBytes(drawing));
-    folder.Write("pictures/drawing.png", PngOf(AsBitmap(drawing)));
+    folder.Write("pictures/drawing.png", PngOf(BitmapOf(drawing)));
 
     const RgbImage street = Picture(37, 360, 240);
     WriteJpeg(pictures + "/street.jpg", street, 90);

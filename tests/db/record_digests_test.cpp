@@ -4,8 +4,6 @@
 
 #include "db/record_digests.h"
 
-#include <zlib.h>
-
 #include <filesystem>
 #include <functional>
 
@@ -37,13 +35,6 @@ const std::vector<DigestEntry> kEntries = {
      .digests = {.content = {}, .pixels = kPixelsA}},
 };
 
-void Reseal(std::string& bytes) {
-  bytes.resize(bytes.size() - 4);
-  const auto crc = static_cast<std::uint32_t>(
-      ::crc32_z(0, reinterpret_cast<const Bytef*>(bytes.data()), bytes.size()));
-  for (int i = 0; i < 4; ++i) bytes += static_cast<char>((crc >> (8 * i)) & 0xFF);
-}
-
 TEST(DigestsFile, EntriesComeBackExactly) {
   EXPECT_EQ(ParseDigests(FormatDigests(kEntries)), kEntries);
   EXPECT_EQ(ParseDigests(FormatDigests({})), std::vector<DigestEntry>{});
@@ -60,7 +51,7 @@ void PrintTo(const DamageCase& row, std::ostream* out) { *out << row.name; }
 std::function<void(std::string&)> SetByte(std::size_t at, char value, bool reseal) {
   return [=](std::string& bytes) {
     bytes[at] = value;
-    if (reseal) Reseal(bytes);
+    if (reseal) test::Reseal(bytes);
   };
 }
 
