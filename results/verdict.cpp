@@ -34,11 +34,23 @@ std::optional<std::int64_t> Least(std::optional<std::int64_t> a, std::optional<s
   return std::min(*a, *b);
 }
 
-// Both orders: the similarity test's proportion measure is not symmetric, and the result list
-// holds each pair best file first, whichever order the search tested it in.
+bool PositiveSizes(const FingerprintRecord& record) {
+  return record.Height > 0 && record.Width > 0;
+}
+
+// The least Difference of either order of the pair: the similarity test's proportion measure is
+// not symmetric, and the result list holds each pair best file first, whichever order the
+// search tested it in. The distances are symmetric and taken once.
 std::optional<std::int64_t> EitherOrder(const FingerprintRecord& a, const FingerprintRecord& b,
                                         bool same_bytes) {
-  return Least(ListingDifference(a, b, same_bytes), ListingDifference(b, a, same_bytes));
+  const std::int64_t mean = MeanDistance(a, b);
+  std::optional<std::int64_t> least;
+  if (same_bytes && SameSizes(a, b)) least = mean;
+  if (PositiveSizes(a) && PositiveSizes(b) &&
+      (AspectDeviation(a, b) <= kAspectTolerance || AspectDeviation(b, a) <= kAspectTolerance)) {
+    least = Least(least, std::max(mean, (GridDistance(a, b) + 99) / 100));
+  }
+  return least;
 }
 
 std::string Number(std::int64_t value) { return std::to_string(value); }
@@ -50,8 +62,7 @@ std::optional<std::int64_t> ListingDifference(const FingerprintRecord& a,
   const std::int64_t mean = MeanDistance(a, b);
   std::optional<std::int64_t> least;
   if (same_bytes && SameSizes(a, b)) least = mean;
-  if (a.Height > 0 && a.Width > 0 && b.Height > 0 && b.Width > 0 &&
-      AspectDeviation(a, b) <= kAspectTolerance) {
+  if (PositiveSizes(a) && PositiveSizes(b) && AspectDeviation(a, b) <= kAspectTolerance) {
     // grid <= Difference * 100 holds from the grid distance / 100, rounded up.
     const std::int64_t grid = GridDistance(a, b);
     least = Least(least, std::max(mean, (grid + 99) / 100));
