@@ -7,6 +7,7 @@
 #include "app/pipeline.h"
 #include "app/safe_removal.h"
 #include "core/error.h"
+#include "results/listed_digests.h"
 #include "results/result_list.h"
 #include "results/result_rows_view.h"
 #include "results/results_file.h"
@@ -39,6 +40,7 @@ void LoadResults(Application& app, const std::string& path) {
 
   app.sets = std::move(loaded);
   status.StartPhase(Phase::kResults);
+  CompleteListedContentDigests(app.observer, app.sets, app.database);
   PrepareResults(status, app.sets, app.settings);
   status.FinishPhase(Phase::kResults);
 }

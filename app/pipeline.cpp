@@ -6,6 +6,7 @@
 #include "core/error.h"
 #include "db/loading_phase.h"
 #include "image/exif_orientation.h"
+#include "results/listed_digests.h"
 #include "results/result_list.h"
 
 namespace duovex {
@@ -51,6 +52,7 @@ void RunPhases(Application& app) {
   status.ThrowIfCancelled();
 
   status.StartPhase(Phase::kResults);
+  CompleteListedContentDigests(app.observer, sets, app.database);
   PrepareResults(status, sets, app.settings);
   app.last_run.pairs = static_cast<long long>(sets.pairs.size());
   status.FinishPhase(Phase::kResults);

@@ -1,9 +1,13 @@
 #include "cli/arguments.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
 #include <string_view>
+
+#include "cli/output_formats.h"
+#include "results/verdict.h"
 
 namespace duovex::cli {
 namespace {
@@ -56,6 +60,26 @@ OutputFormat ParseFormat(std::string_view text) {
   if (text == "json") return OutputFormat::kJson;
   throw UsageError("--format must be lines, tsv or json, not '" + std::string(text) + "'");
 }
+
+// A comma-separated list, each item checked by `known`; repeated items count once.
+std::vector<std::string> ParseList(std::string_view option, std::string_view text,
+                                   bool (*known)(std::string_view), std::string_view choices) {
+  std::vector<std::string> items;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    const std::size_t comma = std::min(text.find(',', start), text.size());
+    const std::string item(text.substr(start, comma - start));
+    if (!known(item)) {
+      throw UsageError(std::string(option) + " takes " + std::string(choices) + ", not '" + item +
+                       "'");
+    }
+    if (std::find(items.begin(), items.end(), item) == items.end()) items.push_back(item);
+    start = comma + 1;
+  }
+  return items;
+}
+
+bool IsVerdictKey(std::string_view key) { return VerdictOfKey(key).has_value(); }
 
 constexpr unsigned kOnHome = kOnScan | kOnLoad | kOnOptimize;
 constexpr unsigned kOnRating = kOnScan | kOnLoad;
@@ -112,6 +136,22 @@ constexpr OptionSpec kOptions[] = {
      "output (default lines: \"NAME1 and NAME2\"; tsv writes TAB, CR, LF and backslash in paths "
      "as \\t, \\r, \\n and \\\\)",
      [](CommandLine& l, std::string_view, std::string_view v) { l.format = ParseFormat(v); }},
+    {"--only", "KINDS", kOnRating,
+     "print (and --auto-delete) only the pairs of these verdicts, separated by commas: "
+     "identical, same-picture, transformed, similar, same-size-only (default: every pair)",
+     [](CommandLine& l, std::string_view n, std::string_view v) {
+       l.only = ParseList(n, v, IsVerdictKey,
+                          "identical, same-picture, transformed, similar or same-size-only");
+     }},
+    {"--columns", "COLUMNS", kOnRating,
+     "with --format tsv, these columns after the four of the plain table, separated by commas: "
+     "verdict, difference, limit, rule (why the first file is the better one), content1, "
+     "content2, pixels1, pixels2 (the files' digests)",
+     [](CommandLine& l, std::string_view n, std::string_view v) {
+       l.columns = ParseList(n, v, IsTsvColumn,
+                             "verdict, difference, limit, rule, content1, content2, pixels1 or "
+                             "pixels2");
+     }},
     {"--save", "FILE", kOnScan, "also write the results file (extension .RSL)",
      [](CommandLine& l, std::string_view, std::string_view v) { l.save = std::string(v); }},
     {"--auto-delete", "", kOnScan, "delete the worse file of every pair afterwards (needs --yes)",
@@ -202,6 +242,9 @@ void CheckOperands(const CommandLine& line) {
       if (!line.files.empty()) {
         throw UsageError(name + " takes no operand, found '" + line.files.front() + "'");
       }
+  }
+  if (!line.columns.empty() && line.format != OutputFormat::kTsv) {
+    throw UsageError("--columns only applies to --format tsv");
   }
   if (line.command == Command::kScan) {
     // Refusing before anything runs is the only way to be sure nothing changes.

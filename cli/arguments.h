@@ -56,6 +56,11 @@ struct CommandLine {
   OutputFormat format = OutputFormat::kLines;
   std::optional<std::string> save;
   bool auto_delete = false;
+  // --only: the verdicts whose pairs are printed and auto deleted (names as VerdictKey gives
+  // them); empty: every pair.
+  std::vector<std::string> only;
+  // --columns: TSV columns after the four of the plain table.
+  std::vector<std::string> columns;
   bool yes = false;
   bool quiet = false;
   bool log = false;

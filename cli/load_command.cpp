@@ -33,7 +33,10 @@ int RunLoad(const CommandLine& line) {
     session.Close();
     return kExitStopped;
   }
-  const std::string output = FormatResults(line.format, app.sets);
+  KeepOnlyAskedVerdicts(line, app.observer, app.sets, app.settings);
+  OutputOptions options = OutputOptionsOf(line, app.settings);
+  options.with_tolerance = false;  // a results file holds no tolerances
+  const std::string output = FormatResults(line.format, app.sets, options);
   session.Close();
   progress.ClearProgressLine();
   WriteStandardOutput(output);

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "cli/arguments.h"
+#include "core/run_observer.h"
+#include "core/settings.h"
 #include "core/working_sets.h"
 
 namespace duovex::cli {
@@ -15,6 +17,30 @@ namespace duovex::cli {
 // run with tolerant matching) each JSON pair also names the tolerances it needed.
 std::string FormatResults(OutputFormat format, const WorkingSets& sets,
                           bool with_tolerance = false);
+
+struct OutputOptions {
+  bool with_tolerance = false;
+  // When set, what each pair is: in JSON every pair gets its "verdict", "difference" (null when
+  // the similarity test never lists it), "limit" and "reasons" (why the verdict, then why the
+  // first file is the better one), and every file its "content_digest" and "pixel_digest"
+  // (null when unknown); TSV gets the columns asked for.
+  const Settings* settings = nullptr;
+  std::vector<std::string> columns;  // TSV: after the four of the plain table (IsTsvColumn)
+};
+std::string FormatResults(OutputFormat format, const WorkingSets& sets,
+                          const OutputOptions& options);
+
+// The names --columns takes.
+bool IsTsvColumn(std::string_view name);
+
+// What scan and load print: the verdicts and the columns the command line asked for, and the
+// tolerances of a tolerant run.
+OutputOptions OutputOptionsOf(const CommandLine& line, const Settings& settings);
+
+// --only: drops the pairs of the verdicts not asked for (nothing without the option), so that
+// the output and --auto-delete see only the others.
+void KeepOnlyAskedVerdicts(const CommandLine& line, RunObserver& observer, WorkingSets& sets,
+                           const Settings& settings);
 
 // A path as one TSV field: TAB, CR, LF and backslash become \t, \r, \n and \\, so that a field
 // never splits a row and the path can be restored exactly.

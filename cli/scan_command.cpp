@@ -55,10 +55,12 @@ int RunScan(const CommandLine& line) {
     return kExitError;  // the pipeline has reported the error
   }
 
-  const std::string output = FormatResults(line.format, app.sets, app.settings.TolerantMatching);
   // Unlike the Results page's button, an empty result list is saved too: a script that asked
-  // for a file should get one.
+  // for a file should get one. It holds the whole list, whatever --only leaves to print.
   if (line.save) SaveResultsList(app, ForceResultsExtension(*line.save));
+  KeepOnlyAskedVerdicts(line, app.observer, app.sets, app.settings);
+  const std::string output =
+      FormatResults(line.format, app.sets, OutputOptionsOf(line, app.settings));
   const bool removed_all = !line.auto_delete || AutoDelete(app, progress);
   session.Close();
   progress.ClearProgressLine();

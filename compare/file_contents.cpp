@@ -9,6 +9,11 @@ namespace duovex {
 
 FileContents::FileContents(const WorkingSets& sets)
     : FileContents(sets.files.size(), [&sets](std::int32_t file) -> std::optional<std::string> {
+        // The digest taken when the file was read for its fingerprint saves a second read.
+        const auto i = static_cast<std::size_t>(file);
+        if (i < sets.digests.size() && sets.digests[i].content) {
+          return DigestHex(*sets.digests[i].content);
+        }
         std::string hex;
         if (HashFileContent(sets.files[file].path, hex) != 0) return std::nullopt;
         return hex;

@@ -19,7 +19,8 @@ class FileContents {
   // nothing when the file cannot be read.
   using ContentKey = std::function<std::optional<std::string>(std::int32_t file)>;
 
-  // Keys by a 128-bit hash of each file's bytes, read from sets.files[i].path.
+  // Keys by a 128-bit hash of each file's bytes: the stored digest where the sets hold one,
+  // else read from sets.files[i].path.
   explicit FileContents(const WorkingSets& sets);
   FileContents(std::size_t files, ContentKey key);
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/content_digest.h"
 #include "core/fingerprint_record.h"
 #include "core/result_rows.h"
 
@@ -48,6 +49,9 @@ struct PairEntry {
 struct WorkingSets {
   std::vector<WorkingFile> files;
   std::vector<RecordPtr> fingerprints;  // shares the database's records
+  // Entry i: what is known of file i's bytes and pixels. May be shorter than the file list
+  // (a loaded results file): the files beyond it have unknown digests.
+  std::vector<FileDigests> digests;
   std::vector<PairEntry> pairs;
   ResultRows rows;  // after the results phase: one row per pair, in pair order
   // With tolerant matching, the EXIF orientation (1..8) of each file of the list; empty
@@ -60,6 +64,7 @@ struct WorkingSets {
   void Clear() {
     files.clear();
     fingerprints.clear();
+    digests.clear();
     pairs.clear();
     rows.Clear();
     orientations.clear();

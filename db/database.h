@@ -13,6 +13,7 @@
 #include "core/fingerprint_record.h"
 #include "core/status.h"
 #include "db/file_steps.h"
+#include "db/record_digests.h"
 #include "db/record_stamps.h"
 
 namespace duovex {
@@ -26,9 +27,10 @@ inline constexpr const char* kRecordsFileName = "DBase.idb";
 inline constexpr std::array<const char*, 3> kDatabaseFileNames = {kIndexFileName, kNamesFileName,
                                                                   kRecordsFileName};
 // The files that change together at every save, in the order they are written: the three and
-// their companion of file stamps, which may be missing (a database of an older version).
-inline constexpr std::array<const char*, 4> kCommitMemberNames = {
-    kIndexFileName, kNamesFileName, kRecordsFileName, kStampsFileName};
+// their companions of file stamps and digests, which may be missing (a database of an older
+// version).
+inline constexpr std::array<const char*, 5> kCommitMemberNames = {
+    kIndexFileName, kNamesFileName, kRecordsFileName, kStampsFileName, kDigestsFileName};
 // Present only while a save renames the files into place, or after a kill in the middle.
 inline constexpr const char* kCommitRecordName = "DBase.commit";
 
@@ -78,17 +80,24 @@ class Database {
   // Appends a record and an index entry to the unsorted tail and returns the stored record.
   // A path with CR or LF cannot be a line of DBase.lst: its record is returned unstored, so
   // the run can still use it while the names file never gets out of step with the index.
-  // `stamp` tells what the record was made from (nothing: not known).
+  // `stamp` tells what the record was made from (nothing: not known), `digests` what its file
+  // held.
   RecordPtr AppendRecord(const std::string& path, FingerprintRecord record,
-                         std::optional<FileStamp> stamp = std::nullopt);
+                         std::optional<FileStamp> stamp = std::nullopt,
+                         const FileDigests& digests = {});
   // Puts a new record into the slot of index entry `position`, under the same entry; the old
-  // record's stamp goes with it.
+  // record's stamp and digests go with it.
   RecordPtr ReplaceRecord(int position, FingerprintRecord record,
-                          std::optional<FileStamp> stamp = std::nullopt);
+                          std::optional<FileStamp> stamp = std::nullopt,
+                          const FileDigests& digests = {});
   const RecordPtr& RecordOf(int position) const;
   // The stamp of the record of index entry `position`, and setting it.
   std::optional<FileStamp> StampOf(int position) const;
   void SetStamp(int position, const FileStamp& stamp);
+  // The digests of the record of index entry `position` (unknown ones empty), and adding to
+  // them: a known digest of `digests` replaces the stored one, an unknown one leaves it.
+  FileDigests DigestsOf(int position) const;
+  void AddDigests(int position, const FileDigests& digests);
   // Entries appended since the last sort plus one: the autosave measure of the loading phase.
   std::int64_t TailMeasure() const;
 
@@ -123,6 +132,8 @@ class Database {
   std::vector<RecordPtr> records_;
   // Parallel to records_: a stamp belongs to a record slot and moves only with it.
   std::vector<std::optional<FileStamp>> stamps_;
+  // Parallel to records_ in the same way; may be shorter (the rest unknown).
+  std::vector<FileDigests> digests_;
   std::int32_t last_sorted_ = -1;
   // Something changed since the files were last loaded or saved. Under the lock nobody else
   // writes them, so without a change a save would rewrite the same bytes: a rescan of an

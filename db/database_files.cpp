@@ -45,20 +45,22 @@ void WriteLe32(StagedFile& file, std::int32_t value) {
 // not without bound: its size must not decide how much memory a start takes.
 std::uint64_t MaxStampEntries(std::size_t count) { return 2 * std::uint64_t{count} + 65536; }
 
-// The stamp of every record slot, from the companion's entries: an entry counts only for the
-// record whose path and bytes it was written for. Entries stand in index order when this
-// program wrote them; after a save by a version that does not know the companion they are
-// looked up by path.
-std::vector<std::optional<FileStamp>> MatchStamps(
-    const std::vector<TDBasePair>& index, const std::vector<std::uint32_t>& record_crcs,
-    const std::optional<std::vector<StampEntry>>& entries) {
-  std::vector<std::optional<FileStamp>> stamps(record_crcs.size());
-  if (!entries || entries->empty()) return stamps;
+// The value of every record slot from a companion's entries (stamps, digests): an entry counts
+// only for the record whose path and bytes it was written for. Entries stand in index order
+// when this program wrote them; after a save by a version that does not know the companion
+// they are looked up by path.
+template <typename Entry, typename Value, typename ValueOf>
+std::vector<Value> MatchEntries(const std::vector<TDBasePair>& index,
+                                const std::vector<std::uint32_t>& record_crcs,
+                                const std::optional<std::vector<Entry>>& entries,
+                                ValueOf value_of) {
+  std::vector<Value> values(record_crcs.size());
+  if (!entries || entries->empty()) return values;
   std::unordered_map<std::uint64_t, std::size_t> by_path;  // built only when needed
   constexpr std::size_t kAmbiguous = SIZE_MAX;
   for (std::size_t k = 0; k < index.size(); ++k) {
     const std::uint64_t hash = PathHash(index[k].FilePath);
-    const StampEntry* entry = nullptr;
+    const Entry* entry = nullptr;
     if (k < entries->size() && (*entries)[k].path_hash == hash) {
       entry = &(*entries)[k];
     } else {
@@ -72,9 +74,9 @@ std::vector<std::optional<FileStamp>> MatchStamps(
       if (found != by_path.end() && found->second != kAmbiguous) entry = &(*entries)[found->second];
     }
     const auto slot = static_cast<std::size_t>(index[k].RecordIndex);
-    if (entry != nullptr && entry->record_crc == record_crcs[slot]) stamps[slot] = entry->stamp;
+    if (entry != nullptr && entry->record_crc == record_crcs[slot]) values[slot] = value_of(*entry);
   }
-  return stamps;
+  return values;
 }
 
 // Device, inode, size and modification time of every member of the set, as one text.
@@ -108,6 +110,7 @@ void Database::Reset() {
   index_.clear();
   records_.clear();
   stamps_.clear();
+  digests_.clear();
   last_sorted_ = -1;
   changed_ = true;
 }
@@ -129,6 +132,8 @@ void Database::CreateEmptyDatabase() {
   set.Add(kRecordsFileName);
   const std::string no_stamps = FormatStamps({});
   set.Add(kStampsFileName).Write(no_stamps.data(), no_stamps.size());
+  const std::string no_digests = FormatDigests({});
+  set.Add(kDigestsFileName).Write(no_digests.data(), no_digests.size());
   set.Commit();
   if (index_.empty() && records_.empty()) {
     MarkFilesSaved();
@@ -203,12 +208,17 @@ void Database::LoadDatabase() {
     }
   }
 
-  std::vector<std::optional<FileStamp>> stamps = MatchStamps(
-      index, record_crcs, ReadStamps(data_folder_ + kStampsFileName, MaxStampEntries(n)));
+  std::vector<std::optional<FileStamp>> stamps = MatchEntries<StampEntry, std::optional<FileStamp>>(
+      index, record_crcs, ReadStamps(data_folder_ + kStampsFileName, MaxStampEntries(n)),
+      [](const StampEntry& entry) { return entry.stamp; });
+  std::vector<FileDigests> digests = MatchEntries<DigestEntry, FileDigests>(
+      index, record_crcs, ReadDigests(data_folder_ + kDigestsFileName, MaxStampEntries(n)),
+      [](const DigestEntry& entry) { return entry.digests; });
 
   index_ = std::move(index);
   records_ = std::move(records);
   stamps_ = std::move(stamps);
+  digests_ = std::move(digests);
   last_sorted_ = last;
   MarkFilesSaved();
   // Files in another order than a sort leaves them are sorted and saved at the next chance.
@@ -264,6 +274,16 @@ void Database::SaveDatabase() {
   }
   const std::string stamps = FormatStamps(entries);
   set.Add(kStampsFileName).Write(stamps.data(), stamps.size());
+
+  std::vector<DigestEntry> digest_entries;
+  for (std::size_t k = 0; k < n; ++k) {
+    const auto slot = static_cast<std::size_t>(index_[k].RecordIndex);
+    if (slot < digests_.size() && (digests_[slot].content || digests_[slot].pixels)) {
+      digest_entries.push_back({PathHash(index_[k].FilePath), record_crcs[slot], digests_[slot]});
+    }
+  }
+  const std::string digests = FormatDigests(digest_entries);
+  set.Add(kDigestsFileName).Write(digests.data(), digests.size());
   set.Commit();
   MarkFilesSaved();
 }

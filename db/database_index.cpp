@@ -65,19 +65,21 @@ void Database::SortIndexByName(int first, int last) {
 }
 
 RecordPtr Database::AppendRecord(const std::string& path, FingerprintRecord record,
-                                 std::optional<FileStamp> stamp) {
+                                 std::optional<FileStamp> stamp, const FileDigests& digests) {
   auto stored = std::make_shared<FingerprintRecord>(record);
   if (!IsStorablePath(path)) return stored;
   changed_ = true;
   records_.push_back(stored);
   stamps_.resize(records_.size() - 1);
   stamps_.push_back(stamp);
+  digests_.resize(records_.size() - 1);
+  digests_.push_back(digests);
   index_.push_back({path, static_cast<std::int32_t>(records_.size() - 1)});
   return stored;
 }
 
 RecordPtr Database::ReplaceRecord(int position, FingerprintRecord record,
-                                  std::optional<FileStamp> stamp) {
+                                  std::optional<FileStamp> stamp, const FileDigests& digests) {
   const auto slot_index = static_cast<std::size_t>(index_.at(position).RecordIndex);
   RecordPtr& slot = records_.at(slot_index);
   changed_ = true;
@@ -85,6 +87,8 @@ RecordPtr Database::ReplaceRecord(int position, FingerprintRecord record,
   slot = std::make_shared<FingerprintRecord>(record);
   if (stamps_.size() <= slot_index) stamps_.resize(slot_index + 1);
   stamps_[slot_index] = stamp;
+  if (digests_.size() <= slot_index) digests_.resize(slot_index + 1);
+  digests_[slot_index] = digests;
   return slot;
 }
 
@@ -104,6 +108,24 @@ void Database::SetStamp(int position, const FileStamp& stamp) {
   if (stamps_.size() <= slot_index) stamps_.resize(slot_index + 1);
   if (stamps_[slot_index] == stamp) return;
   stamps_[slot_index] = stamp;
+  changed_ = true;
+}
+
+FileDigests Database::DigestsOf(int position) const {
+  const auto slot_index = static_cast<std::size_t>(index_.at(position).RecordIndex);
+  if (slot_index >= digests_.size()) return {};
+  return digests_[slot_index];
+}
+
+void Database::AddDigests(int position, const FileDigests& digests) {
+  const auto slot_index = static_cast<std::size_t>(index_.at(position).RecordIndex);
+  if (slot_index >= records_.size()) return;
+  if (digests_.size() <= slot_index) digests_.resize(slot_index + 1);
+  FileDigests& stored = digests_[slot_index];
+  const FileDigests merged{.content = digests.content ? digests.content : stored.content,
+                           .pixels = digests.pixels ? digests.pixels : stored.pixels};
+  if (merged == stored) return;
+  stored = merged;
   changed_ = true;
 }
 
@@ -166,7 +188,9 @@ void Database::OptimizeDatabase(Status& status) {
   status.SetProgress(n);
   std::vector<RecordPtr> renumbered(static_cast<std::size_t>(n));
   std::vector<std::optional<FileStamp>> restamped(static_cast<std::size_t>(n));
+  std::vector<FileDigests> redigested(static_cast<std::size_t>(n));
   stamps_.resize(records_.size());
+  digests_.resize(records_.size());
   for (int i = 0; i < n; ++i) {
     if (RefreshDue(i, last_refresh)) {
       status.SetProgress(n + i + 1);
@@ -176,10 +200,12 @@ void Database::OptimizeDatabase(Status& status) {
     const auto from = static_cast<std::size_t>(entry.RecordIndex);
     renumbered[static_cast<std::size_t>(i)] = std::move(records_[from]);
     restamped[static_cast<std::size_t>(i)] = stamps_[from];
+    redigested[static_cast<std::size_t>(i)] = digests_[from];
     entry.RecordIndex = i;
   }
   records_ = std::move(renumbered);
   stamps_ = std::move(restamped);
+  digests_ = std::move(redigested);
   last_sorted_ = n - 1;
   SaveDatabase();
   status.SetMaximum(100);

@@ -89,19 +89,30 @@ Commit CommitOrThrow(WorkingSets& sets, Database& database, const Settings& sett
   switch (ReuseOf(database, known, state, settings.CutsBorders())) {
     case Reuse::kStamped:
       sets.fingerprints.push_back(database.RecordOf(known));
+      sets.digests.push_back(database.DigestsOf(known));
       return Commit::kReused;
     case Reuse::kStampedWithoutChangeTime:
-    case Reuse::kSizeOnly:
       if (state) database.SetStamp(known, *StampOfFile(state, settings.CutsBorders()));
       sets.fingerprints.push_back(database.RecordOf(known));
+      sets.digests.push_back(database.DigestsOf(known));
+      return Commit::kReused;
+    case Reuse::kSizeOnly:
+      // The size alone vouches for the record's grid, never for the file's bytes: its digests
+      // stay unknown until the file is read again.
+      if (state) database.SetStamp(known, *StampOfFile(state, settings.CutsBorders()));
+      sets.fingerprints.push_back(database.RecordOf(known));
+      sets.digests.emplace_back();
       return Commit::kReused;
     case Reuse::kNone: break;
   }
   const FingerprintOutcome outcome = fingerprint();
   if (!outcome.ok()) return Commit::kRefused;
   const std::optional<FileStamp> stamp = StampOfFile(state, settings.CutsBorders());
-  sets.fingerprints.push_back(known == -1 ? database.AppendRecord(path, outcome.record(), stamp)
-                                          : database.ReplaceRecord(known, outcome.record(), stamp));
+  const FileDigests& digests = outcome.digests();
+  sets.fingerprints.push_back(
+      known == -1 ? database.AppendRecord(path, outcome.record(), stamp, digests)
+                  : database.ReplaceRecord(known, outcome.record(), stamp, digests));
+  sets.digests.push_back(digests);
   return Commit::kFingerprinted;
 }
 

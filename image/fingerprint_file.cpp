@@ -12,6 +12,7 @@
 #include "image/fingerprint_rows.h"
 #include "image/image_loader.h"
 #include "image/pixel_budget.h"
+#include "image/pixel_digest.h"
 
 namespace duovex {
 namespace {
@@ -57,9 +58,12 @@ class ScratchTrimmer {
 };
 
 std::optional<Refusal> Fingerprint(const std::string& path, const FingerprintOptions& options,
-                                   Bitmap& bitmap, FingerprintRecord& record) {
+                                   Bitmap& bitmap, FingerprintRecord& record,
+                                   FileDigests& digests) {
   std::optional<PixelReservation> reservation;
+  Digest128 content;
   ImageLimits limits;
+  limits.content_digest = &content;
   if (options.pixel_budget != nullptr) {
     reservation.emplace(*options.pixel_budget);
     limits.reservation = &*reservation;
@@ -67,14 +71,18 @@ std::optional<Refusal> Fingerprint(const std::string& path, const FingerprintOpt
   const ScratchTrimmer trimmer(bitmap, reservation);
   // JPEG rows go straight into the grid (or the border cut's shrunk copy): no whole bitmap.
   FingerprintRows rows(options.cut_fields, bitmap);
-  if (LoadImageRows(path, rows, options.extra_formats, limits)) {
+  PixelDigestRows digested_rows(rows);
+  if (LoadImageRows(path, digested_rows, options.extra_formats, limits)) {
     if (!rows.Finish(record)) return TooSmall(path);
+    digests = {.content = content, .pixels = digested_rows.Finish()};
     return std::nullopt;
   }
   LoadImageAsBitmap(path, bitmap, options.extra_formats, limits);
   if (bitmap.Width() == 0 || bitmap.Height() == 0) {
     return Refusal{RefusalKind::kNotAnImage, NotAnImageText(path, options.extra_formats)};
   }
+  // Before the fingerprint, which may cut the borders off the bitmap in place.
+  digests = {.content = content, .pixels = PixelDigestOf(bitmap)};
   if (!ComputeFingerprint(bitmap, options.cut_fields, record)) return TooSmall(path);
   return std::nullopt;
 }
@@ -89,8 +97,9 @@ FingerprintOutcome FingerprintFile(const std::string& path, const FingerprintOpt
 FingerprintOutcome FingerprintFile(const std::string& path, const FingerprintOptions& options,
                                    Bitmap& scratch) {
   FingerprintRecord record;
+  FileDigests digests;
   try {
-    if (std::optional<Refusal> refusal = Fingerprint(path, options, scratch, record)) {
+    if (std::optional<Refusal> refusal = Fingerprint(path, options, scratch, record, digests)) {
       return *refusal;
     }
   } catch (const IoError& error) {
@@ -101,7 +110,7 @@ FingerprintOutcome FingerprintFile(const std::string& path, const FingerprintOpt
     return Refusal{RefusalKind::kOutOfMemory, "Out of memory while decoding " + path};
   }
   record.FileSize = StoredFileSize(path);
-  return record;
+  return {record, digests};
 }
 
 }  // namespace duovex

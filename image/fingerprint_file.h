@@ -7,6 +7,7 @@
 #include <string>
 #include <variant>
 
+#include "core/content_digest.h"
 #include "core/fingerprint_record.h"
 
 namespace duovex {
@@ -37,14 +38,19 @@ struct Refusal {
 class FingerprintOutcome {
  public:
   FingerprintOutcome(const FingerprintRecord& record) : value_(record) {}  // NOLINT
-  FingerprintOutcome(Refusal refusal) : value_(std::move(refusal)) {}      // NOLINT
+  FingerprintOutcome(const FingerprintRecord& record, const FileDigests& digests)
+      : value_(record), digests_(digests) {}
+  FingerprintOutcome(Refusal refusal) : value_(std::move(refusal)) {}  // NOLINT
 
   bool ok() const { return std::holds_alternative<FingerprintRecord>(value_); }
   const FingerprintRecord& record() const { return std::get<FingerprintRecord>(value_); }
   const Refusal& refusal() const { return std::get<Refusal>(value_); }
+  // The digests of the bytes and pixels the record was made from (with a record only).
+  const FileDigests& digests() const { return digests_; }
 
  private:
   std::variant<FingerprintRecord, Refusal> value_;
+  FileDigests digests_;
 };
 
 // The record, FileSize included, or why the file has none. Exceptions other than the engine's

@@ -8,6 +8,7 @@
 namespace duovex {
 
 class PixelReservation;  // image/pixel_budget.h
+struct Digest128;        // core/content_digest.h
 
 struct ImageLimits {
   std::int64_t max_side = 65535;
@@ -15,6 +16,9 @@ struct ImageLimits {
   // When set, the picture's pixels are reserved here once its size has passed the checks,
   // which may wait for other workers to give theirs back.
   PixelReservation* reservation = nullptr;
+  // When set, receives the digest of the file's bytes as they were read for decoding, so a
+  // caller that wants it needs no second read.
+  Digest128* content_digest = nullptr;
 };
 
 // Throws FormatError naming `name` when a side is not positive, a side is above the limit or

@@ -1,5 +1,6 @@
 #include "image/image_loader.h"
 
+#include "core/content_digest.h"
 #include "image/bmp_decoder.h"
 #include "image/extra_format_decoders.h"
 #include "image/gif_decoder.h"
@@ -31,10 +32,14 @@ void CheckImageHead(ImageKind kind, std::span<const std::uint8_t> head, std::uin
 
 namespace {
 
-std::vector<std::uint8_t> ReadCheckedFile(const std::string& path, ImageKind kind) {
-  return ReadImageFile(path, [&](std::span<const std::uint8_t> head, std::uint64_t file_size) {
-    CheckImageHead(kind, head, file_size, path);
-  });
+std::vector<std::uint8_t> ReadCheckedFile(const std::string& path, ImageKind kind,
+                                          const ImageLimits& limits) {
+  std::vector<std::uint8_t> data =
+      ReadImageFile(path, [&](std::span<const std::uint8_t> head, std::uint64_t file_size) {
+        CheckImageHead(kind, head, file_size, path);
+      });
+  if (limits.content_digest != nullptr) *limits.content_digest = DigestOfBytes(data);
+  return data;
 }
 
 }  // namespace
@@ -42,7 +47,7 @@ std::vector<std::uint8_t> ReadCheckedFile(const std::string& path, ImageKind kin
 bool LoadImageRows(const std::string& path, PixelRowSink& sink, bool extra_formats,
                    const ImageLimits& limits) {
   if (ImageKindOf(path, extra_formats) != ImageKind::kJpeg) return false;
-  DecodeJpegRows(ReadCheckedFile(path, ImageKind::kJpeg), path, sink, limits);
+  DecodeJpegRows(ReadCheckedFile(path, ImageKind::kJpeg, limits), path, sink, limits);
   return true;
 }
 
@@ -51,7 +56,7 @@ void LoadImageAsBitmap(const std::string& path, Bitmap& bitmap, bool extra_forma
   bitmap.Resize(0, 0);
   const ImageKind kind = ImageKindOf(path, extra_formats);
   if (kind == ImageKind::kNone) return;
-  const std::vector<std::uint8_t> data = ReadCheckedFile(path, kind);
+  const std::vector<std::uint8_t> data = ReadCheckedFile(path, kind, limits);
   switch (kind) {
     case ImageKind::kBmp: DecodeBmp(data, path, bitmap, limits); break;
     case ImageKind::kGif: DecodeGif(data, path, bitmap, limits); break;

@@ -12,6 +12,7 @@
 
 #include "app/application.h"
 #include "removal/protected_folders.h"
+#include "results/better_file.h"
 #include "results/file_size_text.h"
 #include "results/folder_kind.h"
 #include "results/pair_facts.h"
@@ -180,8 +181,14 @@ void CompareWindow::ShowSelected() {
                           (facts->larger_resolution[side] ? larger : QString()));
     const WorkingFile& working = app_.sets.files[static_cast<std::size_t>(file)];
     const std::string kind = FolderKindText(FolderKindOf(working, guard.Covers(path)));
-    s.rating->setText(QStringLiteral("rating %1").arg(double(facts->rating[side]), 0, 'g', 4) +
+    s.rating->setText(QStringLiteral("rating ") +
+                      QString::fromStdString(RatingText(facts->rating[side])) +
                       (side == 0 ? QStringLiteral(" (best)") : QString()));
+    // Why the first file is the Best File, in words, with the exact figure.
+    const std::string rule = BetterFileRuleOfRow(app_.sets, app_.settings, row).value_or("");
+    s.rating->setToolTip(QStringLiteral("Best File: %1 (rating %2)")
+                             .arg(QString::fromStdString(rule),
+                                  QString::number(double(facts->rating[side]), 'g', 9)));
     s.kind->setText(kind.empty() ? QString()
                                  : QStringLiteral("from a ") + QString::fromStdString(kind));
   }

@@ -9,6 +9,7 @@
 #include "app/application.h"
 #include "core/path_parts.h"
 #include "removal/protected_folders.h"
+#include "results/better_file.h"
 #include "results/file_size_text.h"
 #include "results/folder_kind.h"
 #include "results/result_groups.h"
@@ -96,11 +97,7 @@ void GroupView::Rebuild() {
       child->setText(kSize,
                      QString::fromStdString(FormatFileSize(record.FileSize)).section(' ', 0, 1));
       child->setText(kResolution, QStringLiteral("%1x%2").arg(record.Width).arg(record.Height));
-      // Two digits tell the ratings of a group apart; "6.9e7" rather than "6.9e+07".
-      QString rating = QString::number(double(working.Rating()), 'g', 2);
-      rating.replace(QStringLiteral("e+0"), QStringLiteral("e"))
-          .replace(QStringLiteral("e+"), QStringLiteral("e"));
-      child->setText(kRating, rating);
+      child->setText(kRating, QString::fromStdString(RatingText(working.Rating())));
       child->setToolTip(kRating, QString::number(double(working.Rating()), 'g', 7));
       QStringList marks;
       if (i == 0) marks << QStringLiteral("best");

@@ -20,6 +20,7 @@
 #include "app/operations.h"
 #include "app/safe_removal.h"
 #include "core/regular_file.h"
+#include "results/better_file.h"
 #include "results/folder_kind.h"
 #include "results/pair_facts.h"
 #include "results/pair_viewer.h"
@@ -45,16 +46,6 @@ QPushButton* NamedButton(int number, const QString& caption, QWidget* parent) {
   auto* button = new QPushButton(caption, parent);
   button->setObjectName(QStringLiteral("BitBtn%1").arg(number));
   return button;
-}
-
-// Two digits tell two ratings apart well enough, and leave the size label its room in the
-// default layout: 905126.4 is "9.1e5".
-QString ShortRatingText(float rating) {
-  QString text = QString::number(double(rating), 'g', 2);
-  text.replace(QStringLiteral("e+0"), QStringLiteral("e"));
-  text.replace(QStringLiteral("e+"), QStringLiteral("e"));
-  text.replace(QStringLiteral("e-0"), QStringLiteral("e-"));
-  return text;
 }
 
 struct FilePanel {
@@ -667,9 +658,15 @@ void ResultsPage::Refresh() {
     }
     const PairEntry pair = app_.sets.pairs[static_cast<std::size_t>(selected)];
     const std::int32_t file = side == 0 ? pair.first : pair.second;
-    marks.rating->setText(QStringLiteral("rating ") + ShortRatingText(facts->rating[side]));
+    marks.rating->setText(QStringLiteral("rating ") +
+                          QString::fromStdString(RatingText(facts->rating[side])));
+    // Why the first file is the Best File, in words, beside the exact figure.
+    const std::string rule = BetterFileRuleOfRow(app_.sets, app_.settings, selected).value_or("");
     marks.rating->setToolTip(
-        QStringLiteral("The higher rating is the Best File (Options: Rating)"));
+        QStringLiteral("Best File: %1 (rating %2; the higher rating is the Best File, Options: "
+                       "Rating)")
+            .arg(QString::fromStdString(rule),
+                 QString::number(double(facts->rating[side]), 'g', 9)));
     marks.size->setText(facts->larger_file[side] ? QStringLiteral("larger") : QString());
     marks.resolution->setText(facts->larger_resolution[side] ? QStringLiteral("larger")
                                                              : QString());

@@ -23,17 +23,6 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
-Bitmap AsBitmap(const RgbImage& image) {
-  Bitmap bitmap(image.width, image.height);
-  for (int y = 0; y < image.height; ++y) {
-    for (int x = 0; x < image.width; ++x) {
-      const std::uint8_t* p = image.rgb.data() + (std::size_t(y) * image.width + x) * 3;
-      bitmap.SetPixel(x, y, p[2], p[1], p[0]);
-    }
-  }
-  return bitmap;
-}
-
 bool Mentions(const std::vector<std::string>& lines, const std::string& name) {
   return std::any_of(lines.begin(), lines.end(),
                      [&](const std::string& line) { return line.find(name) != std::string::npos; });
@@ -43,7 +32,7 @@ class ExtraFormatsCommandTest : public ::testing::Test {
  protected:
   ExtraFormatsCommandTest() {
     // The BMP's pixels again, losslessly: the same fingerprint as the BMP.
-    const Bitmap sunset = AsBitmap(Picture(1, 320, 240));
+    const Bitmap sunset = BitmapOf(Picture(1, 320, 240));
     tree.folder.Write("pictures/sunset.png", PngOf(sunset));
     tree.folder.Write("pictures/sunset.webp", WebpOf(sunset));
   }

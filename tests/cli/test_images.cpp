@@ -168,4 +168,15 @@ std::string IcoBytes(const RgbImage& image) {
   return out + dib;
 }
 
+Bitmap BitmapOf(const RgbImage& image) {
+  Bitmap bitmap(image.width, image.height);
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      const std::uint8_t* p = image.rgb.data() + (std::size_t(y) * image.width + x) * 3;
+      bitmap.SetPixel(x, y, p[2], p[1], p[0]);
+    }
+  }
+  return bitmap;
+}
+
 }  // namespace duovex::test

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/bitmap.h"
+
 namespace duovex::test {
 
 struct RgbImage {
@@ -22,5 +24,7 @@ void WriteJpeg(const std::string& path, const RgbImage& image, int quality);
 void WriteGif(const std::string& path, const RgbImage& image);  // 6x6x6 colour cube
 std::string BmpBytes(const RgbImage& image);                    // 24 bits, bottom-up
 std::string IcoBytes(const RgbImage& image);                    // one 24-bit DIB entry, <= 256
+// The same pixels as a bitmap, for the encoders of the image fixtures.
+Bitmap BitmapOf(const RgbImage& image);
 
 }  // namespace duovex::test

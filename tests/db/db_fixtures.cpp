@@ -8,6 +8,13 @@
 
 namespace duovex::test {
 
+void Reseal(std::string& bytes) {
+  bytes.resize(bytes.size() - 4);
+  const auto crc = static_cast<std::uint32_t>(
+      ::crc32_z(0, reinterpret_cast<const Bytef*>(bytes.data()), bytes.size()));
+  for (int i = 0; i < 4; ++i) bytes += static_cast<char>((crc >> (8 * i)) & 0xFF);
+}
+
 FingerprintRecord SampleRecord(int seed) {
   FingerprintRecord record;
   record.Height = 10 + seed;

@@ -22,6 +22,10 @@ std::string RecordBytes(const FingerprintRecord& record);
 // held the change time and the inode (which the entries' stamps then lose).
 std::string FirstVersionStamps(const std::vector<StampEntry>& entries);
 
+// Puts a valid CRC-32 trailer back on a companion file's bytes, so that a damage behind it is
+// what the reader meets.
+void Reseal(std::string& bytes);
+
 // The three files of a stored database, written as given.
 struct DatabaseFiles {
   std::string nmb;

@@ -60,25 +60,27 @@ std::set<std::string> FolderEntries(const std::string& folder) {
   return names;
 }
 
-const std::set<std::string> kCleanFolder = {kIndexFileName, kNamesFileName, kRecordsFileName,
-                                            kStampsFileName, "duovex.lock"};
+const std::set<std::string> kCleanFolder = {kIndexFileName,  kNamesFileName,   kRecordsFileName,
+                                            kStampsFileName, kDigestsFileName, "duovex.lock"};
 
-// The three files and their companion of file stamps, which change as one set.
+// The three files and their companions of file stamps and digests, which change as one set.
 struct StoredSet {
   DatabaseFiles files;
   std::string stamps;
+  std::string digests;
   bool operator==(const StoredSet& other) const {
-    return files == other.files && stamps == other.stamps;
+    return files == other.files && stamps == other.stamps && digests == other.digests;
   }
 };
 
 StoredSet ReadSet(const DataFolder& folder) {
-  return {folder.ReadAll(), folder.Read(kStampsFileName)};
+  return {folder.ReadAll(), folder.Read(kStampsFileName), folder.Read(kDigestsFileName)};
 }
 
 void WriteSet(const DataFolder& folder, const StoredSet& set) {
   folder.WriteAll(set.files);
   folder.Write(kStampsFileName, set.stamps);
+  folder.Write(kDigestsFileName, set.digests);
 }
 
 // Gives every stored record a stamp of its own and saves, so that the set to change has a
@@ -91,6 +93,8 @@ StoredSet WithStamps(const DatabaseFiles& files) {
   for (int k = 0; k < static_cast<int>(database.index().size()); ++k) {
     database.SetStamp(k,
                       FileStamp{.size = 100 + k, .mtime_ns = 1000 * k, .cut_fields = k % 2 == 0});
+    const auto seed = static_cast<std::uint64_t>(k);
+    database.AddDigests(k, {.content = Digest128{.high = seed, .low = ~seed}, .pixels = {}});
   }
   database.CloseDatabase();
   return ReadSet(folder);

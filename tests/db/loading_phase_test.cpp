@@ -332,6 +332,32 @@ TEST_F(LoadingPhase, ADatabaseWithoutStampsIsReusedAsBeforeAndStampedOnTheWay) {
   EXPECT_EQ(database.StampOf(database.FindInDatabase(cut)), StampNow(cut, true));
 }
 
+// The digests taken while a file is read come back with its reused record after a restart; a
+// record reused on its size alone (a database of an older version) has none until its file is
+// read again.
+TEST_F(LoadingPhase, DigestsComeBackWithAStampedRecordOnly) {
+  settings.CutFields = true;
+  const std::string path = Write("a.bmp", BmpBytes(12, 12, 90));
+  Run({path});
+  ASSERT_EQ(sets.digests.size(), 1u);
+  const FileDigests taken = sets.digests[0];
+  ASSERT_TRUE(taken.content && taken.pixels);
+  EXPECT_EQ(taken, FingerprintFile(path, {.cut_fields = true}).digests());
+  EXPECT_EQ(database.DigestsOf(0), taken);
+
+  Reopen();
+  EXPECT_EQ(Run({path}).reused, 1);
+  ASSERT_EQ(sets.digests.size(), 1u);
+  EXPECT_EQ(sets.digests[0], taken);
+
+  database.CloseDatabase();
+  std::filesystem::remove(folder.File(kStampsFileName));  // as an older version leaves it
+  database.OpenDatabase();
+  EXPECT_EQ(Run({path}).reused, 1);
+  ASSERT_EQ(sets.digests.size(), 1u);
+  EXPECT_EQ(sets.digests[0], FileDigests{});
+}
+
 TEST_F(LoadingPhase, AFirstVersionStampIsTrustedAsBeforeAndTakesTheChangeTime) {
   const std::string path = Write("a.bmp", BmpBytes(12, 12, 90));
   Run({path});

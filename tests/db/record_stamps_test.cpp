@@ -4,8 +4,6 @@
 
 #include "db/record_stamps.h"
 
-#include <zlib.h>
-
 #include <filesystem>
 #include <functional>
 
@@ -33,14 +31,6 @@ const std::vector<StampEntry> kTwoEntries = {
      .record_crc = 0xA5A5A5A5,
      .stamp = {.size = 0, .mtime_ns = -3, .cut_fields = false}},
 };
-
-// Puts a valid checksum back, so that a damage behind it is what the reader meets.
-void Reseal(std::string& bytes) {
-  bytes.resize(bytes.size() - 4);
-  const auto crc = static_cast<std::uint32_t>(
-      ::crc32_z(0, reinterpret_cast<const Bytef*>(bytes.data()), bytes.size()));
-  for (int i = 0; i < 4; ++i) bytes += static_cast<char>((crc >> (8 * i)) & 0xFF);
-}
 
 TEST(StampsFile, EntriesComeBackExactly) {
   EXPECT_EQ(ParseStamps(FormatStamps(kTwoEntries)), kTwoEntries);
@@ -102,7 +92,7 @@ TEST_P(DamagedStamps, LeaveTheDatabaseWholeWithoutStamps) {
 std::function<void(std::string&)> SetByte(std::size_t at, char value, bool reseal) {
   return [=](std::string& bytes) {
     bytes[at] = value;
-    if (reseal) Reseal(bytes);
+    if (reseal) test::Reseal(bytes);
   };
 }
 
@@ -178,7 +168,7 @@ TEST(StampsFile, OptimisingKeepsEveryStampWithItsRecord) {
   test::TempFolder pictures;
   pictures.Write("a.jpg", "x");
   pictures.Write("c.jpg", "x");
-  const std::string at = pictures.path();
+  const std::string& at = pictures.path();
   DataFolder folder;
   Database database(folder.data());
   database.OpenDatabase();

@@ -53,6 +53,9 @@ class CompareWindowTest : public QObject {
     QCOMPARE(Label(*window, "CompareResolution2"), QString("32x24"));
     QCOMPARE(Label(*window, "CompareSize1"), QString("5,1 KB (5238 bytes) (larger)"));
     QVERIFY(Label(*window, "CompareRating1").endsWith(" (best)"));
+    // In full, never in exponent notation; the rule in words in the hint.
+    QCOMPARE(Label(*window, "CompareRating1"), QString("rating 905,126 (best)"));
+    QVERIFY(window->findChild<QLabel*>("CompareRating1")->toolTip().startsWith("Best File: "));
     QCOMPARE(Label(*window, "ComparePosition"), QString("Pair %1 of 4").arg(row + 1));
     QVERIFY(window->view(1).HasPicture());
     QCOMPARE(window->view(1).PictureSize(), QSize(48, 36));

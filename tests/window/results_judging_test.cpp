@@ -164,9 +164,12 @@ class ResultsJudgingTest : public QObject {
     const float best = app.sets.files[pair.first].Rating();
     const float other = app.sets.files[pair.second].Rating();
     QVERIFY(best > other);
-    // BMP files: 0.1 x pixels x file size, 0.1 x 1728 x 5238 and 0.1 x 768 x 2358.
-    QCOMPARE(run.Text("Rating1"), QString("rating 9.1e5"));
-    QCOMPARE(run.Text("Rating2"), QString("rating 1.8e5"));
+    // BMP files: 0.1 x pixels x file size, 0.1 x 1728 x 5238 and 0.1 x 768 x 2358, in full.
+    QCOMPARE(run.Text("Rating1"), QString("rating 905,126"));
+    QCOMPARE(run.Text("Rating2"), QString("rating 181,094"));
+    // The rule that made the first the Best File, in words.
+    const QString tip = run.fixture().Find<QLabel>("Rating1")->toolTip();
+    QVERIFY2(tip.startsWith("Best File: larger picture: 48 x 36 against 32 x 24"), qPrintable(tip));
 
     run.fixture().services().confirm_answers = {true};
     Click(run, "BitBtn11");
