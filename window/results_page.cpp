@@ -19,6 +19,7 @@
 #include "app/group_removal.h"
 #include "app/operations.h"
 #include "app/safe_removal.h"
+#include "removal/removal_texts.h"
 #include "core/regular_file.h"
 #include "results/folder_kind.h"
 #include "results/pair_facts.h"
@@ -520,6 +521,12 @@ QString ResultsPage::RemovedFileNote(int row, int side) const {
           .arg(path, QString::fromStdString(app_.settings.Garbage));
     case RemovalMethod::kTrash: return QStringLiteral("Moved %1 to the system trash").arg(path);
     case RemovalMethod::kErased: break;
+    case RemovalMethod::kReflink:
+    case RemovalMethod::kHardLink:
+    case RemovalMethod::kSymLink:
+      return QStringLiteral("Replaced %1 %2")
+          .arg(path, QString::fromStdString(
+                         RemovalDestinationText(MethodOf(app_.settings), app_.settings.Garbage)));
   }
   return QStringLiteral("Erased %1").arg(path);
 }
