@@ -143,6 +143,8 @@ GroupRemovalResult RemoveAllButBest(Application& app, const std::vector<int>& gr
     result.summary += "; " + std::to_string(result.failures.size()) + " could not be removed";
   }
   result.summary += ".";
+  if (action.ReportsSpace()) result.summary += " " + action.SpaceText();
+  result.remarks = action.remarks();
   app.status.Log(": " + result.summary);
   return result;
 }

@@ -64,6 +64,10 @@ std::string RemovalAction::RemovedText(std::size_t files) const {
   return RemovedFilesText(method_, settings_.Garbage, files);
 }
 
+bool RemovalAction::ReportsSpace() const {
+  return settings_.GarbageKeepStructure || sidecar_rule_.has_value() || IsReplacement(method_);
+}
+
 std::string RemovalAction::SpaceText() const {
   return SpaceFreedText(method_, freed_bytes_, moved_bytes_);
 }
@@ -149,15 +153,20 @@ void RemovalAction::RemoveSidecars(const std::string& picture, const std::string
     // Erasing cannot be undone, and a sidecar holds what was done to the picture rather than a
     // copy of it: it stays, whatever happens to the picture.
     if (method_ == RemovalMethod::kErased) {
-      remarks_.push_back(sidecar + " is kept: sidecars are moved with their picture, never erased.");
+      Remark(sidecar + " is kept: sidecars are moved with their picture, never erased.");
     } else if (IsProtected(sidecar) || halted_) {
-      remarks_.push_back(sidecar + " is kept: it cannot go with " + picture + ".");
+      Remark(sidecar + " is kept: it cannot go with " + picture + ".");
     } else if (std::optional<std::string> failure = RemoveOne(sidecar)) {
-      remarks_.push_back(*failure);
+      Remark(*failure);
     } else {
       ++sidecars_;
     }
   }
+}
+
+void RemovalAction::Remark(std::string text) {
+  status_.Log(": " + text);
+  remarks_.push_back(std::move(text));
 }
 
 std::optional<std::string> RemovalAction::RemoveOne(const std::string& path) {

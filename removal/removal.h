@@ -81,6 +81,9 @@ class RemovalAction {
   std::int64_t moved_bytes() const { return moved_bytes_; }
   // "Freed 1.2 MB." with ", 3.4 MB moved to the garbage folder" where files were moved.
   std::string SpaceText() const;
+  // Whether a summary tells the space freed: with any of the garbage folder's extras
+  // (structure, sidecars, replacement by links) on, so summaries without them read as before.
+  bool ReportsSpace() const;
   // What the summary should say besides the failures: sidecars kept or that could not go.
   const std::vector<std::string>& remarks() const { return remarks_; }
   // Where the files go, for a sentence: "to the garbage folder <folder>", "to the system trash";
@@ -103,6 +106,7 @@ class RemovalAction {
   std::optional<std::string> RemoveOne(const std::string& path);
   std::optional<std::string> Replace(const std::string& path, const std::string& kept);
   void RemoveSidecars(const std::string& picture, const std::string& kept);
+  void Remark(std::string text);
   // With GarbageKeepStructure, the folder below the garbage folder where a removed file keeps
   // its place; nullopt: it goes there flat.
   std::optional<std::string> PlaceInGarbage(const std::string& path) const;
