@@ -67,7 +67,7 @@ std::optional<std::string> StructuredFolderOf(const std::string& path,
 
 int MakeGarbageFolders(const std::string& garbage, const std::string& relative) {
   const std::optional<std::vector<std::string_view>> parts = DownwardParts(relative);
-  if (garbage.empty() || !parts) return EINVAL;
+  if (garbage.empty() || !parts || parts->empty()) return EINVAL;
   int folder = ::open(garbage.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folder < 0) return errno;
   int error = 0;
