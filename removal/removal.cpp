@@ -139,6 +139,7 @@ std::optional<std::string> RemovalAction::Remove(const std::string& path) {
 std::optional<std::string> RemovalAction::Remove(const std::string& path, const std::string& kept) {
   if (IsProtected(path)) return path + " lies in a protected folder and is not removed.";
   if (halted_) return path + " is not removed: " + halt_cause_;
+  last_not_identical_ = false;
   if (IsReplacement(method_)) return Replace(path, kept);
   std::optional<std::string> failure = RemoveOne(path);
   if (!failure) {
@@ -232,9 +233,9 @@ std::optional<std::string> RemovalAction::RemoveOne(const std::string& path) {
 
 std::optional<std::string> RemovalAction::Replace(const std::string& path, const std::string& kept) {
   ReplacementCheck check;
-  if (std::optional<std::string> refused = CheckReplacement(method_, path, kept, check)) {
-    return path + " is kept: " + *refused + ".";
-  }
+  std::optional<std::string> refused = CheckReplacement(method_, path, kept, check);
+  last_not_identical_ = check.differ;
+  if (refused) return path + " is kept: " + *refused + ".";
   const bool journal = !setup_.journal_path.empty();
   RemovalRecord record;
   record.method = method_;

@@ -68,6 +68,9 @@ class RemovalAction {
   // (each its own journal lines in this action); one that cannot go, or would be erased, stays
   // and a remark says so.
   std::optional<std::string> Remove(const std::string& path, const std::string& kept);
+  // The last Remove kept a pair under replacement because its files are not byte-identical:
+  // the option's rule, not a fault (a summary lists it as a remark, not as a failure).
+  bool LastNotIdentical() const { return last_not_identical_; }
   // The journal failed: the caller should stop asking for removals.
   bool halted() const { return halted_; }
 
@@ -120,6 +123,7 @@ class RemovalAction {
   std::int64_t moved_bytes_ = 0;
   std::vector<std::string> remarks_;
   bool halted_ = false;
+  bool last_not_identical_ = false;
   std::string halt_cause_;
 };
 

@@ -159,7 +159,9 @@ std::optional<std::string> CheckReplacement(RemovalMethod kind, const std::strin
     return "it is already the same file as " + kept;
   }
   const std::string differ = "it is not byte-identical to " + kept + ", so it is not replaced";
+  check.differ = true;
   if (check.replaced.st_size != check.kept.st_size) return differ;
+  check.differ = false;
   if (kind != RemovalMethod::kSymLink && check.replaced.st_dev != check.kept.st_dev) {
     return "it lies on another file system than " + kept + ", which a " +
            (kind == RemovalMethod::kHardLink ? "hard link" : "reflink") + " cannot cross";
@@ -168,10 +170,12 @@ std::optional<std::string> CheckReplacement(RemovalMethod kind, const std::strin
     return SystemErrorText(error);
   }
   // Through a link the kept file may be reached by, unlike the replaced file itself.
-  if (!HoldsContent(kept, check.hash, check.replaced.st_size)) return differ;
+  check.differ = !HoldsContent(kept, check.hash, check.replaced.st_size);
+  if (check.differ) return differ;
   const int compared = CompareBytes(replaced, kept);
   if (compared < 0) return SystemErrorText(-compared);
-  if (compared != 0) return differ;
+  check.differ = compared != 0;
+  if (check.differ) return differ;
   return std::nullopt;
 }
 

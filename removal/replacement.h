@@ -19,6 +19,7 @@ struct ReplacementCheck {
   struct stat replaced {};
   struct stat kept {};
   std::string hash;  // of the replaced file's (and so the kept file's) content
+  bool differ = false;  // refused because the bytes are not the same (not a fault)
 };
 
 // Checks that `replaced` can become a `kind` link to `kept`: two different regular files with

@@ -147,7 +147,8 @@ AutoDeleteResult AutoDelete(Status& status, WorkingSets& sets, const Settings& s
       const std::int32_t file = which == 1 ? pair.first : pair.second;
       if (std::optional<std::string> failure =
               DeleteFromPair(status, sets, settings, which, false, action)) {
-        result.failures.push_back(std::move(*failure));
+        (action.LastNotIdentical() ? result.remarks : result.failures)
+            .push_back(std::move(*failure));
         failed_files.insert(file);
         ++kept;
       } else {
@@ -177,7 +178,7 @@ AutoDeleteResult AutoDelete(Status& status, WorkingSets& sets, const Settings& s
     result.summary += ".";
     if (action.ReportsSpace()) result.summary += " " + action.SpaceText();
   }
-  result.remarks = action.remarks();
+  result.remarks.insert(result.remarks.end(), action.remarks().begin(), action.remarks().end());
   return result;
 }
 

@@ -41,7 +41,8 @@ struct AutoDeleteResult {
   // With the trash or protected folders: one sentence of what was removed, where, what failed;
   // with the garbage folder's extras (structure, sidecars, links) also the space it freed.
   std::string summary;
-  std::vector<std::string> remarks;  // sidecars that stayed, one line each
+  // Sidecars that stayed and pairs a replacement kept as not byte-identical, one line each.
+  std::vector<std::string> remarks;
 };
 
 // Auto delete, once the user has confirmed it (the question is the front end's to ask, see
