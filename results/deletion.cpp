@@ -147,9 +147,11 @@ AutoDeleteResult AutoDelete(Status& status, WorkingSets& sets, const Settings& s
       const std::int32_t file = which == 1 ? pair.first : pair.second;
       if (std::optional<std::string> failure =
               DeleteFromPair(status, sets, settings, which, false, action)) {
-        (action.LastNotIdentical() ? result.remarks : result.failures)
-            .push_back(std::move(*failure));
-        failed_files.insert(file);
+        // A file kept because its pair is not byte-identical may still be replaced in a
+        // later row, by an identical copy.
+        const bool not_identical = action.LastNotIdentical();
+        (not_identical ? result.remarks : result.failures).push_back(std::move(*failure));
+        if (!not_identical) failed_files.insert(file);
         ++kept;
       } else {
         result.removed.push_back(sets.files[static_cast<std::size_t>(file)].path);
