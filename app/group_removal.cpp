@@ -144,6 +144,7 @@ GroupRemovalResult RemoveAllButBest(Application& app, const std::vector<int>& gr
   }
   result.summary += ".";
   if (action.ReportsSpace()) result.summary += " " + action.SpaceText();
+  app.last_removal_space = action.ReportsSpace() ? action.SpaceText() : std::string();
   result.remarks.insert(result.remarks.end(), action.remarks().begin(), action.remarks().end());
   app.status.Log(": " + result.summary);
   return result;

@@ -180,6 +180,7 @@ AutoDeleteResult AutoDelete(Status& status, WorkingSets& sets, const Settings& s
     result.summary += ".";
     if (action.ReportsSpace()) result.summary += " " + action.SpaceText();
   }
+  if (action.ReportsSpace()) result.space = action.SpaceText();
   result.remarks.insert(result.remarks.end(), action.remarks().begin(), action.remarks().end());
   return result;
 }

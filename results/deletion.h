@@ -43,6 +43,7 @@ struct AutoDeleteResult {
   std::string summary;
   // Sidecars that stayed and pairs a replacement kept as not byte-identical, one line each.
   std::vector<std::string> remarks;
+  std::string space;  // RemovalAction::SpaceText, when the action reports the space it freed
 };
 
 // Auto delete, once the user has confirmed it (the question is the front end's to ask, see
