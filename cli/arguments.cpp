@@ -245,8 +245,8 @@ void CheckOperands(const CommandLine& line) {
     if (s.replace_with && destinations > 0) {
       throw UsageError("--replace-with excludes --garbage, --erase and --trash");
     }
-    const bool extras = s.keep_structure || s.replace_with || s.sidecars ||
-                        s.sidecar_extensions || s.sidecar_twins;
+    const bool extras =
+        s.keep_structure || s.replace_with || s.sidecars || s.sidecar_extensions || s.sidecar_twins;
     if (extras && !line.auto_delete) {
       throw UsageError(
           "--garbage-keep-structure, --replace-with and the sidecar options only apply to "

@@ -212,8 +212,7 @@ void SettingsStore::SaveSettings(const Settings& s) const {
   const auto write_once_used = [&](const char* key, bool changed, const std::string& value) {
     if (changed || ini.Read(sec, key)) ini.Write(sec, key, value);
   };
-  write_once_used("GarbageKeepStructure", s.GarbageKeepStructure,
-                  BoolText(s.GarbageKeepStructure));
+  write_once_used("GarbageKeepStructure", s.GarbageKeepStructure, BoolText(s.GarbageKeepStructure));
   write_once_used("ReplaceWith", s.ReplaceWith != 0, std::to_string(s.ReplaceWith));
   write_once_used("MoveSidecars", s.MoveSidecars, BoolText(s.MoveSidecars));
   write_once_used("SidecarExtensions", s.SidecarExtensions != defaults.SidecarExtensions,

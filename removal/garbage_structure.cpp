@@ -78,7 +78,8 @@ int MakeGarbageFolders(const std::string& garbage, const std::string& relative) 
       break;
     }
     // O_NOFOLLOW: a level that is a symbolic link fails here instead of being entered.
-    const int next = ::openat(folder, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int next =
+        ::openat(folder, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (next < 0) {
       error = errno == ELOOP ? ENOTDIR : errno;
       break;

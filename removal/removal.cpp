@@ -156,7 +156,10 @@ void RemovalAction::RemoveSidecars(const std::string& picture, const std::string
     if (method_ == RemovalMethod::kErased) {
       Remark(sidecar + " is kept: sidecars are moved with their picture, never erased.");
     } else if (IsProtected(sidecar) || halted_) {
-      Remark(sidecar + " is kept: it cannot go with " + picture + ".");
+      std::string remark = sidecar;
+      remark += " is kept: it cannot go with ";
+      remark += picture;
+      Remark(remark + ".");
     } else if (std::optional<std::string> failure = RemoveOne(sidecar)) {
       Remark(*failure);
     } else {
@@ -231,7 +234,8 @@ std::optional<std::string> RemovalAction::RemoveOne(const std::string& path) {
   return std::nullopt;
 }
 
-std::optional<std::string> RemovalAction::Replace(const std::string& path, const std::string& kept) {
+std::optional<std::string> RemovalAction::Replace(const std::string& path,
+                                                  const std::string& kept) {
   ReplacementCheck check;
   std::optional<std::string> refused = CheckReplacement(method_, path, kept, check);
   last_not_identical_ = check.differ;

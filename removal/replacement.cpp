@@ -14,28 +14,10 @@
 
 #include "core/error.h"
 #include "removal/content_hash.h"
+#include "removal/open_file.h"
 
 namespace duovex {
 namespace {
-
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-  int Close() {
-    const int result = fd_ >= 0 && ::close(fd_) != 0 ? errno : 0;
-    fd_ = -1;
-    return result;
-  }
-
- private:
-  int fd_;
-};
 
 std::string FolderOf(const std::string& path) {
   const std::size_t slash = path.find_last_of('/');
@@ -58,8 +40,8 @@ ssize_t ReadFully(int fd, char* data, std::size_t size) {
 
 // 0 when the two files hold the same bytes, 1 when they differ, or -errno.
 int CompareBytes(const std::string& a, const std::string& b) {
-  const Fd first(::open(a.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-  const Fd second(::open(b.c_str(), O_RDONLY | O_CLOEXEC));
+  const OpenFile first(::open(a.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+  const OpenFile second(::open(b.c_str(), O_RDONLY | O_CLOEXEC));
   if (first.get() < 0 || second.get() < 0) return -errno;
   std::vector<char> left(1 << 16);
   std::vector<char> right(1 << 16);
@@ -82,15 +64,15 @@ std::string TempName(const char* kind, const std::string& path, std::int64_t act
 }
 
 int SyncFolder(const std::string& path) {
-  const Fd folder(::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  const OpenFile folder(::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (folder.get() < 0) return errno;
   return ::fsync(folder.get()) == 0 ? 0 : errno;
 }
 
 int MakeReflink(const std::string& kept, const std::string& temp, const struct stat& replaced) {
-  const Fd from(::open(kept.c_str(), O_RDONLY | O_CLOEXEC));
+  const OpenFile from(::open(kept.c_str(), O_RDONLY | O_CLOEXEC));
   if (from.get() < 0) return errno;
-  Fd to(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
+  OpenFile to(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
   if (to.get() < 0) return errno;
   int error = ::ioctl(to.get(), FICLONE, from.get()) == 0 ? 0 : errno;
   // Whatever the kernel says when it cannot clone, the cause is a file system without clones.
@@ -116,8 +98,8 @@ std::optional<std::string> RelativeTarget(const std::string& path, const std::st
   std::error_code error;
   const std::filesystem::path from = std::filesystem::canonical(FolderOf(path), error);
   if (error) return std::nullopt;
-  const std::filesystem::path to =
-      std::filesystem::canonical(FolderOf(kept), error) / std::string(kept.substr(kept.rfind('/') + 1));
+  const std::filesystem::path to = std::filesystem::canonical(FolderOf(kept), error) /
+                                   std::string(kept.substr(kept.rfind('/') + 1));
   if (error) return std::nullopt;
   std::string relative = to.lexically_relative(from).string();
   if (relative.empty()) return std::nullopt;
@@ -198,19 +180,18 @@ int MakeLinkAt(RemovalMethod kind, const std::string& kept, const std::string& t
   return EINVAL;
 }
 
-int PutLinkInPlace(const std::string& temp, const std::string& path, const ReplacementCheck& check) {
+int PutLinkInPlace(const std::string& temp, const std::string& path,
+                   const ReplacementCheck& check) {
   struct stat now {};
-  int error = 0;
-  if (::lstat(path.c_str(), &now) != 0) {
-    error = errno;
-  } else if (now.st_ino != check.replaced.st_ino || now.st_dev != check.replaced.st_dev ||
-             now.st_size != check.replaced.st_size ||
-             now.st_mtim.tv_sec != check.replaced.st_mtim.tv_sec ||
-             now.st_mtim.tv_nsec != check.replaced.st_mtim.tv_nsec) {
-    error = ESTALE;
-  } else if (::rename(temp.c_str(), path.c_str()) != 0) {
-    error = errno;
-  }
+  const auto unchanged = [&] {
+    return now.st_ino == check.replaced.st_ino && now.st_dev == check.replaced.st_dev &&
+           now.st_size == check.replaced.st_size &&
+           now.st_mtim.tv_sec == check.replaced.st_mtim.tv_sec &&
+           now.st_mtim.tv_nsec == check.replaced.st_mtim.tv_nsec;
+  };
+  int error = ::lstat(path.c_str(), &now) == 0 ? 0 : errno;
+  if (error == 0 && !unchanged()) error = ESTALE;
+  if (error == 0 && ::rename(temp.c_str(), path.c_str()) != 0) error = errno;
   if (error != 0) {
     ::unlink(temp.c_str());
     return error;
@@ -226,15 +207,15 @@ std::int64_t FreedByReplacing(const struct stat& replaced) {
 
 ReplacedFile ReplacedFileOf(const struct stat& info) {
   return {.mode = static_cast<std::uint32_t>(info.st_mode & 07777),
-          .atime_ns = static_cast<std::int64_t>(info.st_atim.tv_sec) * 1000000000 +
-                      info.st_atim.tv_nsec,
-          .mtime_ns = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 +
-                      info.st_mtim.tv_nsec,
+          .atime_ns =
+              static_cast<std::int64_t>(info.st_atim.tv_sec) * 1000000000 + info.st_atim.tv_nsec,
+          .mtime_ns =
+              static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec,
           .inode = static_cast<std::uint64_t>(info.st_ino)};
 }
 
 bool HoldsContent(const std::string& path, const std::string& hash, std::int64_t size) {
-  const Fd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  const OpenFile file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   struct stat info {};
   if (file.get() < 0 || ::fstat(file.get(), &info) != 0 || info.st_size != size) return false;
   std::string found;

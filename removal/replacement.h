@@ -18,7 +18,7 @@ namespace duovex {
 struct ReplacementCheck {
   struct stat replaced {};
   struct stat kept {};
-  std::string hash;  // of the replaced file's (and so the kept file's) content
+  std::string hash;     // of the replaced file's (and so the kept file's) content
   bool differ = false;  // refused because the bytes are not the same (not a fault)
 };
 

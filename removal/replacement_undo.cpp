@@ -9,29 +9,11 @@
 #include "core/error.h"
 #include "removal/content_hash.h"
 #include "removal/file_move.h"
+#include "removal/open_file.h"
 #include "removal/replacement.h"
 
 namespace duovex {
 namespace {
-
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-  int Close() {
-    const int result = fd_ >= 0 && ::close(fd_) != 0 ? errno : 0;
-    fd_ = -1;
-    return result;
-  }
-
- private:
-  int fd_;
-};
 
 struct timespec TimeOf(std::int64_t ns) {
   struct timespec time {};
@@ -56,7 +38,7 @@ int ClearLeftover(const std::string& temp, const RemovalRecord& r) {
 
 // The copy under `temp`, with the journal's mode and times, flushed. 0 or errno.
 int WriteCopy(int from, const std::string& temp, const RemovalRecord& r) {
-  Fd to(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
+  OpenFile to(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
   if (to.get() < 0) return errno;
   int error = ::lseek(from, 0, SEEK_SET) == 0 ? CopyContent(from, to.get()) : errno;
   if (error == 0 && ::fchmod(to.get(), r.replaced.mode & 07777) != 0) error = errno;
@@ -77,7 +59,7 @@ ReplacementUndo UndoReplacement(const RemovalRecord& r) {
     return {.kind = Settlement::kMissing,
             .line = path + " cannot be restored: it is no longer there."};
   }
-  const Fd from(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  const OpenFile from(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (from.get() < 0) {
     return {.kind = Settlement::kMissing,
             .line = path + " cannot be restored: its bytes cannot be read (" +
@@ -90,8 +72,9 @@ ReplacementUndo UndoReplacement(const RemovalRecord& r) {
                     (r.hash == "-" || (HashOpenFile(from.get(), hash) == 0 && hash == r.hash));
   if (!same) {
     return {.kind = Settlement::kChanged,
-            .line = path + " is not restored: it no longer holds the replaced file's bytes; it "
-                           "is left as it is."};
+            .line = path +
+                    " is not restored: it no longer holds the replaced file's bytes; it "
+                    "is left as it is."};
   }
   const std::string temp = RestorationTempOf(path, r.action);
   int error = ClearLeftover(temp, r);

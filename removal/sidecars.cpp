@@ -14,8 +14,8 @@ constexpr std::string_view kRawExtensions[] = {"arw", "cr2", "cr3", "dng", "nef"
                                                "pef", "raf", "rw2", "sr2", "srw", "x3f"};
 constexpr std::string_view kJpegExtensions[] = {"jpg", "jpeg"};
 // Pictures that may share a stem sidecar with the removed one.
-constexpr std::string_view kPictureExtensions[] = {"jpg", "jpeg", "png", "tif", "tiff", "heic",
-                                                   "heif", "avif", "webp", "jxl", "gif", "bmp"};
+constexpr std::string_view kPictureExtensions[] = {"jpg",  "jpeg", "png",  "tif", "tiff", "heic",
+                                                   "heif", "avif", "webp", "jxl", "gif",  "bmp"};
 
 std::string Lower(std::string_view text) {
   std::string lower(text);
@@ -39,7 +39,9 @@ bool Contains(const std::string_view (&list)[N], std::string_view value) {
 void AddExisting(const std::string& base, std::string_view extension,
                  std::vector<std::string>& found) {
   for (const std::string& cased : {Lower(extension), AsciiUpper(extension)}) {
-    std::string path = base + "." + cased;
+    std::string path = base;
+    path += '.';
+    path += cased;
     if (std::find(found.begin(), found.end(), path) == found.end() && IsRegularFile(path)) {
       found.push_back(std::move(path));
     }

@@ -90,7 +90,7 @@ std::optional<RemovalRecord> FinishPending(const std::string& journal_path, Remo
                                            const std::set<std::string>& claimed,
                                            std::vector<std::string>& warnings) {
   const bool kept = IsReplacement(pending.method) ? !ReplacementHappened(pending)
-                                                 : HoldsRemovedFile(pending.original, pending);
+                                                  : HoldsRemovedFile(pending.original, pending);
   if (!kept && !IsReplacement(pending.method)) {
     pending.destination = pending.method == RemovalMethod::kErased
                               ? std::string()

@@ -111,8 +111,8 @@ AutoDeleteResult AutoDelete(Status& status, WorkingSets& sets, const Settings& s
   RunObserver& observer = status.observer();
   AutoDeleteResult result;
   RemovalAction action(status, settings, setup);
-  const bool tell_more = action.HasProtectedFolders() ||
-                         action.method() == RemovalMethod::kTrash || action.ReportsSpace();
+  const bool tell_more = action.HasProtectedFolders() || action.method() == RemovalMethod::kTrash ||
+                         action.ReportsSpace();
   status.ClearCancel();
   observer.PairToShow(-1);
   const BusyWhileAlive busy(observer, Activity::kAutoDelete);

@@ -108,9 +108,8 @@ OptionsPage::OptionsPage(Application& app, WindowEvents& events, QWidget* parent
   connect(c_.ReplaceWithBox, &QComboBox::currentIndexChanged, this,
           [this](int index) { app_.settings.ReplaceWith = std::max(index, 0); });
   connect(c_.SidecarsBox, &QCheckBox::toggled, this, &OptionsPage::SidecarsBoxClick);
-  connect(c_.SidecarExtensionsEdit, &QLineEdit::textChanged, this, [this](const QString& text) {
-    app_.settings.SidecarExtensions = text.toStdString();
-  });
+  connect(c_.SidecarExtensionsEdit, &QLineEdit::textChanged, this,
+          [this](const QString& text) { app_.settings.SidecarExtensions = text.toStdString(); });
   connect(c_.SidecarTwinsBox, &QCheckBox::toggled, this,
           [this](bool on) { app_.settings.SidecarTwins = on; });
   connect(c_.CheckBox4, &QCheckBox::toggled, this, &OptionsPage::CheckBox4Click);

@@ -131,9 +131,9 @@ void BuildDatabase(QStackedWidget& pages, OptionsControls& c) {
 // The removal extras below the garbage folder's own controls, each off by default.
 void BuildGarbageExtras(QVBoxLayout* column, QWidget* page, OptionsControls& c) {
   column->addSpacing(12);
-  c.KeepStructureBox = Named(
-      new QCheckBox(QStringLiteral("Keep the folder structure in the garbage folder"), page),
-      "KeepStructureBox");
+  c.KeepStructureBox =
+      Named(new QCheckBox(QStringLiteral("Keep the folder structure in the garbage folder"), page),
+            "KeepStructureBox");
   c.KeepStructureBox->setToolTip(
       QStringLiteral("A removed file goes under its path below the scanned or new folder it "
                      "came from, that folder's name first, instead of into the garbage folder "
@@ -165,9 +165,9 @@ void BuildGarbageExtras(QVBoxLayout* column, QWidget* page, OptionsControls& c) 
   c.SidecarExtensionsEdit = Named(new QLineEdit(page), "SidecarExtensionsEdit");
   extensions_label->setBuddy(c.SidecarExtensionsEdit);
   extensions->addWidget(c.SidecarExtensionsEdit, 1);
-  c.SidecarTwinsBox = Named(
-      new QCheckBox(QStringLiteral("Also a RAW's JPEG twin, and a JPEG's RAW twin"), page),
-      "SidecarTwinsBox");
+  c.SidecarTwinsBox =
+      Named(new QCheckBox(QStringLiteral("Also a RAW's JPEG twin, and a JPEG's RAW twin"), page),
+            "SidecarTwinsBox");
   column->addWidget(c.SidecarTwinsBox);
 }
 

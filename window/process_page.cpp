@@ -135,7 +135,8 @@ void ProcessPage::ShowRemovalSpace(const std::string& space) {
   }
   // One line: the run's summary, then what the last removal freed.
   const QString removal = QStringLiteral("Last removal: ") + QString::fromStdString(space);
-  summary_->setText(run_summary_.isEmpty() ? removal : run_summary_ + QStringLiteral(". ") + removal);
+  summary_->setText(run_summary_.isEmpty() ? removal
+                                           : run_summary_ + QStringLiteral(". ") + removal);
   summary_->setToolTip(summary_->text());
 }
 

@@ -145,12 +145,12 @@ TEST(ParseCommandLineTest, GarbageExtrasNeedAutoDeleteAndAgree) {
   EXPECT_TRUE(line.settings.sidecars);
   EXPECT_EQ(line.settings.sidecar_extensions, "xmp,json");
   EXPECT_TRUE(line.settings.sidecar_twins);
-  EXPECT_EQ(Parse({"scan", "--auto-delete", "--yes", "--replace-with", "reflink"})
-                .settings.replace_with,
-            1);
-  EXPECT_EQ(Parse({"scan", "--auto-delete", "--yes", "--replace-with", "hardlink"})
-                .settings.replace_with,
-            2);
+  EXPECT_EQ(
+      Parse({"scan", "--auto-delete", "--yes", "--replace-with", "reflink"}).settings.replace_with,
+      1);
+  EXPECT_EQ(
+      Parse({"scan", "--auto-delete", "--yes", "--replace-with", "hardlink"}).settings.replace_with,
+      2);
 
   struct Case {
     std::vector<std::string> args;

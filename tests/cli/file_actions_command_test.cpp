@@ -41,7 +41,8 @@ std::map<std::string, FileState> Snapshot(const std::string& folder) {
     if (::lstat(entry.path().c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
     files[entry.path().string()] = {
         .bytes = ReadFile(entry.path().string()),
-        .mtime_ns = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
+        .mtime_ns =
+            static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
   }
   return files;
 }
@@ -68,7 +69,9 @@ bool ClonesWork(const std::string& folder) {
 
 class FileActionsTest : public ::testing::Test {
  protected:
-  CliResult AutoDelete(std::vector<std::string> extra) const { return AutoDeleteIn(tree, extra); }
+  CliResult AutoDelete(const std::vector<std::string>& extra) const {
+    return AutoDeleteIn(tree, extra);
+  }
   static CliResult AutoDeleteIn(const CliTree& tree, const std::vector<std::string>& extra) {
     std::vector<std::string> args = {"scan",        "--home",        tree.home, "--new",
                                      tree.pictures, "--auto-delete", "--yes",   "--quiet"};
@@ -96,8 +99,7 @@ TEST_F(FileActionsTest, KeepStructurePutsFilesUnderTheirFoldersAndUndoBringsEver
   EXPECT_TRUE(fs::exists(garbage + "logo.gif"));
   EXPECT_TRUE(fs::exists(garbage + "small/sunset_half.jpg"));
   EXPECT_FALSE(fs::exists(tree.home + "/Garbage/sunset_half.jpg"));
-  EXPECT_NE(result.err.find("Auto delete removed 5 files to the garbage folder"),
-            std::string::npos)
+  EXPECT_NE(result.err.find("Auto delete removed 5 files to the garbage folder"), std::string::npos)
       << result.err;
   EXPECT_NE(result.err.find(" moved to the garbage folder (freed once it is emptied).\n"),
             std::string::npos)
@@ -143,7 +145,8 @@ TEST_F(FileActionsTest, HardLinkAndSymbolicLinkReplaceOnlyTheByteCopy) {
     const char* kind;
     bool hard;
   };
-  for (const Case& c : {Case{.kind = "hardlink", .hard = true}, Case{.kind = "symlink", .hard = false}}) {
+  for (const Case& c :
+       {Case{.kind = "hardlink", .hard = true}, Case{.kind = "symlink", .hard = false}}) {
     SCOPED_TRACE(c.kind);
     CliTree each;
     const std::map<std::string, FileState> before = Snapshot(each.pictures);
@@ -207,9 +210,9 @@ TEST(FileActionsOnTmpfs, ReflinkFallsBackToKeepingThePair) {
       ::unsetenv("TMPDIR");
     }
     const std::map<std::string, FileState> before = Snapshot(tree.pictures);
-    const CliResult result = RunCli({"scan", "--home", tree.home, "--new", tree.pictures,
-                                     "--auto-delete", "--yes", "--quiet", "--replace-with",
-                                     "reflink"});
+    const CliResult result =
+        RunCli({"scan", "--home", tree.home, "--new", tree.pictures, "--auto-delete", "--yes",
+                "--quiet", "--replace-with", "reflink"});
     EXPECT_EQ(result.exit_code, 1) << result.err;
     EXPECT_NE(result.err.find("is kept: its file system does not support reflinks."),
               std::string::npos)

@@ -47,7 +47,9 @@ TEST(StructuredFolderOf, NamesTheRootThenTheFoldersBelowItOrNothing) {
       {.path = "/p/../a.jpg", .roots = {"/p/.."}, .expected = std::nullopt},
       {.path = "/p/a.jpg", .roots = {"relative/p", ""}, .expected = std::nullopt},
       // Any other byte is a name like any other.
-      {.path = "/p/-r/" "new\nline\ttab \xff\xfe -dash" "/a.jpg",
+      {.path = "/p/-r/"
+               "new\nline\ttab \xff\xfe -dash"
+               "/a.jpg",
        .roots = {"/p/-r"},
        .expected = "-r/" + odd},
   };

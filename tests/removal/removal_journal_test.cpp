@@ -159,10 +159,13 @@ TEST(RemovalJournal, AReplacementLineWithoutItsFieldsIsDamaged) {
       {.name = "a link without the replaced file's fields",
        .body = head + "hardlink" + hash + "/p/best.jpg"},
       {.name = "a move with them", .body = head + "garbage" + hash + "/g/copy.jpg\t644\t1\t2\t3"},
-      {.name = "a mode beyond 07777", .body = head + "symlink" + hash + "/p/best.jpg\t17777\t1\t2\t3"},
-      {.name = "a mode that is not octal", .body = head + "symlink" + hash + "/p/best.jpg\t0x9\t1\t2\t3"},
+      {.name = "a mode beyond 07777",
+       .body = head + "symlink" + hash + "/p/best.jpg\t17777\t1\t2\t3"},
+      {.name = "a mode that is not octal",
+       .body = head + "symlink" + hash + "/p/best.jpg\t0x9\t1\t2\t3"},
       {.name = "no kept file", .body = head + "reflink" + hash + "\t644\t1\t2\t3"},
-      {.name = "a time that is no number", .body = head + "reflink" + hash + "/p/best.jpg\t644\tnow\t2\t3"},
+      {.name = "a time that is no number",
+       .body = head + "reflink" + hash + "/p/best.jpg\t644\tnow\t2\t3"},
       {.name = "a negative inode", .body = head + "reflink" + hash + "/p/best.jpg\t644\t1\t2\t-3"},
   };
   for (const auto& c : cases) {

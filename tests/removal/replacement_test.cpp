@@ -162,7 +162,8 @@ TEST(Replacement, AReflinkWhereTheFileSystemHasClones) {
 
 TEST(Replacement, AReflinkOnTmpfsKeepsThePairAndSaysWhy) {
   struct statfs info {};
-  if (::statfs("/dev/shm", &info) != 0 || info.f_type != kTmpfsMagic || ::access("/dev/shm", W_OK) != 0) {
+  if (::statfs("/dev/shm", &info) != 0 || info.f_type != kTmpfsMagic ||
+      ::access("/dev/shm", W_OK) != 0) {
     GTEST_SKIP() << "no writable tmpfs at /dev/shm";
   }
   char pattern[] = "/dev/shm/duovex-test-XXXXXX";
@@ -209,10 +210,11 @@ TEST(Replacement, PairsThatCannotBeReplacedAreKeptUntouched) {
        .reason = "it is not byte-identical to KEPT, so it is not replaced."},
       {.name = "one file already",
        .replace_with = 2,
-       .prepare = [](ReplaceHome& h) {
-         fs::remove(h.kept);
-         fs::create_hard_link(h.replaced, h.kept);
-       },
+       .prepare =
+           [](ReplaceHome& h) {
+             fs::remove(h.kept);
+             fs::create_hard_link(h.replaced, h.kept);
+           },
        .reason = "it is already the same file as KEPT."},
       {.name = "the kept file gone",
        .replace_with = 3,
@@ -220,10 +222,11 @@ TEST(Replacement, PairsThatCannotBeReplacedAreKeptUntouched) {
        .reason = "its copy KEPT cannot be read: No such file or directory."},
       {.name = "the kept file is a folder",
        .replace_with = 2,
-       .prepare = [](ReplaceHome& h) {
-         fs::remove(h.kept);
-         fs::create_directory(h.kept);
-       },
+       .prepare =
+           [](ReplaceHome& h) {
+             fs::remove(h.kept);
+             fs::create_directory(h.kept);
+           },
        .reason = "its copy KEPT is not a regular file."},
   };
   for (const Case& c : cases) {

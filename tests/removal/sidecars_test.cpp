@@ -46,19 +46,27 @@ TEST(SidecarsOf, FindsTheStemAndFullNameSidecarsBesideThePicture) {
        .present = {"IMG_1.JPG.xmp", "IMG_1.xmp", "IMG_1.XMP.txt", "IMG_10.xmp", "img_1.xmp"},
        .twins = false,
        .expected = {"IMG_1.JPG.xmp", "IMG_1.xmp"}},
-      {.name = "a.jpg", .present = {"a.PP3", "a.json", "a.jpg.AAE"}, .twins = false,
+      {.name = "a.jpg",
+       .present = {"a.PP3", "a.json", "a.jpg.AAE"},
+       .twins = false,
        .expected = {"a.jpg.AAE", "a.PP3", "a.json"}},
       // A stem sidecar another picture of the stem still needs stays with it.
-      {.name = "a.jpg", .present = {"a.cr2", "a.xmp", "a.jpg.xmp"}, .twins = false,
+      {.name = "a.jpg",
+       .present = {"a.cr2", "a.xmp", "a.jpg.xmp"},
+       .twins = false,
        .expected = {"a.jpg.xmp"}},
       // Unless that picture is a twin that goes too.
-      {.name = "a.jpg", .present = {"a.cr2", "a.xmp"}, .twins = true,
+      {.name = "a.jpg",
+       .present = {"a.cr2", "a.xmp"},
+       .twins = true,
        .expected = {"a.xmp", "a.cr2"}},
       {.name = "a.CR2", .present = {"a.JPG", "a.png"}, .twins = true, .expected = {"a.JPG"}},
       {.name = "a.png", .present = {"a.cr2", "a.jpg"}, .twins = true, .expected = {}},
       // The kept file of the pair never goes.
       {.name = "a.jpg", .present = {"kept.jpg", "a.nef"}, .twins = true, .expected = {}},
-      {.name = "noext", .present = {"noext.xmp", "noext.json"}, .twins = true,
+      {.name = "noext",
+       .present = {"noext.xmp", "noext.json"},
+       .twins = true,
        .expected = {"noext.xmp", "noext.json"}},
   };
   for (const Case& c : cases) {
@@ -138,7 +146,8 @@ TEST(Sidecars, AreNeverErasedAndTheSummarySaysSo) {
   ASSERT_EQ(action.remarks().size(), 2u);
   EXPECT_EQ(action.remarks()[0],
             home.pics + "a.xmp is kept: sidecars are moved with their picture, never erased.");
-  EXPECT_EQ(action.remarks()[1].substr(0, home.pics.size() + 19), home.pics + "a.jpg.json is kept:");
+  EXPECT_EQ(action.remarks()[1].substr(0, home.pics.size() + 19),
+            home.pics + "a.jpg.json is kept:");
 }
 
 TEST(Sidecars, StayWhenTheOptionIsOffOrThePictureStays) {

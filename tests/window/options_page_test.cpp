@@ -377,7 +377,8 @@ class OptionsPageTest : public QObject {
       QCOMPARE(fixture.SavedSetting("SidecarTwins"), QString("1"));
     }
     test::WindowFixture fixture(
-        {.options_ini = "[Duovex]\r\nReplaceWith=3\r\nMoveSidecars=1\r\nSidecarExtensions=xmp\r\n"});
+        {.options_ini =
+             "[Duovex]\r\nReplaceWith=3\r\nMoveSidecars=1\r\nSidecarExtensions=xmp\r\n"});
     QCOMPARE(fixture.Find<QComboBox>("ReplaceWithBox")->currentIndex(), 3);
     QVERIFY(fixture.Find<QCheckBox>("SidecarsBox")->isChecked());
     QCOMPARE(fixture.Find<QLineEdit>("SidecarExtensionsEdit")->text(), QString("xmp"));
