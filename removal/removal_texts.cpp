@@ -79,6 +79,15 @@ std::string SpaceFreedText(RemovalMethod method, std::int64_t freed, std::int64_
   return text + ".";
 }
 
+std::string LinkKindText(RemovalMethod method) {
+  switch (method) {
+    case RemovalMethod::kReflink: return "a reflink";
+    case RemovalMethod::kHardLink: return "a hard link";
+    default: break;
+  }
+  return "a symbolic link";
+}
+
 std::string ReplacementFailureText(RemovalMethod method, const std::string& kept, int error) {
   if (method == RemovalMethod::kReflink && error == EOPNOTSUPP) {
     return "its file system does not support reflinks";
@@ -86,11 +95,9 @@ std::string ReplacementFailureText(RemovalMethod method, const std::string& kept
   if (error == EXDEV) return "it lies on another file system than " + kept;
   if (error == ESTALE) return "it changed while it was being replaced";
   if (error == ELOOP) return "a symbolic link from there would not lead to " + kept;
-  return std::string("no ") +
-         (method == RemovalMethod::kReflink    ? "reflink"
-          : method == RemovalMethod::kHardLink ? "hard link"
-                                               : "symbolic link") +
-         " to " + kept + " could be made: " + SystemErrorText(error);
+  // "a hard link" without its article.
+  return "no " + LinkKindText(method).substr(2) + " to " + kept +
+         " could be made: " + SystemErrorText(error);
 }
 
 }  // namespace duovex

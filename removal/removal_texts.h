@@ -24,6 +24,8 @@ std::string RemovedFilesText(RemovalMethod method, const std::string& garbage, s
 std::string SpaceFreedText(RemovalMethod method, std::int64_t freed, std::int64_t moved);
 // "512 bytes", "12.3 KB", "4.5 MB", "1.2 GB" (units of 1024).
 std::string ByteCountText(std::int64_t bytes);
+// "a reflink", "a hard link" or "a symbolic link", for a sentence about one file.
+std::string LinkKindText(RemovalMethod method);
 // Why a link could not be made or put in place, from its errno value.
 std::string ReplacementFailureText(RemovalMethod method, const std::string& kept, int error);
 

@@ -523,10 +523,16 @@ QString ResultsPage::RemovedFileNote(int row, int side) const {
     case RemovalMethod::kErased: break;
     case RemovalMethod::kReflink:
     case RemovalMethod::kHardLink:
-    case RemovalMethod::kSymLink:
-      return QStringLiteral("Replaced %1 %2")
-          .arg(path, QString::fromStdString(
-                         RemovalDestinationText(MethodOf(app_.settings), app_.settings.Garbage)));
+    case RemovalMethod::kSymLink: {
+      const std::int32_t kept = side == 1 ? pair.second : pair.first;
+      const bool known = kept >= 0 && static_cast<std::size_t>(kept) < app_.sets.files.size();
+      return QStringLiteral("Replaced %1 by %2%3")
+          .arg(path, QString::fromStdString(LinkKindText(MethodOf(app_.settings))),
+               known ? QStringLiteral(" to ") +
+                           QString::fromStdString(
+                               app_.sets.files[static_cast<std::size_t>(kept)].path)
+                     : QString());
+    }
   }
   return QStringLiteral("Erased %1").arg(path);
 }

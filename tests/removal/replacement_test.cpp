@@ -15,6 +15,7 @@
 
 #include "removal/removal.h"
 #include "removal/removal_journal.h"
+#include "removal/replacement.h"
 #include "removal/undo.h"
 #include "tests/db/step_kill.h"
 #include "tests/removal/removal_home.h"
@@ -291,6 +292,49 @@ TEST(Replacement, UndoLeavesALinkThatNowHoldsOtherBytes) {
   EXPECT_EQ(undo.failed, 1);
   EXPECT_TRUE(fs::is_symlink(home.replaced)) << undo.Text();
   EXPECT_EQ(home.Undo().Text(), "Nothing to undo.\n");  // settled as changed
+}
+
+// Names with line breaks, tabs, bytes that are no UTF-8, leading dashes and dots: the link, its
+// journal line and its undo treat them as any other name.
+TEST(Replacement, HostileNamesAreLinkedAndRestoredLikeAnyOther) {
+  for (const int replace_with : {2, 3}) {
+    test::RemovalHome home;
+    home.settings.ReplaceWith = replace_with;
+    const std::string odd = "-n\nline\ttab\xff\xfe..";
+    const std::string kept = home.folder.Write("Pics/" + odd + "/-kept\n.jpg", "same bytes");
+    const std::string replaced = home.folder.Write("Pics/..x/--" + odd + ".jpg", "same bytes");
+    RemovalAction action(home.status, home.settings, home.setup);
+    ASSERT_EQ(action.Remove(replaced, kept), std::nullopt) << replace_with;
+    EXPECT_EQ(Stat(replaced).st_ino, Stat(kept).st_ino);  // through the link, if it is one
+    EXPECT_EQ(fs::is_symlink(replaced), replace_with == 3);
+    const UndoOutcome undo = home.Undo();
+    EXPECT_EQ(undo.restored, 1) << undo.Text();
+    EXPECT_FALSE(fs::is_symlink(replaced));
+    EXPECT_NE(Lstat(replaced).st_ino, Stat(kept).st_ino);
+    EXPECT_EQ(test::ReadFile(replaced), "same bytes");
+  }
+}
+
+// An undo cut short leaves its copy under the temporary name; the next undo clears it and
+// finishes, while a file of other bytes under that name is never taken for it.
+TEST(Replacement, AnUndoCutShortIsFinishedByTheNext) {
+  ReplaceHome home(2);
+  ASSERT_EQ(home.Replace(), std::nullopt);
+  const JournalContent journal = ReadRemovalJournal(home.setup.journal_path);
+  ASSERT_EQ(journal.removals.size(), 1u);
+  const std::string temp = RestorationTempOf(home.replaced, journal.removals[0].action);
+  WriteBytes(temp, "someone else's file");
+  UndoOutcome undo = home.Undo();
+  EXPECT_EQ(undo.restored, 0);
+  EXPECT_EQ(undo.failed, 1) << undo.Text();
+  EXPECT_EQ(test::ReadFile(temp), "someone else's file");
+  EXPECT_EQ(Lstat(home.replaced).st_ino, Stat(home.kept).st_ino);  // still the link
+
+  WriteBytes(temp, home.bytes);  // as a kill before the rename leaves it
+  undo = home.Undo();
+  EXPECT_EQ(undo.restored, 1) << undo.Text();
+  EXPECT_FALSE(fs::exists(temp));
+  home.ExpectIndependentOriginal();
 }
 
 class KillAtStep : public RemovalStepObserver {
