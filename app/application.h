@@ -47,6 +47,9 @@ class Application {
   WorkingSets sets;
   Status status;
   RunCounts last_run;
+  // The space the last removal action freed ("Freed 1.2 MB."), when it used the garbage
+  // folder's extras (folder structure, sidecars, links); empty otherwise.
+  std::string last_removal_space;
 
  private:
   std::string exe_folder_;

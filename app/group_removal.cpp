@@ -121,7 +121,7 @@ GroupRemovalResult RemoveAllButBest(Application& app, const std::vector<int>& gr
     SelectResultRow(observer, sets, row);
     if (std::optional<std::string> failure =
             DeleteFromPair(app.status, sets, app.settings, side, false, action)) {
-      result.failures.push_back(std::move(*failure));
+      (action.LastNotIdentical() ? result.remarks : result.failures).push_back(std::move(*failure));
     } else {
       result.removed.push_back(sets.files[static_cast<std::size_t>(file)].path);
     }
@@ -143,6 +143,9 @@ GroupRemovalResult RemoveAllButBest(Application& app, const std::vector<int>& gr
     result.summary += "; " + std::to_string(result.failures.size()) + " could not be removed";
   }
   result.summary += ".";
+  if (action.ReportsSpace()) result.summary += " " + action.SpaceText();
+  app.last_removal_space = action.ReportsSpace() ? action.SpaceText() : std::string();
+  result.remarks.insert(result.remarks.end(), action.remarks().begin(), action.remarks().end());
   app.status.Log(": " + result.summary);
   return result;
 }

@@ -31,6 +31,7 @@ struct GroupRemovalResult {
   std::vector<std::string> removed;   // paths, in the order of removal
   std::vector<std::string> failures;  // one text per file that could not be removed
   std::string summary;                // one sentence; also logged
+  std::vector<std::string> remarks;   // as AutoDeleteResult::remarks
 };
 
 // Removes every file but the kept ones of the chosen groups (indexes into FoldIntoGroups of the

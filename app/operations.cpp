@@ -84,7 +84,10 @@ std::optional<std::string> RemoveFileOfPair(Application& app, int row, int side)
   SelectResultRow(app.observer, app.sets, row);
   const RemovalSetup setup = RemovalSetupOf(app);
   RemovalAction action(app.status, app.settings, setup);
-  return DeleteFromPair(app.status, app.sets, app.settings, side, true, action);
+  std::optional<std::string> failure =
+      DeleteFromPair(app.status, app.sets, app.settings, side, true, action);
+  app.last_removal_space = action.ReportsSpace() ? action.SpaceText() : std::string();
+  return failure;
 }
 
 std::string AutoDeleteQuestion(Application& app) {
@@ -93,6 +96,7 @@ std::string AutoDeleteQuestion(Application& app) {
 
 AutoDeleteResult AutoDeletePairs(Application& app) {
   AutoDeleteResult result = AutoDelete(app.status, app.sets, app.settings, RemovalSetupOf(app));
+  app.last_removal_space = result.space;
   if (!result.summary.empty()) app.status.Log(": " + result.summary);
   return result;
 }

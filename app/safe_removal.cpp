@@ -11,9 +11,15 @@ std::string RemovalJournalPath(const Application& app) {
 }
 
 RemovalSetup RemovalSetupOf(const Application& app) {
-  return {.journal_path = RemovalJournalPath(app),
-          .protected_folders = app.protected_folders.entries(),
-          .trash = TrashHome::FromEnvironment()};
+  RemovalSetup setup{.journal_path = RemovalJournalPath(app),
+                     .protected_folders = app.protected_folders.entries(),
+                     .trash = TrashHome::FromEnvironment()};
+  // Where a removed file keeps its place in the garbage folder: below the scanned or new
+  // folder it came from, whether or not that entry's subfolders were scanned.
+  for (const FolderList* list : {&app.scanned, &app.fresh}) {
+    for (const FolderEntry& entry : list->entries()) setup.roots.push_back(entry.path);
+  }
+  return setup;
 }
 
 UndoOutcome UndoRemovalsOf(const Application& app, bool all) {

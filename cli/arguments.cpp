@@ -81,6 +81,14 @@ std::vector<std::string> ParseList(std::string_view option, std::string_view tex
 
 bool IsVerdictKey(std::string_view key) { return VerdictOfKey(key).has_value(); }
 
+std::int64_t ParseReplaceWith(std::string_view text) {
+  if (text == "reflink") return 1;
+  if (text == "hardlink") return 2;
+  if (text == "symlink") return 3;
+  throw UsageError("--replace-with must be reflink, hardlink or symlink, not '" +
+                   std::string(text) + "'");
+}
+
 constexpr unsigned kOnHome = kOnScan | kOnLoad | kOnOptimize;
 constexpr unsigned kOnRating = kOnScan | kOnLoad;
 
@@ -165,6 +173,24 @@ constexpr OptionSpec kOptions[] = {
     {"--trash", "", kOnScan,
      "move the files --auto-delete deletes to the desktop's trash instead of the garbage folder",
      [](CommandLine& l, std::string_view, std::string_view) { l.settings.trash = true; }},
+    {"--garbage-keep-structure", "", kOnScan,
+     "put each file --auto-delete moves to the garbage folder under its path below the scanned "
+     "or new folder it came from, that folder's name first",
+     [](CommandLine& l, std::string_view, std::string_view) { l.settings.keep_structure = true; }},
+    {"--replace-with", "reflink|hardlink|symlink", kOnScan,
+     "instead of deleting, replace the worse file of a byte-identical pair by a reflink, a hard "
+     "link or a relative symbolic link to the better one; other pairs are kept",
+     [](CommandLine& l, std::string_view, std::string_view v) { l.settings.replace_with = ParseReplaceWith(v); }},
+    {"--sidecars", "", kOnScan,
+     "move a deleted picture's sidecars (same stem, an extension of --sidecar-extensions) with it; "
+     "with --erase they are kept",
+     [](CommandLine& l, std::string_view, std::string_view) { l.settings.sidecars = true; }},
+    {"--sidecar-extensions", "LIST", kOnScan,
+     "the sidecar extensions, separated by blanks or commas (default \"xmp pp3 aae dop json\")",
+     [](CommandLine& l, std::string_view, std::string_view v) { l.settings.sidecar_extensions = std::string(v); }},
+    {"--sidecar-twins", "", kOnScan,
+     "with --sidecars, a deleted RAW's same-stem JPEG goes too, and a deleted JPEG's RAW",
+     [](CommandLine& l, std::string_view, std::string_view) { l.settings.sidecar_twins = true; }},
     {"--protect", "DIR", kOnScan,
      "never delete a file in DIR or its subfolders: of a pair with one such file --auto-delete "
      "deletes the other, a pair of two is kept (repeatable; adds to the protected folders of "
@@ -257,6 +283,20 @@ void CheckOperands(const CommandLine& line) {
     if (destinations > 1) throw UsageError("--garbage, --erase and --trash exclude each other");
     if ((destinations > 0 || !line.protected_folders.empty()) && !line.auto_delete) {
       throw UsageError("--garbage, --erase, --trash and --protect only apply to --auto-delete");
+    }
+    const SettingOverrides& s = line.settings;
+    if (s.replace_with && destinations > 0) {
+      throw UsageError("--replace-with excludes --garbage, --erase and --trash");
+    }
+    const bool extras =
+        s.keep_structure || s.replace_with || s.sidecars || s.sidecar_extensions || s.sidecar_twins;
+    if (extras && !line.auto_delete) {
+      throw UsageError(
+          "--garbage-keep-structure, --replace-with and the sidecar options only apply to "
+          "--auto-delete");
+    }
+    if ((s.sidecar_extensions || s.sidecar_twins) && !s.sidecars) {
+      throw UsageError("--sidecar-extensions and --sidecar-twins need --sidecars");
     }
   }
 }

@@ -41,6 +41,12 @@ struct SettingOverrides {
   std::optional<std::string> garbage;
   bool erase = false;
   bool trash = false;  // UseSystemTrash for this run
+  // The garbage folder's extras.
+  bool keep_structure = false;                    // GarbageKeepStructure
+  std::optional<std::int64_t> replace_with;       // ReplaceWith: 1 reflink, 2 hardlink, 3 symlink
+  bool sidecars = false;                          // MoveSidecars
+  std::optional<std::string> sidecar_extensions;  // SidecarExtensions
+  bool sidecar_twins = false;                     // SidecarTwins
 };
 
 struct CommandLine {

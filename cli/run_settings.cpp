@@ -58,6 +58,11 @@ void ApplySettingOverrides(const SettingOverrides& overrides, Settings& settings
     settings.UseSystemTrash = true;
     settings.AllowGarbage = true;
   }
+  if (overrides.keep_structure) settings.GarbageKeepStructure = true;
+  if (overrides.replace_with) settings.ReplaceWith = Pin32(*overrides.replace_with);
+  if (overrides.sidecars) settings.MoveSidecars = true;
+  if (overrides.sidecar_extensions) settings.SidecarExtensions = *overrides.sidecar_extensions;
+  if (overrides.sidecar_twins) settings.SidecarTwins = true;
   settings.ApplyCorrections();
 }
 

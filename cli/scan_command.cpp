@@ -23,14 +23,15 @@ namespace {
 // when a file could not be removed (each is named on standard error).
 bool AutoDelete(Application& app, ProgressLine& progress) {
   const AutoDeleteResult result = AutoDeletePairs(app);
-  // Said only when the trash or protected folders are in use, so other runs print as before.
-  if (!result.summary.empty()) {
-    progress.ClearProgressLine();
-    std::fprintf(stderr, "duovex-cli: %s\n", result.summary.c_str());
+  // Said only when the trash, protected folders or the garbage folder's extras are in use, so
+  // other runs print as before; the summary closes the output.
+  if (!result.summary.empty() || !result.remarks.empty()) progress.ClearProgressLine();
+  for (const std::string& remark : result.remarks) {
+    std::fprintf(stderr, "duovex-cli: %s\n", remark.c_str());
   }
-  if (result.failures.empty()) return true;
-  progress.ReportError(RemovalFailuresText(result.failures));
-  return false;
+  if (!result.failures.empty()) progress.ReportError(RemovalFailuresText(result.failures));
+  if (!result.summary.empty()) std::fprintf(stderr, "duovex-cli: %s\n", result.summary.c_str());
+  return result.failures.empty();
 }
 
 }  // namespace

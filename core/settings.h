@@ -36,13 +36,25 @@ struct Settings {
   // and EXIF orientations; implies border cutting for the records it computes. Written like
   // ExtraFormats.
   bool TolerantMatching = false;
+  // Removal extras, each written like ExtraFormats (only once changed from its default).
+  // A removed file goes into the garbage folder under its path below the scanned or new folder
+  // it came from, that folder's name first, instead of flat.
+  bool GarbageKeepStructure = false;
+  // 0 removes; 1, 2, 3: a file of a byte-identical pair is replaced by a reflink, a hard link or
+  // a symbolic link to the kept file instead (other pairs are kept).
+  std::int32_t ReplaceWith = 0;
+  // Files beside a removed picture with its stem and one of SidecarExtensions go with it.
+  bool MoveSidecars = false;
+  std::string SidecarExtensions = "xmp pp3 aae dop json";
+  // With MoveSidecars: a RAW's same-stem JPEG (and a JPEG's same-stem RAW) goes too.
+  bool SidecarTwins = false;
 
   // Whether records are computed with border cutting.
   bool CutsBorders() const { return CutFields || TolerantMatching; }
 
   // The load-time corrections: Difference 0..200, AutoSaveInterval >= 10,
   // ResolutionEffectOnRating 0..10, ProcessPriority 0..2,
-  // Threads 0..kMaxThreads.
+  // Threads 0..kMaxThreads, ReplaceWith 0..3 (anything else removes).
   void ApplyCorrections();
 };
 

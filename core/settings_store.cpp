@@ -57,6 +57,8 @@ void Settings::ApplyCorrections() {
   ResolutionEffectOnRating = std::clamp(ResolutionEffectOnRating, 0, 10);
   ProcessPriority = std::clamp(ProcessPriority, 0, 2);
   Threads = std::clamp(Threads, 0, kMaxThreads);
+  // An unknown replacement must never turn into some other link: it removes as before.
+  if (ReplaceWith < 0 || ReplaceWith > 3) ReplaceWith = 0;
 }
 
 std::optional<std::int32_t> ParseIniInteger(std::string_view text) {
@@ -158,6 +160,12 @@ std::optional<std::string> SettingsStore::LoadSettings(Settings& s) const {
   s.UseSystemTrash = ReadBool(ini, sec, "UseSystemTrash", defaults.UseSystemTrash);
   s.Threads = ReadInteger(ini, sec, "Threads", defaults.Threads);
   s.TolerantMatching = ReadBool(ini, sec, "TolerantMatching", defaults.TolerantMatching);
+  s.GarbageKeepStructure =
+      ReadBool(ini, sec, "GarbageKeepStructure", defaults.GarbageKeepStructure);
+  s.ReplaceWith = ReadInteger(ini, sec, "ReplaceWith", defaults.ReplaceWith);
+  s.MoveSidecars = ReadBool(ini, sec, "MoveSidecars", defaults.MoveSidecars);
+  s.SidecarExtensions = ReadText(ini, sec, "SidecarExtensions", defaults.SidecarExtensions);
+  s.SidecarTwins = ReadBool(ini, sec, "SidecarTwins", defaults.SidecarTwins);
 
   if (!IsFolder(s.DefDir)) s.DefDir = exe_folder_;
   if (!IsFolder(s.Garbage)) {
@@ -199,6 +207,16 @@ void WriteSettingsTo(IniFile& ini, const Settings& s) {
   if (s.TolerantMatching || ini.Read(sec, "TolerantMatching")) {
     ini.Write(sec, "TolerantMatching", BoolText(s.TolerantMatching));
   }
+  const Settings defaults;
+  const auto write_once_used = [&](const char* key, bool changed, const std::string& value) {
+    if (changed || ini.Read(sec, key)) ini.Write(sec, key, value);
+  };
+  write_once_used("GarbageKeepStructure", s.GarbageKeepStructure, BoolText(s.GarbageKeepStructure));
+  write_once_used("ReplaceWith", s.ReplaceWith != 0, std::to_string(s.ReplaceWith));
+  write_once_used("MoveSidecars", s.MoveSidecars, BoolText(s.MoveSidecars));
+  write_once_used("SidecarExtensions", s.SidecarExtensions != defaults.SidecarExtensions,
+                  s.SidecarExtensions);
+  write_once_used("SidecarTwins", s.SidecarTwins, BoolText(s.SidecarTwins));
 }
 
 void SettingsStore::SaveSettings(const Settings& s) const {

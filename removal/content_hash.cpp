@@ -37,15 +37,19 @@ class ReadDescriptor {
 int HashFileContent(const std::string& path, std::string& hex) {
   const ReadDescriptor file(path);
   if (file.get() < 0) return errno;
+  return HashOpenFile(file.get(), hex);
+}
+
+int HashOpenFile(int fd, std::string& hex) {
   struct stat info {};
-  if (::fstat(file.get(), &info) != 0) return errno;
+  if (::fstat(fd, &info) != 0) return errno;
   if (!S_ISREG(info.st_mode)) return EINVAL;
 
   const std::unique_ptr<XXH3_state_t, StateFree> state(XXH3_createState());
   if (!state || XXH3_128bits_reset(state.get()) != XXH_OK) return ENOMEM;
   std::vector<char> buffer(1 << 16);
   for (;;) {
-    const ssize_t got = ::read(file.get(), buffer.data(), buffer.size());
+    const ssize_t got = ::read(fd, buffer.data(), buffer.size());
     if (got < 0) {
       if (errno == EINTR) continue;
       return errno;

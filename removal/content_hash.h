@@ -10,5 +10,7 @@ namespace duovex {
 // of the open or read that failed (`hex` is then left as it was). Follows no special files:
 // anything but a regular file gives EINVAL.
 int HashFileContent(const std::string& path, std::string& hex);
+// The same for an open file, read from its current offset to its end.
+int HashOpenFile(int fd, std::string& hex);
 
 }  // namespace duovex

@@ -29,6 +29,8 @@ class Descriptor {
   int fd_;
 };
 
+}  // namespace
+
 int CopyContent(int from, int to) {
   std::vector<char> buffer(1 << 16);
   for (;;) {
@@ -48,6 +50,8 @@ int CopyContent(int from, int to) {
     }
   }
 }
+
+namespace {
 
 int LinkThenUnlink(const std::string& source, const std::string& target) {
   if (::link(source.c_str(), target.c_str()) != 0) return errno;

@@ -16,4 +16,7 @@ int MoveWithoutReplacing(const std::string& source, const std::string& target);
 // On any failure the partial target is removed and the source stays. Returns 0 or errno.
 int CopyThenRemove(const std::string& source, const std::string& target);
 
+// Copies from the current offset of `from` to its end into `to`. Returns 0 or errno.
+int CopyContent(int from, int to);
+
 }  // namespace duovex

@@ -16,6 +16,7 @@
 #include "core/status.h"
 #include "removal/protected_folders.h"
 #include "removal/removal_journal.h"
+#include "removal/sidecars.h"
 #include "removal/system_trash.h"
 
 namespace duovex {
@@ -24,7 +25,9 @@ namespace duovex {
 // are protected, whose trash to use. The default (no journal, nothing protected) removes files
 // exactly as before either existed.
 // The steps of one file's removal, for tests that stop the process after each.
-enum class RemovalStep { kPendingWritten, kFileRemoved, kRemovalWritten };
+// A replacement has one step more: its link made under the temporary name (then kFileRemoved
+// is the rename over the replaced file).
+enum class RemovalStep { kPendingWritten, kFileRemoved, kRemovalWritten, kLinkMade };
 
 class RemovalStepObserver {
  public:
@@ -36,11 +39,15 @@ struct RemovalSetup {
   std::string journal_path;  // empty: no journal is kept
   std::vector<FolderEntry> protected_folders;
   TrashHome trash;
+  // The scanned and new folders, below which a file keeps its place in the garbage folder when
+  // GarbageKeepStructure is on.
+  std::vector<std::string> roots{};
   RemovalStepObserver* steps = nullptr;  // tests only
 };
 
-// How files are removed under these settings: the system trash whenever UseSystemTrash is on,
-// else the garbage folder with AllowGarbage on, else erased.
+// How files are removed under these settings: replaced by links with ReplaceWith set, else the
+// system trash whenever UseSystemTrash is on, else the garbage folder with AllowGarbage on,
+// else erased.
 RemovalMethod MethodOf(const Settings& settings);
 
 class RemovalAction {
@@ -56,10 +63,32 @@ class RemovalAction {
   // journal cannot be read or written before the file is touched, the file stays, the text says
   // why, and the action halts: every later file is refused untouched.
   std::optional<std::string> Remove(const std::string& path);
+  // The same for a file of a pair whose other file, `kept`, stays: a replacement links to it,
+  // and it is never taken as a sidecar. With sidecars on, the picture's sidecars go with it
+  // (each its own journal lines in this action); one that cannot go, or would be erased, stays
+  // and a remark says so.
+  std::optional<std::string> Remove(const std::string& path, const std::string& kept);
+  // The last Remove kept a pair under replacement because its files are not byte-identical:
+  // the option's rule, not a fault (a summary lists it as a remark, not as a failure).
+  bool LastNotIdentical() const { return last_not_identical_; }
   // The journal failed: the caller should stop asking for removals.
   bool halted() const { return halted_; }
 
   int removed() const { return removed_; }
+  // Sidecars removed with their pictures (not counted in removed()).
+  int sidecars() const { return sidecars_; }
+  // Space on the disk the action freed: erased and replaced files' blocks (not their sizes; a
+  // file another name still holds frees nothing). Moved files free nothing until the garbage
+  // folder or the trash is emptied; their sizes add to moved_bytes().
+  std::int64_t freed_bytes() const { return freed_bytes_; }
+  std::int64_t moved_bytes() const { return moved_bytes_; }
+  // "Freed 1.2 MB." with ", 3.4 MB moved to the garbage folder" where files were moved.
+  std::string SpaceText() const;
+  // Whether a summary tells the space freed: with any of the garbage folder's extras
+  // (structure, sidecars, replacement by links) on, so summaries without them read as before.
+  bool ReportsSpace() const;
+  // What the summary should say besides the failures: sidecars kept or that could not go.
+  const std::vector<std::string>& remarks() const { return remarks_; }
   // Where the files go, for a sentence: "to the garbage folder <folder>", "to the system trash";
   // empty when they are erased.
   std::string DestinationText() const;
@@ -74,12 +103,27 @@ class RemovalAction {
   const RemovalSetup& setup_;
   ProtectedFolders protected_;
   RemovalMethod method_;
+  std::optional<SidecarRule> sidecar_rule_;  // set when sidecars go with their pictures
   std::optional<std::string> WritePending(RemovalRecord& record);
   void Note(RemovalStep step, const std::string& path) const;
+  std::optional<std::string> RemoveOne(const std::string& path);
+  std::optional<std::string> Replace(const std::string& path, const std::string& kept);
+  void RemoveSidecars(const std::string& picture, const std::string& kept);
+  void Remark(std::string text);
+  // With GarbageKeepStructure, the folder below the garbage folder where a removed file keeps
+  // its place; nullopt: it goes there flat.
+  std::optional<std::string> PlaceInGarbage(const std::string& path) const;
+  std::string GarbageFolderFor(const std::string& path) const;
+  void Journal(const RemovalRecord& record, bool done, const std::string& path);
 
   std::int64_t action_ = 0;  // taken from the journal at the first removal
   int removed_ = 0;
+  int sidecars_ = 0;
+  std::int64_t freed_bytes_ = 0;
+  std::int64_t moved_bytes_ = 0;
+  std::vector<std::string> remarks_;
   bool halted_ = false;
+  bool last_not_identical_ = false;
   std::string halt_cause_;
 };
 

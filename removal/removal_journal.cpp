@@ -22,7 +22,8 @@ namespace {
 // No line the program writes comes near this; a longer one is damage, and is not kept whole.
 constexpr std::size_t kMaxLineLength = 1 << 16;
 
-constexpr std::string_view kMethodNames[] = {"garbage", "trash", "erased"};
+constexpr std::string_view kMethodNames[] = {"garbage", "trash",    "erased",
+                                             "reflink", "hardlink", "symlink"};
 constexpr std::string_view kSettlementNames[] = {"restored", "missing", "changed"};
 
 std::string CheckOf(std::string_view body) {
@@ -42,6 +43,20 @@ std::vector<std::string_view> SplitTabs(std::string_view line) {
     if (tab == std::string_view::npos) return fields;
     line.remove_prefix(tab + 1);
   }
+}
+
+std::optional<std::uint64_t> Unsigned(std::string_view text, int base = 10) {
+  std::uint64_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+std::optional<std::int64_t> SignedNumber(std::string_view text) {
+  std::int64_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
 }
 
 std::optional<std::int64_t> Number(std::string_view text) {
@@ -71,15 +86,32 @@ struct PendingLines {
   std::set<std::pair<std::int64_t, std::string>> finished;  // action and original
 };
 
+std::optional<ReplacedFile> ParseReplaced(const std::vector<std::string_view>& f) {
+  const auto mode = Unsigned(f[8], 8);
+  const auto atime = SignedNumber(f[9]);
+  const auto mtime = SignedNumber(f[10]);
+  const auto inode = Unsigned(f[11]);
+  if (!mode || *mode > 07777 || !atime || !mtime || !inode) return std::nullopt;
+  return ReplacedFile{.mode = static_cast<std::uint32_t>(*mode),
+                      .atime_ns = *atime,
+                      .mtime_ns = *mtime,
+                      .inode = *inode};
+}
+
 std::optional<RemovalRecord> ParseRemoval(const std::vector<std::string_view>& f) {
-  if (f.size() != 8) return std::nullopt;
-  const auto action = Number(f[1]);
+  if (f.size() < 4) return std::nullopt;
   const auto method = Named<RemovalMethod>(f[3], kMethodNames);
+  if (!method || f.size() != (IsReplacement(*method) ? 12u : 8u)) return std::nullopt;
+  const auto action = Number(f[1]);
   const auto size = Number(f[4]);
   auto original = UnescapeTabField(f[6]);
   auto destination = UnescapeTabField(f[7]);
-  if (!action || !method || !size || !IsHash(f[5]) || !original || !destination) {
-    return std::nullopt;
+  if (!action || !size || !IsHash(f[5]) || !original || !destination) return std::nullopt;
+  std::optional<ReplacedFile> replaced;
+  if (IsReplacement(*method)) {
+    replaced = ParseReplaced(f);
+    // A replacement names both files: an empty one would make its undo guess.
+    if (!replaced || original->empty() || destination->empty()) return std::nullopt;
   }
   return RemovalRecord{.action = *action,
                        .time = std::string(f[2]),
@@ -87,7 +119,8 @@ std::optional<RemovalRecord> ParseRemoval(const std::vector<std::string_view>& f
                        .size = *size,
                        .hash = std::string(f[5]),
                        .original = std::move(*original),
-                       .destination = std::move(*destination)};
+                       .destination = std::move(*destination),
+                       .replaced = replaced.value_or(ReplacedFile{})};
 }
 
 // False when the line is damaged.
@@ -173,11 +206,19 @@ void AppendLine(const std::string& path, const std::string& line) {
   if (error != 0) throw IoError(error, path, "Cannot write the removal journal");
 }
 
+std::string ReplacedFields(const ReplacedFile& r) {
+  char mode[16];
+  std::snprintf(mode, sizeof mode, "%o", static_cast<unsigned>(r.mode & 07777));
+  return std::string("\t") + mode + "\t" + std::to_string(r.atime_ns) + "\t" +
+         std::to_string(r.mtime_ns) + "\t" + std::to_string(r.inode);
+}
+
 std::string RemovalLineOfKind(const char* kind, const RemovalRecord& r) {
   return Sealed(std::string(kind) + "\t" + std::to_string(r.action) + "\t" + r.time + "\t" +
                 std::string(kMethodNames[static_cast<int>(r.method)]) + "\t" +
                 std::to_string(r.size) + "\t" + r.hash + "\t" + EscapeTabField(r.original) + "\t" +
-                EscapeTabField(r.destination));
+                EscapeTabField(r.destination) +
+                (IsReplacement(r.method) ? ReplacedFields(r.replaced) : std::string()));
 }
 
 }  // namespace

@@ -15,6 +15,8 @@
 // \n and \\; the last field is the XXH32 of everything before its TAB, 8 hex digits):
 //   pending  ACTION TIME METHOD SIZE HASH ORIGINAL DESTINATION CHECK
 //   removed  ACTION TIME METHOD SIZE HASH ORIGINAL DESTINATION CHECK
+//   pending  ACTION TIME LINK SIZE HASH ORIGINAL KEPT MODE ATIME MTIME INODE CHECK
+//   removed  ACTION TIME LINK SIZE HASH ORIGINAL KEPT MODE ATIME MTIME INODE CHECK
 //   kept     ACTION TIME ORIGINAL - CHECK
 //   restored ACTION TIME DESTINATION RESTORED_TO CHECK
 //   missing  ACTION TIME DESTINATION - CHECK
@@ -23,6 +25,10 @@
 // the first name the file would take there, so its folder is where to look for it; HASH is the
 // content's XXH3-128 in 32 hex digits, or - when the file could not be read; TIME is local time
 // YYYY-MM-DDThh:mm:ss.
+// LINK is reflink, hardlink or symlink: ORIGINAL was replaced by that kind of link to KEPT, a
+// file with the same bytes; MODE (octal), ATIME and MTIME (nanoseconds since 1970) are the
+// replaced file's, for an undo to give them back, and INODE its inode number, by which a
+// replacement cut short tells whether its rename happened.
 
 #include <cstdint>
 #include <string>
@@ -32,7 +38,22 @@ namespace duovex {
 
 inline constexpr const char* kRemovalJournalName = "Removals.journal";
 
-enum class RemovalMethod { kGarbage, kTrash, kErased };
+// The last three replace a file by a link to its identical copy instead of removing it.
+enum class RemovalMethod { kGarbage, kTrash, kErased, kReflink, kHardLink, kSymLink };
+
+inline bool IsReplacement(RemovalMethod method) {
+  return method == RemovalMethod::kReflink || method == RemovalMethod::kHardLink ||
+         method == RemovalMethod::kSymLink;
+}
+
+// What a replacement keeps of the replaced file.
+struct ReplacedFile {
+  std::uint32_t mode = 0;
+  std::int64_t atime_ns = 0;
+  std::int64_t mtime_ns = 0;
+  std::uint64_t inode = 0;
+  bool operator==(const ReplacedFile&) const = default;
+};
 
 struct RemovalRecord {
   std::int64_t action = 0;
@@ -41,9 +62,17 @@ struct RemovalRecord {
   std::int64_t size = 0;
   std::string hash;  // "-" when unknown
   std::string original;
-  std::string destination;  // empty when erased
+  std::string destination;  // empty when erased; the kept file of a replacement
+  ReplacedFile replaced{};  // replacements only
   bool operator==(const RemovalRecord&) const = default;
 };
+
+// The path that names a removal's file within its action, as settlements give it: where a
+// moved file went, or the replaced path itself (several files of an action may be replaced by
+// links to one kept file).
+inline const std::string& PlaceOf(const RemovalRecord& record) {
+  return IsReplacement(record.method) ? record.original : record.destination;
+}
 
 // What an undo did with one removed file: brought it back, or found it gone from where it went,
 // or found other bytes there. Each settles the file, so a later undo moves on to older ones.

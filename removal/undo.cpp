@@ -18,6 +18,7 @@
 #include "removal/file_move.h"
 #include "removal/local_time.h"
 #include "removal/removal_journal.h"
+#include "removal/replacement_undo.h"
 #include "removal/system_trash.h"
 
 namespace duovex {
@@ -88,8 +89,9 @@ bool HoldsRemovedFile(const std::string& path, const RemovalRecord& removal) {
 std::optional<RemovalRecord> FinishPending(const std::string& journal_path, RemovalRecord pending,
                                            const std::set<std::string>& claimed,
                                            std::vector<std::string>& warnings) {
-  const bool kept = HoldsRemovedFile(pending.original, pending);
-  if (!kept) {
+  const bool kept = IsReplacement(pending.method) ? !ReplacementHappened(pending)
+                                                  : HoldsRemovedFile(pending.original, pending);
+  if (!kept && !IsReplacement(pending.method)) {
     pending.destination = pending.method == RemovalMethod::kErased
                               ? std::string()
                               : FindByContent(FolderOf(pending.destination), pending, claimed);
@@ -115,6 +117,10 @@ class Undoer {
       : journal_path_(std::move(journal_path)), claimed_(std::move(claimed)), outcome_(outcome) {}
 
   void Restore(const RemovalRecord& removal) {
+    if (IsReplacement(removal.method)) {
+      RestoreReplaced(removal);
+      return;
+    }
     if (removal.method == RemovalMethod::kErased) {
       Fail(removal, Settlement::kMissing, removal.original + " was erased and cannot be restored.");
       return;
@@ -167,6 +173,25 @@ class Undoer {
   }
 
  private:
+  // The link a file was replaced by becomes an independent copy again.
+  void RestoreReplaced(const RemovalRecord& removal) {
+    const ReplacementUndo undone = UndoReplacement(removal);
+    if (undone.failed) {
+      ++outcome_.failed;
+      outcome_.lines.push_back(undone.line);
+      return;
+    }
+    if (!undone.line.empty()) {
+      Fail(removal, undone.kind, undone.line);
+      return;
+    }
+    ++outcome_.restored;
+    outcome_.restored_paths.push_back(removal.original);
+    outcome_.lines.push_back("Restored " + removal.original + " (no longer a link to " +
+                             removal.destination + ")");
+    Settle(removal, Settlement::kRestored, removal.original);
+  }
+
   // A garbage file renamed where it lies.
   std::string FindRenamed(const RemovalRecord& removal) const {
     if (removal.method != RemovalMethod::kGarbage) return "";
@@ -184,7 +209,7 @@ class Undoer {
       AppendSettlement(journal_path_, {.action = removal.action,
                                        .time = LocalTimeText(),
                                        .kind = kind,
-                                       .destination = removal.destination,
+                                       .destination = PlaceOf(removal),
                                        .restored_to = restored_to});
     } catch (const Error& failure) {
       outcome_.warnings.emplace_back(failure.what());
@@ -216,12 +241,14 @@ UndoOutcome UndoRemovals(const std::string& journal_path, bool all) {
   std::set<std::pair<std::int64_t, std::string>> settled;
   for (const SettlementRecord& s : journal.settlements) settled.emplace(s.action, s.destination);
   const auto pending = [&](const RemovalRecord& r) {
-    return !settled.contains({r.action, r.destination});
+    return !settled.contains({r.action, PlaceOf(r)});
   };
   const auto claimed_places = [&] {
     std::set<std::string> claimed;
     for (const RemovalRecord& r : journal.removals) {
-      if (pending(r) && !r.destination.empty()) claimed.insert(r.destination);
+      if (pending(r) && !r.destination.empty() && !IsReplacement(r.method)) {
+        claimed.insert(r.destination);
+      }
     }
     return claimed;
   };

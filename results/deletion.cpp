@@ -53,7 +53,11 @@ std::optional<std::string> DeleteFromPair(Status& status, WorkingSets& sets, con
   if (file < 0 || static_cast<std::size_t>(file) >= sets.files.size()) {
     throw Error("List index out of bounds (" + std::to_string(file) + ")");
   }
-  if (std::optional<std::string> failure = action.Remove(sets.files[file].path)) {
+  const std::int32_t other = which == 1 ? chosen.second : chosen.first;
+  const std::string kept = other >= 0 && static_cast<std::size_t>(other) < sets.files.size()
+                               ? sets.files[static_cast<std::size_t>(other)].path
+                               : std::string();
+  if (std::optional<std::string> failure = action.Remove(sets.files[file].path, kept)) {
     status.Log(": " + *failure);
     return failure;
   }
@@ -107,7 +111,8 @@ AutoDeleteResult AutoDelete(Status& status, WorkingSets& sets, const Settings& s
   RunObserver& observer = status.observer();
   AutoDeleteResult result;
   RemovalAction action(status, settings, setup);
-  const bool tell_more = action.HasProtectedFolders() || action.method() == RemovalMethod::kTrash;
+  const bool tell_more = action.HasProtectedFolders() || action.method() == RemovalMethod::kTrash ||
+                         action.ReportsSpace();
   status.ClearCancel();
   observer.PairToShow(-1);
   const BusyWhileAlive busy(observer, Activity::kAutoDelete);
@@ -142,8 +147,11 @@ AutoDeleteResult AutoDelete(Status& status, WorkingSets& sets, const Settings& s
       const std::int32_t file = which == 1 ? pair.first : pair.second;
       if (std::optional<std::string> failure =
               DeleteFromPair(status, sets, settings, which, false, action)) {
-        result.failures.push_back(std::move(*failure));
-        failed_files.insert(file);
+        // A file kept because its pair is not byte-identical may still be replaced in a
+        // later row, by an identical copy.
+        const bool not_identical = action.LastNotIdentical();
+        (not_identical ? result.remarks : result.failures).push_back(std::move(*failure));
+        if (!not_identical) failed_files.insert(file);
         ++kept;
       } else {
         result.removed.push_back(sets.files[static_cast<std::size_t>(file)].path);
@@ -170,7 +178,10 @@ AutoDeleteResult AutoDelete(Status& status, WorkingSets& sets, const Settings& s
                         " of two protected files kept";
     }
     result.summary += ".";
+    if (action.ReportsSpace()) result.summary += " " + action.SpaceText();
   }
+  if (action.ReportsSpace()) result.space = action.SpaceText();
+  result.remarks.insert(result.remarks.end(), action.remarks().begin(), action.remarks().end());
   return result;
 }
 

@@ -38,8 +38,12 @@ struct AutoDeleteResult {
   std::vector<std::string> removed;   // the paths removed, in the order of removal
   std::vector<std::string> failures;  // one text per file that could not be removed
   int protected_pairs = 0;            // rows kept because both files are protected
-  // With the trash or protected folders: one sentence of what was removed, where, what failed.
+  // With the trash or protected folders: one sentence of what was removed, where, what failed;
+  // with the garbage folder's extras (structure, sidecars, links) also the space it freed.
   std::string summary;
+  // Sidecars that stayed and pairs a replacement kept as not byte-identical, one line each.
+  std::vector<std::string> remarks;
+  std::string space;  // RemovalAction::SpaceText, when the action reports the space it freed
 };
 
 // Auto delete, once the user has confirmed it (the question is the front end's to ask, see

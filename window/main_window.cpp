@@ -75,6 +75,14 @@ TForm1::TForm1(Application& app, WindowEvents& events, bool tray_available)
   connect(tray_, &TextTrayIcon::DoubleClicked, this, &TForm1::TextTrayIcon1DblClick);
   connect(process_, &ProcessPage::RunFinished, this, &TForm1::OnRunFinished);
   connect(results_, &ResultsPage::RemovalFinished, this, &TForm1::CloseIfAsked);
+  connect(results_, &ResultsPage::RemovalFinished, this,
+          [this] { process_->ShowRemovalSpace(app_.last_removal_space); });
+  // A single Delete: its rows leave while the removal is still being finished, so the space is
+  // read once the handler is done (bulk removals say it at their end).
+  connect(results_, &ResultsPage::RowsRemoved, this, [this] {
+    if (results_->removing()) return;
+    QTimer::singleShot(0, this, [this] { process_->ShowRemovalSpace(app_.last_removal_space); });
+  });
   connect(results_, &ResultsPage::RowsRemoved, this, &TForm1::OnRowsRemoved);
   connect(results_, &ResultsPage::RowsRestored, this, &TForm1::OnRowsRemoved);
   connect(results_, &ResultsPage::RowsCleared, this, &TForm1::OnRowsCleared);

@@ -5,6 +5,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QShortcut>
 #include <QSlider>
@@ -102,6 +103,15 @@ OptionsPage::OptionsPage(Application& app, WindowEvents& events, QWidget* parent
           [this] { app_.settings.TolerantMatching = c_.TolerantBox->isChecked(); });
   connect(c_.CheckBox3, &QCheckBox::toggled, this, &OptionsPage::CheckBox3Click);
   connect(c_.UseSystemTrashBox, &QCheckBox::toggled, this, &OptionsPage::UseSystemTrashBoxClick);
+  connect(c_.KeepStructureBox, &QCheckBox::toggled, this,
+          [this](bool on) { app_.settings.GarbageKeepStructure = on; });
+  connect(c_.ReplaceWithBox, &QComboBox::currentIndexChanged, this,
+          [this](int index) { app_.settings.ReplaceWith = std::max(index, 0); });
+  connect(c_.SidecarsBox, &QCheckBox::toggled, this, &OptionsPage::SidecarsBoxClick);
+  connect(c_.SidecarExtensionsEdit, &QLineEdit::textChanged, this,
+          [this](const QString& text) { app_.settings.SidecarExtensions = text.toStdString(); });
+  connect(c_.SidecarTwinsBox, &QCheckBox::toggled, this,
+          [this](bool on) { app_.settings.SidecarTwins = on; });
   connect(c_.CheckBox4, &QCheckBox::toggled, this, &OptionsPage::CheckBox4Click);
   connect(c_.SpinEdit5, &SpinEdit::valueChanged, this, &OptionsPage::SpinEdit1Change);
   connect(c_.SpinEdit6, &SpinEdit::valueChanged, this, &OptionsPage::SpinEdit2Change);
@@ -131,6 +141,12 @@ void OptionsPage::ShowSettings() {
   c_.UseSystemTrashBox->setChecked(s.UseSystemTrash);
   c_.ThreadsBox->setValue(s.Threads);
   c_.TolerantBox->setChecked(s.TolerantMatching);
+  c_.KeepStructureBox->setChecked(s.GarbageKeepStructure);
+  c_.ReplaceWithBox->setCurrentIndex(s.ReplaceWith);
+  c_.SidecarExtensionsEdit->setText(QString::fromStdString(s.SidecarExtensions));
+  c_.SidecarTwinsBox->setChecked(s.SidecarTwins);
+  c_.SidecarsBox->setChecked(s.MoveSidecars);
+  SidecarsBoxClick();
   SelectOptionsPage(s.OptionsListPosition);                // step 12
   c_.RadioGroup4->SetItemIndex(s.FileSizeIsGood ? 0 : 1);  // step 16
   c_.RadioGroup3->SetItemIndex(s.ResolutionIsGood ? 0 : 1);
@@ -190,6 +206,12 @@ void OptionsPage::UseSystemTrashBoxClick() {
   app_.settings.UseSystemTrash = c_.UseSystemTrashBox->isChecked();
   // The trash wins over the garbage box (see MethodOf); the box says nothing while it does.
   c_.CheckBox3->setEnabled(!app_.settings.UseSystemTrash);
+}
+void OptionsPage::SidecarsBoxClick() {
+  app_.settings.MoveSidecars = c_.SidecarsBox->isChecked();
+  // The list and the twins mean nothing while sidecars stay.
+  c_.SidecarExtensionsEdit->setEnabled(app_.settings.MoveSidecars);
+  c_.SidecarTwinsBox->setEnabled(app_.settings.MoveSidecars);
 }
 void OptionsPage::CheckBox4Click() { app_.settings.AllowAutoSaving = c_.CheckBox4->isChecked(); }
 

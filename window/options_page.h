@@ -46,6 +46,7 @@ class OptionsPage : public QWidget {
   void ThreadsBoxChange();      // ThreadsBox -> Threads
   void CheckBox3Click();
   void UseSystemTrashBoxClick();  // UseSystemTrashBox -> UseSystemTrash
+  void SidecarsBoxClick();        // SidecarsBox -> MoveSidecars
   void CheckBox4Click();
   void SpinEdit1Change();  // SpinEdit5 -> Difference, capped at 200
   void SpinEdit2Change();  // SpinEdit6 -> HWMlp as a percentage

@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
@@ -127,6 +128,49 @@ void BuildDatabase(QStackedWidget& pages, OptionsControls& c) {
   column->addStretch(1);
 }
 
+// The removal extras below the garbage folder's own controls, each off by default.
+void BuildGarbageExtras(QVBoxLayout* column, QWidget* page, OptionsControls& c) {
+  column->addSpacing(12);
+  c.KeepStructureBox =
+      Named(new QCheckBox(QStringLiteral("Keep the folder structure in the garbage folder"), page),
+            "KeepStructureBox");
+  c.KeepStructureBox->setToolTip(
+      QStringLiteral("A removed file goes under its path below the scanned or new folder it "
+                     "came from, that folder's name first, instead of into the garbage folder "
+                     "itself."));
+  column->addWidget(c.KeepStructureBox);
+  QHBoxLayout* replace = Row(column);
+  auto* replace_label = new QLabel(QStringLiteral("Byte-identical copies:"), page);
+  replace->addWidget(replace_label);
+  c.ReplaceWithBox = Named(new QComboBox(page), "ReplaceWithBox");
+  c.ReplaceWithBox->addItems({QStringLiteral("Remove them"), QStringLiteral("Replace by reflinks"),
+                              QStringLiteral("Replace by hard links"),
+                              QStringLiteral("Replace by symbolic links")});
+  c.ReplaceWithBox->setToolTip(
+      QStringLiteral("Instead of removing the worse file of a pair of byte-identical files, make "
+                     "its path a link to the kept file. Pairs that are not byte-identical are "
+                     "kept."));
+  replace_label->setBuddy(c.ReplaceWithBox);
+  replace->addWidget(c.ReplaceWithBox);
+  replace->addStretch(1);
+  c.SidecarsBox =
+      Named(new QCheckBox(QStringLiteral("Move sidecars with their picture"), page), "SidecarsBox");
+  c.SidecarsBox->setToolTip(
+      QStringLiteral("Files beside a removed picture with its name and one of these extensions "
+                     "go with it, and come back with it on Undo. Sidecars are never erased."));
+  column->addWidget(c.SidecarsBox);
+  QHBoxLayout* extensions = Row(column);
+  auto* extensions_label = new QLabel(QStringLiteral("Sidecar extensions:"), page);
+  extensions->addWidget(extensions_label);
+  c.SidecarExtensionsEdit = Named(new QLineEdit(page), "SidecarExtensionsEdit");
+  extensions_label->setBuddy(c.SidecarExtensionsEdit);
+  extensions->addWidget(c.SidecarExtensionsEdit, 1);
+  c.SidecarTwinsBox =
+      Named(new QCheckBox(QStringLiteral("Also a RAW's JPEG twin, and a JPEG's RAW twin"), page),
+            "SidecarTwinsBox");
+  column->addWidget(c.SidecarTwinsBox);
+}
+
 void BuildGarbage(QStackedWidget& pages, OptionsControls& c) {
   QVBoxLayout* column = SubPage(pages, 2);
   QWidget* page = column->parentWidget();
@@ -154,6 +198,7 @@ void BuildGarbage(QStackedWidget& pages, OptionsControls& c) {
   c.Label47->setMinimumWidth(1);
   c.Label47->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   column->addWidget(c.Label47);
+  BuildGarbageExtras(column, page, c);
   column->addStretch(1);
 }
 

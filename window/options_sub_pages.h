@@ -5,6 +5,7 @@
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QSlider;
@@ -32,10 +33,15 @@ struct OptionsControls {
   QProgressBar* Gauge6;
   QLabel* Label54;  // "DataBase Size: ..."
   // 2 Garbage
-  QCheckBox* CheckBox3;          // "No delete, move to Garbage"
-  QCheckBox* UseSystemTrashBox;  // "Move removed files to the system trash" (UseSystemTrash)
-  QPushButton* BitBtn12;         // "Browse..."
-  QLabel* Label47;               // the garbage folder
+  QCheckBox* CheckBox3;              // "No delete, move to Garbage"
+  QCheckBox* UseSystemTrashBox;      // "Move removed files to the system trash" (UseSystemTrash)
+  QPushButton* BitBtn12;             // "Browse..."
+  QLabel* Label47;                   // the garbage folder
+  QCheckBox* KeepStructureBox;       // "Keep the folder structure ..." (GarbageKeepStructure)
+  QComboBox* ReplaceWithBox;         // remove, reflink, hard link, symbolic link (ReplaceWith)
+  QCheckBox* SidecarsBox;            // "Move sidecars with their picture" (MoveSidecars)
+  QLineEdit* SidecarExtensionsEdit;  // SidecarExtensions
+  QCheckBox* SidecarTwinsBox;        // "Also a RAW's JPEG twin ..." (SidecarTwins)
   // 3 Similar Images Detecting
   SpinEdit* SpinEdit5;     // Difference, 0..500
   SpinEdit* SpinEdit6;     // HWMlp as a percentage, 0..1000

@@ -101,6 +101,7 @@ RunOutcome ProcessPage::BitBtn9Click() {
   running_ = true;
   speed_->clear();
   summary_->clear();
+  run_summary_.clear();
   loading_total_ = 0;
   loading_first_ = 0;
   loading_done_ = false;
@@ -118,10 +119,25 @@ RunOutcome ProcessPage::BitBtn9Click() {
     }
     if (!hint.empty()) summary += QStringLiteral(". ") + QString::fromStdString(hint);
   }
+  run_summary_ = summary;
   summary_->setText(summary);
   summary_->setToolTip(summary_->text());
   emit RunFinished(outcome);
   return outcome;
+}
+
+void ProcessPage::ShowRemovalSpace(const std::string& space) {
+  // A removal that says nothing of its space leaves no older removal's figure in view.
+  if (space.empty()) {
+    summary_->setText(run_summary_);
+    summary_->setToolTip(summary_->text());
+    return;
+  }
+  // One line: the run's summary, then what the last removal freed.
+  const QString removal = QStringLiteral("Last removal: ") + QString::fromStdString(space);
+  summary_->setText(run_summary_.isEmpty() ? removal
+                                           : run_summary_ + QStringLiteral(". ") + removal);
+  summary_->setToolTip(summary_->text());
 }
 
 // The loading phase reports its total (the number of files), then counts them; the speed is

@@ -4,6 +4,7 @@
 
 #include <QElapsedTimer>
 #include <QWidget>
+#include <string>
 
 #include "app/pipeline.h"
 
@@ -30,6 +31,9 @@ class ProcessPage : public QWidget {
 
   // The loading phase's progress, from the engine's events: the speed and time left.
   void OnLoadingProgress(int done, int total);
+  // After a removal that reports the space it freed: says it after the run's summary, on the
+  // same line; an empty text leaves the run's summary alone.
+  void ShowRemovalSpace(const std::string& space);
 
  signals:
   void RunFinished(duovex::RunOutcome outcome);
@@ -38,7 +42,8 @@ class ProcessPage : public QWidget {
   Application& app_;
   bool running_ = false;
   QLabel* speed_;    // loading speed and time left
-  QLabel* summary_;  // what the last run found
+  QLabel* summary_;  // what the last run found, and the space the last removal freed
+  QString run_summary_;
   QElapsedTimer loading_clock_;
   int loading_total_ = 0;      // the gauge's maximum in this run's loading phase; 0 before it
   int loading_first_ = 0;      // the first count seen

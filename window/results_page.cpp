@@ -21,6 +21,7 @@
 #include "app/safe_removal.h"
 #include "core/regular_file.h"
 #include "results/better_file.h"
+#include "removal/removal_texts.h"
 #include "results/folder_kind.h"
 #include "results/pair_facts.h"
 #include "results/pair_viewer.h"
@@ -513,6 +514,18 @@ QString ResultsPage::RemovedFileNote(int row, int side) const {
           .arg(path, QString::fromStdString(app_.settings.Garbage));
     case RemovalMethod::kTrash: return QStringLiteral("Moved %1 to the system trash").arg(path);
     case RemovalMethod::kErased: break;
+    case RemovalMethod::kReflink:
+    case RemovalMethod::kHardLink:
+    case RemovalMethod::kSymLink: {
+      const std::int32_t kept = side == 1 ? pair.second : pair.first;
+      const bool known = kept >= 0 && static_cast<std::size_t>(kept) < app_.sets.files.size();
+      return QStringLiteral("Replaced %1 by %2%3")
+          .arg(path, QString::fromStdString(LinkKindText(MethodOf(app_.settings))),
+               known ? QStringLiteral(" to ") +
+                           QString::fromStdString(
+                               app_.sets.files[static_cast<std::size_t>(kept)].path)
+                     : QString());
+    }
   }
   return QStringLiteral("Erased %1").arg(path);
 }

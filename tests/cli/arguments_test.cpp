@@ -4,6 +4,8 @@
 
 #include <limits>
 
+#include "cli/run_settings.h"
+
 namespace duovex::cli {
 namespace {
 
@@ -132,6 +134,56 @@ TEST(ParseCommandLineTest, RejectsOptionsOutsideTheirCommands) {
   for (const auto& args : wrong) {
     EXPECT_THROW(ParseCommandLine(args), UsageError) << args.front() << " " << args.at(1);
   }
+}
+
+TEST(ParseCommandLineTest, GarbageExtrasNeedAutoDeleteAndAgree) {
+  const CommandLine line =
+      Parse({"scan", "--auto-delete", "--yes", "--garbage-keep-structure", "--replace-with",
+             "symlink", "--sidecars", "--sidecar-extensions", "xmp,json", "--sidecar-twins"});
+  EXPECT_TRUE(line.settings.keep_structure);
+  EXPECT_EQ(line.settings.replace_with, 3);
+  EXPECT_TRUE(line.settings.sidecars);
+  EXPECT_EQ(line.settings.sidecar_extensions, "xmp,json");
+  EXPECT_TRUE(line.settings.sidecar_twins);
+  EXPECT_EQ(
+      Parse({"scan", "--auto-delete", "--yes", "--replace-with", "reflink"}).settings.replace_with,
+      1);
+  EXPECT_EQ(
+      Parse({"scan", "--auto-delete", "--yes", "--replace-with", "hardlink"}).settings.replace_with,
+      2);
+
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  };
+  const Case cases[] = {
+      {.args = {"scan", "--garbage-keep-structure"},
+       .message = "--garbage-keep-structure, --replace-with and the sidecar options only apply to "
+                  "--auto-delete"},
+      {.args = {"scan", "--auto-delete", "--yes", "--replace-with", "copy"},
+       .message = "--replace-with must be reflink, hardlink or symlink, not 'copy'"},
+      {.args = {"scan", "--auto-delete", "--yes", "--replace-with", "hardlink", "--erase"},
+       .message = "--replace-with excludes --garbage, --erase and --trash"},
+      {.args = {"scan", "--auto-delete", "--yes", "--sidecar-twins"},
+       .message = "--sidecar-extensions and --sidecar-twins need --sidecars"},
+      {.args = {"load", "r.RSL", "--sidecars"}, .message = nullptr},
+  };
+  for (const Case& c : cases) {
+    try {
+      ParseCommandLine(c.args);
+      ADD_FAILURE() << c.args.back() << " was accepted";
+    } catch (const UsageError& error) {
+      if (c.message != nullptr) {
+        EXPECT_EQ(std::string(error.what()), c.message);
+      }
+    }
+  }
+  // The settings of the run follow the options.
+  Settings settings;
+  ApplySettingOverrides(line.settings, settings);
+  EXPECT_TRUE(settings.GarbageKeepStructure && settings.MoveSidecars && settings.SidecarTwins);
+  EXPECT_EQ(settings.ReplaceWith, 3);
+  EXPECT_EQ(settings.SidecarExtensions, "xmp,json");
 }
 
 }  // namespace

@@ -322,6 +322,79 @@ TEST(SettingsStore, TolerantMatchingIsWrittenOnlyOnceUsed) {
   EXPECT_NE(saved.find("\nExtraFormats=1\n"), std::string::npos);
 }
 
+// The garbage folder's extras: each absent until used, then kept (as off once switched off);
+// a ReplaceWith nobody wrote is read as removal.
+TEST(SettingsStore, GarbageExtrasAreWrittenOnlyOnceUsed) {
+  struct Case {
+    const char* key;
+    void (*use)(Settings& s);
+    void (*stop)(Settings& s);
+    bool (*in_use)(const Settings& s);
+    const char* used;     // the line once used
+    const char* stopped;  // the line once switched back
+  };
+  const Case cases[] = {
+      {.key = "GarbageKeepStructure",
+       .use = [](Settings& s) { s.GarbageKeepStructure = true; },
+       .stop = [](Settings& s) { s.GarbageKeepStructure = false; },
+       .in_use = [](const Settings& s) { return s.GarbageKeepStructure; },
+       .used = "GarbageKeepStructure=1",
+       .stopped = "GarbageKeepStructure=0"},
+      {.key = "ReplaceWith",
+       .use = [](Settings& s) { s.ReplaceWith = 3; },
+       .stop = [](Settings& s) { s.ReplaceWith = 0; },
+       .in_use = [](const Settings& s) { return s.ReplaceWith == 3; },
+       .used = "ReplaceWith=3",
+       .stopped = "ReplaceWith=0"},
+      {.key = "MoveSidecars",
+       .use = [](Settings& s) { s.MoveSidecars = true; },
+       .stop = [](Settings& s) { s.MoveSidecars = false; },
+       .in_use = [](const Settings& s) { return s.MoveSidecars; },
+       .used = "MoveSidecars=1",
+       .stopped = "MoveSidecars=0"},
+      {.key = "SidecarExtensions",
+       .use = [](Settings& s) { s.SidecarExtensions = "xmp"; },
+       .stop = [](Settings& s) { s.SidecarExtensions = Settings().SidecarExtensions; },
+       .in_use = [](const Settings& s) { return s.SidecarExtensions == "xmp"; },
+       .used = "SidecarExtensions=xmp",
+       .stopped = "SidecarExtensions=xmp pp3 aae dop json"},
+      {.key = "SidecarTwins",
+       .use = [](Settings& s) { s.SidecarTwins = true; },
+       .stop = [](Settings& s) { s.SidecarTwins = false; },
+       .in_use = [](const Settings& s) { return s.SidecarTwins; },
+       .used = "SidecarTwins=1",
+       .stopped = "SidecarTwins=0"},
+  };
+  for (const Case& c : cases) {
+    TempFolder home;
+    SettingsStore store(home.path());
+    Settings s = LoadWith(home, "[Duovex]\n");
+    store.SaveSettings(s);
+    EXPECT_EQ(ReadFile(store.settings_path()).find(c.key), std::string::npos) << c.key;
+    c.use(s);
+    store.SaveSettings(s);
+    EXPECT_NE(ReadFile(store.settings_path()).find(std::string("\n") + c.used + "\n"),
+              std::string::npos)
+        << c.key;
+    Settings reloaded;
+    store.LoadSettings(reloaded);
+    EXPECT_TRUE(c.in_use(reloaded)) << c.key;
+    c.stop(s);
+    store.SaveSettings(s);
+    EXPECT_NE(ReadFile(store.settings_path()).find(std::string("\n") + c.stopped + "\n"),
+              std::string::npos)
+        << c.key;
+    Settings again;
+    store.LoadSettings(again);
+    EXPECT_FALSE(c.in_use(again)) << c.key;
+  }
+  for (const char* value : {"4", "-1", "99999", "x"}) {
+    TempFolder home;
+    EXPECT_EQ(LoadWith(home, std::string("[Duovex]\nReplaceWith=") + value + "\n").ReplaceWith, 0)
+        << value;
+  }
+}
+
 TEST(SettingsStore, FolderListsLoadFlagsOntoTheirOwnFolders) {
   TempFolder home;
   home.Write("Data/Options.ini",

@@ -1,6 +1,8 @@
 #include "removal/removal_journal.h"
 
 #include <gtest/gtest.h>
+#define XXH_INLINE_ALL
+#include <xxhash.h>
 
 #include <algorithm>
 #include <fstream>
@@ -110,6 +112,77 @@ TEST(RemovalJournal, DamagedLinesAreSkippedWithAWarningNamingThem) {
   EXPECT_EQ(content.removals.size(), 2u);
   EXPECT_EQ(content.warnings.size(), 1u);
   EXPECT_EQ(content.last_action, 2);
+}
+
+// A line with a valid check value around whatever body a test gives it.
+std::string SealedLine(const std::string& body) {
+  char check[9];
+  std::snprintf(check, sizeof check, "%08x",
+                static_cast<unsigned>(XXH32(body.data(), body.size(), 0)));
+  return body + "\t" + check + "\n";
+}
+
+TEST(RemovalJournal, ReplacementLinesKeepTheReplacedFilesModeTimesAndInode) {
+  test::TempFolder folder;
+  const std::string journal = folder.path() + kRemovalJournalName;
+  std::vector<RemovalRecord> records;
+  const RemovalMethod links[] = {RemovalMethod::kReflink, RemovalMethod::kHardLink,
+                                 RemovalMethod::kSymLink};
+  for (const RemovalMethod method : links) {
+    RemovalRecord r = Removal(3, "/p/dupes/copy\tof\n.jpg", "/p/best/original.jpg", method);
+    r.replaced = {.mode = 04755,
+                  .atime_ns = -1234567890123,  // before 1970
+                  .mtime_ns = 1500000000123456789,
+                  .inode = 18446744073709551615u};
+    records.push_back(r);
+  }
+  AppendPendingRemoval(journal, records[0]);
+  for (const RemovalRecord& r : records) AppendRemoval(journal, r);
+  const JournalContent content = ReadRemovalJournal(journal);
+  EXPECT_TRUE(content.warnings.empty());
+  EXPECT_EQ(content.removals, records);
+  EXPECT_TRUE(content.unfinished.empty());
+  // A moving removal's line is as it always was: no fields for the replaced file.
+  const std::string moved = RemovalLine(Removal(1, "/p/a", "/g/a"));
+  EXPECT_EQ(std::count(moved.begin(), moved.end(), '\t'), 8);
+  EXPECT_EQ(PlaceOf(records[1]), records[1].original);
+  EXPECT_EQ(PlaceOf(Removal(1, "/p/a", "/g/a")), "/g/a");
+}
+
+TEST(RemovalJournal, AReplacementLineWithoutItsFieldsIsDamaged) {
+  const std::string head = "removed\t2\t2026-12-14T10:00:00\t";
+  const std::string hash = "\t42\t0123456789abcdef0123456789abcdef\t/p/copy.jpg\t";
+  const struct {
+    const char* name;
+    std::string body;
+  } cases[] = {
+      {.name = "a link without the replaced file's fields",
+       .body = head + "hardlink" + hash + "/p/best.jpg"},
+      {.name = "a move with them", .body = head + "garbage" + hash + "/g/copy.jpg\t644\t1\t2\t3"},
+      {.name = "a mode beyond 07777",
+       .body = head + "symlink" + hash + "/p/best.jpg\t17777\t1\t2\t3"},
+      {.name = "a mode that is not octal",
+       .body = head + "symlink" + hash + "/p/best.jpg\t0x9\t1\t2\t3"},
+      {.name = "no kept file", .body = head + "reflink" + hash + "\t644\t1\t2\t3"},
+      {.name = "a time that is no number",
+       .body = head + "reflink" + hash + "/p/best.jpg\t644\tnow\t2\t3"},
+      {.name = "a negative inode", .body = head + "reflink" + hash + "/p/best.jpg\t644\t1\t2\t-3"},
+  };
+  for (const auto& c : cases) {
+    test::TempFolder folder;
+    const std::string journal = folder.path() + kRemovalJournalName;
+    Append(journal, SealedLine(c.body));
+    const JournalContent content = ReadRemovalJournal(journal);
+    EXPECT_TRUE(content.removals.empty()) << c.name;
+    EXPECT_EQ(content.warnings.size(), 1u) << c.name;
+  }
+  // The same line whole reads.
+  test::TempFolder folder;
+  const std::string journal = folder.path() + kRemovalJournalName;
+  Append(journal, SealedLine(head + "reflink" + hash + "/p/best.jpg\t644\t1\t2\t3"));
+  ASSERT_EQ(ReadRemovalJournal(journal).removals.size(), 1u);
+  EXPECT_EQ(ReadRemovalJournal(journal).removals[0].replaced,
+            (ReplacedFile{.mode = 0644, .atime_ns = 1, .mtime_ns = 2, .inode = 3}));
 }
 
 }  // namespace

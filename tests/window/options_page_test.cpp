@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -13,6 +14,7 @@
 #include <QTest>
 
 #include "app/application.h"
+#include "removal/removal.h"
 #include "tests/window/pair_run.h"
 #include "tests/window/window_fixture.h"
 #include "ui/list_box.h"
@@ -338,6 +340,55 @@ class OptionsPageTest : public QObject {
     QVERIFY(!fixture.app().settings.ExtraFormats);
     fixture.ShutDown();
     QCOMPARE(fixture.SavedSetting("ExtraFormats"), QString("0"));
+  }
+
+  // The garbage folder's extras: off and unwritten by default, shown from and saved to the
+  // settings file once used, the sidecar fields enabled only with sidecars on.
+  void GarbageExtrasShowAndWriteTheirSettings() {
+    const QStringList keys = {"GarbageKeepStructure", "ReplaceWith", "MoveSidecars",
+                              "SidecarExtensions", "SidecarTwins"};
+    {
+      test::WindowFixture fixture;
+      QVERIFY(!fixture.Find<QCheckBox>("KeepStructureBox")->isChecked());
+      QCOMPARE(fixture.Find<QComboBox>("ReplaceWithBox")->currentIndex(), 0);
+      QVERIFY(!fixture.Find<QCheckBox>("SidecarsBox")->isChecked());
+      QVERIFY(!fixture.Find<QLineEdit>("SidecarExtensionsEdit")->isEnabled());
+      QCOMPARE(fixture.Find<QLineEdit>("SidecarExtensionsEdit")->text(),
+               QString("xmp pp3 aae dop json"));
+      fixture.ShutDown();
+      for (const QString& key : keys) QVERIFY2(!fixture.SavedFile().contains(key), qPrintable(key));
+    }
+    {
+      test::WindowFixture fixture;
+      fixture.Find<QCheckBox>("KeepStructureBox")->click();
+      fixture.Find<QComboBox>("ReplaceWithBox")->setCurrentIndex(2);
+      fixture.Find<QCheckBox>("SidecarsBox")->click();
+      QVERIFY(fixture.Find<QLineEdit>("SidecarExtensionsEdit")->isEnabled());
+      fixture.Find<QLineEdit>("SidecarExtensionsEdit")->setText("xmp dop");
+      fixture.Find<QCheckBox>("SidecarTwinsBox")->click();
+      const Settings& s = fixture.app().settings;
+      QVERIFY(s.GarbageKeepStructure && s.MoveSidecars && s.SidecarTwins);
+      QCOMPARE(s.ReplaceWith, 2);
+      QCOMPARE(MethodOf(s), RemovalMethod::kHardLink);
+      fixture.ShutDown();
+      QCOMPARE(fixture.SavedSetting("GarbageKeepStructure"), QString("1"));
+      QCOMPARE(fixture.SavedSetting("ReplaceWith"), QString("2"));
+      QCOMPARE(fixture.SavedSetting("SidecarExtensions"), QString("xmp dop"));
+      QCOMPARE(fixture.SavedSetting("SidecarTwins"), QString("1"));
+    }
+    test::WindowFixture fixture(
+        {.options_ini =
+             "[Duovex]\r\nReplaceWith=3\r\nMoveSidecars=1\r\nSidecarExtensions=xmp\r\n"});
+    QCOMPARE(fixture.Find<QComboBox>("ReplaceWithBox")->currentIndex(), 3);
+    QVERIFY(fixture.Find<QCheckBox>("SidecarsBox")->isChecked());
+    QCOMPARE(fixture.Find<QLineEdit>("SidecarExtensionsEdit")->text(), QString("xmp"));
+    fixture.Find<QComboBox>("ReplaceWithBox")->setCurrentIndex(0);
+    fixture.Find<QCheckBox>("SidecarsBox")->click();
+    fixture.ShutDown();
+    // Turned off again, each stays in the file as off.
+    QCOMPARE(fixture.SavedSetting("ReplaceWith"), QString("0"));
+    QCOMPARE(fixture.SavedSetting("MoveSidecars"), QString("0"));
+    QVERIFY(!fixture.SavedFile().contains("GarbageKeepStructure"));
   }
 
   void OptimizeDropsGoneFilesWithThePagesLocked() {

@@ -1,5 +1,7 @@
 #include "window/process_page.h"
 
+#include <QCheckBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLayout>
 #include <QPlainTextEdit>
@@ -149,6 +151,31 @@ class ProcessPageTest : public QObject {
     page->layout()->activate();
     QCOMPARE(progress->width(), width);
     QCOMPARE(run.fixture.form().size(), window);
+  }
+
+  // With the garbage folder's extras on, a Delete says on the run's summary line how much it
+  // freed; one without them leaves the run's summary alone again.
+  void SummarySaysTheSpaceTheLastRemovalFreed() {
+    test::PairRun run;
+    QLabel* summary = run.fixture().Find<QLabel>("RunSummary");
+    const QString after_run = summary->text();
+    QVERIFY(after_run.startsWith("Last run: "));
+    run.fixture().Find<QCheckBox>("KeepStructureBox")->setChecked(true);
+    run.ClickRow(run.RowOf("a40.bmp and a32.bmp"));
+    QTest::mouseClick(run.fixture().Find<QPushButton>("BitBtn6"), Qt::LeftButton);
+    QTRY_VERIFY(summary->text() != after_run);
+    QVERIFY(std::filesystem::exists((run.fixture().home() + "Garbage/pics/a32.bmp").toStdString()));
+    const qint64 size = QFileInfo(run.fixture().home() + "Garbage/pics/a32.bmp").size();
+    QCOMPARE(summary->text(),
+             after_run + QString(". Last removal: Freed 0 bytes; %1 KB moved to the garbage folder "
+                                 "(freed once it is emptied).")
+                             .arg(double(size) / 1024, 0, 'f', 1));
+    QVERIFY(!summary->text().contains('\n'));
+
+    run.fixture().Find<QCheckBox>("KeepStructureBox")->setChecked(false);
+    run.ClickRow(0);
+    QTest::mouseClick(run.fixture().Find<QPushButton>("BitBtn6"), Qt::LeftButton);
+    QTRY_COMPARE(summary->text(), after_run);
   }
 
   void StartsIdle() {
