@@ -72,7 +72,8 @@ void BM_PairsWithinLimit(benchmark::State& state) {
   const Run& run = SharedRun();
   std::size_t pairs = 0;
   for (auto _ : state) {
-    const std::vector<duovex::PairEntry> within = duovex::PairsWithin(run.candidates, state.range(0));
+    const std::vector<duovex::PairEntry> within =
+        duovex::PairsWithin(run.candidates, state.range(0));
     pairs = within.size();
     benchmark::DoNotOptimize(within.data());
   }
