@@ -2,9 +2,9 @@
 
 #include <png.h>
 
-#include <vector>
-
 #include "core/error.h"
+#include "image/extra_format_heads.h"
+#include "image/flatten_on_white.h"
 
 namespace duovex {
 namespace {
@@ -27,31 +27,26 @@ class PngImage {
 
 void DecodePngOnWhite(std::span<const std::uint8_t> data, const std::string& name, Bitmap& bitmap,
                       const ImageLimits& limits) {
+  // The least zlib data for the declared rows, before libpng is asked for anything.
+  CheckPngHead(data, data.size(), name);
   PngImage png;
   png_image* image = png.get();
   if (!png_image_begin_read_from_memory(image, data.data(), data.size())) {
     throw FormatError(name + ": damaged PNG image (" + image->message + ")");
   }
+  const int width = static_cast<int>(image->width);
+  const int height = static_cast<int>(image->height);
   CheckImageSize(image->width, image->height, limits, name);
+  // libpng's four-byte pixels go into the bitmap's own storage and are flattened there.
+  ReserveDecodeBytes(std::int64_t{width} * height * 4, limits, name);
   image->format = PNG_FORMAT_BGRA;
   // Without this, 16-bit samples would be taken as linear light and re-encoded; we want the
   // stored values, only narrowed to 8 bits.
   image->flags |= PNG_IMAGE_FLAG_16BIT_sRGB;
-  std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(*image));
-  if (!png_image_finish_read(image, nullptr, pixels.data(), 0, nullptr)) {
+  if (!png_image_finish_read(image, nullptr, FourBytePixels(bitmap, width, height), 0, nullptr)) {
     throw FormatError(name + ": damaged PNG image (" + image->message + ")");
   }
-  const int width = static_cast<int>(image->width);
-  const int height = static_cast<int>(image->height);
-  bitmap.Resize(width, height);
-  for (int y = 0; y < height; ++y) {
-    const std::uint8_t* src = pixels.data() + static_cast<std::size_t>(y) * width * 4;
-    std::uint8_t* dst = bitmap.Row(y);
-    for (int x = 0; x < width; ++x) {
-      const std::uint8_t alpha = src[4 * x + 3];
-      for (int c = 0; c < 3; ++c) dst[3 * x + c] = BlendOnWhite(src[4 * x + c], alpha);
-    }
-  }
+  FlattenFourBytePixels(bitmap, width, height, ChannelOrder::kBgra);
 }
 
 }  // namespace duovex
