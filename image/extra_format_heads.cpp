@@ -15,7 +15,8 @@ constexpr std::size_t kPngHeaderBytes = 8 + 8 + 13;
 constexpr std::uint64_t kDeflateBestRatio = 1032;
 
 std::uint32_t BigEndian32(std::span<const std::uint8_t> data, std::size_t at) {
-  return static_cast<std::uint32_t>(data[at]) << 24 | static_cast<std::uint32_t>(data[at + 1]) << 16 |
+  return static_cast<std::uint32_t>(data[at]) << 24 |
+         static_cast<std::uint32_t>(data[at + 1]) << 16 |
          static_cast<std::uint32_t>(data[at + 2]) << 8 | data[at + 3];
 }
 
@@ -58,9 +59,8 @@ std::uint64_t PngLeastDataBytes(std::uint32_t width, std::uint32_t height, int b
   }
   // The pixels' bits alone (interlaced rows are rounded up to bytes pass by pass, and every
   // row has a filter byte, which only adds to this).
-  const std::uint64_t bits =
-      std::uint64_t{width} * height * static_cast<std::uint64_t>(channels) *
-      static_cast<std::uint64_t>(std::clamp(bit_depth, 1, 16));
+  const std::uint64_t bits = std::uint64_t{width} * height * static_cast<std::uint64_t>(channels) *
+                             static_cast<std::uint64_t>(std::clamp(bit_depth, 1, 16));
   return bits / 8 / kDeflateBestRatio;
 }
 
@@ -75,14 +75,13 @@ void CheckPngHead(std::span<const std::uint8_t> head, std::uint64_t file_size,
   CheckDeclaredSize(width, height, name);
   const std::uint64_t least = PngLeastDataBytes(width, height, head[24], head[25]);
   if (file_size < least) {
-    throw FormatError(name + ": PNG file too short for its picture size (" +
-                      std::to_string(width) + " x " + std::to_string(height) +
-                      " pixels need at least " + std::to_string(least) + " bytes)");
+    throw FormatError(name + ": PNG file too short for its picture size (" + std::to_string(width) +
+                      " x " + std::to_string(height) + " pixels need at least " +
+                      std::to_string(least) + " bytes)");
   }
 }
 
-void CheckWebpHead(std::span<const std::uint8_t> head, std::uint64_t,
-                   const std::string& name) {
+void CheckWebpHead(std::span<const std::uint8_t> head, std::uint64_t, const std::string& name) {
   if (!StartsWith(head, "RIFF") || !StartsWith(head, "WEBP", 8)) {
     throw FormatError(name + ": not a WebP image");
   }
@@ -129,7 +128,7 @@ void CheckHeifHead(std::span<const std::uint8_t> head, std::uint64_t file_size,
 
 void CheckJxlHead(std::span<const std::uint8_t> head, std::uint64_t, const std::string& name) {
   constexpr std::array<std::uint8_t, 2> kCodestream = {0xFF, 0x0A};
-  constexpr std::array<std::uint8_t, 12> kContainer = {0, 0, 0, 0x0C, 'J',  'X',
+  constexpr std::array<std::uint8_t, 12> kContainer = {0,   0,   0,    0x0C, 'J',  'X',
                                                        'L', ' ', 0x0D, 0x0A, 0x87, 0x0A};
   if (!StartsWith(head, kCodestream) && !StartsWith(head, kContainer)) {
     throw FormatError(name + ": not a JPEG XL image");

@@ -49,7 +49,8 @@ inline std::uint8_t* FourBytePixels(Bitmap& bitmap, int width, int height) {
 inline void FlattenFourBytePixels(Bitmap& bitmap, int width, int height, ChannelOrder order) {
   std::uint8_t* pixels = bitmap.Row(0);
   const int red = order == ChannelOrder::kRgba ? 0 : 2;
-  const std::size_t count = std::size_t{static_cast<unsigned>(width)} * static_cast<unsigned>(height);
+  const std::size_t count =
+      std::size_t{static_cast<unsigned>(width)} * static_cast<unsigned>(height);
   for (std::size_t i = 0; i < count; ++i) {
     const std::uint8_t* src = pixels + 4 * i;
     const std::uint8_t blue = src[2 - red];
