@@ -11,8 +11,8 @@
 #include "core/error.h"
 #include "image/extra_format_decoders.h"
 #include "image/extra_format_heads.h"
-#include "image/heif_grid_check.h"
 #include "image/flatten_on_white.h"
+#include "image/heif_grid_check.h"
 
 namespace duovex {
 namespace {

@@ -45,8 +45,8 @@ std::vector<Box> BoxesIn(std::span<const std::uint8_t> data) {
 }
 
 std::optional<Box> Find(const std::vector<Box>& boxes, std::string_view type) {
-  const auto found = std::find_if(boxes.begin(), boxes.end(),
-                                  [&](const Box& box) { return box.type == type; });
+  const auto found =
+      std::find_if(boxes.begin(), boxes.end(), [&](const Box& box) { return box.type == type; });
   if (found == boxes.end()) return std::nullopt;
   return *found;
 }
@@ -105,7 +105,8 @@ std::vector<std::uint32_t> TilesOf(const std::vector<Box>& meta, std::uint32_t i
     for (std::uint64_t i = 0; i < count; ++i) {
       const std::size_t at = id_bytes + 2 + static_cast<std::size_t>(i) * id_bytes;
       if (at + id_bytes > fields.size()) break;
-      tiles.push_back(static_cast<std::uint32_t>(BigEndian(fields, at, static_cast<int>(id_bytes))));
+      tiles.push_back(
+          static_cast<std::uint32_t>(BigEndian(fields, at, static_cast<int>(id_bytes))));
     }
   }
   return tiles;

@@ -229,8 +229,9 @@ void DecodeTiff(std::span<const std::uint8_t> data, const std::string& name, Bit
       !TIFFGetField(tiff.get(), TIFFTAG_IMAGELENGTH, &height)) {
     fail("no image size");
   }
-  CheckImageSize(width, height, limits, name);
+  // The data's place and amount first, so that a header without its data reserves nothing.
   CheckStripsInFile(tiff.get(), data.size(), name);
+  CheckImageSize(width, height, limits, name);
   // Errors about the directory that libtiff got past are not judged here; one while the pixels
   // are read means rows are missing.
   const int errors_before_pixels = file.errors;
