@@ -29,8 +29,11 @@ void CheckImageSize(std::int64_t width, std::int64_t height, const ImageLimits& 
 
 // For a decoder that holds more than the 24-bit picture: throws FormatError naming `name` when
 // `bytes` (everything it holds as large as the picture, the bitmap included) is above
-// `limits.max_decode_bytes`, and otherwise reserves `bytes` in `limits.reservation`, if any.
+// `limits.max_decode_bytes`, and otherwise reserves `bytes` and `working_bytes` in
+// `limits.reservation`, if any. `working_bytes` are a few rows or one strip, reserved but not
+// held against the limit, which a picture at the size limit fills with its bitmap alone.
 // Called after CheckImageSize and before those buffers are allocated.
-void ReserveDecodeBytes(std::int64_t bytes, const ImageLimits& limits, const std::string& name);
+void ReserveDecodeBytes(std::int64_t bytes, const ImageLimits& limits, const std::string& name,
+                        std::int64_t working_bytes = 0);
 
 }  // namespace duovex

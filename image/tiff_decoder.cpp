@@ -201,6 +201,30 @@ std::int64_t ReaderBufferBytes(TIFF* tiff) {
   return one * (separate ? Field16(tiff, TIFFTAG_SAMPLESPERPIXEL) : 1);
 }
 
+// The raster of one band of rows, in whole strips or rows of tiles: about this many bytes.
+constexpr std::uint64_t kBandBytes = 1 << 20;
+
+// How many rows libtiff's RGBA reader is asked for at a time: whole strips or rows of tiles,
+// so that each call reads each strip or tile once, as one call for the whole picture would.
+// The height when the picture has a single strip (or no row count).
+std::uint32_t BandRows(TIFF* tiff, std::uint32_t width, std::uint32_t height) {
+  const std::uint32_t unit =
+      Field32(tiff, TIFFIsTiled(tiff) ? TIFFTAG_TILELENGTH : TIFFTAG_ROWSPERSTRIP);
+  if (unit == 0 || unit >= height) return height;
+  const std::uint64_t units =
+      std::max<std::uint64_t>(1, kBandBytes / (std::uint64_t{unit} * width * 4));
+  return static_cast<std::uint32_t>(std::min<std::uint64_t>(height, unit * units));
+}
+
+// A pixel of the RGBA reader (premultiplied) onto white: its samples plus what the alpha
+// leaves uncovered.
+void PutOnWhite(std::uint32_t pixel, std::uint8_t* dst) {
+  const unsigned white = 255 - TIFFGetA(pixel);
+  dst[0] = static_cast<std::uint8_t>(std::min(255u, TIFFGetB(pixel) + white));
+  dst[1] = static_cast<std::uint8_t>(std::min(255u, TIFFGetG(pixel) + white));
+  dst[2] = static_cast<std::uint8_t>(std::min(255u, TIFFGetR(pixel) + white));
+}
+
 }  // namespace
 
 void DecodeTiff(std::span<const std::uint8_t> data, const std::string& name, Bitmap& bitmap,
@@ -240,9 +264,6 @@ void DecodeTiff(std::span<const std::uint8_t> data, const std::string& name, Bit
     if (damaged || file.errors > errors_before_pixels) fail("cannot decode the picture");
     return;
   }
-  // The raster, four bytes a pixel, in the bitmap's own storage, and libtiff's strip or tile.
-  ReserveDecodeBytes(std::int64_t{width} * height * 4 + ReaderBufferBytes(tiff.get()), limits,
-                     name);
   char message[1024] = {};
   RgbaReader reader;
   if (!reader.Begin(tiff.get(), message)) fail(message);
@@ -250,28 +271,48 @@ void DecodeTiff(std::span<const std::uint8_t> data, const std::string& name, Bit
   // The reader would flip rows to honour the Orientation tag; asking for the file's own
   // orientation keeps the rows as stored, like every other format here.
   image.req_orientation = image.orientation;
+  const std::int64_t area = std::int64_t{width} * height;
+  const std::int64_t strip = ReaderBufferBytes(tiff.get());
+  // A strip or tile larger than the picture itself counts against the limit as well.
+  const std::int64_t oversized = strip > area * 3 ? strip : 0;
+  const std::uint32_t band = BandRows(tiff.get(), width, height);
   const int w = static_cast<int>(width);
   const int h = static_cast<int>(height);
-  std::uint8_t* pixels = FourBytePixels(bitmap, w, h);
   // Some decoders report data that ran out (a strip cut short, one past the end of the file)
   // and still return success; any error reported means rows are missing.
-  if (!TIFFRGBAImageGet(&image, reinterpret_cast<std::uint32_t*>(pixels), width, height) ||
-      file.errors > errors_before_pixels) {
-    fail("cannot decode the picture");
+  auto read = [&](std::uint32_t* raster, std::uint32_t first_row, std::uint32_t rows) {
+    image.row_offset = static_cast<int>(first_row);
+    if (!TIFFRGBAImageGet(&image, raster, width, rows) || file.errors > errors_before_pixels) {
+      fail("cannot decode the picture");
+    }
+  };
+  if (std::uint64_t{band} * 4 >= height) {
+    // Few strips: the whole raster, four bytes a pixel, in the bitmap's own storage, then
+    // flattened in place (pixel i moves from byte 4i to byte 3i, read before it is written).
+    ReserveDecodeBytes(area * 4 + oversized, limits, name, strip);
+    std::uint8_t* pixels = FourBytePixels(bitmap, w, h);
+    read(reinterpret_cast<std::uint32_t*>(pixels), 0, height);
+    for (std::size_t i = 0; i < static_cast<std::size_t>(area); ++i) {
+      std::uint32_t pixel = 0;
+      std::memcpy(&pixel, pixels + 4 * i, 4);
+      PutOnWhite(pixel, pixels + 3 * i);
+    }
+    bitmap.SetHeight(h);
+    return;
   }
-  // Premultiplied samples plus what the alpha leaves uncovered, in place: pixel i moves from
-  // byte 4i to byte 3i, read before it is written.
-  const std::size_t count = std::size_t{width} * height;
-  for (std::size_t i = 0; i < count; ++i) {
-    std::uint32_t pixel = 0;
-    std::memcpy(&pixel, pixels + 4 * i, 4);
-    const unsigned white = 255 - TIFFGetA(pixel);
-    std::uint8_t* dst = pixels + 3 * i;
-    dst[0] = static_cast<std::uint8_t>(std::min(255u, TIFFGetB(pixel) + white));
-    dst[1] = static_cast<std::uint8_t>(std::min(255u, TIFFGetG(pixel) + white));
-    dst[2] = static_cast<std::uint8_t>(std::min(255u, TIFFGetR(pixel) + white));
+  // Many strips: the bitmap, and the raster of one band at a time.
+  ReserveDecodeBytes(area * 3 + oversized, limits, name, std::int64_t{band} * width * 4 + strip);
+  bitmap.Resize(w, h);
+  std::vector<std::uint32_t> raster(std::size_t{band} * width);
+  for (std::uint32_t first = 0; first < height; first += band) {
+    const std::uint32_t rows = std::min(band, height - first);
+    read(raster.data(), first, rows);
+    for (std::uint32_t y = 0; y < rows; ++y) {
+      const std::uint32_t* src = raster.data() + std::size_t{y} * width;
+      std::uint8_t* dst = bitmap.Row(static_cast<int>(first + y));
+      for (std::uint32_t x = 0; x < width; ++x, dst += 3) PutOnWhite(src[x], dst);
+    }
   }
-  bitmap.SetHeight(h);
 }
 
 }  // namespace duovex

@@ -3,6 +3,7 @@
 #include "tests/fuzz/fuzz_seeds.h"
 #include "tests/fuzz/image_fuzz.h"
 #include "tests/image/fixtures/extra_format_fixtures.h"
+#include "tests/image/fixtures/forged_fixtures.h"
 
 namespace {
 

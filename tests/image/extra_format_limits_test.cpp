@@ -32,16 +32,15 @@ std::string IcoAround(const std::string& png) {
 // A TIFF of one 8-bit grey strip or tile with the sizes and data given.
 std::string GreyTiff(std::uint32_t width, std::uint32_t height, std::uint16_t compression,
                      const std::string& data, std::uint32_t tile_side = 0) {
-  std::vector<TiffField> fields = {{256, 4, 1, width}, {257, 4, 1, height}, {258, 3, 1, 8},
-                                   {259, 3, 1, compression}, {262, 3, 1, 1}, {277, 3, 1, 1}};
+  std::vector<TiffField> fields = {{256, 4, 1, width},       {257, 4, 1, height}, {258, 3, 1, 8},
+                                   {259, 3, 1, compression}, {262, 3, 1, 1},      {277, 3, 1, 1}};
   // Three fields more place the data: offset, length and rows or tile side (two for tiles).
   const std::uint32_t data_at = TiffTailOffset(fields.size() + (tile_side > 0 ? 4 : 3));
   const auto bytes = static_cast<std::uint32_t>(data.size());
   if (tile_side > 0) {
-    fields.insert(fields.end(), {{322, 4, 1, tile_side},
-                                 {323, 4, 1, tile_side},
-                                 {324, 4, 1, data_at},
-                                 {325, 4, 1, bytes}});
+    fields.insert(
+        fields.end(),
+        {{322, 4, 1, tile_side}, {323, 4, 1, tile_side}, {324, 4, 1, data_at}, {325, 4, 1, bytes}});
   } else {
     fields.insert(fields.end(), {{273, 4, 1, data_at}, {278, 4, 1, height}, {279, 4, 1, bytes}});
   }
@@ -51,8 +50,8 @@ std::string GreyTiff(std::uint32_t width, std::uint32_t height, std::uint16_t co
 struct LyingCase {
   std::string name;  // the file name; its extension chooses the decoder
   std::string bytes;
-  std::string says;               // part of the refusal
-  bool reserves_nothing = true;   // refused before the picture's size went to the budget
+  std::string says;              // part of the refusal
+  bool reserves_nothing = true;  // refused before the picture's size went to the budget
 };
 
 std::vector<LyingCase> LyingCases() {
@@ -112,8 +111,8 @@ TEST(ExtraFormatLimits, AFewHiddenLayersStillMakeTheirFirstFrame) {
 
 TEST(ExtraFormatLimits, AFileOfZerosNamedLikeAPictureIsRefusedByItsHead) {
   TempFolder folder;
-  for (const char* name : {"zeros.png", "zeros.webp", "zeros.tif", "zeros.heic", "zeros.avif",
-                           "zeros.jxl"}) {
+  for (const char* name :
+       {"zeros.png", "zeros.webp", "zeros.tif", "zeros.heic", "zeros.avif", "zeros.jxl"}) {
     SCOPED_TRACE(name);
     const std::string path = folder.Write(name, "");
     // 256 MiB of zeros, sparse: a whole read would show as the time and memory it takes.
@@ -177,8 +176,9 @@ TEST(HeifGridTiles, EachCodedTileCountsOnce) {
   EXPECT_NO_THROW(CheckHeifGridTiles(AsBytes(std::string(7, 'x')), "short.heic"));
 }
 
-// What a decode reserves is what it holds as large as the picture; one byte less of allowance
-// and the same file is refused before it allocates.
+// What a decode holds as large as the picture is reserved and held against its limit: with one
+// byte less of allowance the same file is refused before it allocates. A few rows or a strip
+// are reserved beside it.
 TEST(ExtraFormatLimits, EveryBufferAsLargeAsThePictureCountsAgainstTheDecode) {
   constexpr int kWidth = 60;
   constexpr int kHeight = 40;
@@ -195,15 +195,17 @@ TEST(ExtraFormatLimits, EveryBufferAsLargeAsThePictureCountsAgainstTheDecode) {
   struct Case {
     std::string name;
     std::string bytes;
-    std::int64_t least_per_pixel;  // bytes a pixel the decode must count at least
+    std::int64_t per_pixel;  // the bytes a pixel held against the limit
   };
   std::vector<Case> cases = {
       {"plain.png", PngOf(picture), 3},
       {"lossy-opaque.webp", WebpOf(picture, {.lossless = false}), 3},
-      {"lossy-alpha.webp", WebpOf(picture, {.lossless = false, .alpha = true, .alpha_values = alpha}),
-       5},
+      {"lossy-alpha.webp",
+       WebpOf(picture, {.lossless = false, .alpha = true, .alpha_values = alpha}), 5},
       {"lossless.webp", WebpOf(picture), 8},
-      {"rgb.tif", TiffOf(picture), 4},
+      {"one-strip.tif", TiffOf(picture), 4},
+      // Enough rows that they are read a band of strips at a time.
+      {"many-strips.tif", PlainTiffOf(FlatPicture(1200, 1000, 0x405060), {.rows_per_strip = 4}), 3},
       {"rgb.jxl", JxlOf(picture), 3},
       {"png-inside.ico", IcoAround(PngOf(picture)), 4},
   };
@@ -216,21 +218,23 @@ TEST(ExtraFormatLimits, EveryBufferAsLargeAsThePictureCountsAgainstTheDecode) {
     const std::string path = folder.Write(c.name, c.bytes);
     PixelBudget budget(std::int64_t{1} << 40);
     std::int64_t held = 0;
+    std::int64_t area = 0;
     {
       PixelReservation reservation(budget);
       Bitmap bitmap;
       LoadImageAsBitmap(path, bitmap, true, {.reservation = &reservation});
-      EXPECT_EQ(bitmap.Width(), kWidth);
       held = reservation.held();
+      area = std::int64_t{bitmap.Width()} * bitmap.Height();
     }
-    EXPECT_GE(held, kArea * c.least_per_pixel);
+    const std::int64_t limit = area * c.per_pixel;
+    EXPECT_GE(held, limit);
     Bitmap bitmap;
-    EXPECT_NO_THROW(LoadImageAsBitmap(path, bitmap, true, {.max_decode_bytes = held}));
-    if (held > kArea * 3) {
+    EXPECT_NO_THROW(LoadImageAsBitmap(path, bitmap, true, {.max_decode_bytes = limit}));
+    if (c.per_pixel > 3) {
       // Past the bitmap's own bytes the decode limit refuses the file by name.
       try {
-        LoadImageAsBitmap(path, bitmap, true, {.max_decode_bytes = held - 1});
-        ADD_FAILURE() << "decoded within " << held - 1 << " bytes";
+        LoadImageAsBitmap(path, bitmap, true, {.max_decode_bytes = limit - 1});
+        ADD_FAILURE() << "decoded within " << limit - 1 << " bytes";
       } catch (const FormatError& error) {
         EXPECT_NE(std::string(error.what()).find("too large to decode"), std::string::npos)
             << error.what();
@@ -265,8 +269,10 @@ TEST(ExtraFormatLimits, InterlacedPngRowsLandWhereThePlainFileHasThem) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const int channels = c.colour == kPngRgb ? 3 : c.colour == kPngRgba ? 4
-                         : c.colour == kPngGreyAlpha ? 2 : 1;
+    const int channels = c.colour == kPngRgb         ? 3
+                         : c.colour == kPngRgba      ? 4
+                         : c.colour == kPngGreyAlpha ? 2
+                                                     : 1;
     std::string samples(std::size_t{c.width} * c.height * channels * c.bit_depth / 8, '\0');
     for (std::size_t i = 0; i < samples.size(); ++i) {
       samples[i] = static_cast<char>(c.colour == kPngPalette ? i % 16 : i * 37 + i / 7);
@@ -285,6 +291,23 @@ TEST(ExtraFormatLimits, InterlacedPngRowsLandWhereThePlainFileHasThem) {
     DecodePng(AsBytes(MakePng(layout)), "interlaced.png", interlaced);
     ASSERT_EQ(interlaced.Width(), plain.Width());
     EXPECT_EQ(RgbPixels(interlaced), RgbPixels(plain));
+  }
+}
+
+TEST(ExtraFormatLimits, ATiffReadABandOfStripsAtATimeHasEveryRowInPlace) {
+  Bitmap picture(1100, 1000);
+  for (int y = 0; y < picture.Height(); ++y) {
+    for (int x = 0; x < picture.Width(); ++x) {
+      picture.SetPixel(x, y, static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y),
+                       static_cast<std::uint8_t>(x ^ y));
+    }
+  }
+  for (const PlainTiffLayout& layout : {PlainTiffLayout{.rows_per_strip = 3},
+                                        PlainTiffLayout{.rows_per_strip = 7, .deflate = true}}) {
+    SCOPED_TRACE(layout.rows_per_strip);
+    Bitmap bitmap;
+    DecodeTiff(AsBytes(PlainTiffOf(picture, layout)), "strips.tif", bitmap);
+    EXPECT_EQ(RgbPixels(bitmap), RgbPixels(picture));
   }
 }
 
