@@ -165,6 +165,9 @@ std::uint64_t BestRatio(std::uint16_t compression) {
 // are not too few bytes for their rows: checked before anything as large as the picture is
 // allocated, so a header without its data costs nothing.
 void CheckStripsInFile(TIFF* tiff, std::uint64_t file_size, const std::string& name) {
+  const std::uint16_t compression = Field16(tiff, TIFFTAG_COMPRESSION);
+  // Old-style JPEG may keep its data outside the strips, which libtiff then finds itself.
+  if (compression == COMPRESSION_OJPEG) return;
   const bool tiled = TIFFIsTiled(tiff) != 0;
   const std::uint32_t count = tiled ? TIFFNumberOfTiles(tiff) : TIFFNumberOfStrips(tiff);
   std::uint64_t stored = 0;
@@ -177,7 +180,7 @@ void CheckStripsInFile(TIFF* tiff, std::uint64_t file_size, const std::string& n
     }
     stored += bytes;
   }
-  const std::uint64_t ratio = BestRatio(Field16(tiff, TIFFTAG_COMPRESSION));
+  const std::uint64_t ratio = BestRatio(compression);
   if (ratio == 0) return;
   const std::uint64_t rows =
       tiled ? std::uint64_t{count} * static_cast<std::uint64_t>(TIFFTileSize64(tiff))
