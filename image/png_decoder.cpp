@@ -2,7 +2,10 @@
 
 #include <png.h>
 
+#include <algorithm>
+
 #include "core/error.h"
+#include "image/extra_format_decoders.h"
 #include "image/extra_format_heads.h"
 #include "image/flatten_on_white.h"
 
@@ -25,8 +28,40 @@ class PngImage {
 
 }  // namespace
 
+bool PngSamplesAsStored(std::span<const std::uint8_t> data) {
+  auto type_is = [&](std::size_t at, const char* type) {
+    return std::equal(type, type + 4, data.begin() + static_cast<std::ptrdiff_t>(at),
+                      [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; });
+  };
+  std::size_t at = 8;  // past the signature
+  while (data.size() >= 8 && at <= data.size() - 8) {
+    const std::uint64_t length =
+        std::uint64_t{data[at]} << 24 | data[at + 1] << 16 | data[at + 2] << 8 | data[at + 3];
+    if (type_is(at + 4, "IDAT")) return true;
+    if (type_is(at + 4, "gAMA") || type_is(at + 4, "sRGB") || type_is(at + 4, "cHRM") ||
+        type_is(at + 4, "iCCP")) {
+      return false;
+    }
+    if (type_is(at + 4, "IHDR") && (length < 13 || at + 16 >= data.size() || data[at + 16] > 8)) {
+      return false;
+    }
+    if (length > data.size() - at - 8) return false;
+    at += 12 + static_cast<std::size_t>(length);
+  }
+  return false;  // no pixels found: the simplified reader says what is wrong
+}
+
 void DecodePngOnWhite(std::span<const std::uint8_t> data, const std::string& name, Bitmap& bitmap,
                       const ImageLimits& limits) {
+  if (PngSamplesAsStored(data)) {
+    DecodePng(data, name, bitmap, limits);
+  } else {
+    DecodePngWithSimplifiedReader(data, name, bitmap, limits);
+  }
+}
+
+void DecodePngWithSimplifiedReader(std::span<const std::uint8_t> data, const std::string& name,
+                                   Bitmap& bitmap, const ImageLimits& limits) {
   // The least zlib data for the declared rows, before libpng is asked for anything.
   CheckPngHead(data, data.size(), name);
   PngImage png;

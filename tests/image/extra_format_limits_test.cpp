@@ -11,6 +11,7 @@
 #include "image/heif_grid_check.h"
 #include "image/image_loader.h"
 #include "image/pixel_budget.h"
+#include "image/png_decoder.h"
 #include "tests/image/decoder_test_support.h"
 #include "tests/image/fixtures/extra_format_fixtures.h"
 #include "tests/image/fixtures/forged_fixtures.h"
@@ -207,7 +208,15 @@ TEST(ExtraFormatLimits, EveryBufferAsLargeAsThePictureCountsAgainstTheDecode) {
       // Enough rows that they are read a band of strips at a time.
       {"many-strips.tif", PlainTiffOf(FlatPicture(1200, 1000, 0x405060), {.rows_per_strip = 4}), 3},
       {"rgb.jxl", JxlOf(picture), 3},
-      {"png-inside.ico", IcoAround(PngOf(picture)), 4},
+      {"png-inside.ico", IcoAround(PngOf(picture)), 3},
+      // A gamma chunk takes the simplified reader, which holds four bytes a pixel.
+      {"gamma-png-inside.ico",
+       IcoAround(MakePng({.width = kWidth,
+                          .height = kHeight,
+                          .colour = kPngGrey,
+                          .samples = std::string(static_cast<std::size_t>(kArea), '\x40'),
+                          .gamma = std::string("\0\0\x7A\x12", 4)})),
+       4},
   };
   if (const std::string heic = HeifOf(picture, false); !heic.empty()) {
     cases.push_back({"picture.heic", heic, 7});
@@ -291,6 +300,74 @@ TEST(ExtraFormatLimits, InterlacedPngRowsLandWhereThePlainFileHasThem) {
     DecodePng(AsBytes(MakePng(layout)), "interlaced.png", interlaced);
     ASSERT_EQ(interlaced.Width(), plain.Width());
     EXPECT_EQ(RgbPixels(interlaced), RgbPixels(plain));
+  }
+}
+
+// An icon's PNG picture read row by row has the values libpng's simplified reader gives it,
+// for every layout that reader takes as stored; one with a gamma chunk still goes through it.
+TEST(IconPngRows, EveryLayoutTakenAsStoredMatchesTheSimplifiedReader) {
+  struct Case {
+    const char* name;
+    int bit_depth;
+    int colour;
+    std::string palette = {};
+    std::string transparency = {};
+    bool interlaced = false;
+    std::string gamma = {};
+  };
+  const std::string palette = [] {
+    std::string entries;
+    for (int i = 0; i < 256; ++i)
+      entries += {static_cast<char>(i), static_cast<char>(255 - i), static_cast<char>(i * 7)};
+    return entries;
+  }();
+  const Case cases[] = {
+      {"grey 1-bit", 1, kPngGrey},
+      {"grey 2-bit", 2, kPngGrey},
+      {"grey 4-bit", 4, kPngGrey},
+      {"grey 8-bit", 8, kPngGrey},
+      {"grey with a transparent level", 8, kPngGrey, {}, std::string("\0\x21", 2)},
+      {"grey and alpha", 8, kPngGreyAlpha},
+      {"colour", 8, kPngRgb},
+      {"colour with a transparent colour", 8, kPngRgb, {}, std::string("\0\x21\0\x42\0\x63", 6)},
+      {"colour and alpha", 8, kPngRgba},
+      {"colour and alpha, interlaced", 8, kPngRgba, {}, {}, true},
+      {"palette 1-bit", 1, kPngPalette, palette.substr(0, 6)},
+      {"palette 4-bit with transparency", 4, kPngPalette, palette.substr(0, 48),
+       std::string("\x00\x40\x80\xC0\xFF\x10", 6)},
+      {"palette 8-bit with transparency", 8, kPngPalette, palette, std::string(100, '\x7F')},
+      {"palette 8-bit, interlaced", 8, kPngPalette, palette, {}, true},
+      {"grey with a gamma chunk", 8, kPngGrey, {}, {}, false, std::string("\0\0\x7A\x12", 4)},
+  };
+  constexpr std::uint32_t kWidth = 23;
+  constexpr std::uint32_t kHeight = 9;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int channels = c.colour == kPngRgb         ? 3
+                         : c.colour == kPngRgba      ? 4
+                         : c.colour == kPngGreyAlpha ? 2
+                                                     : 1;
+    const std::size_t row = (std::size_t{kWidth} * channels * c.bit_depth + 7) / 8;
+    std::string samples(row * kHeight, '\0');
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+      samples[i] = static_cast<char>(i * 73 + i / 5);
+    }
+    const std::string png = MakePng({.width = kWidth,
+                                     .height = kHeight,
+                                     .bit_depth = c.bit_depth,
+                                     .colour = c.colour,
+                                     .samples = samples,
+                                     .palette = c.palette,
+                                     .transparency = c.transparency,
+                                     .gamma = c.gamma,
+                                     .interlaced = c.interlaced});
+    EXPECT_EQ(PngSamplesAsStored(AsBytes(png)), c.gamma.empty());
+    Bitmap rows;
+    DecodePngOnWhite(AsBytes(png), "rows.png", rows);
+    Bitmap whole;
+    DecodePngWithSimplifiedReader(AsBytes(png), "whole.png", whole);
+    ASSERT_EQ(rows.Width(), whole.Width());
+    EXPECT_EQ(RgbPixels(rows), RgbPixels(whole));
   }
 }
 
