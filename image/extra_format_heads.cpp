@@ -83,7 +83,11 @@ void CheckPngHead(std::span<const std::uint8_t> head, std::uint64_t file_size,
 
 void CheckWebpHead(std::span<const std::uint8_t> head, std::uint64_t, const std::string& name) {
   if (!StartsWith(head, "RIFF") || !StartsWith(head, "WEBP", 8)) {
-    throw FormatError(name + ": not a WebP image");
+    // libwebp's demuxer also takes a bare lossless or lossy bitstream without its container.
+    constexpr std::array<std::uint8_t, 3> kLossyStart = {0x9D, 0x01, 0x2A};
+    const bool bare = (!head.empty() && head[0] == 0x2F) || StartsWith(head, kLossyStart, 3);
+    if (!bare) throw FormatError(name + ": not a WebP image");
+    return;
   }
   // The first chunk's own size fields, when the head holds them; the demuxer judges the rest.
   if (StartsWith(head, "VP8X", 12) && head.size() >= 30) {

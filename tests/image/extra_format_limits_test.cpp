@@ -137,6 +137,9 @@ TEST(ExtraFormatLimits, TheHeadOfAValidFileOfEachFormatPassesItsCheck) {
   std::vector<Case> cases = {{ImageKind::kPng, PngOf(picture)},
                              {ImageKind::kWebp, WebpOf(picture)},
                              {ImageKind::kWebp, WebpOf(picture, {.lossless = false})},
+                             // The bare bitstreams inside, which libwebp takes as well.
+                             {ImageKind::kWebp, WebpOf(picture).substr(20)},
+                             {ImageKind::kWebp, WebpOf(picture, {.lossless = false}).substr(20)},
                              {ImageKind::kTiff, TiffOf(picture)},
                              {ImageKind::kJxl, JxlOf(picture)}};
   if (const std::string heic = HeifOf(picture, false); !heic.empty()) {
