@@ -22,7 +22,7 @@ void Bitmap::Resize(int width, int height) {
     // Shrinking keeps the storage, which a worker's reused bitmap wants again for the next
     // picture after the border cut has shrunk it. Each kept row moves to its new place, never
     // after its old one, so going top to bottom overwrites nothing still to be moved.
-    for (int y = 1; y < height; ++y) {
+    for (int y = 1; y < height && new_row != RowBytes(); ++y) {
       std::memmove(pixels_.data() + y * new_row, Row(y), new_row);
     }
     pixels_.resize(new_row * height);

@@ -10,7 +10,9 @@
 
 #include "core/error.h"
 #include "image/extra_format_decoders.h"
+#include "image/extra_format_heads.h"
 #include "image/flatten_on_white.h"
+#include "image/heif_grid_check.h"
 
 namespace duovex {
 namespace {
@@ -44,6 +46,8 @@ void DecodeHeif(std::span<const std::uint8_t> data, const std::string& name, Bit
     }
     throw FormatError(name + ": damaged HEIF image (" + text + ")");
   };
+  CheckHeifHead(data, data.size(), name);
+  CheckHeifGridTiles(data, name);
   std::unique_ptr<heif_context, ContextDeleter> context(heif_context_alloc());
   if (!context) throw FormatError(name + ": cannot start the HEIF decoder");
   // The stored size, which the handle does not report once transformations are ignored, is
@@ -60,6 +64,11 @@ void DecodeHeif(std::span<const std::uint8_t> data, const std::string& name, Bit
                  heif_image_handle_get_height(handle.get()), limits, name);
   const int bits = heif_image_handle_get_luma_bits_per_pixel(handle.get());
   const bool wide = bits > kEightBits;
+  // libheif's four channels of one or two bytes, and beside them first its decoded planes (at
+  // most three samples a pixel), then the bitmap.
+  const std::int64_t area = std::int64_t{heif_image_handle_get_width(handle.get())} *
+                            heif_image_handle_get_height(handle.get());
+  ReserveDecodeBytes(area * (wide ? 8 + 6 : 4 + 3), limits, name);
   std::unique_ptr<heif_decoding_options, OptionsDeleter> options(heif_decoding_options_alloc());
   if (!options) throw FormatError(name + ": cannot start the HEIF decoder");
   options->ignore_transformations = 1;

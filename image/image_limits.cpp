@@ -20,4 +20,14 @@ void CheckImageSize(std::int64_t width, std::int64_t height, const ImageLimits& 
   if (limits.reservation != nullptr) limits.reservation->Reserve(width * height * 3);
 }
 
+void ReserveDecodeBytes(std::int64_t bytes, const ImageLimits& limits, const std::string& name,
+                        std::int64_t working_bytes) {
+  if (bytes > limits.max_decode_bytes) {
+    throw FormatError(name + ": image too large to decode (" + std::to_string(bytes) +
+                      " bytes of buffers, at most " + std::to_string(limits.max_decode_bytes) +
+                      ")");
+  }
+  if (limits.reservation != nullptr) limits.reservation->Reserve(bytes + working_bytes);
+}
+
 }  // namespace duovex

@@ -3,6 +3,7 @@
 #include "core/content_digest.h"
 #include "image/bmp_decoder.h"
 #include "image/extra_format_decoders.h"
+#include "image/extra_format_heads.h"
 #include "image/gif_decoder.h"
 #include "image/ico_decoder.h"
 #include "image/image_file.h"
@@ -19,13 +20,11 @@ void CheckImageHead(ImageKind kind, std::span<const std::uint8_t> head, std::uin
     case ImageKind::kGif: CheckGifHead(head, file_size, name); break;
     case ImageKind::kJpeg: CheckJpegHead(head, file_size, name); break;
     case ImageKind::kIco: CheckIcoHead(head, file_size, name); break;
-    // The extra formats' libraries parse their own headers, and their glue checks the declared
-    // size against the limits before it allocates any pixels.
-    case ImageKind::kPng:
-    case ImageKind::kWebp:
-    case ImageKind::kTiff:
-    case ImageKind::kHeif:
-    case ImageKind::kJxl:
+    case ImageKind::kPng: CheckPngHead(head, file_size, name); break;
+    case ImageKind::kWebp: CheckWebpHead(head, file_size, name); break;
+    case ImageKind::kTiff: CheckTiffHead(head, file_size, name); break;
+    case ImageKind::kHeif: CheckHeifHead(head, file_size, name); break;
+    case ImageKind::kJxl: CheckJxlHead(head, file_size, name); break;
     case ImageKind::kNone: break;
   }
 }

@@ -34,7 +34,7 @@ void PixelReservation::Reserve(std::int64_t bytes) {
 
 std::int64_t DefaultPixelBudgetBytes() {
   constexpr std::int64_t kGiB = std::int64_t{1} << 30;
-  return std::max(kGiB, ImageLimits{}.max_pixels * 3);
+  return std::max(kGiB, ImageLimits{}.max_decode_bytes);
 }
 
 }  // namespace duovex

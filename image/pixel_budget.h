@@ -49,8 +49,8 @@ class PixelReservation {
   std::int64_t held_ = 0;
 };
 
-// What the loading phase allows in flight: 1 GiB, or the largest single picture the decoders
-// accept, whichever is larger.
+// What the loading phase allows in flight: 1 GiB, or what the decoders may take for one
+// picture (ImageLimits::max_decode_bytes), whichever is larger.
 std::int64_t DefaultPixelBudgetBytes();
 
 }  // namespace duovex

@@ -2,9 +2,12 @@
 
 #include <png.h>
 
-#include <vector>
+#include <algorithm>
 
 #include "core/error.h"
+#include "image/extra_format_decoders.h"
+#include "image/extra_format_heads.h"
+#include "image/flatten_on_white.h"
 
 namespace duovex {
 namespace {
@@ -25,33 +28,60 @@ class PngImage {
 
 }  // namespace
 
+bool PngSamplesAsStored(std::span<const std::uint8_t> data) {
+  auto type_is = [&](std::size_t at, const char* type) {
+    return std::equal(type, type + 4, data.begin() + static_cast<std::ptrdiff_t>(at),
+                      [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; });
+  };
+  std::size_t at = 8;  // past the signature
+  while (data.size() >= 8 && at <= data.size() - 8) {
+    const std::uint64_t length =
+        std::uint64_t{data[at]} << 24 | data[at + 1] << 16 | data[at + 2] << 8 | data[at + 3];
+    if (type_is(at + 4, "IDAT")) return true;
+    if (type_is(at + 4, "gAMA") || type_is(at + 4, "sRGB") || type_is(at + 4, "cHRM") ||
+        type_is(at + 4, "iCCP")) {
+      return false;
+    }
+    if (type_is(at + 4, "IHDR") && (length < 13 || at + 16 >= data.size() || data[at + 16] > 8)) {
+      return false;
+    }
+    if (length > data.size() - at - 8) return false;
+    at += 12 + static_cast<std::size_t>(length);
+  }
+  return false;  // no pixels found: the simplified reader says what is wrong
+}
+
 void DecodePngOnWhite(std::span<const std::uint8_t> data, const std::string& name, Bitmap& bitmap,
                       const ImageLimits& limits) {
+  if (PngSamplesAsStored(data)) {
+    DecodePng(data, name, bitmap, limits);
+  } else {
+    DecodePngWithSimplifiedReader(data, name, bitmap, limits);
+  }
+}
+
+void DecodePngWithSimplifiedReader(std::span<const std::uint8_t> data, const std::string& name,
+                                   Bitmap& bitmap, const ImageLimits& limits) {
+  // The least zlib data for the declared rows, before libpng is asked for anything.
+  CheckPngHead(data, data.size(), name);
   PngImage png;
   png_image* image = png.get();
   if (!png_image_begin_read_from_memory(image, data.data(), data.size())) {
     throw FormatError(name + ": damaged PNG image (" + image->message + ")");
   }
+  const int width = static_cast<int>(image->width);
+  const int height = static_cast<int>(image->height);
   CheckImageSize(image->width, image->height, limits, name);
+  // libpng's four-byte pixels go into the bitmap's own storage and are flattened there.
+  ReserveDecodeBytes(std::int64_t{width} * height * 4, limits, name);
   image->format = PNG_FORMAT_BGRA;
   // Without this, 16-bit samples would be taken as linear light and re-encoded; we want the
   // stored values, only narrowed to 8 bits.
   image->flags |= PNG_IMAGE_FLAG_16BIT_sRGB;
-  std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(*image));
-  if (!png_image_finish_read(image, nullptr, pixels.data(), 0, nullptr)) {
+  if (!png_image_finish_read(image, nullptr, FourBytePixels(bitmap, width, height), 0, nullptr)) {
     throw FormatError(name + ": damaged PNG image (" + image->message + ")");
   }
-  const int width = static_cast<int>(image->width);
-  const int height = static_cast<int>(image->height);
-  bitmap.Resize(width, height);
-  for (int y = 0; y < height; ++y) {
-    const std::uint8_t* src = pixels.data() + static_cast<std::size_t>(y) * width * 4;
-    std::uint8_t* dst = bitmap.Row(y);
-    for (int x = 0; x < width; ++x) {
-      const std::uint8_t alpha = src[4 * x + 3];
-      for (int c = 0; c < 3; ++c) dst[3 * x + c] = BlendOnWhite(src[4 * x + c], alpha);
-    }
-  }
+  FlattenFourBytePixels(bitmap, width, height, ChannelOrder::kBgra);
 }
 
 }  // namespace duovex

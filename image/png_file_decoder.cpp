@@ -14,6 +14,7 @@
 
 #include "core/error.h"
 #include "image/extra_format_decoders.h"
+#include "image/extra_format_heads.h"
 #include "image/flatten_on_white.h"
 
 namespace duovex {
@@ -66,7 +67,9 @@ class PngReader {
 
 // Every picture comes out as 8-bit blue, green, red, alpha: palette and grey expanded, a tRNS
 // chunk turned into alpha, 16-bit samples rounded (png_set_scale_16, not the truncating
-// png_set_strip_16), an opaque alpha added where the file has none.
+// png_set_strip_16), an opaque alpha added where the file has none. Interlaced rows are not
+// put together by libpng, which would need the whole picture at four bytes a pixel: each pass's
+// rows come as they are stored and go straight onto the bitmap.
 void ReadInfoStep(png_structp png, png_infop info, void*) { png_read_info(png, info); }
 
 void TransformStep(png_structp png, png_infop info, void*) {
@@ -75,12 +78,43 @@ void TransformStep(png_structp png, png_infop info, void*) {
   png_set_gray_to_rgb(png);
   png_set_bgr(png);
   png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
-  png_set_interlace_handling(png);
   png_read_update_info(png, info);
 }
 
-void ReadPixelsStep(png_structp png, png_infop, void* rows) {
-  png_read_image(png, static_cast<png_bytepp>(rows));
+struct RowReading {
+  png_uint_32 width;
+  png_uint_32 height;
+  bool interlaced;
+  std::uint8_t* row;  // width pixels of four bytes
+  Bitmap* bitmap;
+};
+
+// The transforms work pixel by pixel, so a pass's pixel is the one a whole-picture read gives.
+void ReadRowsStep(png_structp png, png_infop, void* context) {
+  const auto* reading = static_cast<const RowReading*>(context);
+  Bitmap& bitmap = *reading->bitmap;
+  if (!reading->interlaced) {
+    for (png_uint_32 y = 0; y < reading->height; ++y) {
+      png_read_row(png, reading->row, nullptr);
+      PutRowOnWhite(reading->row, static_cast<int>(reading->width), ChannelOrder::kBgra, bitmap,
+                    static_cast<int>(y));
+    }
+    return;
+  }
+  for (int pass = 0; pass < 7; ++pass) {
+    const png_uint_32 columns = PNG_PASS_COLS(reading->width, pass);
+    const png_uint_32 rows = PNG_PASS_ROWS(reading->height, pass);
+    if (columns == 0 || rows == 0) continue;  // libpng skips an empty pass as well
+    for (png_uint_32 j = 0; j < rows; ++j) {
+      png_read_row(png, reading->row, nullptr);
+      std::uint8_t* out = bitmap.Row(static_cast<int>(PNG_ROW_FROM_PASS_ROW(j, pass)));
+      for (png_uint_32 i = 0; i < columns; ++i) {
+        const std::uint8_t* src = reading->row + std::size_t{i} * 4;
+        std::uint8_t* dst = out + std::size_t{PNG_COL_FROM_PASS_COL(i, pass)} * 3;
+        for (int c = 0; c < 3; ++c) dst[c] = BlendOnWhite(src[c], src[3]);
+      }
+    }
+  }
 }
 
 // The only setjmp. Returns false when libpng gave up inside `step`.
@@ -99,25 +133,22 @@ void DecodePng(std::span<const std::uint8_t> data, const std::string& name, Bitm
   PngReader reader(error);
   if (!reader.ok()) throw FormatError(name + ": cannot start the PNG decoder");
   auto fail = [&] { throw FormatError(name + ": damaged PNG image (" + error.text + ")"); };
+  CheckPngHead(data, data.size(), name);
   MemorySource source{data.data(), data.size(), 0};
   png_set_read_fn(reader.png(), &source, ReadFromMemory);
   if (!RunGuarded(reader, ReadInfoStep, nullptr)) fail();
   const png_uint_32 width = png_get_image_width(reader.png(), reader.info());
   const png_uint_32 height = png_get_image_height(reader.png(), reader.info());
   CheckImageSize(width, height, limits, name);
+  const bool interlaced = png_get_interlace_type(reader.png(), reader.info()) != PNG_INTERLACE_NONE;
   if (!RunGuarded(reader, TransformStep, nullptr)) fail();
   if (png_get_rowbytes(reader.png(), reader.info()) != std::size_t{width} * 4) {
     throw FormatError(name + ": unexpected PNG pixel layout");
   }
-  std::vector<std::uint8_t> pixels(std::size_t{width} * height * 4);
-  std::vector<png_bytep> rows(height);
-  for (png_uint_32 y = 0; y < height; ++y) rows[y] = pixels.data() + std::size_t{y} * width * 4;
-  if (!RunGuarded(reader, ReadPixelsStep, rows.data())) fail();
+  std::vector<std::uint8_t> row(std::size_t{width} * 4);
   bitmap.Resize(static_cast<int>(width), static_cast<int>(height));
-  for (png_uint_32 y = 0; y < height; ++y) {
-    PutRowOnWhite(rows[y], static_cast<int>(width), ChannelOrder::kBgra, bitmap,
-                  static_cast<int>(y));
-  }
+  RowReading reading{width, height, interlaced, row.data(), &bitmap};
+  if (!RunGuarded(reader, ReadRowsStep, &reading)) fail();
 }
 
 }  // namespace duovex

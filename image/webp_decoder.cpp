@@ -6,10 +6,10 @@
 #include <webp/demux.h>
 
 #include <memory>
-#include <vector>
 
 #include "core/error.h"
 #include "image/extra_format_decoders.h"
+#include "image/extra_format_heads.h"
 #include "image/flatten_on_white.h"
 
 namespace duovex {
@@ -53,6 +53,7 @@ void DecodeWebp(std::span<const std::uint8_t> data, const std::string& name, Bit
   auto fail = [&](const std::string& why) {
     throw FormatError(name + ": damaged WebP image (" + why + ")");
   };
+  CheckWebpHead(data, data.size(), name);
   const WebPData whole{data.data(), data.size()};
   std::unique_ptr<WebPDemuxer, DemuxDeleter> demux(WebPDemux(&whole));
   if (!demux) fail("not a complete WebP file");
@@ -66,16 +67,28 @@ void DecodeWebp(std::span<const std::uint8_t> data, const std::string& name, Bit
   CheckImageSize(features.width, features.height, limits, name);
   const int width = features.width;
   const int height = features.height;
+  const std::int64_t area = std::int64_t{width} * height;
+  const bool lossless = features.format == 2;
+  if (!lossless && !features.has_alpha) {
+    // A lossy picture without an alpha chunk is opaque: blue, green, red straight into the
+    // bitmap, as the four-channel output would give them after flattening.
+    bitmap.Resize(width, height);
+    if (!WebPDecodeBGRInto(fragment.bytes, fragment.size, bitmap.Row(0),
+                           bitmap.RowBytes() * static_cast<unsigned>(height),
+                           static_cast<int>(bitmap.RowBytes()))) {
+      fail("cannot decode the picture");
+    }
+    return;
+  }
+  // Four bytes a pixel of output, and what libwebp holds itself: a lossless picture whole at
+  // four bytes a pixel (back references reach anywhere above), a lossy one its alpha plane.
+  ReserveDecodeBytes(area * (4 + (lossless ? 4 : 1)), limits, name);
   const std::size_t stride = std::size_t{static_cast<unsigned>(width)} * 4;
-  std::vector<std::uint8_t> pixels(stride * static_cast<unsigned>(height));
-  if (!WebPDecodeBGRAInto(fragment.bytes, fragment.size, pixels.data(), pixels.size(),
-                          static_cast<int>(stride))) {
+  if (!WebPDecodeBGRAInto(fragment.bytes, fragment.size, FourBytePixels(bitmap, width, height),
+                          stride * static_cast<unsigned>(height), static_cast<int>(stride))) {
     fail("cannot decode the picture");
   }
-  bitmap.Resize(width, height);
-  for (int y = 0; y < height; ++y) {
-    PutRowOnWhite(pixels.data() + stride * y, width, ChannelOrder::kBgra, bitmap, y);
-  }
+  FlattenFourBytePixels(bitmap, width, height, ChannelOrder::kBgra);
 }
 
 }  // namespace duovex

@@ -1,7 +1,9 @@
 #include "image/extra_format_decoders.h"
+#include "image/extra_format_heads.h"
 #include "tests/fuzz/fuzz_seeds.h"
 #include "tests/fuzz/image_fuzz.h"
 #include "tests/image/fixtures/extra_format_fixtures.h"
+#include "tests/image/fixtures/forged_fixtures.h"
 
 namespace {
 
@@ -16,6 +18,10 @@ std::vector<duovex::fuzz::Seed> MakeSeeds() {
   if (std::string avif = HeifOf(picture, true); !avif.empty()) {
     seeds.push_back({"picture.avif", avif});
   }
+  // Grids whose tiles repeat one coded tile, by item and by place.
+  seeds.push_back({"grid-shared-item.heic", HeifGridBoxes({.tiles = 6, .shared_item = true})});
+  seeds.push_back({"grid-shared-data.heic", HeifGridBoxes({.tiles = 6, .shared_data = true})});
+  seeds.push_back({"grid.heic", HeifGridBoxes({.tiles = 6})});
   return seeds;
 }
 
@@ -34,6 +40,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  duovex::fuzz::CheckHead(duovex::CheckHeifHead, data, size, "fuzz.heif");
   duovex::fuzz::DecodeOrRefuse(duovex::DecodeHeif, data, size, "fuzz.heif");
   return 0;
 }

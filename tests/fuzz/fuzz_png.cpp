@@ -1,4 +1,5 @@
 #include "image/extra_format_decoders.h"
+#include "image/extra_format_heads.h"
 #include "tests/fuzz/fuzz_seeds.h"
 #include "tests/fuzz/image_fuzz.h"
 #include "tests/image/fixtures/extra_format_fixtures.h"
@@ -25,6 +26,15 @@ std::vector<duovex::fuzz::Seed> MakeSeeds() {
                             .height = 1,
                             .colour = kPngRgba,
                             .samples = std::string("\x10\x80\xF0\x00\x10\x80\xF0\xC0", 8)})},
+      {"interlaced.png",
+       MakePng({.width = 5,
+                .height = 3,
+                .colour = kPngGrey,
+                .samples =
+                    std::string("\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0A\x0B\x0C\x0D\x0E\x0F", 15),
+                .interlaced = true})},
+      // A header promising far more rows than its few bytes of zlib data can hold.
+      {"lying-size.png", MakePng({.width = 1000, .height = 1000, .colour = kPngRgb})},
   };
 }
 
@@ -36,6 +46,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  duovex::fuzz::CheckHead(duovex::CheckPngHead, data, size, "fuzz.png");
   duovex::fuzz::DecodeOrRefuse(duovex::DecodePng, data, size, "fuzz.png");
   return 0;
 }

@@ -1,4 +1,5 @@
 #include "image/extra_format_decoders.h"
+#include "image/extra_format_heads.h"
 #include "tests/fuzz/fuzz_seeds.h"
 #include "tests/fuzz/image_fuzz.h"
 #include "tests/image/fixtures/extra_format_fixtures.h"
@@ -26,6 +27,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  duovex::fuzz::CheckHead(duovex::CheckWebpHead, data, size, "fuzz.webp");
   duovex::fuzz::DecodeOrRefuse(duovex::DecodeWebp, data, size, "fuzz.webp");
   return 0;
 }
