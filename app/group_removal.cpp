@@ -23,16 +23,59 @@ std::vector<ResultGroup> ChosenGroups(const WorkingSets& sets, const std::vector
   return picked;
 }
 
-// The first row whose pair holds `file`, with the side it is on (1 or 2); {-1, 0} when none.
-std::pair<int, int> RowHolding(const WorkingSets& sets, std::int32_t file) {
-  const int rows = std::min(sets.rows.Count(), static_cast<int>(sets.pairs.size()));
-  for (int row = 0; row < rows; ++row) {
-    const PairEntry& pair = sets.pairs[static_cast<std::size_t>(row)];
-    if (pair.first == file) return {row, 1};
-    if (pair.second == file) return {row, 2};
+// How many listed pairs hold each file, kept up to date as files go: a pair leaves with the
+// first of its two files.
+class PairsOfFiles {
+ public:
+  explicit PairsOfFiles(const WorkingSets& sets) : count_(sets.files.size(), 0) {
+    const std::size_t rows =
+        std::min(sets.pairs.size(), static_cast<std::size_t>(sets.rows.Count()));
+    std::vector<std::int32_t> start(sets.files.size() + 1, 0);
+    for (std::size_t row = 0; row < rows; ++row) {
+      const PairEntry& pair = sets.pairs[row];
+      if (!Valid(pair.first) || !Valid(pair.second)) continue;
+      ++start[static_cast<std::size_t>(pair.first) + 1];
+      ++start[static_cast<std::size_t>(pair.second) + 1];
+    }
+    for (std::size_t k = 1; k < start.size(); ++k) start[k] += start[k - 1];
+    partners_.resize(static_cast<std::size_t>(start.back()));
+    start_ = start;
+    for (std::size_t row = 0; row < rows; ++row) {
+      const PairEntry& pair = sets.pairs[row];
+      if (!Valid(pair.first) || !Valid(pair.second)) continue;
+      partners_[static_cast<std::size_t>(start[static_cast<std::size_t>(pair.first)]++)] =
+          pair.second;
+      partners_[static_cast<std::size_t>(start[static_cast<std::size_t>(pair.second)]++)] =
+          pair.first;
+      ++count_[static_cast<std::size_t>(pair.first)];
+      ++count_[static_cast<std::size_t>(pair.second)];
+    }
+    gone_.assign(sets.files.size(), false);
   }
-  return {-1, 0};
-}
+  int Listed(std::int32_t file) const {
+    return Valid(file) ? count_[static_cast<std::size_t>(file)] : 0;
+  }
+  void Remove(std::int32_t file) {
+    if (!Valid(file) || gone_[static_cast<std::size_t>(file)]) return;
+    gone_[static_cast<std::size_t>(file)] = true;
+    const auto from = static_cast<std::size_t>(start_[static_cast<std::size_t>(file)]);
+    const auto to = static_cast<std::size_t>(start_[static_cast<std::size_t>(file) + 1]);
+    for (std::size_t k = from; k < to; ++k) {
+      const std::int32_t other = partners_[k];
+      if (!gone_[static_cast<std::size_t>(other)]) --count_[static_cast<std::size_t>(other)];
+    }
+    count_[static_cast<std::size_t>(file)] = 0;
+  }
+
+ private:
+  bool Valid(std::int32_t file) const {
+    return file >= 0 && static_cast<std::size_t>(file) < count_.size();
+  }
+  std::vector<int> count_;
+  std::vector<std::int32_t> start_;
+  std::vector<std::int32_t> partners_;
+  std::vector<bool> gone_;
+};
 
 std::string FilesText(std::size_t count) {
   return std::to_string(count) + (count == 1 ? " file" : " files");
@@ -114,21 +157,38 @@ GroupRemovalResult RemoveAllButBest(Application& app, const std::vector<int>& gr
   }
   const int selected_before = sets.rows.Selected();
   app.status.ClearCancel();
+  const BusyWhileRemoving busy(observer, Activity::kAutoDelete);
+  // A victim goes only while a listed pair still holds it (its partners may all have gone
+  // before it). Each file's count of such pairs is kept up to date as files go, so no victim
+  // walks the list; the rows of removed files leave in batches.
+  PairsOfFiles pairs_of(sets);
+  LeavingRows leaving(observer, sets);
+  BatchClock clock;
+  const int total = static_cast<int>(victims.size());
+  int done = 0;
   for (std::int32_t file : victims) {
     if (action.halted()) break;  // the journal failed: nothing more goes
-    const auto [row, side] = RowHolding(sets, file);
-    if (row < 0) continue;
-    SelectResultRow(observer, sets, row);
-    if (std::optional<std::string> failure =
-            DeleteFromPair(app.status, sets, app.settings, side, false, action)) {
+    ++done;
+    const WorkingFile* victim = sets.FileAt(file);
+    if (victim == nullptr || pairs_of.Listed(file) == 0) continue;
+    if (std::optional<std::string> failure = action.Remove(victim->path)) {
+      app.status.Log(": " + *failure);
       result.failures.push_back(std::move(*failure));
     } else {
-      result.removed.push_back(sets.files[static_cast<std::size_t>(file)].path);
+      result.removed.push_back(victim->path);
+      leaving.Add(file);
+      pairs_of.Remove(file);
+    }
+    if (clock.Due()) {
+      clock.Run([&] { leaving.Flush(); });
+      observer.RemovalProgress(done, total);
     }
     observer.ProcessMessages();
-    // Stopped (the window closing): the files removed so far are journaled, the rest stay.
+    // Stopped (Stop, the window closing): the files removed so far are journaled, the rest stay.
     if (app.status.CancelRequested()) break;
   }
+  leaving.Flush();
+  observer.RemovalProgress(done, total);
 
   const int rows = sets.rows.Count();
   if (rows > 0) {

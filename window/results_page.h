@@ -20,6 +20,7 @@ class Application;
 class GroupView;
 class ListBox;
 class PreviewBox;
+class ResultListModel;
 struct UndoOutcome;
 class WindowEvents;
 struct PairView;
@@ -106,6 +107,20 @@ class ResultsPage : public QWidget {
    private:
     ResultsPage& page_;
   };
+  // Marks the view as following the engine's rows for the life of a RowsChanged.
+  class Following {
+   public:
+    explicit Following(ResultsPage& page) : page_(page), was_(page.following_) {
+      page_.following_ = true;
+    }
+    ~Following() { page_.following_ = was_; }
+    Following(const Following&) = delete;
+    Following& operator=(const Following&) = delete;
+
+   private:
+    ResultsPage& page_;
+    bool was_;
+  };
   void PaintPair(const PairView& view);
   void PaintPanel(int side, const PanelView& panel);
   void RemoveSelectedFile(int side);
@@ -118,6 +133,7 @@ class ResultsPage : public QWidget {
   Application& app_;
   WindowEvents& events_;
   ListBox* list_;                        // ListBox1
+  ResultListModel* model_;               // its rows: the engine's
   QPushButton* delete_buttons_[2] = {};  // BitBtn5, BitBtn6
   Marks marks_[2];
   QLabel* row_indicator_;
@@ -130,6 +146,7 @@ class ResultsPage : public QWidget {
   // built once they pause.
   QTimer* regroup_;
   bool removing_ = false;
+  bool following_ = false;
 };
 
 }  // namespace duovex

@@ -7,7 +7,6 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLayout>
-#include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>

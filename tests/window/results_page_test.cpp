@@ -56,9 +56,7 @@ bool Exists(const QString& path) { return QFile::exists(path); }
 // The engine's selected row once the list box on screen is seen to show the same one; -2 when
 // the two disagree.
 int SelectedRow(test::PairRun& run) {
-  const QListWidget& list = run.list();
-  const int current = list.currentRow();
-  const int shown = current >= 0 && list.item(current)->isSelected() ? current : -1;
+  const int shown = run.list().SelectedRow();
   const int engine = run.fixture().app().sets.rows.Selected();
   if (shown != engine) qWarning("the list box shows row %d, the engine has row %d", shown, engine);
   return shown == engine ? engine : -2;
@@ -106,7 +104,7 @@ class ResultsPageTest : public QObject {
       QCOMPARE(SelectedRow(run), 2);
     }
     // A release below the last row does nothing.
-    QListWidget& list = run.list();
+    ListBox& list = run.list();
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {},
                       QPoint(5, list.viewport()->height() - 2));
     VerifyShows(run, rows[2]);
@@ -115,7 +113,7 @@ class ResultsPageTest : public QObject {
   void NavigationKeysShowTheSelectedPair() {
     test::PairRun run;
     const QStringList rows = run.Rows();
-    QListWidget& list = run.list();
+    ListBox& list = run.list();
     run.ClickRow(0);
     QTest::keyClick(&list, Qt::Key_Down);
     VerifyShows(run, rows[1]);
@@ -443,14 +441,13 @@ class ResultsPageTest : public QObject {
     test::PairRun run;
     run.fixture().form().show();
     run.fixture().services().confirm_answers = {true};
-    // The close comes as the first file's rows leave the list, in the middle of the removal.
-    auto closed = std::make_shared<bool>(false);
-    QObject::connect(run.list().model(), &QAbstractItemModel::rowsRemoved, &run.fixture().form(),
-                     [&run, closed] {
-                       if (*closed) return;
-                       *closed = true;
-                       run.fixture().form().close();
-                     });
+    // The close comes with the first messages processed during the removal, after its first
+    // file (each pump is let through by a clock that always moves on).
+    auto now = std::make_shared<std::chrono::steady_clock::time_point>(
+        std::chrono::steady_clock::now() + std::chrono::hours(1));
+    run.fixture().events().SetClock([now] { return *now += std::chrono::seconds(1); });
+    QMetaObject::invokeMethod(
+        &run.fixture().form(), [&run] { run.fixture().form().close(); }, Qt::QueuedConnection);
     QTest::mouseClick(run.fixture().Find<QPushButton>("BitBtn11"), Qt::LeftButton);
     QVERIFY(!run.fixture().form().isVisible());
     int gone = 0;
