@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTimer>
@@ -522,6 +523,11 @@ ResultsPage::Removing::Removing(ResultsPage& page) : page_(page) { page_.removin
 // At the end of the handler, after what it does with the lists.
 ResultsPage::Removing::~Removing() {
   page_.removing_ = false;
+  if (page_.progress_ != nullptr) {
+    page_.progress_->close();
+    page_.progress_->deleteLater();
+    page_.progress_ = nullptr;
+  }
   emit page_.RemovalFinished();
 }
 
@@ -551,6 +557,28 @@ void ResultsPage::BitBtn11Click() {
     connect(open, &QPushButton::clicked, this, [this, garbage] { events_.ShellOpen(garbage); });
   }
   box->open();
+}
+
+void ResultsPage::ShowRemovalProgress(int done, int total) {
+  if (!removing_) return;
+  if (progress_ == nullptr) {
+    if (done >= total) return;  // over before it needed a bar
+    progress_ = new QProgressDialog(QStringLiteral("Removing files..."), QStringLiteral("&Stop"), 0,
+                                    total, this);
+    progress_->setObjectName(QStringLiteral("RemovalProgress"));
+    progress_->setWindowTitle(QStringLiteral("Removing"));
+    // Not modal: the window stays responsive, and closing it stops the removal as Stop does.
+    progress_->setWindowModality(Qt::NonModal);
+    progress_->setAutoReset(false);
+    progress_->setAutoClose(false);
+    progress_->setMinimumDuration(0);
+    // Stop ends the removal after the current file; the journal holds every file gone so far.
+    connect(progress_, &QProgressDialog::canceled, this, [this] { app_.status.RequestCancel(); });
+    progress_->show();
+  }
+  progress_->setMaximum(total);
+  progress_->setValue(std::min(done, total));
+  progress_->setLabelText(QStringLiteral("Removing files: %1 of %2").arg(done).arg(total));
 }
 
 void ResultsPage::GoToRow(int row) {

@@ -12,6 +12,7 @@
 class QCheckBox;
 class QPushButton;
 class QLabel;
+class QProgressDialog;
 class QTimer;
 
 namespace duovex {
@@ -75,6 +76,9 @@ class ResultsPage : public QWidget {
   void ShowRunStopped();
   // Auto delete or Keep best is removing files (messages are processed between them).
   bool removing() const { return removing_; }
+  // A bulk removal has handled `done` of its `total` files: a progress bar with a Stop, in a
+  // window of its own (the pages are locked meanwhile), while files remain.
+  void ShowRemovalProgress(int done, int total);
 
  signals:
   // Rows left the list (Delete, auto delete); `count` rows remain.
@@ -147,6 +151,7 @@ class ResultsPage : public QWidget {
   QTimer* regroup_;
   bool removing_ = false;
   bool following_ = false;
+  QProgressDialog* progress_ = nullptr;  // "RemovalProgress", while a bulk removal lasts
 };
 
 }  // namespace duovex
