@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -457,6 +458,44 @@ class ResultsPageTest : public QObject {
     QVERIFY(!run.Rows().isEmpty());
     const UndoOutcome undone = UndoRemovalsOf(run.fixture().app(), false);
     QCOMPARE(undone.restored, 1);
+  }
+
+  // A bulk removal that reports files still to go shows a progress window whose Stop ends the
+  // removal after the current file; the window goes with the removal, the main window stays.
+  void StopInTheProgressWindowEndsAutoDeleteAfterTheCurrentFile() {
+    test::PairRun run;
+    run.fixture().form().show();
+    run.fixture().services().confirm_answers = {true};
+    auto now = std::make_shared<std::chrono::steady_clock::time_point>(
+        std::chrono::steady_clock::now() + std::chrono::hours(1));
+    run.fixture().events().SetClock([now] { return *now += std::chrono::seconds(1); });
+    auto seen = std::make_shared<bool>(false);
+    QMetaObject::invokeMethod(
+        &run.fixture().form(),
+        [&run, seen] {
+          // As a batch would report it: one file of three gone.
+          run.fixture().events().RemovalProgress(1, 3);
+          auto* progress = run.fixture().Find<QProgressDialog>("RemovalProgress");
+          *seen = progress != nullptr && progress->isVisible() && progress->maximum() == 3 &&
+                  progress->value() == 1;
+          if (progress == nullptr) return;
+          if (auto* stop = progress->findChild<QPushButton*>()) {
+            *seen = *seen && stop->text() == "&Stop";
+            stop->click();
+          }
+        },
+        Qt::QueuedConnection);
+    QTest::mouseClick(run.fixture().Find<QPushButton>("BitBtn11"), Qt::LeftButton);
+    QVERIFY(*seen);
+    int gone = 0;
+    for (const char* name : {"a40.bmp", "a32.bmp", "b20.bmp"})
+      gone += Exists(run.Path(name)) ? 0 : 1;
+    QCOMPARE(gone, 1);
+    QVERIFY(!run.Rows().isEmpty());
+    QVERIFY(run.fixture().form().isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(run.fixture().Find<QProgressDialog>("RemovalProgress") == nullptr);
+    for (int page = 0; page < 5; ++page) QVERIFY(run.fixture().form().pages().isTabEnabled(page));
   }
 
   void EscapeDoesNothingAwayFromTheResultsPage() {
