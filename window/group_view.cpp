@@ -60,7 +60,7 @@ void GroupView::Rebuild() {
 
   const WorkingSets& sets = app_.sets;
   const ProtectedFolders guard(app_.protected_folders.entries());
-  const std::vector<ResultGroup> groups = FoldIntoGroups(sets);
+  const std::vector<ResultGroup> groups = FoldIntoGroups(sets, kFolding);
   QList<QTreeWidgetItem*> items;
   items.reserve(static_cast<qsizetype>(groups.size()));
   for (std::size_t g = 0; g < groups.size(); ++g) {
@@ -70,14 +70,21 @@ void GroupView::Rebuild() {
     // Difference setting, some file of the group is not similar to its best file.
     const std::int64_t spread = GroupSpread(group, sets);
     const bool chained = spread > app_.settings.Difference;
-    top->setText(kName,
-                 QStringLiteral("Group %1: %2 files, %3 %4, spread %5%6")
+    if (group.rows.empty()) {
+      // Left out of a chained group: paired only with files that went to other groups.
+      top->setText(kName, QStringLiteral("Group %1: 1 file, paired only with files of other "
+                                         "groups (kept)")
+                              .arg(g + 1));
+    } else {
+      top->setText(
+          kName, QStringLiteral("Group %1: %2 files, %3 %4, spread %5%6")
                      .arg(g + 1)
                      .arg(group.files.size())
                      .arg(group.rows.size())
                      .arg(group.rows.size() == 1 ? QStringLiteral("pair") : QStringLiteral("pairs"))
                      .arg(spread)
                      .arg(chained ? QStringLiteral(", chained") : QString()));
+    }
     top->setData(0, kGroupRole, static_cast<int>(g));
     top->setData(0, kBestRole, group.files.front());
     QFont bold = top->font(kName);
@@ -178,16 +185,29 @@ std::vector<int> GroupView::SelectedGroups() const {
 void GroupView::OnCurrentChanged(QTreeWidgetItem* current) {
   if (!current) return;
   const int group_index = current->data(0, kGroupRole).toInt();
-  const std::vector<ResultGroup> groups = FoldIntoGroups(app_.sets);
+  const std::vector<ResultGroup> groups = FoldIntoGroups(app_.sets, kFolding);
   if (group_index < 0 || static_cast<std::size_t>(group_index) >= groups.size()) return;
   const ResultGroup& group = groups[static_cast<std::size_t>(group_index)];
-  if (group.rows.empty()) return;
+  const auto holds = [&](int candidate, std::int32_t file) {
+    const PairEntry* pair = app_.sets.PairAt(candidate);
+    return pair != nullptr && (pair->first == file || pair->second == file);
+  };
+  if (group.rows.empty()) {
+    // A file left out of a chained group: the first row that holds it, in another group.
+    const std::int32_t file = group.files.front();
+    for (int candidate = 0; candidate < app_.sets.rows.Count(); ++candidate) {
+      if (holds(candidate, file)) {
+        emit RowRequested(candidate);
+        return;
+      }
+    }
+    return;
+  }
   int row = group.rows.front();
   if (current->parent()) {
     const std::int32_t file = current->data(0, kFileRole).toInt();
     for (int candidate : group.rows) {
-      const PairEntry& pair = app_.sets.pairs[static_cast<std::size_t>(candidate)];
-      if (pair.first == file || pair.second == file) {
+      if (holds(candidate, file)) {
         row = candidate;
         break;
       }

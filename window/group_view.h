@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "results/result_groups.h"
+
 namespace duovex {
 
 class Application;
@@ -20,6 +22,10 @@ class GroupView : public QTreeWidget {
   enum Column { kName, kSize, kResolution, kRating, kMarks, kFolder, kColumns };
   static constexpr int kNameWidth = 115;        // the names column's starting width
   static constexpr int kNameWidestWidth = 320;  // and the most it widens to fit the names
+
+  // A file joins a group only when it is paired with the group's best file: a chain of similar
+  // files is not taken for one set of copies (Keep best folds the list the same way).
+  static constexpr GroupFolding kFolding = GroupFolding::kAroundBest;
 
   explicit GroupView(Application& app, QWidget* parent = nullptr);
 

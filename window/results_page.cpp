@@ -351,7 +351,8 @@ void ResultsPage::RowsChanged(const ResultRows& rows, RowsChange change, int row
     model_->Follow(change, row);
     if (list_->SelectedRow() != rows.Selected()) list_->ShowRow(rows.Selected());
   }
-  if (group_toggle_->isChecked()) regroup_->start();
+  // A bulk removal regroups once, at its end (KeepBestClick), not after each batch.
+  if (group_toggle_->isChecked() && !removing_) regroup_->start();
   switch (change) {
     case RowsChange::kReset:
       run_note_->clear();
@@ -544,6 +545,7 @@ void ResultsPage::BitBtn11Click() {
     summary = result.summary;
     if (!result.failures.empty()) events_.ReportError(RemovalFailuresText(result.failures));
   });
+  if (group_toggle_->isChecked()) regroup_->start();
   GuardProtectedFiles();
   if (summary.empty()) return;
   auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("Auto Delete"),
@@ -620,11 +622,11 @@ void ResultsPage::KeepBestClick() {
   const std::vector<int> groups = group_view_->SelectedGroups();
   if (groups.empty()) return;
   std::string question;
-  ReportErrors(events_, [&] { question = KeepBestQuestion(app_, groups); });
+  ReportErrors(events_, [&] { question = KeepBestQuestion(app_, groups, GroupView::kFolding); });
   if (question.empty() || !events_.Confirm(question)) return;
   const Removing removing(*this);
   ReportErrors(events_, [&] {
-    const GroupRemovalResult result = RemoveAllButBest(app_, groups);
+    const GroupRemovalResult result = RemoveAllButBest(app_, groups, GroupView::kFolding);
     if (!result.failures.empty()) events_.ReportError(RemovalFailuresText(result.failures));
   });
   regroup_->stop();

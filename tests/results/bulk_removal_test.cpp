@@ -51,7 +51,7 @@ struct RemovalRun {
   WorkingSets sets;
 
   RemovalRun(const std::vector<PairEntry>& pairs, int file_count, const std::vector<bool>& kept,
-      int selected) {
+             int selected) {
     settings.AllowGarbage = true;
     settings.Garbage = folder.MakeFolder("Garbage");
     setup.journal_path = folder.path() + kRemovalJournalName;
@@ -88,7 +88,8 @@ TEST(BatchedAutoDelete, RemovesWhatThePassPerRowRemoves) {
                                                             reference.settings, reference.setup);
     const auto names = [](const RemovalRun& run, const std::vector<std::string>& paths) {
       std::vector<std::string> relative;
-      for (const std::string& path : paths) relative.push_back(path.substr(run.folder.path().size()));
+      for (const std::string& path : paths)
+        relative.push_back(path.substr(run.folder.path().size()));
       return relative;
     };
     EXPECT_EQ(names(batched, got.removed), names(reference, want.removed)) << "seed " << seed;
