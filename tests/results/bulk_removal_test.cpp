@@ -88,6 +88,7 @@ TEST(BatchedAutoDelete, RemovesWhatThePassPerRowRemoves) {
                                                             reference.settings, reference.setup);
     const auto names = [](const RemovalRun& run, const std::vector<std::string>& paths) {
       std::vector<std::string> relative;
+      relative.reserve(paths.size());
       for (const std::string& path : paths)
         relative.push_back(path.substr(run.folder.path().size()));
       return relative;

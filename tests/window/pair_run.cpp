@@ -24,7 +24,7 @@ unsigned White(int, int) { return 0xffffff; }
 
 }  // namespace
 
-PairRun::PairRun(QString extra_ini)
+PairRun::PairRun(const QString& extra_ini)
     : fixture_({.options_ini = "[Duovex]\r\n" + extra_ini +
                                "[New Folders]\r\nCount=1\r\nDir1=%HOME%pics\r\nChecked1=1\r\n"}) {
   fixture_.WriteFile("pics/a48.bmp", MakeBmp(48, 36, GradientA<48, 36>));

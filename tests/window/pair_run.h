@@ -14,7 +14,7 @@ namespace duovex::test {
 
 class PairRun {
  public:
-  explicit PairRun(QString extra_ini = {});
+  explicit PairRun(const QString& extra_ini = {});
 
   WindowFixture& fixture() { return fixture_; }
   ListBox& list() const;
