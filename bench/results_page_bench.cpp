@@ -337,6 +337,26 @@ int main(int argc, char** argv) {
     Settle();
     std::printf("  group view built: %.0f ms, %d groups\n", Ms(timer),
                 fixture->form().results_page().group_view().GroupCount());
+    // A Delete with the group view shown, and the regroup that follows it once the list's
+    // changes pause.
+    double longest = 0;
+    double longest_regroup = 0;
+    for (int k = 0; k < 10; ++k) {
+      ResultsPage& page = fixture->form().results_page();
+      page.GoToRow(static_cast<int>(random() % fixture->app().sets.rows.Count()));
+      Settle();
+      QElapsedTimer each;
+      each.start();
+      page.BitBtn6Click();
+      Settle();
+      longest = std::max(longest, Ms(each));
+      each.restart();
+      page.group_view().Rebuild();
+      Settle();
+      longest_regroup = std::max(longest_regroup, Ms(each));
+    }
+    std::printf("  Delete in the group view: longest %.1f ms, then its regroup longest %.0f ms\n",
+                longest, longest_regroup);
   }
   if (options.only.empty() || options.only == "auto") {
     auto fixture = fresh("auto delete");

@@ -13,6 +13,7 @@
 namespace duovex {
 
 class Application;
+class ProtectedFolders;
 
 class GroupView : public QTreeWidget {
   Q_OBJECT
@@ -29,9 +30,13 @@ class GroupView : public QTreeWidget {
 
   explicit GroupView(Application& app, QWidget* parent = nullptr);
 
-  // Builds the tree anew from the engine's result list; the groups that were selected stay
-  // selected where their best file still leads a group.
+  // Brings the tree to the engine's result list: groups that did not change keep their items
+  // (renumbered), the others are built; the groups that were selected stay selected where
+  // their best file still leads a group.
   void Rebuild();
+  // The next Rebuild builds every group (a new list, or the view shown again: the files'
+  // facts may have changed meanwhile).
+  void Invalidate();
   // The groups of the selected rows (a file row counts for its group), as indexes into the
   // folding of the current list, ascending.
   std::vector<int> SelectedGroups() const;
@@ -44,7 +49,12 @@ class GroupView : public QTreeWidget {
 
  private:
   void OnCurrentChanged(QTreeWidgetItem* current);
-  void FitNameColumn(const QList<QTreeWidgetItem*>& groups);
+  // all: the groups are every group of the tree (otherwise the column only widens).
+  void FitNameColumn(const QList<QTreeWidgetItem*>& groups, bool all);
+  static QString ShapeOf(const ResultGroup& group);
+  static void Renumber(QTreeWidgetItem* top, int group_index);
+  QTreeWidgetItem* BuildGroup(const ResultGroup& group, int group_index, const WorkingSets& sets,
+                              const ProtectedFolders& guard) const;
 
   Application& app_;
 };

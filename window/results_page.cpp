@@ -355,6 +355,7 @@ void ResultsPage::RowsChanged(const ResultRows& rows, RowsChange change, int row
   if (group_toggle_->isChecked() && !removing_) regroup_->start();
   switch (change) {
     case RowsChange::kReset:
+      group_view_->Invalidate();
       run_note_->clear();
       Refresh();
       emit RowsCleared();
@@ -605,7 +606,10 @@ void ResultsPage::SetExtraRoom(QSize extra) {
 void ResultsPage::SetGroupView(bool on) {
   if (group_toggle_->isChecked() != on) group_toggle_->setChecked(on);
   regroup_->stop();
-  if (on) group_view_->Rebuild();
+  if (on) {
+    group_view_->Invalidate();
+    group_view_->Rebuild();
+  }
   list_->setVisible(!on);
   group_pane_->setVisible(on);
   keep_best_->setEnabled(!group_view_->SelectedGroups().empty());

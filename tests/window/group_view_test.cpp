@@ -205,6 +205,29 @@ class GroupViewTest : public QObject {
     QCOMPARE(Tree(run).topLevelItemCount(), 0);
   }
 
+  // After a Delete the groups it did not touch keep their rows in the tree (renumbered when a
+  // group above them went); only the changed group is built anew.
+  void ADeleteRebuildsOnlyTheGroupItChanged() {
+    test::PairRun run;
+    ShowGroups(run, true);
+    QTreeWidgetItem* b_group = GroupLedBy(run, "b30.bmp");
+    const QString b_title = b_group->text(GroupView::kName);
+    // A mark only the same item carries (a new one would not).
+    constexpr int kMark = Qt::UserRole + 99;
+    b_group->setData(0, kMark, QStringLiteral("kept"));
+    for (const char* row : {"a48.bmp and a32.bmp", "a48.bmp and a40.bmp"}) {
+      run.fixture().form().results_page().GoToRow(run.RowOf(row));
+      QTest::mouseClick(run.fixture().Find<QPushButton>("BitBtn6"), Qt::LeftButton);
+      Tree(run).Rebuild();  // as the page does once the list's changes pause
+      QCOMPARE(GroupLedBy(run, "b30.bmp")->data(0, kMark).toString(), QString("kept"));
+    }
+    QCOMPARE(Groups(run), QStringList({"b30.bmp b20.bmp"}));
+    // Renumbered when the group above it went; the rest of its title as it was.
+    const QString title = b_group->text(GroupView::kName);
+    QVERIFY2(title.startsWith("Group 1: "), qPrintable(title));
+    QCOMPARE(title.mid(title.indexOf(':')), b_title.mid(b_title.indexOf(':')));
+  }
+
   void ProtectedFilesAreMarkedAndKept() {
     test::PairRun run;
     run.fixture().app().protected_folders.Add(run.pics().chopped(1).toStdString(), false);
