@@ -219,6 +219,8 @@ GroupRemovalResult RemoveAllButBest(Application& app, const std::vector<int>& gr
   const RemovalSetup setup = RemovalSetupOf(app);
   RemovalAction action(app.status, app.settings, setup);
   GroupRemovalResult result;
+  app.status.ClearCancel();
+  const BusyWhileRemoving busy(observer, Activity::kAutoDelete);
   // Every plan is made before the first removal: a removal renumbers the rows.
   std::vector<std::int32_t> victims;
   for (const ResultGroup& group : ChosenGroups(sets, groups, folding)) {
@@ -226,12 +228,13 @@ GroupRemovalResult RemoveAllButBest(Application& app, const std::vector<int>& gr
     victims.insert(victims.end(), plan.victims.begin(), plan.victims.end());
   }
   const int selected_before = sets.rows.Selected();
-  app.status.ClearCancel();
-  const BusyWhileRemoving busy(observer, Activity::kAutoDelete);
+  // The plan of a list of millions takes a moment: the window paints meanwhile.
+  observer.ProcessMessages();
   // A victim goes only while a listed pair still holds it (its partners may all have gone
   // before it). Each file's count of such pairs is kept up to date as files go, so no victim
   // walks the list; the rows of removed files leave in batches.
   PairsOfFiles pairs_of(sets);
+  observer.ProcessMessages();
   LeavingRows leaving(observer, sets);
   BatchClock clock;
   const int total = static_cast<int>(victims.size());
