@@ -186,6 +186,8 @@ void TimeDeleting(test::WindowFixture& fixture, std::mt19937& random) {
   ResultsPage& page = fixture.form().results_page();
   double longest = 0;
   double total = 0;
+  int unseen = 0;  // Deletes after which the selected row is out of view
+  auto* list = fixture.form().findChild<QAbstractItemView*>(QStringLiteral("ListBox1"));
   constexpr int kDeletes = 20;
   for (int k = 0; k < kDeletes; ++k) {
     page.GoToRow(static_cast<int>(random() % fixture.app().sets.rows.Count()));
@@ -196,9 +198,14 @@ void TimeDeleting(test::WindowFixture& fixture, std::mt19937& random) {
     Settle();
     longest = std::max(longest, Ms(timer));
     total += Ms(timer);
+    const QModelIndex current = list->currentIndex();
+    const QRect shown = list->visualRect(current);
+    if (current.isValid() && (shown.top() < 0 || shown.bottom() > list->viewport()->height())) {
+      ++unseen;
+    }
   }
-  std::printf("  Delete: longest %.1f ms, mean %.1f ms (%d files)\n", longest, total / kDeletes,
-              kDeletes);
+  std::printf("  Delete: longest %.1f ms, mean %.1f ms (%d files), %d left the next row unseen\n",
+              longest, total / kDeletes, kDeletes, unseen);
 }
 
 // Runs a bulk removal, stopped after `seconds` when it is not done by then.
@@ -287,6 +294,10 @@ int main(int argc, char** argv) {
     if (!options.write.empty()) SaveResultsList(fixture.app(), options.write);
     TimeShowing(fixture);
     ResultsPage& page = fixture.form().results_page();
+    {
+      std::mt19937 random(options.seed);
+      TimeDeleting(fixture, random);
+    }
     QElapsedTimer timer;
     timer.start();
     page.SetGroupView(true);

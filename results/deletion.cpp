@@ -9,13 +9,6 @@
 #include "results/result_rows_view.h"
 
 namespace duovex {
-namespace {
-
-bool Holds(const PairEntry& pair, std::int32_t file) {
-  return pair.first == file || pair.second == file;
-}
-
-}  // namespace
 
 std::optional<std::string> DeleteFromPair(Status& status, WorkingSets& sets,
                                           const Settings& settings, int which, bool refresh) {
@@ -39,18 +32,12 @@ std::optional<std::string> DeleteFromPair(Status& status, WorkingSets& sets, con
     return failure;
   }
 
-  // From the bottom up, so the rows still to visit keep their numbers. The pairs are set aside
-  // in list order, for an undo to bring back in that order.
-  const std::size_t aside = sets.removed_pairs.size();
-  for (int row = sets.rows.Count() - 1; row >= 0; --row) {
-    if (static_cast<std::size_t>(row) >= sets.pairs.size()) continue;
-    if (!Holds(sets.pairs[row], file)) continue;
-    sets.removed_pairs.push_back(sets.pairs[row]);
-    RemovePairRow(observer, sets, row);
-    if (row < selected) --selected;
-  }
-  std::reverse(sets.removed_pairs.begin() + static_cast<std::ptrdiff_t>(aside),
-               sets.removed_pairs.end());
+  // Every row of the file leaves in one pass over the list (a file of a chain may lie in
+  // thousands of rows of millions), set aside in list order for an undo to bring back; the
+  // selection moves up with the rows that left above it.
+  LeavingRows leaving(observer, sets);
+  leaving.Add(file);
+  leaving.Flush({&selected});
 
   const int rows = sets.rows.Count();
   if (rows > 0) {

@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -348,7 +349,14 @@ void ResultsPage::RowsChanged(const ResultRows& rows, RowsChange change, int row
     // While the view follows, it may report its selection moved or dropped (a removed row, a
     // reset): that is not the user's choice, and the engine's selection stands.
     const Following following(*this);
+    // Rows that left in one step reset the view; it keeps its place in the list (the rows
+    // left above it shift it a little, as single removals would).
+    const int scrolled = list_->verticalScrollBar()->value();
     model_->Follow(change, row);
+    if (change == RowsChange::kCompacted) {
+      list_->doItemsLayout();
+      list_->verticalScrollBar()->setValue(scrolled);
+    }
     if (list_->SelectedRow() != rows.Selected()) list_->ShowRow(rows.Selected());
   }
   // A bulk removal regroups once, at its end (KeepBestClick), not after each batch.
