@@ -25,7 +25,11 @@ GroupPlan PlanGroup(const ResultGroup& group, const WorkingSets& sets, const Rem
 
 // The question to ask before RemoveAllButBest on `groups` (indexes into FoldIntoGroups of the
 // current list): how many files go, where, and how many stay.
-std::string KeepBestQuestion(Application& app, const std::vector<int>& groups);
+// With folding as the group view folds the list; a warning follows when the removal takes more
+// than half of the files listed in a folder (of one that lists at least kFolderShareLeast).
+std::string KeepBestQuestion(Application& app, const std::vector<int>& groups,
+                             GroupFolding folding = GroupFolding::kConnected);
+inline constexpr int kFolderShareLeast = 4;
 
 struct GroupRemovalResult {
   std::vector<std::string> removed;   // paths, in the order of removal
@@ -38,6 +42,7 @@ struct GroupRemovalResult {
 // current list; others are ignored). The rows of removed files leave the list; a file that
 // could not be removed keeps its rows. Afterwards the row nearest the one selected before is
 // selected and shown, or the viewer is cleared when the list is empty.
-GroupRemovalResult RemoveAllButBest(Application& app, const std::vector<int>& groups);
+GroupRemovalResult RemoveAllButBest(Application& app, const std::vector<int>& groups,
+                                    GroupFolding folding = GroupFolding::kConnected);
 
 }  // namespace duovex

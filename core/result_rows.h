@@ -38,6 +38,24 @@ class ResultRows {
     else if (selected_ > row)
       --selected_;
   }
+  // Every row k with leaving[k] set goes in one pass (rows beyond `leaving` stay); the others
+  // keep their order, and the selection follows its row or is lost with it.
+  void RemoveRows(const std::vector<bool>& leaving) {
+    std::size_t kept = 0;
+    int selected = selected_;
+    for (std::size_t k = 0; k < texts_.size(); ++k) {
+      if (k < leaving.size() && leaving[k]) {
+        const int row = static_cast<int>(k);
+        if (row == selected_) selected = -1;
+        if (row < selected_ && selected >= 0) --selected;
+        continue;
+      }
+      if (kept != k) texts_[kept] = std::move(texts_[k]);
+      ++kept;
+    }
+    texts_.resize(kept);
+    selected_ = selected;
+  }
   // A row outside the list selects nothing.
   void Select(int row) { selected_ = row >= 0 && row < Count() ? row : -1; }
 

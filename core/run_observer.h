@@ -48,8 +48,10 @@ struct ProgressEvent {
 
 // How the result list changed; the rows themselves are WorkingSets::rows. kAppended: the rows
 // from the one given to the end are new, the ones above it unchanged (pairs an undo brought
-// back), so a list on screen keeps its selection and what it says of the count.
-enum class RowsChange { kReset, kRemoved, kSelected, kAppended };
+// back), so a list on screen keeps its selection and what it says of the count. kCompacted:
+// rows anywhere in the list left it in one step (a batch of a bulk removal); the others kept
+// their order and the selection followed its row.
+enum class RowsChange { kReset, kRemoved, kSelected, kAppended, kCompacted };
 
 class RunObserver {
  public:
@@ -70,6 +72,8 @@ class RunObserver {
   virtual void ResultsReady(std::int64_t) {}
   // The result list changed: reset (cleared or refilled), row removed, row selected (-1: none).
   virtual void RowsChanged(const ResultRows&, RowsChange, int) {}
+  // A bulk removal (auto delete, Keep best) has handled `done` of its `total` files.
+  virtual void RemovalProgress(int /*done*/, int /*total*/) {}
   // The pair the Results page should show (-1: none).
   virtual void PairToShow(int) {}
   virtual void DatabaseSize(std::int64_t) {}

@@ -61,6 +61,37 @@ struct WorkingSets {
   // undo can bring them back with the file.
   std::vector<PairEntry> removed_pairs;
 
+  // Typed lookups of a row's pair and a pair's files: null outside the lists, so a caller
+  // never indexes past them by hand. side 1 is the pair's first file, 2 its second.
+  const PairEntry* PairAt(int row) const {
+    return row >= 0 && static_cast<std::size_t>(row) < pairs.size()
+               ? &pairs[static_cast<std::size_t>(row)]
+               : nullptr;
+  }
+  const WorkingFile* FileAt(std::int32_t file) const {
+    return file >= 0 && static_cast<std::size_t>(file) < files.size()
+               ? &files[static_cast<std::size_t>(file)]
+               : nullptr;
+  }
+  // The record of file `file`; null outside the list or for a file without one.
+  const FingerprintRecord* RecordAt(std::int32_t file) const {
+    return file >= 0 && static_cast<std::size_t>(file) < fingerprints.size() &&
+                   static_cast<std::size_t>(file) < files.size()
+               ? fingerprints[static_cast<std::size_t>(file)].get()
+               : nullptr;
+  }
+  static std::int32_t FileIndexOf(const PairEntry& pair, int side) {
+    return side == 1 ? pair.first : pair.second;
+  }
+  const WorkingFile* FileOf(const PairEntry& pair, int side) const {
+    return FileAt(FileIndexOf(pair, side));
+  }
+  // The file on `side` of row `row`'s pair; null when either lookup falls outside its list.
+  const WorkingFile* FileOfRow(int row, int side) const {
+    const PairEntry* pair = PairAt(row);
+    return pair == nullptr ? nullptr : FileOf(*pair, side);
+  }
+
   void Clear() {
     files.clear();
     fingerprints.clear();

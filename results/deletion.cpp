@@ -9,29 +9,6 @@
 #include "results/result_rows_view.h"
 
 namespace duovex {
-namespace {
-
-bool Holds(const PairEntry& pair, std::int32_t file) {
-  return pair.first == file || pair.second == file;
-}
-
-// Tells the front end the work is over however the loop ends.
-class BusyWhileAlive {
- public:
-  BusyWhileAlive(RunObserver& observer, Activity activity)
-      : observer_(observer), activity_(activity) {
-    observer_.Busy(activity_);
-  }
-  ~BusyWhileAlive() { observer_.Idle(activity_); }
-  BusyWhileAlive(const BusyWhileAlive&) = delete;
-  BusyWhileAlive& operator=(const BusyWhileAlive&) = delete;
-
- private:
-  RunObserver& observer_;
-  Activity activity_;
-};
-
-}  // namespace
 
 std::optional<std::string> DeleteFromPair(Status& status, WorkingSets& sets,
                                           const Settings& settings, int which, bool refresh) {
@@ -45,35 +22,24 @@ std::optional<std::string> DeleteFromPair(Status& status, WorkingSets& sets, con
   RunObserver& observer = status.observer();
   int selected = sets.rows.Selected();
   if (selected < 0) return std::nullopt;
-  if (static_cast<std::size_t>(selected) >= sets.pairs.size()) {
-    throw Error("List index out of bounds (" + std::to_string(selected) + ")");
-  }
-  const PairEntry& chosen = sets.pairs[selected];
-  const std::int32_t file = which == 1 ? chosen.first : chosen.second;
-  if (file < 0 || static_cast<std::size_t>(file) >= sets.files.size()) {
-    throw Error("List index out of bounds (" + std::to_string(file) + ")");
-  }
-  const std::int32_t other = which == 1 ? chosen.second : chosen.first;
-  const std::string kept = other >= 0 && static_cast<std::size_t>(other) < sets.files.size()
-                               ? sets.files[static_cast<std::size_t>(other)].path
-                               : std::string();
-  if (std::optional<std::string> failure = action.Remove(sets.files[file].path, kept)) {
+  const PairEntry* chosen = sets.PairAt(selected);
+  if (chosen == nullptr) throw Error("List index out of bounds (" + std::to_string(selected) + ")");
+  const std::int32_t file = WorkingSets::FileIndexOf(*chosen, which);
+  const WorkingFile* victim = sets.FileAt(file);
+  if (victim == nullptr) throw Error("List index out of bounds (" + std::to_string(file) + ")");
+  const WorkingFile* partner = sets.FileOf(*chosen, which == 1 ? 2 : 1);
+  if (std::optional<std::string> failure =
+          action.Remove(victim->path, partner != nullptr ? partner->path : std::string())) {
     status.Log(": " + *failure);
     return failure;
   }
 
-  // From the bottom up, so the rows still to visit keep their numbers. The pairs are set aside
-  // in list order, for an undo to bring back in that order.
-  const std::size_t aside = sets.removed_pairs.size();
-  for (int row = sets.rows.Count() - 1; row >= 0; --row) {
-    if (static_cast<std::size_t>(row) >= sets.pairs.size()) continue;
-    if (!Holds(sets.pairs[row], file)) continue;
-    sets.removed_pairs.push_back(sets.pairs[row]);
-    RemovePairRow(observer, sets, row);
-    if (row < selected) --selected;
-  }
-  std::reverse(sets.removed_pairs.begin() + static_cast<std::ptrdiff_t>(aside),
-               sets.removed_pairs.end());
+  // Every row of the file leaves in one pass over the list (a file of a chain may lie in
+  // thousands of rows of millions), set aside in list order for an undo to bring back; the
+  // selection moves up with the rows that left above it.
+  LeavingRows leaving(observer, sets);
+  leaving.Add(file);
+  leaving.Flush({&selected});
 
   const int rows = sets.rows.Count();
   if (rows > 0) {
@@ -115,56 +81,72 @@ AutoDeleteResult AutoDelete(Status& status, WorkingSets& sets, const Settings& s
                          action.ReportsSpace();
   status.ClearCancel();
   observer.PairToShow(-1);
-  const BusyWhileAlive busy(observer, Activity::kAutoDelete);
-  const int passes = sets.rows.Count();
-  // Rows at the top that stay (their file could not be removed, or both files are protected):
-  // each pass works on the first row below them. Every pass removes a row or adds one to them,
-  // so the passes still cover the whole list; without such rows this is always row 0.
-  int kept = 0;
+  const BusyWhileRemoving busy(observer, Activity::kAutoDelete);
+  // One walk down the list does what removing the second file of the top pair once per row
+  // does: a row whose file is gone has left the list by its turn, and the rows that stay (a
+  // file that could not be removed, two protected files) are passed over. The rows of removed
+  // files leave in batches, so the list is laid out once per batch rather than once per file.
+  const int total = PlanAutoDelete(sets.pairs, sets.files, action).files;
+  LeavingRows leaving(observer, sets);
+  BatchClock clock;
   std::set<std::int32_t> failed_files;
-  const auto rows = [&] {
-    return std::min(sets.rows.Count(), static_cast<int>(sets.pairs.size()));
-  };
-  // Which file of the row goes: the second, unless it is protected and the first is not (the
-  // protected copy is the one kept, whatever the rating says); 0 when the row stays.
-  const auto victim_of = [&](int row) {
-    const PairEntry& pair = sets.pairs[static_cast<std::size_t>(row)];
-    const int which = ChooseVictim(pair, sets.files, action);
-    const std::int32_t file = which == 1 ? pair.first : pair.second;
-    return which != 0 && !failed_files.contains(file) ? which : 0;
+  // The row the selection ends on: after a removal the row below the removed one, after a
+  // failure the row that stayed (a selected pair with a blank viewer reads as a pair without
+  // files).
+  int select = -1;
+  bool acted = false;
+  const auto flush = [&](int& row) {
+    clock.Run([&] { leaving.Flush({&row, &select}); });
+    observer.RemovalProgress(static_cast<int>(result.removed.size()), total);
   };
   // A journal that cannot be written halts the action: no file goes without its line.
-  for (int pass = 0; pass < passes && !action.halted(); ++pass) {
-    while (kept < rows() && victim_of(kept) == 0) {
-      const PairEntry& pair = sets.pairs[static_cast<std::size_t>(kept)];
-      if (ChooseVictim(pair, sets.files, action) == 0) ++result.protected_pairs;
-      ++kept;
-    }
-    if (kept < rows()) {
-      SelectResultRow(observer, sets, kept);
-      const int which = victim_of(kept);
-      const PairEntry& pair = sets.pairs[static_cast<std::size_t>(kept)];
-      const std::int32_t file = which == 1 ? pair.first : pair.second;
+  for (int row = 0; row < std::min(sets.rows.Count(), static_cast<int>(sets.pairs.size())) &&
+                    !action.halted();) {
+    const PairEntry pair = sets.pairs[static_cast<std::size_t>(row)];
+    const int which = ChooseVictim(pair, sets.files, action);
+    const std::int32_t file = WorkingSets::FileIndexOf(pair, which);
+    if (leaving.Gone(pair.first) || leaving.Gone(pair.second)) {
+      // Left the list with a file removed before its turn.
+    } else if (which == 0) {
+      ++result.protected_pairs;
+    } else if (!failed_files.contains(file)) {
+      const WorkingFile* victim = sets.FileAt(file);
+      if (victim == nullptr) throw Error("List index out of bounds (" + std::to_string(file) + ")");
+      const WorkingFile* partner = sets.FileOf(pair, which == 1 ? 2 : 1);
+      acted = true;
+      select = row;
       if (std::optional<std::string> failure =
-              DeleteFromPair(status, sets, settings, which, false, action)) {
+              action.Remove(victim->path, partner != nullptr ? partner->path : std::string())) {
+        status.Log(": " + *failure);
         // A file kept because its pair is not byte-identical may still be replaced in a
         // later row, by an identical copy.
         const bool not_identical = action.LastNotIdentical();
         (not_identical ? result.remarks : result.failures).push_back(std::move(*failure));
         if (!not_identical) failed_files.insert(file);
-        ++kept;
       } else {
-        result.removed.push_back(sets.files[static_cast<std::size_t>(file)].path);
+        result.removed.push_back(victim->path);
+        leaving.Add(file);
       }
     }
+    ++row;
+    if (clock.Due()) flush(row);
+    // Once per row of the list, as when each pass took the top row.
     observer.ProcessMessages();
-    // A stop asked for while messages were processed (the window closing) ends the passes
+    // A stop asked for while messages were processed (the window closing, Stop) ends the walk
     // after the file just removed, which the journal already holds.
     if (status.CancelRequested()) break;
   }
-  // Rows that stayed (a file that could not be removed, two protected files) keep the one
-  // selected shown: a selected pair with a blank viewer reads as a pair without files.
-  if (sets.rows.Count() > 0 && sets.rows.Selected() >= 0) {
+  int end = 0;
+  flush(end);
+  if (acted) {
+    const int rows = sets.rows.Count();
+    if (rows > 0) {
+      SelectResultRow(observer, sets, std::min(select, rows - 1));
+      observer.PairToShow(sets.rows.Selected());
+    } else {
+      SelectResultRow(observer, sets, -1);
+    }
+  } else if (sets.rows.Count() > 0 && sets.rows.Selected() >= 0) {
     observer.PairToShow(sets.rows.Selected());
   }
   if (tell_more) {

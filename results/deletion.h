@@ -78,6 +78,22 @@ struct AutoDeletePlan {
 AutoDeletePlan PlanAutoDelete(const std::vector<PairEntry>& pairs,
                               const std::vector<WorkingFile>& files, const RemovalAction& action);
 
+// Tells the front end a bulk removal is under way (its pages locked) however it ends.
+class BusyWhileRemoving {
+ public:
+  BusyWhileRemoving(RunObserver& observer, Activity activity)
+      : observer_(observer), activity_(activity) {
+    observer_.Busy(activity_);
+  }
+  ~BusyWhileRemoving() { observer_.Idle(activity_); }
+  BusyWhileRemoving(const BusyWhileRemoving&) = delete;
+  BusyWhileRemoving& operator=(const BusyWhileRemoving&) = delete;
+
+ private:
+  RunObserver& observer_;
+  Activity activity_;
+};
+
 // One text for the window or the terminal: the single failure, or every failure under a count.
 std::string RemovalFailuresText(const std::vector<std::string>& failures);
 

@@ -5,11 +5,6 @@
 namespace duovex {
 namespace {
 
-bool HasFile(const WorkingSets& sets, std::int32_t file) {
-  return file >= 0 && static_cast<std::size_t>(file) < sets.files.size() &&
-         static_cast<std::size_t>(file) < sets.fingerprints.size() && sets.fingerprints[file];
-}
-
 std::int64_t Pixels(const FingerprintRecord& record) {
   return std::int64_t{record.Width} * record.Height;
 }
@@ -17,13 +12,15 @@ std::int64_t Pixels(const FingerprintRecord& record) {
 }  // namespace
 
 std::optional<PairFacts> FactsOfRow(const WorkingSets& sets, int row) {
-  if (row < 0 || static_cast<std::size_t>(row) >= sets.pairs.size()) return std::nullopt;
-  const PairEntry pair = sets.pairs[row];
-  if (!HasFile(sets, pair.first) || !HasFile(sets, pair.second)) return std::nullopt;
-  const FingerprintRecord& a = *sets.fingerprints[pair.first];
-  const FingerprintRecord& b = *sets.fingerprints[pair.second];
+  const PairEntry* pair = sets.PairAt(row);
+  if (pair == nullptr) return std::nullopt;
+  const FingerprintRecord* first = sets.RecordAt(pair->first);
+  const FingerprintRecord* second = sets.RecordAt(pair->second);
+  if (first == nullptr || second == nullptr) return std::nullopt;
+  const FingerprintRecord& a = *first;
+  const FingerprintRecord& b = *second;
   PairFacts facts;
-  facts.rating = {sets.files[pair.first].Rating(), sets.files[pair.second].Rating()};
+  facts.rating = {sets.FileOf(*pair, 1)->Rating(), sets.FileOf(*pair, 2)->Rating()};
   facts.larger_file = {a.FileSize > b.FileSize, b.FileSize > a.FileSize};
   facts.larger_resolution = {Pixels(a) > Pixels(b), Pixels(b) > Pixels(a)};
   return facts;

@@ -68,8 +68,7 @@ PanelView PanelOf(const PanelTexts& texts, const std::string& path, const Finger
 }
 
 void CheckFileIndex(const WorkingSets& sets, std::int32_t file) {
-  if (file < 0 || static_cast<std::size_t>(file) >= sets.files.size() ||
-      static_cast<std::size_t>(file) >= sets.fingerprints.size() || !sets.fingerprints[file]) {
+  if (sets.RecordAt(file) == nullptr) {
     throw Error("List index out of bounds (" + std::to_string(file) + ")");
   }
 }
@@ -84,10 +83,9 @@ PairView ViewPair(const WorkingSets& sets, const Settings& settings, int index) 
     view.tolerance = "";
     return view;
   }
-  if (static_cast<std::size_t>(index) >= sets.pairs.size()) {
-    throw Error("List index out of bounds (" + std::to_string(index) + ")");
-  }
-  const PairEntry pair = sets.pairs[index];
+  const PairEntry* at = sets.PairAt(index);
+  if (at == nullptr) throw Error("List index out of bounds (" + std::to_string(index) + ")");
+  const PairEntry pair = *at;
   CheckFileIndex(sets, pair.first);
   CheckFileIndex(sets, pair.second);
   view.first =
@@ -102,12 +100,9 @@ PairView ViewPair(const WorkingSets& sets, const Settings& settings, int index) 
 }
 
 std::optional<FileToOpen> PairFileToOpen(const WorkingSets& sets, int which) {
-  const int selected = sets.rows.Selected();
-  if (selected < 0 || static_cast<std::size_t>(selected) >= sets.pairs.size()) return std::nullopt;
-  const PairEntry& pair = sets.pairs[selected];
-  const std::int32_t file = which == 1 ? pair.first : pair.second;
-  if (file < 0 || static_cast<std::size_t>(file) >= sets.files.size()) return std::nullopt;
-  const std::string& path = sets.files[file].path;
+  const WorkingFile* file = sets.FileOfRow(sets.rows.Selected(), which);
+  if (file == nullptr) return std::nullopt;
+  const std::string& path = file->path;
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) return std::nullopt;
   const std::string_view name = FileNameOf(path);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <set>
+#include <tuple>
 
 #include "results/result_list.h"
 #include "results/result_rows_view.h"
@@ -21,17 +22,23 @@ bool Exists(const std::string& path) {
 int RestorePairsOf(RunObserver& observer, WorkingSets& sets,
                    const std::vector<std::string>& restored_paths) {
   const std::set<std::string> restored(restored_paths.begin(), restored_paths.end());
-  const auto file_count = static_cast<std::int64_t>(sets.files.size());
-  const auto valid = [&](std::int32_t file) { return file >= 0 && file < file_count; };
   const auto path_of = [&](std::int32_t file) -> const std::string& {
-    return sets.files[static_cast<std::size_t>(file)].path;
+    return sets.FileAt(file)->path;
   };
+  // The pairs already listed, looked up once each rather than by a walk of the list per pair:
+  // an undo of a bulk removal brings back as many pairs as the list holds.
+  using Key = std::tuple<std::int32_t, std::int32_t, std::uint8_t>;
+  const auto key_of = [](const PairEntry& pair) {
+    return Key{pair.first, pair.second, pair.tolerance};
+  };
+  std::set<Key> listed;
+  for (const PairEntry& pair : sets.pairs) listed.insert(key_of(pair));
   int added = 0;
   const int first_new = sets.rows.Count();
   std::vector<PairEntry> still_aside;
   for (const PairEntry& pair : sets.removed_pairs) {
     const bool back =
-        valid(pair.first) && valid(pair.second) &&
+        sets.FileAt(pair.first) != nullptr && sets.FileAt(pair.second) != nullptr &&
         (restored.contains(path_of(pair.first)) || restored.contains(path_of(pair.second))) &&
         Exists(path_of(pair.first)) && Exists(path_of(pair.second));
     if (!back) {
@@ -39,7 +46,7 @@ int RestorePairsOf(RunObserver& observer, WorkingSets& sets,
       continue;
     }
     // The same pair set aside twice (both files removed, then restored) comes back once.
-    if (std::find(sets.pairs.begin(), sets.pairs.end(), pair) != sets.pairs.end()) continue;
+    if (!listed.insert(key_of(pair)).second) continue;
     sets.pairs.push_back(pair);
     AddResultRow(sets, ResultLine(sets, pair));
     ++added;

@@ -24,6 +24,14 @@ std::vector<ResultGroup> FoldIntoGroups(const std::vector<PairEntry>& pairs,
 // The groups of the result list as it stands.
 std::vector<ResultGroup> FoldIntoGroups(const WorkingSets& sets);
 
+// How pairs make groups. kConnected: every file reachable through pairs joins (a chain of
+// similar files may link pictures that are nothing alike). kAroundBest: a file joins a group
+// only when it is paired with the group's best file; the files a group leaves out form groups
+// of their own around the best of them, in turn, and a file paired only with files of other
+// groups is a group of one (nothing of it is removed by Keep best).
+enum class GroupFolding { kConnected, kAroundBest };
+std::vector<ResultGroup> FoldIntoGroups(const WorkingSets& sets, GroupFolding folding);
+
 // How tight a group is: the largest grid distance between its best file and another of its
 // files, divided by 100 and rounded up, so that it reads on the scale of the Difference
 // setting (a pair is similar within Difference x 100). A group whose spread exceeds Difference

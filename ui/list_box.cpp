@@ -9,8 +9,29 @@
 
 namespace duovex {
 
-ListBox::ListBox(QWidget* parent) : QListWidget(parent) {
+ListBox::ListBox(QWidget* parent) : QListView(parent) {
   setSelectionMode(QAbstractItemView::SingleSelection);
+  setUniformItemSizes(true);
+  setEditTriggers(QAbstractItemView::NoEditTriggers);
+}
+
+int ListBox::count() const { return model() ? model()->rowCount() : 0; }
+
+int ListBox::SelectedRow() const {
+  const QModelIndex current = currentIndex();
+  if (!current.isValid() || !selectionModel() || !selectionModel()->isSelected(current)) return -1;
+  return current.row();
+}
+
+void ListBox::ShowRow(int row) {
+  if (!model() || !selectionModel()) return;
+  const QModelIndex index = model()->index(row, 0);
+  if (!index.isValid()) {
+    selectionModel()->clear();
+    return;
+  }
+  selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+  scrollTo(index);
 }
 
 bool ListBox::IsNavigationKey(int key) {
@@ -34,7 +55,7 @@ void ListBox::mousePressEvent(QMouseEvent* event) {
     event->accept();
     return;
   }
-  QListWidget::mousePressEvent(event);
+  QListView::mousePressEvent(event);
 }
 
 void ListBox::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -42,14 +63,14 @@ void ListBox::mouseDoubleClickEvent(QMouseEvent* event) {
     event->accept();
     return;
   }
-  QListWidget::mouseDoubleClickEvent(event);
+  QListView::mouseDoubleClickEvent(event);
 }
 
 void ListBox::mouseReleaseEvent(QMouseEvent* event) {
   const Qt::MouseButton button = event->button();
   const QModelIndex index = indexAt(event->position().toPoint());
   if (button == Qt::LeftButton)
-    QListWidget::mouseReleaseEvent(event);
+    QListView::mouseReleaseEvent(event);
   else
     event->accept();
   emit MouseUp(button, index.isValid() ? index.row() : -1);
@@ -66,11 +87,11 @@ void ListBox::keyPressEvent(QKeyEvent* event) {
     emit DeletePressed((event->modifiers() & Qt::ShiftModifier) != 0);
     return;
   }
-  QListWidget::keyPressEvent(event);
+  QListView::keyPressEvent(event);
 }
 
 void ListBox::keyReleaseEvent(QKeyEvent* event) {
-  QListWidget::keyReleaseEvent(event);
+  QListView::keyReleaseEvent(event);
   if (!event->isAutoRepeat()) emit KeyUp(event->key());
 }
 
@@ -87,7 +108,7 @@ bool ListBox::viewportEvent(QEvent* event) {
     }
     return true;
   }
-  return QListWidget::viewportEvent(event);
+  return QListView::viewportEvent(event);
 }
 
 void ListBox::SetRowNote(std::function<QString(int row)> note) {

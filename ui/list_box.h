@@ -4,13 +4,17 @@
 // button), and typing letters does not jump to a matching row, so the selected row is always the
 // one the last mouse release or navigation key made the handlers show. The Results page relies
 // on that: its Delete buttons act on the selected row, which must be the pair on screen.
+//
+// A view only: the rows come from a model (the Results page's is ui/result_list_model.h), which
+// serves the rows drawn on demand, so a list of millions shows at once. All rows are one
+// height, which keeps its layout a sum rather than a measurement of every row.
 
-#include <QListWidget>
+#include <QListView>
 #include <functional>
 
 namespace duovex {
 
-class ListBox : public QListWidget {
+class ListBox : public QListView {
   Q_OBJECT
 
  public:
@@ -20,6 +24,12 @@ class ListBox : public QListWidget {
   static bool IsNavigationKey(int key);
 
   void keyboardSearch(const QString& search) override;
+
+  int count() const;
+  // The current row while it is selected; -1 otherwise.
+  int SelectedRow() const;
+  // Makes `row` the current and only selected row and brings it into view; -1 clears both.
+  void ShowRow(int row);
 
   // The hint of a row, asked for when the pointer rests on it; the rows' own texts stay as the
   // owner wrote them.

@@ -8,9 +8,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "results/result_groups.h"
+
 namespace duovex {
 
 class Application;
+class ProtectedFolders;
 
 class GroupView : public QTreeWidget {
   Q_OBJECT
@@ -21,11 +24,19 @@ class GroupView : public QTreeWidget {
   static constexpr int kNameWidth = 115;        // the names column's starting width
   static constexpr int kNameWidestWidth = 320;  // and the most it widens to fit the names
 
+  // A file joins a group only when it is paired with the group's best file: a chain of similar
+  // files is not taken for one set of copies (Keep best folds the list the same way).
+  static constexpr GroupFolding kFolding = GroupFolding::kAroundBest;
+
   explicit GroupView(Application& app, QWidget* parent = nullptr);
 
-  // Builds the tree anew from the engine's result list; the groups that were selected stay
-  // selected where their best file still leads a group.
+  // Brings the tree to the engine's result list: groups that did not change keep their items
+  // (renumbered), the others are built; the groups that were selected stay selected where
+  // their best file still leads a group.
   void Rebuild();
+  // The next Rebuild builds every group (a new list, or the view shown again: the files'
+  // facts may have changed meanwhile).
+  void Invalidate();
   // The groups of the selected rows (a file row counts for its group), as indexes into the
   // folding of the current list, ascending.
   std::vector<int> SelectedGroups() const;
@@ -38,7 +49,12 @@ class GroupView : public QTreeWidget {
 
  private:
   void OnCurrentChanged(QTreeWidgetItem* current);
-  void FitNameColumn(const QList<QTreeWidgetItem*>& groups);
+  // all: the groups are every group of the tree (otherwise the column only widens).
+  void FitNameColumn(const QList<QTreeWidgetItem*>& groups, bool all);
+  static QString ShapeOf(const ResultGroup& group);
+  static void Renumber(QTreeWidgetItem* top, int group_index);
+  QTreeWidgetItem* BuildGroup(const ResultGroup& group, int group_index, const WorkingSets& sets,
+                              const ProtectedFolders& guard) const;
 
   Application& app_;
 };

@@ -11,6 +11,7 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QStringListModel>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -62,7 +63,9 @@ OptionsPage::OptionsPage(Application& app, WindowEvents& events, QWidget* parent
 
   list_ = new ListBox(this);
   list_->setObjectName(QStringLiteral("ListBox2"));
-  for (const char* row : kOptionsRows) list_->addItem(QString::fromLatin1(row));
+  QStringList rows;
+  for (const char* row : kOptionsRows) rows << QString::fromLatin1(row);
+  list_->setModel(new QStringListModel(rows, list_));
   list_->setFixedWidth(170);
 
   auto* strip = new QFrame(this);
@@ -190,9 +193,9 @@ void OptionsPage::ListBox2MouseUp(Qt::MouseButton button, int row) {
 
 void OptionsPage::ListBox2KeyUp(int key) {
   if (!ListBox::IsNavigationKey(key)) return;
-  const int row = list_->currentRow();
+  const int row = list_->SelectedRow();
   // With no selected row there is no sub-page to show.
-  if (row < 0 || !list_->item(row)->isSelected()) return;
+  if (row < 0) return;
   SelectOptionsPage(row);
 }
 

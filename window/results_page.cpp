@@ -5,18 +5,16 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QShortcut>
-#include <QSignalBlocker>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <optional>
 #include <string>
 
 #include "app/application.h"
-#include "app/group_removal.h"
 #include "app/operations.h"
 #include "app/safe_removal.h"
 #include "core/regular_file.h"
@@ -33,6 +31,7 @@
 #include "ui/named_label.h"
 #include "ui/preview_box.h"
 #include "ui/qt_text.h"
+#include "ui/result_list_model.h"
 #include "window/group_view.h"
 #include "window/report_errors.h"
 #include "window/window_events.h"
@@ -130,6 +129,8 @@ ResultsPage::ResultsPage(Application& app, WindowEvents& events, QWidget* parent
   files->setObjectName(QStringLiteral("GroupBox7"));
   list_ = new ListBox(files);
   list_->setObjectName(QStringLiteral("ListBox1"));
+  model_ = new ResultListModel(app_.sets.rows, list_);
+  list_->setModel(model_);
   auto* save = NamedButton(7, QStringLiteral("Save list to File"), files);
   auto* load = NamedButton(8, QStringLiteral("Load list from File"), files);
   auto* undo = new QPushButton(QStringLiteral("Undo"), files);
@@ -232,7 +233,8 @@ ResultsPage::ResultsPage(Application& app, WindowEvents& events, QWidget* parent
 
   connect(list_, &ListBox::MouseUp, this, &ResultsPage::ListBox1MouseUp);
   connect(list_, &ListBox::KeyUp, this, &ResultsPage::ListBox1KeyUp);
-  connect(list_, &QListWidget::itemSelectionChanged, this, &ResultsPage::ListBox1SelectionChanged);
+  connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          &ResultsPage::ListBox1SelectionChanged);
   connect(first.preview, &PreviewBox::Clicked, this, &ResultsPage::Image1Click);
   connect(second.preview, &PreviewBox::Clicked, this, &ResultsPage::Image2Click);
   connect(first.remove, &QPushButton::clicked, this, &ResultsPage::BitBtn5Click);
@@ -252,7 +254,7 @@ ResultsPage::ResultsPage(Application& app, WindowEvents& events, QWidget* parent
   connect(undo_key, &QShortcut::activated, undo, &QPushButton::click);
   connect(compare, &QPushButton::clicked, this, &ResultsPage::CompareRequested);
   connect(list_, &ListBox::EnterPressed, this, &ResultsPage::CompareRequested);
-  connect(list_, &QListWidget::itemDoubleClicked, this, &ResultsPage::CompareRequested);
+  connect(list_, &QAbstractItemView::doubleClicked, this, &ResultsPage::CompareRequested);
   connect(group_toggle_, &QCheckBox::toggled, this, &ResultsPage::SetGroupView);
   connect(keep_best_, &QPushButton::clicked, this, &ResultsPage::KeepBestClick);
   connect(group_view_, &GroupView::RowRequested, this, &ResultsPage::GoToRow);
@@ -260,27 +262,8 @@ ResultsPage::ResultsPage(Application& app, WindowEvents& events, QWidget* parent
   connect(group_view_, &QTreeWidget::itemSelectionChanged, this,
           [this] { keep_best_->setEnabled(!group_view_->SelectedGroups().empty()); });
 
-  // The engine changes the list with the list's own signals held; its model and selection
-  // model still report, so what is shown beside the list follows every change.
-  QAbstractItemModel* model = list_->model();
-  // Only changes of the list's rows regroup; a new selection leaves the groups as they are.
-  const auto regroup = [this] {
-    if (group_toggle_->isChecked()) regroup_->start();
-  };
-  connect(model, &QAbstractItemModel::rowsInserted, this, regroup);
-  connect(model, &QAbstractItemModel::rowsRemoved, this, regroup);
-  connect(model, &QAbstractItemModel::modelReset, this, regroup);
-  connect(model, &QAbstractItemModel::rowsInserted, this, &ResultsPage::Refresh);
-  connect(model, &QAbstractItemModel::rowsRemoved, this, [this] {
-    run_note_->clear();
-    Refresh();
-    emit RowsRemoved(list_->count());
-  });
-  connect(model, &QAbstractItemModel::modelReset, this, [this] {
-    run_note_->clear();
-    Refresh();
-    emit RowsCleared();
-  });
+  // What is shown beside the list follows every change of the selection, the user's or the
+  // engine's; changes of the rows arrive through RowsChanged.
   connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
           &ResultsPage::Refresh);
   connect(list_->selectionModel(), &QItemSelectionModel::currentChanged, this,
@@ -345,61 +328,55 @@ void ResultsPage::PaintPair(const PairView& view) {
   }
 }
 
-// The list mirrors the engine's rows. Its signals are held while it follows the engine, so
-// that only the user's own selections reach the handlers (and from there the rows).
+// The list is a view of the engine's rows: the model tells the view what changed, and the
+// view's selection is brought to the engine's wherever the change may have moved it (the
+// user's selections go the other way, through ListBox1SelectionChanged).
 void ResultsPage::RowsChanged(const ResultRows& rows, RowsChange change, int row) {
-  const QSignalBlocker hold(list_);
+  if (change == RowsChange::kSelected) {
+    const Following following(*this);
+    list_->ShowRow(row);
+    return;
+  }
+  {
+    // While the view follows, it may report its selection moved or dropped (a removed row, a
+    // reset): that is not the user's choice, and the engine's selection stands.
+    const Following following(*this);
+    // Rows that left in one step reset the view; it keeps its place in the list (the rows
+    // left above it shift it a little, as single removals would).
+    const int scrolled = list_->verticalScrollBar()->value();
+    model_->Follow(change, row);
+    if (change == RowsChange::kCompacted) {
+      list_->doItemsLayout();
+      list_->verticalScrollBar()->setValue(scrolled);
+    }
+    if (list_->SelectedRow() != rows.Selected()) list_->ShowRow(rows.Selected());
+  }
+  // A bulk removal regroups once, at its end (KeepBestClick), not after each batch.
+  if (group_toggle_->isChecked() && !removing_) regroup_->start();
   switch (change) {
-    case RowsChange::kReset: {
-      list_->clear();
-      QStringList lines;
-      lines.reserve(rows.Count());
-      for (const std::string& text : rows.Texts()) lines.append(ToQt(text));
-      list_->addItems(lines);
+    case RowsChange::kReset:
+      group_view_->Invalidate();
+      run_note_->clear();
+      Refresh();
+      emit RowsCleared();
       break;
-    }
-    case RowsChange::kRemoved: {
-      if (row < 0 || row >= list_->count()) return;
-      const bool was_selected = list_->currentRow() == row && list_->item(row)->isSelected();
-      delete list_->takeItem(row);
-      // The list widget hands the selection on to the next row; the engine expects a deleted
-      // selection to leave nothing selected.
-      if (was_selected) {
-        list_->setCurrentRow(-1);
-        list_->clearSelection();
-      }
+    case RowsChange::kRemoved:
+    case RowsChange::kCompacted:
+      run_note_->clear();
+      Refresh();
+      emit RowsRemoved(rows.Count());
       break;
-    }
-    case RowsChange::kAppended: {
-      if (row < 0 || row > list_->count()) return;
-      const std::vector<std::string>& texts = rows.Texts();
-      for (int k = row; k < rows.Count(); ++k) list_->addItem(ToQt(texts[k]));
-      break;
-    }
-    case RowsChange::kSelected:
-      if (row < 0 || row >= list_->count()) {
-        list_->setCurrentRow(-1);
-        list_->clearSelection();
-      } else {
-        list_->setCurrentRow(row);
-        list_->scrollToItem(list_->item(row));
-      }
-      break;
+    case RowsChange::kAppended: Refresh(); break;
+    case RowsChange::kSelected: break;
   }
 }
 
 void ResultsPage::GuardProtectedFiles() {
   const ProtectedFolders guard(app_.protected_folders.entries());
   const int row = app_.sets.rows.Selected();
-  const bool shown = row >= 0 && static_cast<std::size_t>(row) < app_.sets.pairs.size();
   for (int which = 0; which < 2; ++which) {
-    bool locked = false;
-    if (shown && !guard.empty()) {
-      const PairEntry& pair = app_.sets.pairs[static_cast<std::size_t>(row)];
-      const std::int32_t file = which == 0 ? pair.first : pair.second;
-      locked = file >= 0 && static_cast<std::size_t>(file) < app_.sets.files.size() &&
-               guard.Covers(app_.sets.files[static_cast<std::size_t>(file)].path);
-    }
+    const WorkingFile* file = guard.empty() ? nullptr : app_.sets.FileOfRow(row, which + 1);
+    const bool locked = file != nullptr && guard.Covers(file->path);
     delete_buttons_[which]->setEnabled(!locked);
     delete_buttons_[which]->setToolTip(
         locked ? QStringLiteral("This file lies in a protected folder and is never removed.")
@@ -416,7 +393,7 @@ void ResultsPage::UndoClick() {
     // the count are brought up to date once all are in.
     if (RestorePairsOf(app_.observer, app_.sets, outcome.restored_paths) > 0) {
       Refresh();
-      emit RowsRestored(list_->count());
+      emit RowsRestored(app_.sets.rows.Count());
     }
     if (outcome.restored > 0) run_note_->clear();  // a "Moved ..." line no longer holds
     ShowUndoOutcome(outcome);
@@ -462,12 +439,10 @@ void ResultsPage::ListBox1KeyUp(int key) {
   ShowPairOfRow(app_.sets.rows.Selected());
 }
 
-// The user's selection becomes the engine's; the engine's own changes of the list arrive with
-// the list's signals held (RowsChanged), so they do not come back here.
+// The user's selection becomes the engine's; the view's moves while it follows the engine
+// (RowsChanged) are not the user's.
 void ResultsPage::ListBox1SelectionChanged() {
-  const int row = list_->currentRow();
-  const bool selected = row >= 0 && list_->item(row) && list_->item(row)->isSelected();
-  app_.sets.rows.Select(selected ? row : -1);
+  if (!following_) app_.sets.rows.Select(list_->SelectedRow());
 }
 
 // A click on a preview reports nothing: no selection or a file gone is simply no action.
@@ -503,11 +478,9 @@ void ResultsPage::RemoveSelectedFile(int side) {
 // Where the file of this side of the row goes under the settings, as the line under the list
 // says it once it went.
 QString ResultsPage::RemovedFileNote(int row, int side) const {
-  if (row < 0 || static_cast<std::size_t>(row) >= app_.sets.pairs.size()) return {};
-  const PairEntry pair = app_.sets.pairs[static_cast<std::size_t>(row)];
-  const std::int32_t file = side == 1 ? pair.first : pair.second;
-  if (file < 0 || static_cast<std::size_t>(file) >= app_.sets.files.size()) return {};
-  const QString path = QString::fromStdString(app_.sets.files[static_cast<std::size_t>(file)].path);
+  const WorkingFile* file = app_.sets.FileOfRow(row, side);
+  if (file == nullptr) return {};
+  const QString path = QString::fromStdString(file->path);
   switch (MethodOf(app_.settings)) {
     case RemovalMethod::kGarbage:
       return QStringLiteral("Moved %1 to the garbage folder %2")
@@ -559,45 +532,8 @@ void ResultsPage::BitBtn8Click() {
   GuardProtectedFiles();
 }
 
-ResultsPage::Removing::Removing(ResultsPage& page) : page_(page) { page_.removing_ = true; }
-
-// At the end of the handler, after what it does with the lists.
-ResultsPage::Removing::~Removing() {
-  page_.removing_ = false;
-  emit page_.RemovalFinished();
-}
-
-// Asks first; with the trash or protected folders in use the question names how many files go
-// where, and a summary follows.
-void ResultsPage::BitBtn11Click() {
-  std::string question;
-  ReportErrors(events_, [&] { question = AutoDeleteQuestion(app_); });
-  if (question.empty() || !events_.Confirm(question)) return;
-  std::string summary;
-  const Removing removing(*this);
-  ReportErrors(events_, [&] {
-    const AutoDeleteResult result = AutoDeletePairs(app_);
-    summary = result.summary;
-    if (!result.failures.empty()) events_.ReportError(RemovalFailuresText(result.failures));
-  });
-  GuardProtectedFiles();
-  if (summary.empty()) return;
-  auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("Auto Delete"),
-                              QString::fromStdString(summary), QMessageBox::Ok, this);
-  box->setObjectName(QStringLiteral("AutoDeleteSummary"));
-  box->setAttribute(Qt::WA_DeleteOnClose);
-  if (MethodOf(app_.settings) == RemovalMethod::kGarbage) {
-    QPushButton* open =
-        box->addButton(QStringLiteral("Open garbage folder"), QMessageBox::ActionRole);
-    const std::string garbage = app_.settings.Garbage;
-    connect(open, &QPushButton::clicked, this, [this, garbage] { events_.ShellOpen(garbage); });
-  }
-  box->open();
-}
-
 void ResultsPage::GoToRow(int row) {
   SelectResultRow(events_, app_.sets, row);
-  list_->scrollToItem(list_->currentItem());
   ShowPairOfRow(app_.sets.rows.Selected());
 }
 
@@ -618,33 +554,14 @@ void ResultsPage::SetExtraRoom(QSize extra) {
 void ResultsPage::SetGroupView(bool on) {
   if (group_toggle_->isChecked() != on) group_toggle_->setChecked(on);
   regroup_->stop();
-  if (on) group_view_->Rebuild();
+  if (on) {
+    group_view_->Invalidate();
+    group_view_->Rebuild();
+  }
   list_->setVisible(!on);
   group_pane_->setVisible(on);
   keep_best_->setEnabled(!group_view_->SelectedGroups().empty());
   (on ? static_cast<QWidget*>(group_view_) : list_)->setFocus();
-}
-
-void ResultsPage::KeepBestClick() {
-  // A change of the list not yet folded in: the groups are numbered anew first (the selection
-  // follows each group's best file), so the numbers asked for are those of the list as it is.
-  if (regroup_->isActive()) {
-    regroup_->stop();
-    group_view_->Rebuild();
-  }
-  const std::vector<int> groups = group_view_->SelectedGroups();
-  if (groups.empty()) return;
-  std::string question;
-  ReportErrors(events_, [&] { question = KeepBestQuestion(app_, groups); });
-  if (question.empty() || !events_.Confirm(question)) return;
-  const Removing removing(*this);
-  ReportErrors(events_, [&] {
-    const GroupRemovalResult result = RemoveAllButBest(app_, groups);
-    if (!result.failures.empty()) events_.ReportError(RemovalFailuresText(result.failures));
-  });
-  regroup_->stop();
-  group_view_->Rebuild();
-  GuardProtectedFiles();
 }
 
 void ResultsPage::Refresh() {
@@ -669,8 +586,6 @@ void ResultsPage::Refresh() {
       marks.preview->SetSource({}, false);
       continue;
     }
-    const PairEntry pair = app_.sets.pairs[static_cast<std::size_t>(selected)];
-    const std::int32_t file = side == 0 ? pair.first : pair.second;
     marks.rating->setText(QStringLiteral("rating ") +
                           QString::fromStdString(RatingText(facts->rating[side])));
     // Why the first file is the Best File, in words, beside the exact figure.
@@ -683,7 +598,8 @@ void ResultsPage::Refresh() {
     marks.size->setText(facts->larger_file[side] ? QStringLiteral("larger") : QString());
     marks.resolution->setText(facts->larger_resolution[side] ? QStringLiteral("larger")
                                                              : QString());
-    const WorkingFile& working = app_.sets.files[static_cast<std::size_t>(file)];
+    // FactsOfRow found both files of the row.
+    const WorkingFile& working = *app_.sets.FileOfRow(selected, side + 1);
     const FolderKind kind = FolderKindOf(working, guard.Covers(working.path));
     const QString kind_text = QString::fromStdString(FolderKindText(kind));
     marks.kind->setText(kind_text.section(QLatin1Char(' '), 0, 0));
@@ -696,12 +612,11 @@ void ResultsPage::Refresh() {
 }
 
 QString ResultsPage::RowTip(int row) const {
-  if (row < 0 || static_cast<std::size_t>(row) >= app_.sets.pairs.size()) return {};
-  const PairEntry pair = app_.sets.pairs[static_cast<std::size_t>(row)];
   QStringList paths;
-  for (const std::int32_t file : {pair.first, pair.second}) {
-    if (file < 0 || static_cast<std::size_t>(file) >= app_.sets.files.size()) return {};
-    paths << QString::fromStdString(app_.sets.files[static_cast<std::size_t>(file)].path);
+  for (const int side : {1, 2}) {
+    const WorkingFile* file = app_.sets.FileOfRow(row, side);
+    if (file == nullptr) return {};
+    paths << QString::fromStdString(file->path);
   }
   return paths.join(QLatin1Char('\n'));
 }

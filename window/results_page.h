@@ -13,6 +13,7 @@ class QAbstractItemView;
 class QCheckBox;
 class QPushButton;
 class QLabel;
+class QProgressDialog;
 class QTimer;
 
 namespace duovex {
@@ -21,6 +22,7 @@ class Application;
 class GroupView;
 class ListBox;
 class PreviewBox;
+class ResultListModel;
 struct UndoOutcome;
 class WindowEvents;
 struct PairView;
@@ -79,6 +81,9 @@ class ResultsPage : public QWidget {
   void ShowRunStopped();
   // Auto delete or Keep best is removing files (messages are processed between them).
   bool removing() const { return removing_; }
+  // A bulk removal has handled `done` of its `total` files: a progress bar with a Stop, in a
+  // window of its own (the pages are locked meanwhile), while files remain.
+  void ShowRemovalProgress(int done, int total);
 
  signals:
   // Rows left the list (Delete, auto delete); `count` rows remain.
@@ -111,6 +116,20 @@ class ResultsPage : public QWidget {
    private:
     ResultsPage& page_;
   };
+  // Marks the view as following the engine's rows for the life of a RowsChanged.
+  class Following {
+   public:
+    explicit Following(ResultsPage& page) : page_(page), was_(page.following_) {
+      page_.following_ = true;
+    }
+    ~Following() { page_.following_ = was_; }
+    Following(const Following&) = delete;
+    Following& operator=(const Following&) = delete;
+
+   private:
+    ResultsPage& page_;
+    bool was_;
+  };
   void PaintPair(const PairView& view);
   void PaintPanel(int side, const PanelView& panel);
   void RemoveSelectedFile(int side);
@@ -123,6 +142,7 @@ class ResultsPage : public QWidget {
   Application& app_;
   WindowEvents& events_;
   ListBox* list_;                        // ListBox1
+  ResultListModel* model_;               // its rows: the engine's
   QPushButton* delete_buttons_[2] = {};  // BitBtn5, BitBtn6
   Marks marks_[2];
   QLabel* row_indicator_;
@@ -135,6 +155,8 @@ class ResultsPage : public QWidget {
   // built once they pause.
   QTimer* regroup_;
   bool removing_ = false;
+  bool following_ = false;
+  QProgressDialog* progress_ = nullptr;  // "RemovalProgress", while a bulk removal lasts
 };
 
 }  // namespace duovex

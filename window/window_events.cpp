@@ -155,6 +155,10 @@ void WindowEvents::RowsChanged(const ResultRows& rows, RowsChange change, int ro
   if (window_) window_->results_page().RowsChanged(rows, change, row);
 }
 
+void WindowEvents::RemovalProgress(int done, int total) {
+  if (window_) window_->results_page().ShowRemovalProgress(done, total);
+}
+
 void WindowEvents::PairToShow(int row) {
   if (window_) window_->results_page().ShowPairOfRow(row);
 }

@@ -45,6 +45,7 @@ class WindowEvents : public RunObserver {
   void Failed(const std::string& text) override;
   void ResultsReady(std::int64_t pairs) override;
   void RowsChanged(const ResultRows& rows, RowsChange change, int row) override;
+  void RemovalProgress(int done, int total) override;
   void PairToShow(int row) override;
   void DatabaseSize(std::int64_t bytes) override;
   void ProcessMessages() override;

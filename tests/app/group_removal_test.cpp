@@ -121,6 +121,47 @@ TEST(RemoveAllButBest, KeepsTheBestOrTheProtectedFilesOfTheChosenGroups) {
   }
 }
 
+// Folded around the best, as the group view folds: a file that is no pair of the best stays,
+// and the question warns when a folder would lose more than half of its listed files.
+TEST(RemoveAllButBest, AroundTheBestAChainedFileStays) {
+  const struct {
+    const char* name;
+    std::vector<PairEntry> pairs;
+    std::vector<int> groups;
+    std::string present;
+    bool warned;
+  } cases[] = {
+      {.name = "a chain A-B, B-C: only B goes",
+       .pairs = {{0, 1}, {1, 2}},
+       .groups = {0},
+       .present = "ACDEF",
+       .warned = false},
+      {.name = "the group of C alone removes nothing",
+       .pairs = {{0, 1}, {1, 2}},
+       .groups = {1},
+       .present = "ABCDEF",
+       .warned = false},
+      {.name = "four of the six files of pics go: the question warns",
+       .pairs = {{0, 1}, {0, 2}, {0, 3}, {0, 4}},
+       .groups = {0},
+       .present = "AF",
+       .warned = true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Groups f(c.pairs, "");
+    const std::string question = KeepBestQuestion(f.app, c.groups, GroupFolding::kAroundBest);
+    const std::string warning =
+        "\n\nWarning: this removes more than half of the files listed in "
+        "a folder: 4 of the 6 files in " +
+        f.home.path() + "pics.";
+    EXPECT_EQ(question.ends_with(warning), c.warned) << question;
+    RemoveAllButBest(f.app, c.groups, GroupFolding::kAroundBest);
+    EXPECT_EQ(f.Present(), c.present);
+    EXPECT_EQ(f.observer.list_lines, f.app.sets.rows.Texts());
+  }
+}
+
 TEST(RemoveAllButBest, IsOneActionThatUndoRestores) {
   Groups f({{0, 1}, {1, 2}, {3, 4}}, "");
   const GroupRemovalResult result = RemoveAllButBest(f.app, {0, 1});

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -72,6 +73,112 @@ TEST(FoldIntoGroups, FoldsConnectedPairsBestFirst) {
       EXPECT_EQ(groups[g].files, c.files[g]) << "group " << g;
       EXPECT_EQ(groups[g].rows, c.group_rows[g]) << "group " << g;
     }
+  }
+}
+
+WorkingSets SetsOf(const std::vector<float>& ratings, const std::vector<PairEntry>& pairs) {
+  WorkingSets sets;
+  sets.files.resize(ratings.size());
+  for (std::size_t i = 0; i < ratings.size(); ++i) sets.files[i].SetRating(ratings[i]);
+  sets.pairs = pairs;
+  for (std::size_t k = 0; k < pairs.size(); ++k) sets.rows.Add("row");
+  return sets;
+}
+
+// Around the best: a file joins only when it is paired with the group's best file; the files
+// left out form groups around the best of them, and one paired only with files of other groups
+// stands alone.
+TEST(FoldIntoGroups, AroundTheBestAChainComesApart) {
+  const GroupsCase cases[] = {
+      {.name = "copies all paired with the best stay one group",
+       .ratings = {9, 5, 3},
+       .pairs = {{0, 1}, {0, 2}, {1, 2}},
+       .files = {{0, 1, 2}},
+       .group_rows = {{0, 1, 2}}},
+      {.name = "a chain a-b, b-c: c is no pair of a and stands alone",
+       .ratings = {9, 5, 3},
+       .pairs = {{0, 1}, {1, 2}},
+       .files = {{0, 1}, {2}},
+       .group_rows = {{0}, {}}},
+      {.name = "a chain of five: the best takes its partner, the next best the rest's",
+       .ratings = {9, 8, 7, 6, 5},
+       .pairs = {{0, 1}, {1, 2}, {2, 3}, {3, 4}},
+       .files = {{0, 1}, {2, 3}, {4}},
+       .group_rows = {{0}, {2}, {}}},
+      {.name = "the best in the middle of the chain takes both ends",
+       .ratings = {5, 9, 3},
+       .pairs = {{0, 1}, {1, 2}},
+       .files = {{1, 0, 2}},
+       .group_rows = {{0, 1}}},
+      {.name = "two copies of the best and a tail through the second",
+       .ratings = {9, 8, 7, 6},
+       .pairs = {{0, 1}, {0, 2}, {2, 3}, {1, 3}},
+       .files = {{0, 1, 2}, {3}},
+       .group_rows = {{0, 1}, {}}},
+  };
+  for (const GroupsCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<ResultGroup> groups =
+        FoldIntoGroups(SetsOf(c.ratings, c.pairs), GroupFolding::kAroundBest);
+    ASSERT_EQ(groups.size(), c.files.size());
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+      EXPECT_EQ(groups[g].files, c.files[g]) << "group " << g;
+      EXPECT_EQ(groups[g].rows, c.group_rows[g]) << "group " << g;
+    }
+  }
+}
+
+// On random lists: every listed file lies in one group, every other file of a group is paired
+// with its best, a group's rows are the pairs inside it, and a file stands alone only when
+// none of its partners is the best of its group.
+TEST(FoldIntoGroups, AroundTheBestEveryFileIsPairedWithItsBest) {
+  for (unsigned seed = 1; seed <= 30; ++seed) {
+    unsigned state = seed;
+    const auto next = [&](unsigned bound) {
+      state = state * 1103515245u + 12345u;
+      return (state >> 16) % bound;
+    };
+    std::vector<float> ratings(40);
+    for (float& rating : ratings) rating = static_cast<float>(next(20));
+    std::vector<PairEntry> pairs;
+    for (int i = 0; i < 70; ++i) {
+      const auto a = static_cast<std::int32_t>(next(40));
+      const auto b = static_cast<std::int32_t>(next(40));
+      if (a != b) pairs.push_back({a, b});
+    }
+    const WorkingSets sets = SetsOf(ratings, pairs);
+    const auto paired = [&](std::int32_t a, std::int32_t b) {
+      for (const PairEntry& pair : pairs) {
+        if ((pair.first == a && pair.second == b) || (pair.first == b && pair.second == a))
+          return true;
+      }
+      return false;
+    };
+    std::vector<int> group_of(ratings.size(), -1);
+    std::size_t listed = 0;
+    const std::vector<ResultGroup> groups = FoldIntoGroups(sets, GroupFolding::kAroundBest);
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+      const ResultGroup& group = groups[g];
+      for (std::size_t i = 0; i < group.files.size(); ++i) {
+        ASSERT_EQ(group_of[group.files[i]], -1) << "seed " << seed;
+        group_of[group.files[i]] = static_cast<int>(g);
+        if (i > 0) {
+          EXPECT_TRUE(paired(group.files[0], group.files[i])) << "seed " << seed;
+        }
+      }
+      listed += group.files.size();
+    }
+    for (std::size_t row = 0; row < pairs.size(); ++row) {
+      const PairEntry& pair = pairs[row];
+      const int g = group_of[pair.first];
+      const bool inside = g == group_of[pair.second];
+      const std::vector<int>& rows = groups[static_cast<std::size_t>(g)].rows;
+      EXPECT_EQ(std::find(rows.begin(), rows.end(), static_cast<int>(row)) != rows.end(), inside)
+          << "seed " << seed;
+    }
+    std::size_t connected = 0;
+    for (const ResultGroup& whole : FoldIntoGroups(sets)) connected += whole.files.size();
+    EXPECT_EQ(listed, connected) << "seed " << seed;
   }
 }
 

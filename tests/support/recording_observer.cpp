@@ -83,7 +83,16 @@ void RecordingObserver::RowsChanged(const ResultRows& rows, RowsChange change, i
       list_lines.resize(static_cast<std::size_t>(row));
       for (int k = row; k < rows.Count(); ++k) list_lines.push_back(rows.Texts()[k]);
       break;
+    case RowsChange::kCompacted:
+      list_lines = rows.Texts();
+      list_selected = rows.Selected();
+      ++compactions;
+      break;
   }
+}
+
+void RecordingObserver::RemovalProgress(int done, int total) {
+  removal_progress.emplace_back(done, total);
 }
 
 void RecordingObserver::PairToShow(int row) { pairs_shown.push_back(row); }

@@ -36,6 +36,8 @@ class RecordingObserver : public RunObserver {
   // The result list as the events mirrored it (tests check it agrees with the engine's rows).
   std::vector<std::string> list_lines;
   int list_selected = -1;
+  int compactions = 0;  // batches of rows that left the list in one step
+  std::vector<std::pair<int, int>> removal_progress;  // (done, total) of a bulk removal
   // "busy scan", "idle scan", ... in order; and what is busy now.
   std::vector<std::string> activity_events;
   std::vector<Activity> busy;
@@ -62,6 +64,7 @@ class RecordingObserver : public RunObserver {
   void Failed(const std::string& text) override;
   void ResultsReady(std::int64_t pairs) override;
   void RowsChanged(const ResultRows& rows, RowsChange change, int row) override;
+  void RemovalProgress(int done, int total) override;
   void PairToShow(int row) override;
   void DatabaseSize(std::int64_t bytes) override;
   void ProcessMessages() override;

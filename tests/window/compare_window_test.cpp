@@ -7,7 +7,6 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QLabel>
-#include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 
@@ -73,7 +72,7 @@ class CompareWindowTest : public QObject {
     for (const auto& step : steps) {
       QTest::keyClick(window, step.key);
       QCOMPARE(run.fixture().app().sets.rows.Selected(), step.row);
-      QCOMPARE(run.list().currentRow(), step.row);
+      QCOMPARE(run.list().currentIndex().row(), step.row);
       const QStringList names = rows[step.row].split(" and ");
       QCOMPARE(Label(*window, "ComparePath1"), run.Path(names[0]));
       QCOMPARE(run.Text("Label17"), run.Path(names[0]));  // the Results page follows

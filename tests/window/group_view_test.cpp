@@ -7,7 +7,6 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLayout>
-#include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -15,6 +14,7 @@
 #include <memory>
 
 #include "app/application.h"
+#include "results/result_rows_view.h"
 #include "tests/window/pair_run.h"
 #include "window/compare_window.h"
 #include "window/group_view.h"
@@ -76,6 +76,30 @@ class GroupViewTest : public QObject {
     QVERIFY(GroupLedBy(run, "a48.bmp")->toolTip(GroupView::kName).contains("Chained"));
     QVERIFY2(!GroupLedBy(run, "b30.bmp")->text(GroupView::kName).contains("chained"),
              qPrintable(GroupLedBy(run, "b30.bmp")->text(GroupView::kName)));
+  }
+
+  // A chain a48-a40-a32 (the pair of a48 and a32 taken out of the list): a32 is no pair of the
+  // best file, so it is no part of its group; it stands alone, and Keep best on every group
+  // keeps it.
+  void AChainComesApartAroundTheBestFile() {
+    test::PairRun run;
+    RemovePairRow(run.fixture().events(), run.fixture().app().sets,
+                  run.RowOf("a48.bmp and a32.bmp"));
+    ShowGroups(run, true);
+    QStringList groups = Groups(run);
+    groups.sort();
+    QCOMPARE(groups, QStringList({"a32.bmp", "a48.bmp a40.bmp", "b30.bmp b20.bmp"}));
+    const QString alone = GroupLedBy(run, "a32.bmp")->text(GroupView::kName);
+    QVERIFY2(alone.endsWith("1 file, paired only with files of other groups (kept)"),
+             qPrintable(alone));
+    Tree(run).selectAll();
+    run.fixture().services().confirm_answers = {true};
+    QTest::mouseClick(run.fixture().Find<QPushButton>("KeepBestButton"), Qt::LeftButton);
+    QVERIFY(run.fixture().services().confirmations.last().startsWith(
+        "Keep 3 files of 3 groups and remove the other 2 files?"));
+    for (const char* kept : {"a48.bmp", "a32.bmp", "b30.bmp"})
+      QVERIFY2(Exists(run.Path(kept)), kept);
+    for (const char* gone : {"a40.bmp", "b20.bmp"}) QVERIFY2(!Exists(run.Path(gone)), gone);
   }
 
   // A name that fits a reasonable column is shown whole, not cut in the middle.
@@ -204,6 +228,29 @@ class GroupViewTest : public QObject {
       QVERIFY2(!Exists(run.Path(gone)), gone);
     QVERIFY(run.Rows().isEmpty());
     QCOMPARE(Tree(run).topLevelItemCount(), 0);
+  }
+
+  // After a Delete the groups it did not touch keep their rows in the tree (renumbered when a
+  // group above them went); only the changed group is built anew.
+  void ADeleteRebuildsOnlyTheGroupItChanged() {
+    test::PairRun run;
+    ShowGroups(run, true);
+    QTreeWidgetItem* b_group = GroupLedBy(run, "b30.bmp");
+    const QString b_title = b_group->text(GroupView::kName);
+    // A mark only the same item carries (a new one would not).
+    constexpr int kMark = Qt::UserRole + 99;
+    b_group->setData(0, kMark, QStringLiteral("kept"));
+    for (const char* row : {"a48.bmp and a32.bmp", "a48.bmp and a40.bmp"}) {
+      run.fixture().form().results_page().GoToRow(run.RowOf(row));
+      QTest::mouseClick(run.fixture().Find<QPushButton>("BitBtn6"), Qt::LeftButton);
+      Tree(run).Rebuild();  // as the page does once the list's changes pause
+      QCOMPARE(GroupLedBy(run, "b30.bmp")->data(0, kMark).toString(), QString("kept"));
+    }
+    QCOMPARE(Groups(run), QStringList({"b30.bmp b20.bmp"}));
+    // Renumbered when the group above it went; the rest of its title as it was.
+    const QString title = b_group->text(GroupView::kName);
+    QVERIFY2(title.startsWith("Group 1: "), qPrintable(title));
+    QCOMPARE(title.mid(title.indexOf(':')), b_title.mid(b_title.indexOf(':')));
   }
 
   void ProtectedFilesAreMarkedAndKept() {

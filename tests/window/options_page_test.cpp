@@ -38,13 +38,13 @@ struct ShownWindow {
 
   OptionsPage& page() { return fixture.form().options_page(); }
   SpinEdit* Field(const char* name) { return fixture.Find<SpinEdit>(name); }
-  QListWidget& list() { return *fixture.Find<QListWidget>("ListBox2"); }
+  ListBox& list() { return *fixture.Find<ListBox>("ListBox2"); }
   int SubPage() { return fixture.Find<QStackedWidget>("PageControl2")->currentIndex(); }
   QString Title() { return fixture.Find<QLabel>("Label5")->text(); }
 
   void ShowSubPage(int row) {
     QTest::mouseClick(list().viewport(), Qt::LeftButton, {},
-                      list().visualItemRect(list().item(row)).center());
+                      list().visualRect(list().model()->index(row, 0)).center());
   }
   // Selects the field's text and types over it, as a user does.
   void Type(const char* field, const QString& text) {
@@ -203,7 +203,7 @@ class OptionsPageTest : public QObject {
     QCOMPARE(window.Title(), QString("Database"));
     // A right-button release switches nothing.
     QTest::mouseClick(window.list().viewport(), Qt::RightButton, {},
-                      window.list().visualItemRect(window.list().item(4)).center());
+                      window.list().visualRect(window.list().model()->index(4, 0)).center());
     QCOMPARE(window.SubPage(), 1);
     window.fixture.ShutDown();
     QCOMPARE(window.fixture.SavedSetting("OptionsListPosition"), QString("1"));
@@ -225,7 +225,7 @@ class OptionsPageTest : public QObject {
           {.options_ini = QString("[Duovex]\r\nOptionsListPosition=%1\r\n").arg(c.position)});
       QVERIFY2(window.SubPage() == c.sub_page, c.name);
       QVERIFY2(window.Title() == c.title, c.name);
-      QVERIFY2(window.list().selectedItems().isEmpty(), c.name);
+      QVERIFY2(window.list().selectionModel()->selectedIndexes().isEmpty(), c.name);
       QVERIFY2(window.fixture.app().settings.OptionsListPosition == c.sub_page, c.name);
     }
   }
@@ -240,7 +240,8 @@ class OptionsPageTest : public QObject {
     QCOMPARE(window.Title(), QString("Garbage"));
     QTest::keyClick(&window.list(), Qt::Key_Home);
     QCOMPARE(window.SubPage(), 0);
-    window.list().setCurrentRow(4);  // moved without a navigation key: not shown yet
+    window.list().setCurrentIndex(
+        window.list().model()->index(4, 0));  // moved without a navigation key: not shown yet
     QTest::keyClick(&window.list(), Qt::Key_Space);
     QCOMPARE(window.SubPage(), 0);
   }

@@ -24,7 +24,7 @@ unsigned White(int, int) { return 0xffffff; }
 
 }  // namespace
 
-PairRun::PairRun(QString extra_ini)
+PairRun::PairRun(const QString& extra_ini)
     : fixture_({.options_ini = "[Duovex]\r\n" + extra_ini +
                                "[New Folders]\r\nCount=1\r\nDir1=%HOME%pics\r\nChecked1=1\r\n"}) {
   fixture_.WriteFile("pics/a48.bmp", MakeBmp(48, 36, GradientA<48, 36>));
@@ -40,18 +40,18 @@ PairRun::PairRun(QString extra_ini)
   form.process_page().BitBtn9Click();
 }
 
-QListWidget& PairRun::list() const { return *fixture_.Find<QListWidget>("ListBox1"); }
+ListBox& PairRun::list() const { return *fixture_.Find<ListBox>("ListBox1"); }
 
 QStringList PairRun::Rows() const {
   QStringList rows;
-  for (int i = 0; i < list().count(); ++i) rows << list().item(i)->text();
+  for (int i = 0; i < list().count(); ++i) rows << list().model()->index(i, 0).data().toString();
   return rows;
 }
 
 int PairRun::RowOf(const QString& line) const { return Rows().indexOf(line); }
 
 void PairRun::ClickRow(int row, Qt::MouseButton button) {
-  const QPoint centre = list().visualItemRect(list().item(row)).center();
+  const QPoint centre = list().visualRect(list().model()->index(row, 0)).center();
   QTest::mouseClick(list().viewport(), button, {}, centre);
 }
 

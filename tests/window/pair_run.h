@@ -4,20 +4,20 @@
 // of another (b30, b20: one pair) and one picture like no other (c). The window is shown and
 // active, the Results page open with the first pair in the viewer.
 
-#include <QListWidget>
 #include <QString>
 #include <QStringList>
 
 #include "tests/window/window_fixture.h"
+#include "ui/list_box.h"
 
 namespace duovex::test {
 
 class PairRun {
  public:
-  explicit PairRun(QString extra_ini = {});
+  explicit PairRun(const QString& extra_ini = {});
 
   WindowFixture& fixture() { return fixture_; }
-  QListWidget& list() const;
+  ListBox& list() const;
   QString pics() const { return fixture_.home() + "pics/"; }
   QString Path(const QString& name) const { return pics() + name; }
 

@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
-#include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 
@@ -191,7 +190,7 @@ class ResultsJudgingTest : public QObject {
     auto* second = run.fixture().Find<PreviewBox>("Image2");
     QCOMPARE(first->size(), QSize(PreviewBox::kWidth, PreviewBox::kHeight));
     QVERIFY(!first->ShowsSource());
-    auto* list = run.fixture().Find<QListWidget>("ListBox1");
+    auto* list = run.fixture().Find<ListBox>("ListBox1");
     const QRect list_at_least = list->geometry();
     const QImage canvas = first->canvas();
 

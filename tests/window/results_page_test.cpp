@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -56,9 +57,7 @@ bool Exists(const QString& path) { return QFile::exists(path); }
 // The engine's selected row once the list box on screen is seen to show the same one; -2 when
 // the two disagree.
 int SelectedRow(test::PairRun& run) {
-  const QListWidget& list = run.list();
-  const int current = list.currentRow();
-  const int shown = current >= 0 && list.item(current)->isSelected() ? current : -1;
+  const int shown = run.list().SelectedRow();
   const int engine = run.fixture().app().sets.rows.Selected();
   if (shown != engine) qWarning("the list box shows row %d, the engine has row %d", shown, engine);
   return shown == engine ? engine : -2;
@@ -106,7 +105,7 @@ class ResultsPageTest : public QObject {
       QCOMPARE(SelectedRow(run), 2);
     }
     // A release below the last row does nothing.
-    QListWidget& list = run.list();
+    ListBox& list = run.list();
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {},
                       QPoint(5, list.viewport()->height() - 2));
     VerifyShows(run, rows[2]);
@@ -115,7 +114,7 @@ class ResultsPageTest : public QObject {
   void NavigationKeysShowTheSelectedPair() {
     test::PairRun run;
     const QStringList rows = run.Rows();
-    QListWidget& list = run.list();
+    ListBox& list = run.list();
     run.ClickRow(0);
     QTest::keyClick(&list, Qt::Key_Down);
     VerifyShows(run, rows[1]);
@@ -443,14 +442,13 @@ class ResultsPageTest : public QObject {
     test::PairRun run;
     run.fixture().form().show();
     run.fixture().services().confirm_answers = {true};
-    // The close comes as the first file's rows leave the list, in the middle of the removal.
-    auto closed = std::make_shared<bool>(false);
-    QObject::connect(run.list().model(), &QAbstractItemModel::rowsRemoved, &run.fixture().form(),
-                     [&run, closed] {
-                       if (*closed) return;
-                       *closed = true;
-                       run.fixture().form().close();
-                     });
+    // The close comes with the first messages processed during the removal, after its first
+    // file (each pump is let through by a clock that always moves on).
+    auto now = std::make_shared<std::chrono::steady_clock::time_point>(
+        std::chrono::steady_clock::now() + std::chrono::hours(1));
+    run.fixture().events().SetClock([now] { return *now += std::chrono::seconds(1); });
+    QMetaObject::invokeMethod(
+        &run.fixture().form(), [&run] { run.fixture().form().close(); }, Qt::QueuedConnection);
     QTest::mouseClick(run.fixture().Find<QPushButton>("BitBtn11"), Qt::LeftButton);
     QVERIFY(!run.fixture().form().isVisible());
     int gone = 0;
@@ -460,6 +458,44 @@ class ResultsPageTest : public QObject {
     QVERIFY(!run.Rows().isEmpty());
     const UndoOutcome undone = UndoRemovalsOf(run.fixture().app(), false);
     QCOMPARE(undone.restored, 1);
+  }
+
+  // A bulk removal that reports files still to go shows a progress window whose Stop ends the
+  // removal after the current file; the window goes with the removal, the main window stays.
+  void StopInTheProgressWindowEndsAutoDeleteAfterTheCurrentFile() {
+    test::PairRun run;
+    run.fixture().form().show();
+    run.fixture().services().confirm_answers = {true};
+    auto now = std::make_shared<std::chrono::steady_clock::time_point>(
+        std::chrono::steady_clock::now() + std::chrono::hours(1));
+    run.fixture().events().SetClock([now] { return *now += std::chrono::seconds(1); });
+    auto seen = std::make_shared<bool>(false);
+    QMetaObject::invokeMethod(
+        &run.fixture().form(),
+        [&run, seen] {
+          // As a batch would report it: one file of three gone.
+          run.fixture().events().RemovalProgress(1, 3);
+          auto* progress = run.fixture().Find<QProgressDialog>("RemovalProgress");
+          *seen = progress != nullptr && progress->isVisible() && progress->maximum() == 3 &&
+                  progress->value() == 1;
+          if (progress == nullptr) return;
+          if (auto* stop = progress->findChild<QPushButton*>()) {
+            *seen = *seen && stop->text() == "&Stop";
+            stop->click();
+          }
+        },
+        Qt::QueuedConnection);
+    QTest::mouseClick(run.fixture().Find<QPushButton>("BitBtn11"), Qt::LeftButton);
+    QVERIFY(*seen);
+    int gone = 0;
+    for (const char* name : {"a40.bmp", "a32.bmp", "b20.bmp"})
+      gone += Exists(run.Path(name)) ? 0 : 1;
+    QCOMPARE(gone, 1);
+    QVERIFY(!run.Rows().isEmpty());
+    QVERIFY(run.fixture().form().isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(run.fixture().Find<QProgressDialog>("RemovalProgress") == nullptr);
+    for (int page = 0; page < 5; ++page) QVERIFY(run.fixture().form().pages().isTabEnabled(page));
   }
 
   void EscapeDoesNothingAwayFromTheResultsPage() {

@@ -2,7 +2,6 @@
 
 #include <QGroupBox>
 #include <QLabel>
-#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -13,6 +12,7 @@
 #include "core/result_rows.h"
 #include "tests/window/window_fixture.h"
 #include "ui/desktop_services.h"
+#include "ui/list_box.h"
 
 namespace duovex {
 
@@ -68,41 +68,52 @@ class WindowEventsTest : public QObject {
     QCOMPARE(memo->toPlainText(), QString("T: Comparing Started\nT: Comparing Completed"));
   }
 
-  // The row the list widget shows selected, -1 for none.
-  static int Shown(const QListWidget& list) {
-    const int row = list.currentRow();
-    return row >= 0 && list.item(row)->isSelected() ? row : -1;
-  }
+  // The row the list shows selected, -1 for none.
+  static int Shown(const ListBox& list) { return list.SelectedRow(); }
 
+  // The list is a view of the engine's rows: each change is made to them first, then reported.
   void ListSelectionFollowsDeletions() {
     test::WindowFixture fixture;
     WindowEvents& events = fixture.events();
-    auto* list = fixture.Find<QListWidget>("ListBox1");
-    int signals_seen = 0;
-    connect(list, &QListWidget::itemSelectionChanged, [&] { ++signals_seen; });
-    ResultRows rows;
+    auto* list = fixture.Find<ListBox>("ListBox1");
+    ResultRows& rows = fixture.app().sets.rows;
+    // What the engine holds selected after each change; the view following a change must not
+    // move it (the user's selections are the only ones that come back).
+    int engine_selected = -1;
+    int moved_by_view = 0;
+    connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, [&] {
+      if (rows.Selected() != engine_selected) ++moved_by_view;
+    });
+    const auto change = [&](RowsChange kind, int row) {
+      if (kind == RowsChange::kRemoved) rows.Remove(row);
+      if (kind == RowsChange::kSelected) rows.Select(row);
+      engine_selected = rows.Selected();
+      events.RowsChanged(rows, kind, kind == RowsChange::kSelected ? rows.Selected() : row);
+      QCOMPARE(rows.Selected(), engine_selected);
+    };
     for (const char* line : {"a", "b", "c", "d"}) rows.Add(line);
-    events.RowsChanged(rows, RowsChange::kReset, -1);
+    change(RowsChange::kReset, -1);
     QCOMPARE(list->count(), 4);
     QCOMPARE(Shown(*list), -1);
 
-    events.RowsChanged(rows, RowsChange::kSelected, 2);
-    events.RowsChanged(rows, RowsChange::kRemoved, 0);  // above the selection: it moves up
+    change(RowsChange::kSelected, 2);
+    change(RowsChange::kRemoved, 0);  // above the selection: it moves up
     QCOMPARE(Shown(*list), 1);
-    QCOMPARE(list->item(1)->text(), QString("c"));
+    QCOMPARE(list->model()->index(1, 0).data().toString(), QString("c"));
 
-    events.RowsChanged(rows, RowsChange::kRemoved, 1);  // the selected row: nothing stays selected
+    change(RowsChange::kRemoved, 1);  // the selected row: nothing stays selected
     QCOMPARE(Shown(*list), -1);
     QCOMPARE(list->count(), 2);
 
-    events.RowsChanged(rows, RowsChange::kSelected, 7);  // outside the list
+    change(RowsChange::kSelected, 7);  // outside the list
     QCOMPARE(Shown(*list), -1);
-    events.RowsChanged(rows, RowsChange::kRemoved, 7);
+    change(RowsChange::kRemoved, 7);
     QCOMPARE(list->count(), 2);
-    events.RowsChanged(ResultRows{}, RowsChange::kReset, -1);
+    rows.Clear();
+    change(RowsChange::kReset, -1);
     QCOMPARE(list->count(), 0);
-    // The engine's own changes never come back as the user's selection.
-    QCOMPARE(signals_seen, 0);
+    // The engine's own changes never come back as a selection of the user's.
+    QCOMPARE(moved_by_view, 0);
   }
 
   void BusyLocksThePagesAndIdleGivesThemBack() {
