@@ -33,7 +33,7 @@ struct FingerprintWorkers::Job {
 struct FingerprintWorkers::Shared {
   FingerprintOptions options;
   int nice_value = 0;
-  std::mutex mutex;
+  mutable std::mutex mutex;
   std::condition_variable changed;
   bool stopping = false;
   int pending = 0;
@@ -105,6 +105,23 @@ FingerprintWorkers::JobPtr FingerprintWorkers::Submit(const std::string& path) {
     Run(*shared, *job);
   });
   return job;
+}
+
+int FingerprintWorkers::Unfinished() const {
+  const std::lock_guard lock(shared_->mutex);
+  return shared_->pending;
+}
+
+bool FingerprintWorkers::WaitUntilDoneOrBelow(const JobPtr& job, int unfinished,
+                                              const std::function<void()>& idle) {
+  std::unique_lock lock(shared_->mutex);
+  const auto ready = [&] { return job->done || shared_->pending < unfinished; };
+  while (!shared_->changed.wait_for(lock, std::chrono::milliseconds(100), ready)) {
+    lock.unlock();
+    idle();
+    lock.lock();
+  }
+  return job->done;
 }
 
 FingerprintOutcome FingerprintWorkers::Wait(const JobPtr& job, const std::function<void()>& idle) {

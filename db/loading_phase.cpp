@@ -21,8 +21,9 @@ constexpr std::int64_t kRefreshEveryMs = 500;
 // without its time moving; its stamp is not trusted until it has been still for longer.
 constexpr std::int64_t kSettleNs = 2'000'000'000;
 
-// How far the window thread reads ahead of its commits: files handed to the workers per
-// worker, and files looked at in all (most of which a warm run reuses without decoding).
+// How far the window thread reads ahead of its commits: files handed to the workers and not
+// yet done, per worker, and files looked at in all (decoded ones waiting for their commit, and
+// those a warm run reuses without decoding).
 constexpr std::size_t kJobsPerWorker = 2;
 constexpr std::size_t kMaxLookAhead = 4096;
 
@@ -197,37 +198,49 @@ struct Ahead {
 // The same decisions and commits in the same order, with the decoding done by `workers`
 // ahead of the commits. A file whose stored record looked reusable when it was read ahead is
 // decided again at its commit, like every other, and decoded then if that no longer holds.
+// While the next commit waits for its file, the files behind it keep going to the workers as
+// theirs finish: a large picture at the head holds up the commits, not the other workers.
 void LoadEachWithWorkers(Status& status, WorkingSets& sets, Database& database,
                          const Settings& settings, int threads, LoadingCounts& counts) {
   LoadingProgress progress(status);
   PixelBudget budget(DefaultPixelBudgetBytes());
   const FingerprintOptions options = OptionsOf(settings, &budget);
   FingerprintWorkers workers(threads, options);
-  const std::size_t max_jobs = kJobsPerWorker * static_cast<std::size_t>(threads);
-  std::deque<Ahead> ahead;
-  std::size_t jobs = 0;
+  const int max_unfinished = static_cast<int>(kJobsPerWorker) * threads;
+  std::deque<Ahead> ahead;  // the files from `position` on, the next to commit first
   std::size_t position = 0;
-  while (position < sets.files.size()) {
-    while (jobs < max_jobs && ahead.size() < kMaxLookAhead &&
-           position + ahead.size() < sets.files.size()) {
+  const auto can_read_ahead = [&] {
+    return ahead.size() < kMaxLookAhead && position + ahead.size() < sets.files.size();
+  };
+  const auto read_ahead = [&] {
+    int unfinished = workers.Unfinished();
+    while (unfinished < max_unfinished && can_read_ahead()) {
       const std::string& path = sets.files[position + ahead.size()].path;
       Ahead next{.state = QueryFileState(path), .job = nullptr};
       const int known = database.FindInDatabase(path);
       if (ReuseOf(database, known, next.state, settings.CutsBorders()) == Reuse::kNone) {
         next.job = workers.Submit(path);
-        ++jobs;
+        ++unfinished;
       }
       ahead.push_back(std::move(next));
     }
+  };
+  const auto answer = [&] { status.ProcessMessages(); };
+  while (position < sets.files.size()) {
+    read_ahead();
+    if (const FingerprintWorkers::JobPtr job = ahead.front().job) {
+      while (can_read_ahead() && !workers.WaitUntilDoneOrBelow(job, max_unfinished, answer)) {
+        read_ahead();
+      }
+    }
     const Ahead head = std::move(ahead.front());
     ahead.pop_front();
-    if (head.job) --jobs;
     const std::string path = sets.files[position].path;
     progress.Next(path);
     const Commit commit =
         CommitFile(sets, database, settings, position, head.state, [&]() -> FingerprintOutcome {
           if (!head.job) return FingerprintFile(path, options);
-          return workers.Wait(head.job, [&] { status.ProcessMessages(); });
+          return workers.Wait(head.job, answer);
         });
     if (commit == Commit::kRefused) {
       Drop(sets, position);
