@@ -21,8 +21,8 @@ constexpr std::int64_t kRefreshEveryMs = 500;
 // without its time moving; its stamp is not trusted until it has been still for longer.
 constexpr std::int64_t kSettleNs = 2'000'000'000;
 
-// How far the window thread reads ahead of its commits: files handed to the workers and not
-// yet done, per worker, and files looked at in all (decoded ones waiting for their commit, and
+// How far the window thread reads ahead of the file it decides: files handed to the workers and
+// not yet done, per worker, and files looked at in all (decoded ones waiting for their turn, and
 // those a warm run reuses without decoding).
 constexpr std::size_t kJobsPerWorker = 2;
 constexpr std::size_t kMaxLookAhead = 4096;
@@ -75,49 +75,49 @@ Reuse ReuseOf(const Database& database, int known, const std::optional<FileState
   return same ? Reuse::kSizeOnly : Reuse::kNone;
 }
 
-enum class Commit { kReused, kFingerprinted, kRefused };
+enum class FileFate { kReused, kFingerprinted, kRefused };
 
 // The one decision of the phase for the file at `position`, in `state` (taken before any
 // decoding: a file that changes while it is decoded keeps the older time in its stamp and is
 // fingerprinted again at the next run). `fingerprint` is asked only when nothing stored can be
 // reused.
 template <typename Fingerprint>
-Commit CommitOrThrow(WorkingSets& sets, Database& database, const Settings& settings,
-                     std::size_t position, const std::optional<FileState>& state,
-                     Fingerprint& fingerprint) {
+FileFate DecideOrThrow(WorkingSets& sets, Database& database, const Settings& settings,
+                       std::size_t position, const std::optional<FileState>& state,
+                       Fingerprint& fingerprint) {
   const std::string& path = sets.files.at(position).path;
   const int known = database.FindInDatabase(path);
   switch (ReuseOf(database, known, state, settings.CutsBorders())) {
     case Reuse::kStamped:
       sets.fingerprints.push_back(database.RecordOf(known));
-      return Commit::kReused;
+      return FileFate::kReused;
     case Reuse::kStampedWithoutChangeTime:
     case Reuse::kSizeOnly:
       if (state) database.SetStamp(known, *StampOfFile(state, settings.CutsBorders()));
       sets.fingerprints.push_back(database.RecordOf(known));
-      return Commit::kReused;
+      return FileFate::kReused;
     case Reuse::kNone: break;
   }
   const FingerprintOutcome outcome = fingerprint();
-  if (!outcome.ok()) return Commit::kRefused;
+  if (!outcome.ok()) return FileFate::kRefused;
   const std::optional<FileStamp> stamp = StampOfFile(state, settings.CutsBorders());
   sets.fingerprints.push_back(known == -1 ? database.AppendRecord(path, outcome.record(), stamp)
                                           : database.ReplaceRecord(known, outcome.record(), stamp));
-  return Commit::kFingerprinted;
+  return FileFate::kFingerprinted;
 }
 
 template <typename Fingerprint>
-Commit CommitFile(WorkingSets& sets, Database& database, const Settings& settings,
-                  std::size_t position, const std::optional<FileState>& state,
-                  Fingerprint&& fingerprint) {
+FileFate DecideFile(WorkingSets& sets, Database& database, const Settings& settings,
+                    std::size_t position, const std::optional<FileState>& state,
+                    Fingerprint&& fingerprint) {
   // Only the engine's errors and a failed allocation drop the file; a stop request
   // (Cancelled) is no Error and passes through.
   try {
-    return CommitOrThrow(sets, database, settings, position, state, fingerprint);
+    return DecideOrThrow(sets, database, settings, position, state, fingerprint);
   } catch (const Error&) {
-    return Commit::kRefused;
+    return FileFate::kRefused;
   } catch (const std::bad_alloc&) {
-    return Commit::kRefused;
+    return FileFate::kRefused;
   }
 }
 
@@ -127,19 +127,19 @@ FingerprintOptions OptionsOf(const Settings& settings, PixelBudget* budget = nul
           .pixel_budget = budget};
 }
 
-// What follows every file, committed or dropped: the interval save, and a chance for the
+// What follows every file, kept or dropped: the interval save, and a chance for the
 // window to answer (a Stop click among them) after each decode.
-void AfterFile(Status& status, Database& database, const Settings& settings, Commit commit,
+void AfterFile(Status& status, Database& database, const Settings& settings, FileFate fate,
                LoadingCounts& counts) {
-  switch (commit) {
-    case Commit::kReused: ++counts.reused; break;
-    case Commit::kFingerprinted: ++counts.fingerprinted; break;
-    case Commit::kRefused: ++counts.failed; break;
+  switch (fate) {
+    case FileFate::kReused: ++counts.reused; break;
+    case FileFate::kFingerprinted: ++counts.fingerprinted; break;
+    case FileFate::kRefused: ++counts.failed; break;
   }
   if (settings.AllowAutoSaving && database.TailMeasure() >= settings.AutoSaveInterval) {
     database.AutoSaveDatabase(status);
   }
-  if (commit != Commit::kReused) status.ProcessMessages();
+  if (fate != FileFate::kReused) status.ProcessMessages();
   status.ThrowIfCancelled();
 }
 
@@ -177,29 +177,30 @@ void LoadEachInTurn(Status& status, WorkingSets& sets, Database& database, const
   while (position < sets.files.size()) {
     const std::string path = sets.files[position].path;
     progress.Next(path);
-    const Commit commit = CommitFile(sets, database, settings, position, QueryFileState(path),
+    const FileFate fate = DecideFile(sets, database, settings, position, QueryFileState(path),
                                      [&] { return FingerprintFile(path, options, scratch); });
-    if (commit == Commit::kRefused) {
+    if (fate == FileFate::kRefused) {
       Drop(sets, position);
     } else {
       ++position;
     }
-    AfterFile(status, database, settings, commit, counts);
+    AfterFile(status, database, settings, fate, counts);
   }
 }
 
-// A file read ahead of its commit: its state, and its job when the database had nothing to
+// A file read ahead of its turn: its state, and its job when the database had nothing to
 // reuse at the time it was looked at.
 struct Ahead {
   std::optional<FileState> state;
   FingerprintWorkers::JobPtr job;
 };
 
-// The same decisions and commits in the same order, with the decoding done by `workers`
-// ahead of the commits. A file whose stored record looked reusable when it was read ahead is
-// decided again at its commit, like every other, and decoded then if that no longer holds.
-// While the next commit waits for its file, the files behind it keep going to the workers as
-// theirs finish: a large picture at the head holds up the commits, not the other workers.
+// The same decisions in the same order, with the decoding done by `workers`
+// ahead of their turn. A file whose stored record looked reusable when it was read ahead is
+// decided again in its turn, like every other, and decoded then if that no longer holds.
+// While the next file to decide is still decoding, the files behind it keep going to the
+// workers as theirs finish: a large picture at the head holds up the decisions, not the other
+// workers.
 void LoadEachWithWorkers(Status& status, WorkingSets& sets, Database& database,
                          const Settings& settings, int threads, LoadingCounts& counts) {
   LoadingProgress progress(status);
@@ -207,7 +208,7 @@ void LoadEachWithWorkers(Status& status, WorkingSets& sets, Database& database,
   const FingerprintOptions options = OptionsOf(settings, &budget);
   FingerprintWorkers workers(threads, options);
   const int max_unfinished = static_cast<int>(kJobsPerWorker) * threads;
-  std::deque<Ahead> ahead;  // the files from `position` on, the next to commit first
+  std::deque<Ahead> ahead;  // the files from `position` on, the next to decide first
   std::size_t position = 0;
   const auto can_read_ahead = [&] {
     return ahead.size() < kMaxLookAhead && position + ahead.size() < sets.files.size();
@@ -237,17 +238,17 @@ void LoadEachWithWorkers(Status& status, WorkingSets& sets, Database& database,
     ahead.pop_front();
     const std::string path = sets.files[position].path;
     progress.Next(path);
-    const Commit commit =
-        CommitFile(sets, database, settings, position, head.state, [&]() -> FingerprintOutcome {
+    const FileFate fate =
+        DecideFile(sets, database, settings, position, head.state, [&]() -> FingerprintOutcome {
           if (!head.job) return FingerprintFile(path, options);
           return workers.Wait(head.job, answer);
         });
-    if (commit == Commit::kRefused) {
+    if (fate == FileFate::kRefused) {
       Drop(sets, position);
     } else {
       ++position;
     }
-    AfterFile(status, database, settings, commit, counts);
+    AfterFile(status, database, settings, fate, counts);
   }
 }
 

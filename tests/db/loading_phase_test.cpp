@@ -459,7 +459,7 @@ TEST_F(LoadingPhase, WithWorkersAStopStillEndsAfterTheCurrentFile) {
   settings.Threads = 8;
   const std::string a = AddFile("a.bmp", BmpBytes(10, 10, 1));
   for (int k = 0; k < 20; ++k) AddFile("n" + std::to_string(k) + ".bmp", BmpBytes(10, 10, 2));
-  // The first refresh comes before the first commit, while the workers decode ahead.
+  // The first refresh comes before the first file is decided, while the workers decode ahead.
   observer.on_process_messages = [&] { status.RequestCancel(); };
   EXPECT_THROW(LoadFiles(status, sets, database, settings), Cancelled);
   EXPECT_EQ(sets.fingerprints.size(), 1u);
