@@ -65,11 +65,17 @@ class Database {
   void LoadDatabase();
   void SaveDatabase();
   bool is_open() const { return open_; }
+  // Threads a load decodes the records with (the `Threads` count; 1 until set).
+  void set_threads(int threads) { threads_ = threads; }
   // Told of every step the database files take on the disk (null: nobody). Not owned.
   void set_step_observer(FileStepObserver* steps) { steps_ = steps; }
 
   // --- Index (database_index.cpp).
   int FindInDatabase(std::string_view path) const;
+  // Changes whenever what FindInDatabase answers may change (a load, a sort, a new sorted part,
+  // the index handed out to change); appending to the unsorted tail leaves it as it is. A
+  // lookup made under one value holds for as long as the value stays.
+  std::uint64_t index_generation() const { return index_generation_; }
   void SortIndexByName(int first, int last);
   RecordPtr AddToDatabase(const std::string& path, const FingerprintRecord& record);
   void AutoSaveDatabase(Status& status);
@@ -96,6 +102,7 @@ class Database {
   // Handing out a list to change counts as a change.
   std::vector<TDBasePair>& index() {
     changed_ = true;
+    ++index_generation_;
     return index_;
   }
   const std::vector<TDBasePair>& index() const { return index_; }
@@ -107,6 +114,7 @@ class Database {
   std::int32_t last_sorted() const { return last_sorted_; }
   void set_last_sorted(std::int32_t value) {
     changed_ = true;
+    ++index_generation_;
     last_sorted_ = value;
   }
 
@@ -124,6 +132,7 @@ class Database {
   // Parallel to records_: a stamp belongs to a record slot and moves only with it.
   std::vector<std::optional<FileStamp>> stamps_;
   std::int32_t last_sorted_ = -1;
+  std::uint64_t index_generation_ = 0;
   // Something changed since the files were last loaded or saved. Under the lock nobody else
   // writes them, so without a change a save would rewrite the same bytes: a rescan of an
   // unchanged tree then costs no rewrite of the whole database.
@@ -134,6 +143,7 @@ class Database {
   std::unique_ptr<DatabaseLock> lock_;
   bool open_ = false;
   FileStepObserver* steps_ = nullptr;
+  int threads_ = 1;
 };
 
 // A path that can be a line of the names file (no CR, no LF).

@@ -15,13 +15,16 @@
 #include "db/database.h"
 #include "db/database_lock.h"
 #include "db/input_file.h"
+#include "db/parallel_parts.h"
 #include "db/staged_file.h"
 
 namespace duovex {
 namespace {
 
-constexpr std::size_t kChunkValues = 16 * 1024;  // index values read per block
-constexpr std::size_t kChunkRecords = 256;       // records read per block
+constexpr std::size_t kChunkValues = 16 * 1024;   // index values read per block
+constexpr std::size_t kChunkRecords = 16 * 1024;  // records read per block (20 MB)
+// Records a thread of the start decodes at least: fewer are not worth a thread.
+constexpr std::size_t kMinRecordsPerThread = 2048;
 
 void PutLe32(std::uint8_t* out, std::int32_t value) {
   const auto bits = static_cast<std::uint32_t>(value);
@@ -51,13 +54,17 @@ std::uint64_t MaxStampEntries(std::size_t count) { return 2 * std::uint64_t{coun
 // looked up by path.
 std::vector<std::optional<FileStamp>> MatchStamps(
     const std::vector<TDBasePair>& index, const std::vector<std::uint32_t>& record_crcs,
-    const std::optional<std::vector<StampEntry>>& entries) {
+    const std::optional<std::vector<StampEntry>>& entries, int threads) {
   std::vector<std::optional<FileStamp>> stamps(record_crcs.size());
   if (!entries || entries->empty()) return stamps;
+  std::vector<std::uint64_t> hashes(index.size());
+  RunInParts(threads, index.size(), kMinRecordsPerThread, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t k = begin; k < end; ++k) hashes[k] = PathHash(index[k].FilePath);
+  });
   std::unordered_map<std::uint64_t, std::size_t> by_path;  // built only when needed
   constexpr std::size_t kAmbiguous = SIZE_MAX;
   for (std::size_t k = 0; k < index.size(); ++k) {
-    const std::uint64_t hash = PathHash(index[k].FilePath);
+    const std::uint64_t hash = hashes[k];
     const StampEntry* entry = nullptr;
     if (k < entries->size() && (*entries)[k].path_hash == hash) {
       entry = &(*entries)[k];
@@ -106,6 +113,7 @@ void Database::EnsureLocked() {
 
 void Database::Reset() {
   index_.clear();
+  ++index_generation_;
   records_.clear();
   stamps_.clear();
   last_sorted_ = -1;
@@ -187,26 +195,32 @@ void Database::LoadDatabase() {
     }
   }
 
-  std::vector<RecordPtr> records;
-  records.reserve(n);
-  std::vector<std::uint32_t> record_crcs;
-  record_crcs.reserve(n);
-  block.resize(kRecordSize * kChunkRecords);
-  while (records.size() < n) {
-    const std::size_t take = std::min(kChunkRecords, n - records.size());
+  // Read in large blocks and decoded side by side; the records of one thread's share of a
+  // block live in one allocation (a record replaced later gets its own).
+  std::vector<RecordPtr> records(n);
+  std::vector<std::uint32_t> record_crcs(n);
+  block.resize(kRecordSize * std::min(kChunkRecords, std::max<std::size_t>(n, 1)));
+  for (std::size_t first = 0; first < n; first += kChunkRecords) {
+    const std::size_t take = std::min(kChunkRecords, n - first);
     records_file.ReadExact(block.data(), kRecordSize * take);
-    for (std::size_t i = 0; i < take; ++i) {
-      const std::span<const std::uint8_t, kRecordSize> bytes(block.data() + kRecordSize * i,
-                                                             kRecordSize);
-      records.push_back(std::make_shared<FingerprintRecord>(FingerprintRecord::ReadFrom(bytes)));
-      record_crcs.push_back(RecordCrc(bytes));
-    }
+    RunInParts(threads_, take, kMinRecordsPerThread, [&](std::size_t begin, std::size_t end) {
+      const std::shared_ptr<FingerprintRecord[]> storage(new FingerprintRecord[end - begin]);
+      for (std::size_t i = begin; i < end; ++i) {
+        const std::span<const std::uint8_t, kRecordSize> bytes(block.data() + kRecordSize * i,
+                                                               kRecordSize);
+        FingerprintRecord& record = storage[i - begin];
+        record = FingerprintRecord::ReadFrom(bytes);
+        records[first + i] = RecordPtr(storage, &record);
+        record_crcs[first + i] = RecordCrc(bytes);
+      }
+    });
   }
 
   std::vector<std::optional<FileStamp>> stamps = MatchStamps(
-      index, record_crcs, ReadStamps(data_folder_ + kStampsFileName, MaxStampEntries(n)));
+      index, record_crcs, ReadStamps(data_folder_ + kStampsFileName, MaxStampEntries(n)), threads_);
 
   index_ = std::move(index);
+  ++index_generation_;
   records_ = std::move(records);
   stamps_ = std::move(stamps);
   last_sorted_ = last;

@@ -55,6 +55,7 @@ void Database::SortIndexByName(int first, int last) {
   last = std::min<std::int64_t>(last, static_cast<std::int64_t>(index_.size()) - 1);
   if (last - first < 1) return;
   changed_ = true;
+  ++index_generation_;
   // An introsort rather than a plain quicksort: the same order for distinct names, and no
   // quadratic case or deep recursion whatever order the paths arrive in. Equal names may
   // stand in either order; lookups return one of them.
@@ -125,6 +126,7 @@ void Database::AutoSaveDatabase(Status& status) {
   if (TailMeasure() == 1 && !NeedsSave()) return;
   SortIndexByName(0, static_cast<int>(index_.size()) - 1);
   last_sorted_ = static_cast<std::int32_t>(index_.size()) - 1;
+  ++index_generation_;
   SaveDatabase();
 }
 
@@ -135,6 +137,7 @@ void Database::OptimizeDatabase(Status& status) {
   if (TailMeasure() > 1) {
     SortIndexByName(0, static_cast<int>(index_.size()) - 1);
     last_sorted_ = static_cast<std::int32_t>(index_.size()) - 1;
+    ++index_generation_;
   }
   const int last = last_sorted_;
   status.SetProgress(0);
@@ -158,6 +161,7 @@ void Database::OptimizeDatabase(Status& status) {
     if (keep[k]) survivors.push_back(std::move(index_[k]));
   }
   index_ = std::move(survivors);
+  ++index_generation_;
 
   // Second pass: renumber, so that entry i and record i belong together. Records dropped here
   // live on for as long as the run's fingerprint list still shares them.
@@ -181,6 +185,7 @@ void Database::OptimizeDatabase(Status& status) {
   records_ = std::move(renumbered);
   stamps_ = std::move(restamped);
   last_sorted_ = n - 1;
+  ++index_generation_;
   SaveDatabase();
   status.SetMaximum(100);
   status.SetProgress(100);

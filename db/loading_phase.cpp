@@ -9,6 +9,7 @@
 #include "core/error.h"
 #include "db/file_size.h"
 #include "db/fingerprint_workers.h"
+#include "db/parallel_parts.h"
 #include "image/fingerprint_file.h"
 #include "image/pixel_budget.h"
 
@@ -26,6 +27,10 @@ constexpr std::int64_t kSettleNs = 2'000'000'000;
 // those a warm run reuses without decoding).
 constexpr std::size_t kJobsPerWorker = 2;
 constexpr std::size_t kMaxLookAhead = 4096;
+// Files looked at (their states, their database positions) in one block, and at least per
+// thread of it.
+constexpr std::size_t kLookBlock = 2048;
+constexpr std::size_t kMinLooksPerThread = 256;
 
 std::int64_t CurrentTimeNs() {
   timespec now{};
@@ -77,16 +82,22 @@ Reuse ReuseOf(const Database& database, int known, const std::optional<FileState
 
 enum class FileFate { kReused, kFingerprinted, kRefused };
 
-// The one decision of the phase for the file at `position`, in `state` (taken before any
-// decoding: a file that changes while it is decoded keeps the older time in its stamp and is
-// fingerprinted again at the next run). `fingerprint` is asked only when nothing stored can be
-// reused.
+// What the phase learns of a file before deciding it: its state (taken before any decoding: a
+// file that changes while it is decoded keeps the older time in its stamp and is fingerprinted
+// again at the next run) and its database position (FindInDatabase).
+struct LookedAt {
+  std::optional<FileState> state;
+  int known = -1;
+};
+
+// The one decision of the phase for the file at `position`. `fingerprint` is asked only when
+// nothing stored can be reused.
 template <typename Fingerprint>
 FileFate DecideOrThrow(WorkingSets& sets, Database& database, const Settings& settings,
-                       std::size_t position, const std::optional<FileState>& state,
-                       Fingerprint& fingerprint) {
+                       std::size_t position, const LookedAt& looked, Fingerprint& fingerprint) {
   const std::string& path = sets.files.at(position).path;
-  const int known = database.FindInDatabase(path);
+  const std::optional<FileState>& state = looked.state;
+  const int known = looked.known;
   switch (ReuseOf(database, known, state, settings.CutsBorders())) {
     case Reuse::kStamped:
       sets.fingerprints.push_back(database.RecordOf(known));
@@ -108,12 +119,11 @@ FileFate DecideOrThrow(WorkingSets& sets, Database& database, const Settings& se
 
 template <typename Fingerprint>
 FileFate DecideFile(WorkingSets& sets, Database& database, const Settings& settings,
-                    std::size_t position, const std::optional<FileState>& state,
-                    Fingerprint&& fingerprint) {
+                    std::size_t position, const LookedAt& looked, Fingerprint&& fingerprint) {
   // Only the engine's errors and a failed allocation drop the file; a stop request
   // (Cancelled) is no Error and passes through.
   try {
-    return DecideOrThrow(sets, database, settings, position, state, fingerprint);
+    return DecideOrThrow(sets, database, settings, position, looked, fingerprint);
   } catch (const Error&) {
     return FileFate::kRefused;
   } catch (const std::bad_alloc&) {
@@ -177,7 +187,8 @@ void LoadEachInTurn(Status& status, WorkingSets& sets, Database& database, const
   while (position < sets.files.size()) {
     const std::string path = sets.files[position].path;
     progress.Next(path);
-    const FileFate fate = DecideFile(sets, database, settings, position, QueryFileState(path),
+    const LookedAt looked{.state = QueryFileState(path), .known = database.FindInDatabase(path)};
+    const FileFate fate = DecideFile(sets, database, settings, position, looked,
                                      [&] { return FingerprintFile(path, options, scratch); });
     if (fate == FileFate::kRefused) {
       Drop(sets, position);
@@ -188,19 +199,40 @@ void LoadEachInTurn(Status& status, WorkingSets& sets, Database& database, const
   }
 }
 
-// A file read ahead of its turn: its state, and its job when the database had nothing to
-// reuse at the time it was looked at.
+// A file read ahead of its turn: what was learnt of it, under which index generation, whether
+// the database had nothing to reuse at the time, and its job once handed to the workers.
 struct Ahead {
-  std::optional<FileState> state;
+  LookedAt looked;
+  std::uint64_t generation = 0;
+  bool wants_decoding = false;
   FingerprintWorkers::JobPtr job;
 };
 
-// The same decisions in the same order, with the decoding done by `workers`
-// ahead of their turn. A file whose stored record looked reusable when it was read ahead is
-// decided again in its turn, like every other, and decoded then if that no longer holds.
-// While the next file to decide is still decoding, the files behind it keep going to the
-// workers as theirs finish: a large picture at the head holds up the decisions, not the other
-// workers.
+// The files at `first` on, looked at side by side: their states and database positions, which
+// neither change the database nor depend on one another.
+std::vector<Ahead> LookAt(const WorkingSets& sets, const Database& database, bool cut_fields,
+                          std::size_t first, std::size_t count, int threads) {
+  std::vector<Ahead> looked(count);
+  RunInParts(threads, count, kMinLooksPerThread, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t i = begin; i < end; ++i) {
+      const std::string& path = sets.files[first + i].path;
+      Ahead& next = looked[i];
+      next.looked = {.state = QueryFileState(path), .known = database.FindInDatabase(path)};
+      next.generation = database.index_generation();
+      next.wants_decoding =
+          ReuseOf(database, next.looked.known, next.looked.state, cut_fields) == Reuse::kNone;
+    }
+  });
+  return looked;
+}
+
+// The same decisions in the same order, with the files looked at in blocks on every thread and
+// the decoding done by `workers` ahead of their turn. A file whose stored record looked
+// reusable when it was read ahead is decided again in its turn, like every other, and decoded
+// then if that no longer holds; a position looked up before a sort moved the index is looked
+// up again. While the next file to decide is still decoding, the files behind it keep going to
+// the workers as theirs finish: a large picture at the head holds up the decisions, not the
+// other workers.
 void LoadEachWithWorkers(Status& status, WorkingSets& sets, Database& database,
                          const Settings& settings, int threads, LoadingCounts& counts) {
   LoadingProgress progress(status);
@@ -209,37 +241,55 @@ void LoadEachWithWorkers(Status& status, WorkingSets& sets, Database& database,
   FingerprintWorkers workers(threads, options);
   const int max_unfinished = static_cast<int>(kJobsPerWorker) * threads;
   std::deque<Ahead> ahead;  // the files from `position` on, the next to decide first
+  std::size_t handed = 0;   // of `ahead`, those already offered to the workers
   std::size_t position = 0;
-  const auto can_read_ahead = [&] {
-    return ahead.size() < kMaxLookAhead && position + ahead.size() < sets.files.size();
-  };
-  const auto read_ahead = [&] {
-    int unfinished = workers.Unfinished();
-    while (unfinished < max_unfinished && can_read_ahead()) {
-      const std::string& path = sets.files[position + ahead.size()].path;
-      Ahead next{.state = QueryFileState(path), .job = nullptr};
-      const int known = database.FindInDatabase(path);
-      if (ReuseOf(database, known, next.state, settings.CutsBorders()) == Reuse::kNone) {
-        next.job = workers.Submit(path);
-        ++unfinished;
-      }
+  // Looks at the next block of files when there is room for one; false when there is none.
+  const auto look_further = [&] {
+    const std::size_t first = position + ahead.size();
+    const std::size_t left = sets.files.size() - first;
+    if (left == 0 ||
+        (!ahead.empty() && kMaxLookAhead - ahead.size() < std::min(kLookBlock, left))) {
+      return false;
+    }
+    for (Ahead& next : LookAt(sets, database, settings.CutsBorders(), first,
+                              std::min(kLookBlock, left), threads)) {
       ahead.push_back(std::move(next));
+    }
+    return true;
+  };
+  const auto hand_over = [&] {
+    int unfinished = workers.Unfinished();
+    for (; handed < ahead.size() && unfinished < max_unfinished; ++handed) {
+      Ahead& next = ahead[handed];
+      if (!next.wants_decoding) continue;
+      next.job = workers.Submit(sets.files[position + handed].path);
+      ++unfinished;
     }
   };
   const auto answer = [&] { status.ProcessMessages(); };
   while (position < sets.files.size()) {
-    read_ahead();
+    if (handed == ahead.size()) look_further();
+    hand_over();
+    if (handed == 0 && ahead.front().wants_decoding) {  // every worker busy with files behind it
+      ahead.front().job = workers.Submit(sets.files[position].path);
+      handed = 1;
+    }
     if (const FingerprintWorkers::JobPtr job = ahead.front().job) {
-      while (can_read_ahead() && !workers.WaitUntilDoneOrBelow(job, max_unfinished, answer)) {
-        read_ahead();
+      while (!workers.WaitUntilDoneOrBelow(job, max_unfinished, answer)) {
+        if (handed == ahead.size() && !look_further()) break;
+        hand_over();
       }
     }
-    const Ahead head = std::move(ahead.front());
+    Ahead head = std::move(ahead.front());
     ahead.pop_front();
+    if (handed > 0) --handed;
     const std::string path = sets.files[position].path;
+    if (head.generation != database.index_generation()) {
+      head.looked.known = database.FindInDatabase(path);
+    }
     progress.Next(path);
     const FileFate fate =
-        DecideFile(sets, database, settings, position, head.state, [&]() -> FingerprintOutcome {
+        DecideFile(sets, database, settings, position, head.looked, [&]() -> FingerprintOutcome {
           if (!head.job) return FingerprintFile(path, options);
           return workers.Wait(head.job, answer);
         });
