@@ -1,8 +1,8 @@
 // Makes the setting of a warm rescan at scale without decoding anything: a tree of N sparse
-// files of 20 KB to 3 MB (default 1,000,000 in folders of 1,000, dated a day back) and a home folder whose
-// database already holds a record and a trusted stamp for every one of them, as a first scan
-// would have left it. The records are seeded photo-like fingerprints (smooth grids with noise
-// around varied means and proportions), so the comparison has ordinary work to do; the files
+// files of 20 KB to 3 MB (default 1,000,000 in folders of 1,000, dated a day back) and a home
+// folder whose database already holds a record and a trusted stamp for every one of them, as a
+// first scan would have left it. The records are seeded photo-like fingerprints (smooth grids with
+// noise around varied means and proportions), so the comparison has ordinary work to do; the files
 // themselves are never decoded, since their stamps match.
 //
 //   build/bench/warm_tree_maker DIR [--files=N] [--cut-fields]

@@ -14,6 +14,7 @@
 #include "core/status.h"
 #include "db/file_steps.h"
 #include "db/record_stamps.h"
+#include "db/refused_files.h"
 
 namespace duovex {
 
@@ -25,10 +26,11 @@ inline constexpr const char* kRecordsFileName = "DBase.idb";
 // The three files of the database: a missing one resets it.
 inline constexpr std::array<const char*, 3> kDatabaseFileNames = {kIndexFileName, kNamesFileName,
                                                                   kRecordsFileName};
-// The files that change together at every save, in the order they are written: the three and
-// their companion of file stamps, which may be missing (a database of an older version).
-inline constexpr std::array<const char*, 4> kCommitMemberNames = {
-    kIndexFileName, kNamesFileName, kRecordsFileName, kStampsFileName};
+// The files that change together at every save, in the order they are written: the three, their
+// companion of file stamps, which may be missing (a database of an older version), and that of
+// refused files, written once it has something to hold.
+inline constexpr std::array<const char*, 5> kCommitMemberNames = {
+    kIndexFileName, kNamesFileName, kRecordsFileName, kStampsFileName, kRefusalsFileName};
 // Present only while a save renames the files into place, or after a kill in the middle.
 inline constexpr const char* kCommitRecordName = "DBase.commit";
 
@@ -95,6 +97,16 @@ class Database {
   // The stamp of the record of index entry `position`, and setting it.
   std::optional<FileStamp> StampOf(int position) const;
   void SetStamp(int position, const FileStamp& stamp);
+  // The files refused before, kept with the stamps they had (database_index.cpp): whether the
+  // file at `path`, now in `state` and read with these settings, is one of them unchanged;
+  // remembering one; forgetting one (a file that is a picture now, or failed for a passing
+  // cause).
+  bool IsKnownRefusal(std::string_view path, const FileState& state, bool cut_fields,
+                      bool extra_formats) const;
+  void RememberRefusal(const std::string& path, const RefusedStamp& refused);
+  void ForgetRefusal(std::string_view path);
+  const RefusedFiles& refusals() const { return refusals_; }
+
   // Entries appended since the last sort plus one: the autosave measure of the loading phase.
   std::int64_t TailMeasure() const;
 
@@ -131,6 +143,7 @@ class Database {
   std::vector<RecordPtr> records_;
   // Parallel to records_: a stamp belongs to a record slot and moves only with it.
   std::vector<std::optional<FileStamp>> stamps_;
+  RefusedFiles refusals_;
   std::int32_t last_sorted_ = -1;
   std::uint64_t index_generation_ = 0;
   // Something changed since the files were last loaded or saved. Under the lock nobody else

@@ -48,6 +48,9 @@ void WriteLe32(StagedFile& file, std::int32_t value) {
 // not without bound: its size must not decide how much memory a start takes.
 std::uint64_t MaxStampEntries(std::size_t count) { return 2 * std::uint64_t{count} + 65536; }
 
+// The largest companion of refused files a start reads: a bound of its own, for the same reason.
+constexpr std::uint64_t kMaxRefusalsBytes = std::uint64_t{64} << 20;
+
 // The stamp of every record slot, from the companion's entries: an entry counts only for the
 // record whose path and bytes it was written for. Entries stand in index order when this
 // program wrote them; after a save by a version that does not know the companion they are
@@ -116,6 +119,7 @@ void Database::Reset() {
   ++index_generation_;
   records_.clear();
   stamps_.clear();
+  refusals_.clear();
   last_sorted_ = -1;
   changed_ = true;
 }
@@ -223,6 +227,8 @@ void Database::LoadDatabase() {
   ++index_generation_;
   records_ = std::move(records);
   stamps_ = std::move(stamps);
+  refusals_ =
+      ReadRefusals(data_folder_ + kRefusalsFileName, kMaxRefusalsBytes).value_or(RefusedFiles{});
   last_sorted_ = last;
   MarkFilesSaved();
   // Files in another order than a sort leaves them are sorted and saved at the next chance.
@@ -278,6 +284,11 @@ void Database::SaveDatabase() {
   }
   const std::string stamps = FormatStamps(entries);
   set.Add(kStampsFileName).Write(stamps.data(), stamps.size());
+  // Written once there is a refusal to keep, and from then on at every save.
+  if (!refusals_.empty() || Exists(data_folder_ + kRefusalsFileName)) {
+    const std::string refusals = FormatRefusals(refusals_);
+    set.Add(kRefusalsFileName).Write(refusals.data(), refusals.size());
+  }
   set.Commit();
   MarkFilesSaved();
 }

@@ -108,6 +108,28 @@ void Database::SetStamp(int position, const FileStamp& stamp) {
   changed_ = true;
 }
 
+bool Database::IsKnownRefusal(std::string_view path, const FileState& state, bool cut_fields,
+                              bool extra_formats) const {
+  const auto found = refusals_.find(path);
+  return found != refusals_.end() && found->second.Holds(state, cut_fields, extra_formats);
+}
+
+void Database::RememberRefusal(const std::string& path, const RefusedStamp& refused) {
+  const auto [at, added] = refusals_.try_emplace(path, refused);
+  if (!added) {
+    if (at->second == refused) return;
+    at->second = refused;
+  }
+  changed_ = true;
+}
+
+void Database::ForgetRefusal(std::string_view path) {
+  const auto found = refusals_.find(path);
+  if (found == refusals_.end()) return;
+  refusals_.erase(found);
+  changed_ = true;
+}
+
 std::int64_t Database::TailMeasure() const {
   return static_cast<std::int64_t>(index_.size()) - last_sorted_;
 }
@@ -162,6 +184,7 @@ void Database::OptimizeDatabase(Status& status) {
   }
   index_ = std::move(survivors);
   ++index_generation_;
+  std::erase_if(refusals_, [](const auto& refused) { return !FileMayExist(refused.first); });
 
   // Second pass: renumber, so that entry i and record i belong together. Records dropped here
   // live on for as long as the run's fingerprint list still shares them.

@@ -82,6 +82,26 @@ Reuse ReuseOf(const Database& database, int known, const std::optional<FileState
 
 enum class FileFate { kReused, kFingerprinted, kRefused };
 
+// A refusal that the same bytes would meet again: the file is no picture, or a damaged or too
+// small one. A file that could not be read or ran out of memory may do better next time.
+bool IsLastingRefusal(RefusalKind kind) {
+  switch (kind) {
+    case RefusalKind::kNotAnImage:
+    case RefusalKind::kUndecodable:
+    case RefusalKind::kTooSmall: return true;
+    case RefusalKind::kUnreadable:
+    case RefusalKind::kOutOfMemory: return false;
+  }
+  return false;
+}
+
+// The file was refused before and has not changed since: it is refused again without a read.
+bool KnownRefusal(const Database& database, std::string_view path,
+                  const std::optional<FileState>& state, const Settings& settings) {
+  return state &&
+         database.IsKnownRefusal(path, *state, settings.CutsBorders(), settings.ExtraFormats);
+}
+
 // What the phase learns of a file before deciding it: its state (taken before any decoding: a
 // file that changes while it is decoded keeps the older time in its stamp and is fingerprinted
 // again at the next run) and its database position (FindInDatabase).
@@ -109,8 +129,18 @@ FileFate DecideOrThrow(WorkingSets& sets, Database& database, const Settings& se
       return FileFate::kReused;
     case Reuse::kNone: break;
   }
+  if (KnownRefusal(database, path, state, settings)) return FileFate::kRefused;
   const FingerprintOutcome outcome = fingerprint();
-  if (!outcome.ok()) return FileFate::kRefused;
+  if (!outcome.ok()) {
+    if (state && IsLastingRefusal(outcome.refusal().kind)) {
+      database.RememberRefusal(path, {.stamp = *StampOfFile(state, settings.CutsBorders()),
+                                      .extra_formats = settings.ExtraFormats});
+    } else {
+      database.ForgetRefusal(path);
+    }
+    return FileFate::kRefused;
+  }
+  database.ForgetRefusal(path);
   const std::optional<FileStamp> stamp = StampOfFile(state, settings.CutsBorders());
   sets.fingerprints.push_back(known == -1 ? database.AppendRecord(path, outcome.record(), stamp)
                                           : database.ReplaceRecord(known, outcome.record(), stamp));
@@ -210,8 +240,9 @@ struct Ahead {
 
 // The files at `first` on, looked at side by side: their states and database positions, which
 // neither change the database nor depend on one another.
-std::vector<Ahead> LookAt(const WorkingSets& sets, const Database& database, bool cut_fields,
-                          std::size_t first, std::size_t count, int threads) {
+std::vector<Ahead> LookAt(const WorkingSets& sets, const Database& database,
+                          const Settings& settings, std::size_t first, std::size_t count,
+                          int threads) {
   std::vector<Ahead> looked(count);
   RunInParts(threads, count, kMinLooksPerThread, [&](std::size_t begin, std::size_t end) {
     for (std::size_t i = begin; i < end; ++i) {
@@ -219,8 +250,9 @@ std::vector<Ahead> LookAt(const WorkingSets& sets, const Database& database, boo
       Ahead& next = looked[i];
       next.looked = {.state = QueryFileState(path), .known = database.FindInDatabase(path)};
       next.generation = database.index_generation();
-      next.wants_decoding =
-          ReuseOf(database, next.looked.known, next.looked.state, cut_fields) == Reuse::kNone;
+      next.wants_decoding = ReuseOf(database, next.looked.known, next.looked.state,
+                                    settings.CutsBorders()) == Reuse::kNone &&
+                            !KnownRefusal(database, path, next.looked.state, settings);
     }
   });
   return looked;
@@ -251,8 +283,8 @@ void LoadEachWithWorkers(Status& status, WorkingSets& sets, Database& database,
         (!ahead.empty() && kMaxLookAhead - ahead.size() < std::min(kLookBlock, left))) {
       return false;
     }
-    for (Ahead& next : LookAt(sets, database, settings.CutsBorders(), first,
-                              std::min(kLookBlock, left), threads)) {
+    for (Ahead& next :
+         LookAt(sets, database, settings, first, std::min(kLookBlock, left), threads)) {
       ahead.push_back(std::move(next));
     }
     return true;
