@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <new>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 
 #include "core/error.h"
@@ -85,6 +87,14 @@ std::vector<std::optional<FileStamp>> MatchStamps(
     if (entry != nullptr && entry->record_crc == record_crcs[slot]) stamps[slot] = entry->stamp;
   }
   return stamps;
+}
+
+// Room for `count` records, left uninitialised: the load fills every byte of it.
+std::shared_ptr<FingerprintRecord[]> RecordBlock(std::size_t count) {
+  static_assert(std::is_trivially_copyable_v<FingerprintRecord> &&
+                std::is_trivially_destructible_v<FingerprintRecord>);
+  auto* room = static_cast<FingerprintRecord*>(::operator new(sizeof(FingerprintRecord) * count));
+  return {room, [](FingerprintRecord* block) { ::operator delete(block); }};
 }
 
 // Device, inode, size and modification time of every member of the set, as one text.
@@ -199,26 +209,41 @@ void Database::LoadDatabase() {
     }
   }
 
-  // Read in large blocks and decoded side by side; the records of one thread's share of a
+  // Read in large blocks side by side, each thread its share of the file; the records of one
   // block live in one allocation (a record replaced later gets its own).
   std::vector<RecordPtr> records(n);
   std::vector<std::uint32_t> record_crcs(n);
-  block.resize(kRecordSize * std::min(kChunkRecords, std::max<std::size_t>(n, 1)));
-  for (std::size_t first = 0; first < n; first += kChunkRecords) {
-    const std::size_t take = std::min(kChunkRecords, n - first);
-    records_file.ReadExact(block.data(), kRecordSize * take);
-    RunInParts(threads_, take, kMinRecordsPerThread, [&](std::size_t begin, std::size_t end) {
-      const std::shared_ptr<FingerprintRecord[]> storage(new FingerprintRecord[end - begin]);
-      for (std::size_t i = begin; i < end; ++i) {
-        const std::span<const std::uint8_t, kRecordSize> bytes(block.data() + kRecordSize * i,
-                                                               kRecordSize);
-        FingerprintRecord& record = storage[i - begin];
-        record = FingerprintRecord::ReadFrom(bytes);
-        records[first + i] = RecordPtr(storage, &record);
-        record_crcs[first + i] = RecordCrc(bytes);
+  RunInParts(threads_, n, kMinRecordsPerThread, [&](std::size_t begin, std::size_t end) {
+    std::vector<std::uint8_t> stored_bytes;  // only where the layouts differ
+    for (std::size_t first = begin; first < end; first += kChunkRecords) {
+      const std::size_t take = std::min(kChunkRecords, end - first);
+      const std::shared_ptr<FingerprintRecord[]> storage = RecordBlock(take);
+      const auto offset = static_cast<std::int64_t>(kRecordSize * first);
+      if constexpr (std::endian::native == std::endian::little) {
+        // The stored layout is the one in memory (checked at compile time), so the bytes go
+        // straight into place.
+        records_file.ReadExactAt(offset, storage.get(), kRecordSize * take);
+      } else {
+        stored_bytes.resize(kRecordSize * take);
+        records_file.ReadExactAt(offset, stored_bytes.data(), stored_bytes.size());
+        for (std::size_t i = 0; i < take; ++i) {
+          storage[i] = FingerprintRecord::ReadFrom(std::span<const std::uint8_t, kRecordSize>(
+              stored_bytes.data() + kRecordSize * i, kRecordSize));
+        }
       }
-    });
-  }
+      for (std::size_t i = 0; i < take; ++i) {
+        std::array<std::uint8_t, kRecordSize> bytes{};
+        const std::uint8_t* stored = reinterpret_cast<const std::uint8_t*>(&storage[i]);
+        if constexpr (std::endian::native != std::endian::little) {
+          storage[i].WriteTo(bytes);
+          stored = bytes.data();
+        }
+        records[first + i] = RecordPtr(storage, &storage[i]);
+        record_crcs[first + i] =
+            RecordCrc(std::span<const std::uint8_t, kRecordSize>(stored, kRecordSize));
+      }
+    }
+  });
 
   std::vector<std::optional<FileStamp>> stamps = MatchStamps(
       index, record_crcs, ReadStamps(data_folder_ + kStampsFileName, MaxStampEntries(n)), threads_);

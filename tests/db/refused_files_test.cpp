@@ -21,7 +21,8 @@ RefusedFiles TwoRefusals() {
 }
 
 void PutLe(std::string& bytes, std::size_t at, std::uint64_t value, int count) {
-  for (int i = 0; i < count; ++i) bytes[at + static_cast<std::size_t>(i)] = static_cast<char>(value >> (8 * i));
+  for (int i = 0; i < count; ++i)
+    bytes[at + static_cast<std::size_t>(i)] = static_cast<char>(value >> (8 * i));
 }
 
 TEST(RefusedFiles, WhatIsWrittenReadsBackAndNothingElseDoes) {
@@ -84,13 +85,41 @@ TEST(RefusedFiles, AStampHoldsOnlyForTheSameFileReadTheSameWay) {
     bool holds;
   };
   const Case cases[] = {
-      {.name = "unchanged", .state = state, .cut_fields = true, .extra_formats = false, .holds = true},
-      {.name = "other size", .state = {11, 20, 30, 40}, .cut_fields = true, .extra_formats = false, .holds = false},
-      {.name = "other time", .state = {10, 21, 30, 40}, .cut_fields = true, .extra_formats = false, .holds = false},
-      {.name = "other change time", .state = {10, 20, 31, 40}, .cut_fields = true, .extra_formats = false, .holds = false},
-      {.name = "other inode", .state = {10, 20, 30, 41}, .cut_fields = true, .extra_formats = false, .holds = false},
-      {.name = "without cutting", .state = state, .cut_fields = false, .extra_formats = false, .holds = false},
-      {.name = "with the extra formats", .state = state, .cut_fields = true, .extra_formats = true, .holds = false},
+      {.name = "unchanged",
+       .state = state,
+       .cut_fields = true,
+       .extra_formats = false,
+       .holds = true},
+      {.name = "other size",
+       .state = {11, 20, 30, 40},
+       .cut_fields = true,
+       .extra_formats = false,
+       .holds = false},
+      {.name = "other time",
+       .state = {10, 21, 30, 40},
+       .cut_fields = true,
+       .extra_formats = false,
+       .holds = false},
+      {.name = "other change time",
+       .state = {10, 20, 31, 40},
+       .cut_fields = true,
+       .extra_formats = false,
+       .holds = false},
+      {.name = "other inode",
+       .state = {10, 20, 30, 41},
+       .cut_fields = true,
+       .extra_formats = false,
+       .holds = false},
+      {.name = "without cutting",
+       .state = state,
+       .cut_fields = false,
+       .extra_formats = false,
+       .holds = false},
+      {.name = "with the extra formats",
+       .state = state,
+       .cut_fields = true,
+       .extra_formats = true,
+       .holds = false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(refused.Holds(c.state, c.cut_fields, c.extra_formats), c.holds) << c.name;
