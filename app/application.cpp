@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "core/settings_store.h"
+#include "core/thread_count.h"
 
 namespace duovex {
 namespace {
@@ -28,6 +29,7 @@ void Application::Start() {
           SettingsStore(exe_folder_).LoadSettings(settings)) {
     status.Log(": " + *problem);
   }
+  database.set_threads(ThreadCount(settings.Threads));
   database.OpenDatabase();
 }
 

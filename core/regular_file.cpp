@@ -62,6 +62,22 @@ std::size_t RegularFile::ReadUpTo(void* data, std::size_t size) {
   return done;
 }
 
+std::size_t RegularFile::ReadUpToAt(std::int64_t offset, void* data, std::size_t size) const {
+  auto* bytes = static_cast<char*>(data);
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t got = ::pread(fd_, bytes + done, size - done,
+                                static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      throw IoError(errno, path_, "Cannot read");
+    }
+    if (got == 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  return done;
+}
+
 std::optional<std::int64_t> RegularFileSize(const std::string& path) {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;

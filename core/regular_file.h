@@ -27,6 +27,9 @@ class RegularFile {
   std::size_t ReadSome(void* data, std::size_t size);
   // Reads until `size` bytes or the end of the file; returns how many it got.
   std::size_t ReadUpTo(void* data, std::size_t size);
+  // The same from `offset` on, leaving the file position as it is: several threads may read
+  // parts of one file side by side.
+  std::size_t ReadUpToAt(std::int64_t offset, void* data, std::size_t size) const;
 
  private:
   std::string path_;

@@ -15,6 +15,7 @@
 #include "db/file_steps.h"
 #include "db/record_digests.h"
 #include "db/record_stamps.h"
+#include "db/refused_files.h"
 
 namespace duovex {
 
@@ -28,9 +29,10 @@ inline constexpr std::array<const char*, 3> kDatabaseFileNames = {kIndexFileName
                                                                   kRecordsFileName};
 // The files that change together at every save, in the order they are written: the three and
 // their companions of file stamps and digests, which may be missing (a database of an older
-// version).
-inline constexpr std::array<const char*, 5> kCommitMemberNames = {
-    kIndexFileName, kNamesFileName, kRecordsFileName, kStampsFileName, kDigestsFileName};
+// version), and that of refused files, written once it has something to hold.
+inline constexpr std::array<const char*, 6> kCommitMemberNames = {
+    kIndexFileName,  kNamesFileName,   kRecordsFileName,
+    kStampsFileName, kDigestsFileName, kRefusalsFileName};
 // Present only while a save renames the files into place, or after a kill in the middle.
 inline constexpr const char* kCommitRecordName = "DBase.commit";
 
@@ -67,11 +69,17 @@ class Database {
   void LoadDatabase();
   void SaveDatabase();
   bool is_open() const { return open_; }
+  // Threads a load decodes the records with (the `Threads` count; 1 until set).
+  void set_threads(int threads) { threads_ = threads; }
   // Told of every step the database files take on the disk (null: nobody). Not owned.
   void set_step_observer(FileStepObserver* steps) { steps_ = steps; }
 
   // --- Index (database_index.cpp).
   int FindInDatabase(std::string_view path) const;
+  // Changes whenever what FindInDatabase answers may change (a load, a sort, a new sorted part,
+  // the index handed out to change); appending to the unsorted tail leaves it as it is. A
+  // lookup made under one value holds for as long as the value stays.
+  std::uint64_t index_generation() const { return index_generation_; }
   void SortIndexByName(int first, int last);
   RecordPtr AddToDatabase(const std::string& path, const FingerprintRecord& record);
   void AutoSaveDatabase(Status& status);
@@ -98,6 +106,16 @@ class Database {
   // them: a known digest of `digests` replaces the stored one, an unknown one leaves it.
   FileDigests DigestsOf(int position) const;
   void AddDigests(int position, const FileDigests& digests);
+  // The files refused before, kept with the stamps they had (database_index.cpp): whether the
+  // file at `path`, now in `state` and read with these settings, is one of them unchanged;
+  // remembering one; forgetting one (a file that is a picture now, or failed for a passing
+  // cause).
+  bool IsKnownRefusal(std::string_view path, const FileState& state, bool cut_fields,
+                      bool extra_formats) const;
+  void RememberRefusal(const std::string& path, const RefusedStamp& refused);
+  void ForgetRefusal(std::string_view path);
+  const RefusedFiles& refusals() const { return refusals_; }
+
   // Entries appended since the last sort plus one: the autosave measure of the loading phase.
   std::int64_t TailMeasure() const;
 
@@ -105,6 +123,7 @@ class Database {
   // Handing out a list to change counts as a change.
   std::vector<TDBasePair>& index() {
     changed_ = true;
+    ++index_generation_;
     return index_;
   }
   const std::vector<TDBasePair>& index() const { return index_; }
@@ -116,6 +135,7 @@ class Database {
   std::int32_t last_sorted() const { return last_sorted_; }
   void set_last_sorted(std::int32_t value) {
     changed_ = true;
+    ++index_generation_;
     last_sorted_ = value;
   }
 
@@ -134,7 +154,9 @@ class Database {
   std::vector<std::optional<FileStamp>> stamps_;
   // Parallel to records_ in the same way; may be shorter (the rest unknown).
   std::vector<FileDigests> digests_;
+  RefusedFiles refusals_;
   std::int32_t last_sorted_ = -1;
+  std::uint64_t index_generation_ = 0;
   // Something changed since the files were last loaded or saved. Under the lock nobody else
   // writes them, so without a change a save would rewrite the same bytes: a rescan of an
   // unchanged tree then costs no rewrite of the whole database.
@@ -145,6 +167,7 @@ class Database {
   std::unique_ptr<DatabaseLock> lock_;
   bool open_ = false;
   FileStepObserver* steps_ = nullptr;
+  int threads_ = 1;
 };
 
 // A path that can be a line of the names file (no CR, no LF).

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <new>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 
 #include "core/error.h"
@@ -15,13 +17,16 @@
 #include "db/database.h"
 #include "db/database_lock.h"
 #include "db/input_file.h"
+#include "db/parallel_parts.h"
 #include "db/staged_file.h"
 
 namespace duovex {
 namespace {
 
-constexpr std::size_t kChunkValues = 16 * 1024;  // index values read per block
-constexpr std::size_t kChunkRecords = 256;       // records read per block
+constexpr std::size_t kChunkValues = 16 * 1024;   // index values read per block
+constexpr std::size_t kChunkRecords = 16 * 1024;  // records read per block (20 MB)
+// Records a thread of the start decodes at least: fewer are not worth a thread.
+constexpr std::size_t kMinRecordsPerThread = 2048;
 
 void PutLe32(std::uint8_t* out, std::int32_t value) {
   const auto bits = static_cast<std::uint32_t>(value);
@@ -45,12 +50,26 @@ void WriteLe32(StagedFile& file, std::int32_t value) {
 // not without bound: its size must not decide how much memory a start takes.
 std::uint64_t MaxStampEntries(std::size_t count) { return 2 * std::uint64_t{count} + 65536; }
 
+// The largest companion of refused files a start reads: a bound of its own, for the same reason.
+constexpr std::uint64_t kMaxRefusalsBytes = std::uint64_t{64} << 20;
+
+// The path hash of every index entry, side by side: the companions tie their entries to
+// records by it.
+std::vector<std::uint64_t> PathHashes(const std::vector<TDBasePair>& index, int threads) {
+  std::vector<std::uint64_t> hashes(index.size());
+  RunInParts(threads, index.size(), kMinRecordsPerThread, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t k = begin; k < end; ++k) hashes[k] = PathHash(index[k].FilePath);
+  });
+  return hashes;
+}
+
 // The value of every record slot from a companion's entries (stamps, digests): an entry counts
 // only for the record whose path and bytes it was written for. Entries stand in index order
 // when this program wrote them; after a save by a version that does not know the companion
 // they are looked up by path.
 template <typename Entry, typename Value, typename ValueOf>
 std::vector<Value> MatchEntries(const std::vector<TDBasePair>& index,
+                                const std::vector<std::uint64_t>& hashes,
                                 const std::vector<std::uint32_t>& record_crcs,
                                 const std::optional<std::vector<Entry>>& entries,
                                 ValueOf value_of) {
@@ -59,7 +78,7 @@ std::vector<Value> MatchEntries(const std::vector<TDBasePair>& index,
   std::unordered_map<std::uint64_t, std::size_t> by_path;  // built only when needed
   constexpr std::size_t kAmbiguous = SIZE_MAX;
   for (std::size_t k = 0; k < index.size(); ++k) {
-    const std::uint64_t hash = PathHash(index[k].FilePath);
+    const std::uint64_t hash = hashes[k];
     const Entry* entry = nullptr;
     if (k < entries->size() && (*entries)[k].path_hash == hash) {
       entry = &(*entries)[k];
@@ -77,6 +96,14 @@ std::vector<Value> MatchEntries(const std::vector<TDBasePair>& index,
     if (entry != nullptr && entry->record_crc == record_crcs[slot]) values[slot] = value_of(*entry);
   }
   return values;
+}
+
+// Room for `count` records, left uninitialised: the load fills every byte of it.
+std::shared_ptr<FingerprintRecord[]> RecordBlock(std::size_t count) {
+  static_assert(std::is_trivially_copyable_v<FingerprintRecord> &&
+                std::is_trivially_destructible_v<FingerprintRecord>);
+  auto* room = static_cast<FingerprintRecord*>(::operator new(sizeof(FingerprintRecord) * count));
+  return {room, [](FingerprintRecord* block) { ::operator delete(block); }};
 }
 
 // Device, inode, size and modification time of every member of the set, as one text.
@@ -108,9 +135,11 @@ void Database::EnsureLocked() {
 
 void Database::Reset() {
   index_.clear();
+  ++index_generation_;
   records_.clear();
   stamps_.clear();
   digests_.clear();
+  refusals_.clear();
   last_sorted_ = -1;
   changed_ = true;
 }
@@ -192,33 +221,57 @@ void Database::LoadDatabase() {
     }
   }
 
-  std::vector<RecordPtr> records;
-  records.reserve(n);
-  std::vector<std::uint32_t> record_crcs;
-  record_crcs.reserve(n);
-  block.resize(kRecordSize * kChunkRecords);
-  while (records.size() < n) {
-    const std::size_t take = std::min(kChunkRecords, n - records.size());
-    records_file.ReadExact(block.data(), kRecordSize * take);
-    for (std::size_t i = 0; i < take; ++i) {
-      const std::span<const std::uint8_t, kRecordSize> bytes(block.data() + kRecordSize * i,
-                                                             kRecordSize);
-      records.push_back(std::make_shared<FingerprintRecord>(FingerprintRecord::ReadFrom(bytes)));
-      record_crcs.push_back(RecordCrc(bytes));
+  // Read in large blocks side by side, each thread its share of the file; the records of one
+  // block live in one allocation (a record replaced later gets its own).
+  std::vector<RecordPtr> records(n);
+  std::vector<std::uint32_t> record_crcs(n);
+  RunInParts(threads_, n, kMinRecordsPerThread, [&](std::size_t begin, std::size_t end) {
+    std::vector<std::uint8_t> stored_bytes;  // only where the layouts differ
+    for (std::size_t first = begin; first < end; first += kChunkRecords) {
+      const std::size_t take = std::min(kChunkRecords, end - first);
+      const std::shared_ptr<FingerprintRecord[]> storage = RecordBlock(take);
+      const auto offset = static_cast<std::int64_t>(kRecordSize * first);
+      if constexpr (std::endian::native == std::endian::little) {
+        // The stored layout is the one in memory (checked at compile time), so the bytes go
+        // straight into place.
+        records_file.ReadExactAt(offset, storage.get(), kRecordSize * take);
+      } else {
+        stored_bytes.resize(kRecordSize * take);
+        records_file.ReadExactAt(offset, stored_bytes.data(), stored_bytes.size());
+        for (std::size_t i = 0; i < take; ++i) {
+          storage[i] = FingerprintRecord::ReadFrom(std::span<const std::uint8_t, kRecordSize>(
+              stored_bytes.data() + kRecordSize * i, kRecordSize));
+        }
+      }
+      for (std::size_t i = 0; i < take; ++i) {
+        std::array<std::uint8_t, kRecordSize> bytes{};
+        const std::uint8_t* stored = reinterpret_cast<const std::uint8_t*>(&storage[i]);
+        if constexpr (std::endian::native != std::endian::little) {
+          storage[i].WriteTo(bytes);
+          stored = bytes.data();
+        }
+        records[first + i] = RecordPtr(storage, &storage[i]);
+        record_crcs[first + i] =
+            RecordCrc(std::span<const std::uint8_t, kRecordSize>(stored, kRecordSize));
+      }
     }
-  }
+  });
 
+  const std::vector<std::uint64_t> hashes = PathHashes(index, threads_);
   std::vector<std::optional<FileStamp>> stamps = MatchEntries<StampEntry, std::optional<FileStamp>>(
-      index, record_crcs, ReadStamps(data_folder_ + kStampsFileName, MaxStampEntries(n)),
+      index, hashes, record_crcs, ReadStamps(data_folder_ + kStampsFileName, MaxStampEntries(n)),
       [](const StampEntry& entry) { return entry.stamp; });
   std::vector<FileDigests> digests = MatchEntries<DigestEntry, FileDigests>(
-      index, record_crcs, ReadDigests(data_folder_ + kDigestsFileName, MaxStampEntries(n)),
+      index, hashes, record_crcs, ReadDigests(data_folder_ + kDigestsFileName, MaxStampEntries(n)),
       [](const DigestEntry& entry) { return entry.digests; });
 
   index_ = std::move(index);
+  ++index_generation_;
   records_ = std::move(records);
   stamps_ = std::move(stamps);
   digests_ = std::move(digests);
+  refusals_ =
+      ReadRefusals(data_folder_ + kRefusalsFileName, kMaxRefusalsBytes).value_or(RefusedFiles{});
   last_sorted_ = last;
   MarkFilesSaved();
   // Files in another order than a sort leaves them are sorted and saved at the next chance.
@@ -284,6 +337,11 @@ void Database::SaveDatabase() {
   }
   const std::string digests = FormatDigests(digest_entries);
   set.Add(kDigestsFileName).Write(digests.data(), digests.size());
+  // Written once there is a refusal to keep, and from then on at every save.
+  if (!refusals_.empty() || Exists(data_folder_ + kRefusalsFileName)) {
+    const std::string refusals = FormatRefusals(refusals_);
+    set.Add(kRefusalsFileName).Write(refusals.data(), refusals.size());
+  }
   set.Commit();
   MarkFilesSaved();
 }

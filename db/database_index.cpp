@@ -55,6 +55,7 @@ void Database::SortIndexByName(int first, int last) {
   last = std::min<std::int64_t>(last, static_cast<std::int64_t>(index_.size()) - 1);
   if (last - first < 1) return;
   changed_ = true;
+  ++index_generation_;
   // An introsort rather than a plain quicksort: the same order for distinct names, and no
   // quadratic case or deep recursion whatever order the paths arrive in. Equal names may
   // stand in either order; lookups return one of them.
@@ -129,6 +130,28 @@ void Database::AddDigests(int position, const FileDigests& digests) {
   changed_ = true;
 }
 
+bool Database::IsKnownRefusal(std::string_view path, const FileState& state, bool cut_fields,
+                              bool extra_formats) const {
+  const auto found = refusals_.find(path);
+  return found != refusals_.end() && found->second.Holds(state, cut_fields, extra_formats);
+}
+
+void Database::RememberRefusal(const std::string& path, const RefusedStamp& refused) {
+  const auto [at, added] = refusals_.try_emplace(path, refused);
+  if (!added) {
+    if (at->second == refused) return;
+    at->second = refused;
+  }
+  changed_ = true;
+}
+
+void Database::ForgetRefusal(std::string_view path) {
+  const auto found = refusals_.find(path);
+  if (found == refusals_.end()) return;
+  refusals_.erase(found);
+  changed_ = true;
+}
+
 std::int64_t Database::TailMeasure() const {
   return static_cast<std::int64_t>(index_.size()) - last_sorted_;
 }
@@ -147,6 +170,7 @@ void Database::AutoSaveDatabase(Status& status) {
   if (TailMeasure() == 1 && !NeedsSave()) return;
   SortIndexByName(0, static_cast<int>(index_.size()) - 1);
   last_sorted_ = static_cast<std::int32_t>(index_.size()) - 1;
+  ++index_generation_;
   SaveDatabase();
 }
 
@@ -157,6 +181,7 @@ void Database::OptimizeDatabase(Status& status) {
   if (TailMeasure() > 1) {
     SortIndexByName(0, static_cast<int>(index_.size()) - 1);
     last_sorted_ = static_cast<std::int32_t>(index_.size()) - 1;
+    ++index_generation_;
   }
   const int last = last_sorted_;
   status.SetProgress(0);
@@ -180,6 +205,8 @@ void Database::OptimizeDatabase(Status& status) {
     if (keep[k]) survivors.push_back(std::move(index_[k]));
   }
   index_ = std::move(survivors);
+  ++index_generation_;
+  std::erase_if(refusals_, [](const auto& refused) { return !FileMayExist(refused.first); });
 
   // Second pass: renumber, so that entry i and record i belong together. Records dropped here
   // live on for as long as the run's fingerprint list still shares them.
@@ -207,6 +234,7 @@ void Database::OptimizeDatabase(Status& status) {
   stamps_ = std::move(restamped);
   digests_ = std::move(redigested);
   last_sorted_ = n - 1;
+  ++index_generation_;
   SaveDatabase();
   status.SetMaximum(100);
   status.SetProgress(100);

@@ -33,7 +33,7 @@ struct FingerprintWorkers::Job {
 struct FingerprintWorkers::Shared {
   FingerprintOptions options;
   int nice_value = 0;
-  std::mutex mutex;
+  mutable std::mutex mutex;
   std::condition_variable changed;
   bool stopping = false;
   int pending = 0;
@@ -53,6 +53,54 @@ struct FingerprintWorkers::Pool {
 };
 
 namespace {
+
+void Run(FingerprintWorkers::Shared& shared, FingerprintWorkers::Job& job);
+
+// The task oneTBB queues: what it carries is written by the queueing thread inside the
+// scheduler and read by a worker, and the scheduler's own ordering is invisible to a
+// ThreadSanitizer build, as is its reuse of the task's memory for the next one. The task marks
+// both hand-offs at its own address: the queueing thread's writes before the worker's reads,
+// and the worker's last use before the next task written there.
+class JobTask {
+ public:
+  JobTask(std::shared_ptr<FingerprintWorkers::Shared> shared, FingerprintWorkers::JobPtr job)
+      : shared_(std::move(shared)), job_(std::move(job)) {
+    MarkHandOff(&gate_);
+  }
+  JobTask(JobTask&& other) noexcept
+      : shared_(std::move(Taken(other).shared_)), job_(std::move(other.job_)) {
+    MarkHandOff(&other.gate_);
+    MarkHandOff(&gate_);
+  }
+  JobTask(const JobTask&) = delete;
+  JobTask& operator=(const JobTask&) = delete;
+  JobTask& operator=(JobTask&&) = delete;
+  ~JobTask() { TakeHandOff(&gate_); }
+  void operator()() const {
+    TakeHandOff(const_cast<Gate*>(&gate_));
+    Run(*shared_, *job_);
+    MarkHandOff(const_cast<Gate*>(&gate_));
+  }
+
+ private:
+  // Holds nothing; built before the other members and gone after them, so that whoever used
+  // this memory before has handed it over before they are written, and the next one finds
+  // them gone.
+  struct Gate {
+    Gate() { TakeHandOff(this); }
+    ~Gate() { MarkHandOff(this); }
+    Gate(const Gate&) = delete;
+    Gate& operator=(const Gate&) = delete;
+  };
+  static JobTask&& Taken(JobTask& other) {
+    TakeHandOff(&other.gate_);
+    return std::move(other);
+  }
+
+  Gate gate_;
+  std::shared_ptr<FingerprintWorkers::Shared> shared_;
+  FingerprintWorkers::JobPtr job_;
+};
 
 void Run(FingerprintWorkers::Shared& shared, FingerprintWorkers::Job& job) {
   bool skip = false;
@@ -99,12 +147,25 @@ FingerprintWorkers::JobPtr FingerprintWorkers::Submit(const std::string& path) {
     const std::lock_guard lock(shared_->mutex);
     ++shared_->pending;
   }
-  MarkHandOff(job.get());
-  pool_->arena.enqueue([shared = shared_, job] {
-    TakeHandOff(job.get());
-    Run(*shared, *job);
-  });
+  pool_->arena.enqueue(JobTask(shared_, job));
   return job;
+}
+
+int FingerprintWorkers::Unfinished() const {
+  const std::lock_guard lock(shared_->mutex);
+  return shared_->pending;
+}
+
+bool FingerprintWorkers::WaitUntilDoneOrBelow(const JobPtr& job, int unfinished,
+                                              const std::function<void()>& idle) {
+  std::unique_lock lock(shared_->mutex);
+  const auto ready = [&] { return job->done || shared_->pending < unfinished; };
+  while (!shared_->changed.wait_for(lock, std::chrono::milliseconds(100), ready)) {
+    lock.unlock();
+    idle();
+    lock.lock();
+  }
+  return job->done;
 }
 
 FingerprintOutcome FingerprintWorkers::Wait(const JobPtr& job, const std::function<void()>& idle) {

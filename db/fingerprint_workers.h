@@ -26,6 +26,12 @@ class FingerprintWorkers {
   FingerprintWorkers& operator=(const FingerprintWorkers&) = delete;
 
   JobPtr Submit(const std::string& path);
+  // Jobs submitted and not yet run to their end.
+  int Unfinished() const;
+  // Waits until `job` is done or fewer than `unfinished` jobs are left unfinished, calling
+  // `idle` about ten times a second meanwhile; true when `job` is done. The caller hands more
+  // files over on false, so the other workers go on while one decodes a large picture.
+  bool WaitUntilDoneOrBelow(const JobPtr& job, int unfinished, const std::function<void()>& idle);
   // The outcome of `job`, calling `idle` about ten times a second while it is not ready (the
   // window keeps answering during a long decode). Rethrows what the job threw.
   FingerprintOutcome Wait(const JobPtr& job, const std::function<void()>& idle);

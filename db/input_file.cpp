@@ -8,6 +8,10 @@ void InputFile::ReadExact(void* data, std::size_t size) {
   if (file_.ReadUpTo(data, size) != size) throw FormatError(path() + " ends early");
 }
 
+void InputFile::ReadExactAt(std::int64_t offset, void* data, std::size_t size) const {
+  if (file_.ReadUpToAt(offset, data, size) != size) throw FormatError(path() + " ends early");
+}
+
 bool LineReader::Fill() {
   position_ = 0;
   length_ = file_.ReadSome(buffer_.data(), buffer_.size());

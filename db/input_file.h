@@ -21,6 +21,9 @@ class InputFile {
   std::int64_t size() const { return file_.size(); }
   // Reads exactly `size` bytes; throws FormatError at the end of the file.
   void ReadExact(void* data, std::size_t size);
+  // Reads exactly `size` bytes from `offset` on, the file position left as it is (threads may
+  // share the file); throws FormatError at the end of the file.
+  void ReadExactAt(std::int64_t offset, void* data, std::size_t size) const;
   // Reads up to `size` bytes; 0 only at the end of the file.
   std::size_t ReadSome(void* data, std::size_t size) { return file_.ReadSome(data, size); }
 

@@ -9,6 +9,7 @@
 #include "core/error.h"
 #include "db/file_size.h"
 #include "db/fingerprint_workers.h"
+#include "db/parallel_parts.h"
 #include "image/fingerprint_file.h"
 #include "image/pixel_budget.h"
 
@@ -21,10 +22,15 @@ constexpr std::int64_t kRefreshEveryMs = 500;
 // without its time moving; its stamp is not trusted until it has been still for longer.
 constexpr std::int64_t kSettleNs = 2'000'000'000;
 
-// How far the window thread reads ahead of its commits: files handed to the workers per
-// worker, and files looked at in all (most of which a warm run reuses without decoding).
+// How far the window thread reads ahead of the file it decides: files handed to the workers and
+// not yet done, per worker, and files looked at in all (decoded ones waiting for their turn, and
+// those a warm run reuses without decoding).
 constexpr std::size_t kJobsPerWorker = 2;
 constexpr std::size_t kMaxLookAhead = 4096;
+// Files looked at (their states, their database positions) in one block, and at least per
+// thread of it.
+constexpr std::size_t kLookBlock = 2048;
+constexpr std::size_t kMinLooksPerThread = 256;
 
 std::int64_t CurrentTimeNs() {
   timespec now{};
@@ -74,60 +80,95 @@ Reuse ReuseOf(const Database& database, int known, const std::optional<FileState
   return same ? Reuse::kSizeOnly : Reuse::kNone;
 }
 
-enum class Commit { kReused, kFingerprinted, kRefused };
+enum class FileFate { kReused, kFingerprinted, kRefused };
 
-// The one decision of the phase for the file at `position`, in `state` (taken before any
-// decoding: a file that changes while it is decoded keeps the older time in its stamp and is
-// fingerprinted again at the next run). `fingerprint` is asked only when nothing stored can be
-// reused.
+// A refusal that the same bytes would meet again: the file is no picture, or a damaged or too
+// small one. A file that could not be read or ran out of memory may do better next time.
+bool IsLastingRefusal(RefusalKind kind) {
+  switch (kind) {
+    case RefusalKind::kNotAnImage:
+    case RefusalKind::kUndecodable:
+    case RefusalKind::kTooSmall: return true;
+    case RefusalKind::kUnreadable:
+    case RefusalKind::kOutOfMemory: return false;
+  }
+  return false;
+}
+
+// The file was refused before and has not changed since: it is refused again without a read.
+bool KnownRefusal(const Database& database, std::string_view path,
+                  const std::optional<FileState>& state, const Settings& settings) {
+  return state &&
+         database.IsKnownRefusal(path, *state, settings.CutsBorders(), settings.ExtraFormats);
+}
+
+// What the phase learns of a file before deciding it: its state (taken before any decoding: a
+// file that changes while it is decoded keeps the older time in its stamp and is fingerprinted
+// again at the next run) and its database position (FindInDatabase).
+struct LookedAt {
+  std::optional<FileState> state;
+  int known = -1;
+};
+
+// The one decision of the phase for the file at `position`. `fingerprint` is asked only when
+// nothing stored can be reused.
 template <typename Fingerprint>
-Commit CommitOrThrow(WorkingSets& sets, Database& database, const Settings& settings,
-                     std::size_t position, const std::optional<FileState>& state,
-                     Fingerprint& fingerprint) {
+FileFate DecideOrThrow(WorkingSets& sets, Database& database, const Settings& settings,
+                       std::size_t position, const LookedAt& looked, Fingerprint& fingerprint) {
   const std::string& path = sets.files.at(position).path;
-  const int known = database.FindInDatabase(path);
+  const std::optional<FileState>& state = looked.state;
+  const int known = looked.known;
   switch (ReuseOf(database, known, state, settings.CutsBorders())) {
     case Reuse::kStamped:
       sets.fingerprints.push_back(database.RecordOf(known));
       sets.digests.push_back(database.DigestsOf(known));
-      return Commit::kReused;
+      return FileFate::kReused;
     case Reuse::kStampedWithoutChangeTime:
       if (state) database.SetStamp(known, *StampOfFile(state, settings.CutsBorders()));
       sets.fingerprints.push_back(database.RecordOf(known));
       sets.digests.push_back(database.DigestsOf(known));
-      return Commit::kReused;
+      return FileFate::kReused;
     case Reuse::kSizeOnly:
       // The size alone vouches for the record's grid, never for the file's bytes: its digests
       // stay unknown until the file is read again.
       if (state) database.SetStamp(known, *StampOfFile(state, settings.CutsBorders()));
       sets.fingerprints.push_back(database.RecordOf(known));
       sets.digests.emplace_back();
-      return Commit::kReused;
+      return FileFate::kReused;
     case Reuse::kNone: break;
   }
+  if (KnownRefusal(database, path, state, settings)) return FileFate::kRefused;
   const FingerprintOutcome outcome = fingerprint();
-  if (!outcome.ok()) return Commit::kRefused;
+  if (!outcome.ok()) {
+    if (state && IsLastingRefusal(outcome.refusal().kind)) {
+      database.RememberRefusal(path, {.stamp = *StampOfFile(state, settings.CutsBorders()),
+                                      .extra_formats = settings.ExtraFormats});
+    } else {
+      database.ForgetRefusal(path);
+    }
+    return FileFate::kRefused;
+  }
+  database.ForgetRefusal(path);
   const std::optional<FileStamp> stamp = StampOfFile(state, settings.CutsBorders());
   const FileDigests& digests = outcome.digests();
   sets.fingerprints.push_back(
       known == -1 ? database.AppendRecord(path, outcome.record(), stamp, digests)
                   : database.ReplaceRecord(known, outcome.record(), stamp, digests));
   sets.digests.push_back(digests);
-  return Commit::kFingerprinted;
+  return FileFate::kFingerprinted;
 }
 
 template <typename Fingerprint>
-Commit CommitFile(WorkingSets& sets, Database& database, const Settings& settings,
-                  std::size_t position, const std::optional<FileState>& state,
-                  Fingerprint&& fingerprint) {
+FileFate DecideFile(WorkingSets& sets, Database& database, const Settings& settings,
+                    std::size_t position, const LookedAt& looked, Fingerprint&& fingerprint) {
   // Only the engine's errors and a failed allocation drop the file; a stop request
   // (Cancelled) is no Error and passes through.
   try {
-    return CommitOrThrow(sets, database, settings, position, state, fingerprint);
+    return DecideOrThrow(sets, database, settings, position, looked, fingerprint);
   } catch (const Error&) {
-    return Commit::kRefused;
+    return FileFate::kRefused;
   } catch (const std::bad_alloc&) {
-    return Commit::kRefused;
+    return FileFate::kRefused;
   }
 }
 
@@ -137,19 +178,19 @@ FingerprintOptions OptionsOf(const Settings& settings, PixelBudget* budget = nul
           .pixel_budget = budget};
 }
 
-// What follows every file, committed or dropped: the interval save, and a chance for the
+// What follows every file, kept or dropped: the interval save, and a chance for the
 // window to answer (a Stop click among them) after each decode.
-void AfterFile(Status& status, Database& database, const Settings& settings, Commit commit,
+void AfterFile(Status& status, Database& database, const Settings& settings, FileFate fate,
                LoadingCounts& counts) {
-  switch (commit) {
-    case Commit::kReused: ++counts.reused; break;
-    case Commit::kFingerprinted: ++counts.fingerprinted; break;
-    case Commit::kRefused: ++counts.failed; break;
+  switch (fate) {
+    case FileFate::kReused: ++counts.reused; break;
+    case FileFate::kFingerprinted: ++counts.fingerprinted; break;
+    case FileFate::kRefused: ++counts.failed; break;
   }
   if (settings.AllowAutoSaving && database.TailMeasure() >= settings.AutoSaveInterval) {
     database.AutoSaveDatabase(status);
   }
-  if (commit != Commit::kReused) status.ProcessMessages();
+  if (fate != FileFate::kReused) status.ProcessMessages();
   status.ThrowIfCancelled();
 }
 
@@ -187,65 +228,120 @@ void LoadEachInTurn(Status& status, WorkingSets& sets, Database& database, const
   while (position < sets.files.size()) {
     const std::string path = sets.files[position].path;
     progress.Next(path);
-    const Commit commit = CommitFile(sets, database, settings, position, QueryFileState(path),
+    const LookedAt looked{.state = QueryFileState(path), .known = database.FindInDatabase(path)};
+    const FileFate fate = DecideFile(sets, database, settings, position, looked,
                                      [&] { return FingerprintFile(path, options, scratch); });
-    if (commit == Commit::kRefused) {
+    if (fate == FileFate::kRefused) {
       Drop(sets, position);
     } else {
       ++position;
     }
-    AfterFile(status, database, settings, commit, counts);
+    AfterFile(status, database, settings, fate, counts);
   }
 }
 
-// A file read ahead of its commit: its state, and its job when the database had nothing to
-// reuse at the time it was looked at.
+// A file read ahead of its turn: what was learnt of it, under which index generation, whether
+// the database had nothing to reuse at the time, and its job once handed to the workers.
 struct Ahead {
-  std::optional<FileState> state;
+  LookedAt looked;
+  std::uint64_t generation = 0;
+  bool wants_decoding = false;
   FingerprintWorkers::JobPtr job;
 };
 
-// The same decisions and commits in the same order, with the decoding done by `workers`
-// ahead of the commits. A file whose stored record looked reusable when it was read ahead is
-// decided again at its commit, like every other, and decoded then if that no longer holds.
+// The files at `first` on, looked at side by side: their states and database positions, which
+// neither change the database nor depend on one another.
+std::vector<Ahead> LookAt(const WorkingSets& sets, const Database& database,
+                          const Settings& settings, std::size_t first, std::size_t count,
+                          int threads) {
+  std::vector<Ahead> looked(count);
+  RunInParts(threads, count, kMinLooksPerThread, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t i = begin; i < end; ++i) {
+      const std::string& path = sets.files[first + i].path;
+      Ahead& next = looked[i];
+      next.looked = {.state = QueryFileState(path), .known = database.FindInDatabase(path)};
+      next.generation = database.index_generation();
+      next.wants_decoding = ReuseOf(database, next.looked.known, next.looked.state,
+                                    settings.CutsBorders()) == Reuse::kNone &&
+                            !KnownRefusal(database, path, next.looked.state, settings);
+    }
+  });
+  return looked;
+}
+
+// The same decisions in the same order, with the files looked at in blocks on every thread and
+// the decoding done by `workers` ahead of their turn. A file whose stored record looked
+// reusable when it was read ahead is decided again in its turn, like every other, and decoded
+// then if that no longer holds; a position looked up before a sort moved the index is looked
+// up again. While the next file to decide is still decoding, the files behind it keep going to
+// the workers as theirs finish: a large picture at the head holds up the decisions, not the
+// other workers.
 void LoadEachWithWorkers(Status& status, WorkingSets& sets, Database& database,
                          const Settings& settings, int threads, LoadingCounts& counts) {
   LoadingProgress progress(status);
   PixelBudget budget(DefaultPixelBudgetBytes());
   const FingerprintOptions options = OptionsOf(settings, &budget);
   FingerprintWorkers workers(threads, options);
-  const std::size_t max_jobs = kJobsPerWorker * static_cast<std::size_t>(threads);
-  std::deque<Ahead> ahead;
-  std::size_t jobs = 0;
+  const int max_unfinished = static_cast<int>(kJobsPerWorker) * threads;
+  std::deque<Ahead> ahead;  // the files from `position` on, the next to decide first
+  std::size_t handed = 0;   // of `ahead`, those already offered to the workers
   std::size_t position = 0;
-  while (position < sets.files.size()) {
-    while (jobs < max_jobs && ahead.size() < kMaxLookAhead &&
-           position + ahead.size() < sets.files.size()) {
-      const std::string& path = sets.files[position + ahead.size()].path;
-      Ahead next{.state = QueryFileState(path), .job = nullptr};
-      const int known = database.FindInDatabase(path);
-      if (ReuseOf(database, known, next.state, settings.CutsBorders()) == Reuse::kNone) {
-        next.job = workers.Submit(path);
-        ++jobs;
-      }
+  // Looks at the next block of files when there is room for one; false when there is none.
+  const auto look_further = [&] {
+    const std::size_t first = position + ahead.size();
+    const std::size_t left = sets.files.size() - first;
+    if (left == 0 ||
+        (!ahead.empty() && kMaxLookAhead - ahead.size() < std::min(kLookBlock, left))) {
+      return false;
+    }
+    for (Ahead& next :
+         LookAt(sets, database, settings, first, std::min(kLookBlock, left), threads)) {
       ahead.push_back(std::move(next));
     }
-    const Ahead head = std::move(ahead.front());
+    return true;
+  };
+  const auto hand_over = [&] {
+    int unfinished = workers.Unfinished();
+    for (; handed < ahead.size() && unfinished < max_unfinished; ++handed) {
+      Ahead& next = ahead[handed];
+      if (!next.wants_decoding) continue;
+      next.job = workers.Submit(sets.files[position + handed].path);
+      ++unfinished;
+    }
+  };
+  const auto answer = [&] { status.ProcessMessages(); };
+  while (position < sets.files.size()) {
+    if (handed == ahead.size()) look_further();
+    hand_over();
+    if (handed == 0 && ahead.front().wants_decoding) {  // every worker busy with files behind it
+      ahead.front().job = workers.Submit(sets.files[position].path);
+      handed = 1;
+    }
+    if (const FingerprintWorkers::JobPtr job = ahead.front().job) {
+      while (!workers.WaitUntilDoneOrBelow(job, max_unfinished, answer)) {
+        if (handed == ahead.size() && !look_further()) break;
+        hand_over();
+      }
+    }
+    Ahead head = std::move(ahead.front());
     ahead.pop_front();
-    if (head.job) --jobs;
+    if (handed > 0) --handed;
     const std::string path = sets.files[position].path;
+    if (head.generation != database.index_generation()) {
+      head.looked.known = database.FindInDatabase(path);
+    }
     progress.Next(path);
-    const Commit commit =
-        CommitFile(sets, database, settings, position, head.state, [&]() -> FingerprintOutcome {
+    const FileFate fate =
+        DecideFile(sets, database, settings, position, head.looked, [&]() -> FingerprintOutcome {
           if (!head.job) return FingerprintFile(path, options);
-          return workers.Wait(head.job, [&] { status.ProcessMessages(); });
+          return workers.Wait(head.job, answer);
         });
-    if (commit == Commit::kRefused) {
+    if (fate == FileFate::kRefused) {
       Drop(sets, position);
     } else {
       ++position;
     }
-    AfterFile(status, database, settings, commit, counts);
+    AfterFile(status, database, settings, fate, counts);
   }
 }
 

@@ -14,10 +14,10 @@ namespace duovex {
 
 // The phase. Interval saves follow AutoSaveInterval while AllowAutoSaving is on; the final
 // save always happens. The files are decoded on `Settings::Threads` workers (one: on the
-// calling thread, file after file); whatever the count, the records are committed in list
-// order by the calling thread, with the same outcome. A stop request (Status::RequestCancel)
-// ends it after the current file: what was fingerprinted so far is sorted and saved, then
-// Cancelled is rethrown; files the workers decoded ahead are not committed.
+// calling thread, file after file); whatever the count, each file is decided (reused,
+// fingerprinted or dropped) in list order by the calling thread, with the same outcome. A stop
+// request (Status::RequestCancel) ends it after the current file: what was fingerprinted so far is
+// sorted and saved, then Cancelled is rethrown; files the workers decoded ahead are not used.
 // Returns how the files of a completed phase went.
 struct LoadingCounts {
   long long fingerprinted = 0;  // decoded and fingerprinted now

@@ -126,10 +126,14 @@ TEST(InterruptTest, CtrlCStopsTheRunAndKeepsTheFilesDoneSoFar) {
   }
 
   // The progress line (standard error is a terminal here) says how far the run has come; the
-  // first count above zero triggers Ctrl-C while most files are still to do.
+  // first count above zero triggers Ctrl-C while most files are still to do. One thread decodes
+  // them: the line shows a count only every 100 files and at most ten times a second, and with a
+  // worker per core a machine with many cores could decode the whole tree in less than that, so
+  // the Ctrl-C would find nothing left to stop. File after file, whenever the first count shows,
+  // hundreds of files are still ahead.
   int shown = 0;
   const CliResult stopped = RunCli(CliRun{
-      .args = {"scan", "--home", home, "--new", pictures},
+      .args = {"scan", "--home", home, "--new", pictures, "--threads", "1"},
       .stderr_on_terminal = true,
       .interrupt_when =
           [&](const std::string& err) {

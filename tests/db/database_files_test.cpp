@@ -2,6 +2,9 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <optional>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -282,6 +285,48 @@ TEST(DatabaseFiles, APathWithALineBreakIsNeverStored) {
   ASSERT_EQ(reopened.index().size(), 1u);
   EXPECT_EQ(reopened.index()[0].FilePath, "/plain.jpg");
   EXPECT_EQ(reopened.RecordOf(0)->Height, SampleRecord(2).Height);
+}
+
+// More records than one block of the load, read with one thread and with several: the same
+// index, records and stamps, and the files left as they were.
+TEST(DatabaseFiles, ALoadOnSeveralThreadsGivesTheOneThreadLists) {
+  constexpr int kRecords = 20'000;
+  DataFolder folder;
+  {
+    RecordingObserver observer;
+    Status status(observer);
+    Database database(folder.data());
+    database.OpenDatabase();
+    for (int k = 0; k < kRecords; ++k) {
+      // Every third record without a stamp, the others each with their own.
+      std::optional<FileStamp> stamp;
+      if (k % 3 != 0) stamp = FileStamp{.size = k, .mtime_ns = 7 * k, .ctime_ns = 9, .inode = 11u};
+      database.AppendRecord("/pics/" + std::to_string(k * 7919 % kRecords) + ".jpg",
+                            SampleRecord(k), stamp);
+    }
+    database.AutoSaveDatabase(status);
+    database.CloseDatabase();
+  }
+  const DatabaseFiles stored = folder.ReadAll();
+  const auto load = [&](int threads) {
+    auto database = std::make_unique<Database>(folder.data());
+    database->set_threads(threads);
+    database->LoadDatabase();
+    return database;
+  };
+  const std::unique_ptr<Database> reference = load(1);
+  ASSERT_EQ(reference->index().size(), std::size_t{kRecords});
+  for (const int threads : {2, 5}) {
+    SCOPED_TRACE("threads " + std::to_string(threads));
+    const std::unique_ptr<Database> loaded = load(threads);
+    EXPECT_EQ(loaded->index(), reference->index());
+    EXPECT_EQ(loaded->last_sorted(), reference->last_sorted());
+    for (int k = 0; k < kRecords; ++k) {
+      ASSERT_EQ(RecordBytes(*loaded->records()[k]), RecordBytes(*reference->records()[k])) << k;
+      ASSERT_EQ(loaded->StampOf(k), reference->StampOf(k)) << k;
+    }
+  }
+  EXPECT_TRUE(folder.ReadAll() == stored);
 }
 
 }  // namespace

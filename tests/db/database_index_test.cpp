@@ -190,5 +190,20 @@ TEST_F(DatabaseIndex, OptimizingSortsAnUnsortedTailInFirst) {
   EXPECT_EQ(database.RecordOf(0)->Height, SampleRecord('a').Height);
 }
 
+TEST_F(DatabaseIndex, OptimizingForgetsTheRefusalsOfFilesThatAreGone) {
+  Open({});
+  const std::string root = folder.root().path();
+  folder.root().Write("kept.gif", "x");
+  folder.root().Write("bad.gif", "not a picture");
+  database.AddToDatabase(root + "kept.gif", SampleRecord(1));
+  const RefusedStamp refused{.stamp = {.size = 13, .mtime_ns = 1}, .extra_formats = false};
+  database.RememberRefusal(root + "bad.gif", refused);
+  database.RememberRefusal(root + "gone.gif", refused);
+  database.OptimizeDatabase(status);
+  const RefusedFiles expected{{root + "bad.gif", refused}};
+  EXPECT_EQ(database.refusals(), expected);
+  EXPECT_EQ(ParseRefusals(folder.Read(kRefusalsFileName)), expected);
+}
+
 }  // namespace
 }  // namespace duovex

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "core/error.h"
+#include "db/refused_files.h"
 #include "image/fingerprint_file.h"
 #include "tests/db/db_fixtures.h"
 #include "tests/db/step_kill.h"
@@ -169,6 +170,91 @@ TEST_F(LoadingPhase, FilesThatCannotBeFingerprintedLeaveTheRunSilently) {
   EXPECT_EQ(status.log_text(), "T: Loading Files Started\r\nT: Loading Files Completed\r\n");
   EXPECT_TRUE(observer.errors.empty());
   EXPECT_EQ(folder.Read(kNamesFileName), good + "\r\n");
+}
+
+// A file refused once is remembered with its stamp: the next run refuses it again from the
+// companion, without writing anything; once it is a picture it is fingerprinted and forgotten.
+TEST_F(LoadingPhase, ARefusedFileIsRememberedUntilItChanges) {
+  for (const int threads : {1, 3}) {
+    SCOPED_TRACE("threads " + std::to_string(threads));
+    settings.Threads = threads;
+    const std::string bad = Write("bad" + std::to_string(threads) + ".bmp", "BM not really");
+    const std::string thin = Write("thin" + std::to_string(threads) + ".bmp", BmpBytes(9, 90, 9));
+    EXPECT_EQ(Run({bad, thin}).failed, 2);
+    Reopen();
+    const std::optional<RefusedFiles> stored = ParseRefusals(folder.Read(kRefusalsFileName));
+    ASSERT_TRUE(stored);
+    ASSERT_EQ(stored->count(bad), 1u);
+    EXPECT_EQ(stored->at(bad),
+              (RefusedStamp{.stamp = StampNow(bad, false), .extra_formats = false}));
+    EXPECT_EQ(stored->count(thin), 1u);
+
+    test::StepRecorder steps;
+    database.set_step_observer(&steps);
+    const LoadingCounts again = Run({bad, thin});
+    EXPECT_EQ(again.failed, 2);
+    EXPECT_TRUE(sets.files.empty());
+    EXPECT_TRUE(steps.steps.empty());  // nothing learnt, nothing written
+    database.set_step_observer(nullptr);
+
+    Write("bad" + std::to_string(threads) + ".bmp", BmpBytes(12, 12, 40));
+    EXPECT_EQ(Run({bad, thin}).fingerprinted, 1);
+    Reopen();
+    EXPECT_EQ(database.refusals().count(bad), 0u);
+    EXPECT_EQ(database.refusals().count(thin), 1u);
+  }
+}
+
+// A refusal planted for a good picture shows when the companion is trusted: the picture is
+// then left out without being read. Anything that tells the file or its reading apart, and
+// a damaged companion, has it fingerprinted.
+TEST_F(LoadingPhase, ARememberedRefusalHoldsOnlyForTheSameFileReadTheSameWay) {
+  struct Case {
+    const char* name;
+    std::function<void(RefusedStamp&)> change;  // the planted refusal against the file
+    bool flip_a_byte = false;
+    bool refused;
+  };
+  const Case cases[] = {
+      {.name = "unchanged", .change = [](RefusedStamp&) {}, .refused = true},
+      {.name = "older time",
+       .change = [](RefusedStamp& r) { r.stamp.mtime_ns -= 1; },
+       .refused = false},
+      {.name = "other inode",
+       .change = [](RefusedStamp& r) { r.stamp.inode += 1; },
+       .refused = false},
+      {.name = "made with cutting",
+       .change = [](RefusedStamp& r) { r.stamp.cut_fields = true; },
+       .refused = false},
+      {.name = "made with the extra formats",
+       .change = [](RefusedStamp& r) { r.extra_formats = true; },
+       .refused = false},
+      {.name = "time not trusted",
+       .change = [](RefusedStamp& r) { r.stamp.mtime_ns = kUntrustedTime; },
+       .refused = false},
+      {.name = "damaged companion",
+       .change = [](RefusedStamp&) {},
+       .flip_a_byte = true,
+       .refused = false},
+  };
+  int k = 0;
+  for (const Case& c : cases) {
+    for (const int threads : {1, 3}) {
+      SCOPED_TRACE(std::string(c.name) + ", threads " + std::to_string(threads));
+      settings.Threads = threads;
+      const std::string path = Write("good" + std::to_string(k++) + ".bmp", BmpBytes(12, 12, 70));
+      RefusedStamp planted{.stamp = StampNow(path, false), .extra_formats = false};
+      c.change(planted);
+      std::string bytes = FormatRefusals({{path, planted}});
+      if (c.flip_a_byte) bytes[30] = static_cast<char>(bytes[30] ^ 1);
+      database.CloseDatabase();
+      folder.Write(kRefusalsFileName, bytes);
+      database.OpenDatabase();
+      const LoadingCounts counts = Run({path});
+      EXPECT_EQ(counts.failed, c.refused ? 1 : 0);
+      EXPECT_EQ(counts.fingerprinted, c.refused ? 0 : 1);
+    }
+  }
 }
 
 struct ModeCase {
@@ -485,7 +571,7 @@ TEST_F(LoadingPhase, WithWorkersAStopStillEndsAfterTheCurrentFile) {
   settings.Threads = 8;
   const std::string a = AddFile("a.bmp", BmpBytes(10, 10, 1));
   for (int k = 0; k < 20; ++k) AddFile("n" + std::to_string(k) + ".bmp", BmpBytes(10, 10, 2));
-  // The first refresh comes before the first commit, while the workers decode ahead.
+  // The first refresh comes before the first file is decided, while the workers decode ahead.
   observer.on_process_messages = [&] { status.RequestCancel(); };
   EXPECT_THROW(LoadFiles(status, sets, database, settings), Cancelled);
   EXPECT_EQ(sets.fingerprints.size(), 1u);

@@ -1,0 +1,125 @@
+// Makes the setting of a warm rescan at scale without decoding anything: a tree of N sparse
+// files of 20 KB to 3 MB (default 1,000,000 in folders of 1,000, dated a day back) and a home
+// folder whose database already holds a record and a trusted stamp for every one of them, as a
+// first scan would have left it. The records are seeded photo-like fingerprints (smooth grids with
+// noise around varied means and proportions), so the comparison has ordinary work to do; the files
+// themselves are never decoded, since their stamps match.
+//
+//   build/bench/warm_tree_maker DIR [--files=N] [--cut-fields]
+//
+// Then time the rescan as a whole process, for instance
+//   duovex-cli scan --quiet --home DIR/home --new DIR/pics [--cut-fields]
+// and remove DIR afterwards.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <stdexcept>
+#include <string>
+
+#include "core/fingerprint_record.h"
+#include "core/status.h"
+#include "db/database.h"
+#include "db/file_size.h"
+#include "db/loading_phase.h"
+#include "tests/support/recording_observer.h"
+
+namespace {
+
+// A fingerprint like a photograph's: a gradient over the grid plus noise around seeded means.
+duovex::FingerprintRecord PhotoLikeRecord(std::mt19937& random, std::int32_t file_size,
+                                          bool cut_fields) {
+  static constexpr int kShapes[][2] = {{4000, 3000}, {3000, 4000}, {1920, 1080},
+                                       {800, 600},   {1024, 1024}, {640, 480}};
+  const auto& shape = kShapes[random() % std::size(kShapes)];
+  duovex::FingerprintRecord record;
+  record.Width = shape[0];
+  record.Height = shape[1];
+  std::uniform_int_distribution<int> base(20, 235);
+  std::uniform_int_distribution<int> slope(-6, 6);
+  std::uniform_int_distribution<int> noise(-10, 10);
+  std::int64_t totals[3] = {0, 0, 0};
+  for (int channel = 0; channel < 3; ++channel) {
+    const int start = base(random);
+    const int across = slope(random);
+    const int down = slope(random);
+    for (int column = 0; column < duovex::kGridBands; ++column) {
+      for (int row = 0; row < duovex::kGridBands; ++row) {
+        const int value = std::clamp(start + across * column + down * row + noise(random), 0, 255);
+        record.Cell(column, row, channel) = value;
+        totals[channel] += value;
+      }
+    }
+  }
+  const int cells = duovex::kGridBands * duovex::kGridBands;
+  record.MeanBlue = static_cast<std::int32_t>((totals[0] + cells / 2) / cells);
+  record.MeanGreen = static_cast<std::int32_t>((totals[1] + cells / 2) / cells);
+  record.MeanRed = static_cast<std::int32_t>((totals[2] + cells / 2) / cells);
+  record.FileSize = file_size;
+  if (cut_fields) record.CropState = duovex::kCropStateDone;
+  return record;
+}
+
+// A sparse file of `size` bytes starting with `bytes`: no two files of the tree have one size,
+// as photographs seldom do, so the equal-size shortcut of the comparison stays the exception.
+void WriteFile(const std::string& path, const std::string& bytes, off_t size,
+               const timespec (&times)[2]) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) ||
+      ::ftruncate(fd, size) != 0 || ::futimens(fd, times) != 0 || ::close(fd) != 0) {
+    throw std::runtime_error("cannot write " + path);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: %s DIR [--files=N] [--cut-fields]\n", argv[0]);
+    return 2;
+  }
+  const std::string root = argv[1];
+  long files = 1'000'000;
+  bool cut_fields = false;
+  for (int i = 2; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--files=", 8) == 0) files = std::atol(argv[i] + 8);
+    if (std::strcmp(argv[i], "--cut-fields") == 0) cut_fields = true;
+  }
+  std::filesystem::create_directories(root + "/home/Data");
+  const auto day_ago = std::chrono::duration_cast<std::chrono::seconds>(
+                           std::chrono::system_clock::now().time_since_epoch())
+                           .count() -
+                       86400;
+  const timespec times[2] = {{day_ago, 0}, {day_ago, 0}};
+
+  duovex::RecordingObserver observer;
+  duovex::Status status(observer);
+  duovex::Database database(root + "/home/Data/");
+  database.OpenDatabase();
+  std::mt19937 random(2027);
+  const std::int64_t now_ns = std::int64_t{day_ago + 86400} * 1'000'000'000;
+  for (long i = 0; i < files; ++i) {
+    const std::string folder = root + "/pics/f" + std::to_string(i / 1000);
+    if (i % 1000 == 0) std::filesystem::create_directories(folder);
+    const std::string path = folder + "/p" + std::to_string(i) + (i % 7 == 0 ? ".bmp" : ".jpg");
+    // Only the stamps are read on a warm run.
+    WriteFile(path, "picture " + std::to_string(i), 20'000 + 3 * static_cast<off_t>(i), times);
+    const std::optional<duovex::FileState> state = duovex::QueryFileState(path);
+    if (!state) throw std::runtime_error("cannot examine " + path);
+    database.AppendRecord(
+        path, PhotoLikeRecord(random, static_cast<std::int32_t>(state->size), cut_fields),
+        duovex::MakeStamp(*state, cut_fields, now_ns));
+  }
+  database.AutoSaveDatabase(status);
+  database.CloseDatabase();
+  std::printf("%ld files under %s/pics, their database in %s/home/Data\n", files, root.c_str(),
+              root.c_str());
+  return 0;
+}
