@@ -490,14 +490,11 @@ QString ResultsPage::RemovedFileNote(int row, int side) const {
     case RemovalMethod::kReflink:
     case RemovalMethod::kHardLink:
     case RemovalMethod::kSymLink: {
-      const std::int32_t kept = side == 1 ? pair.second : pair.first;
-      const bool known = kept >= 0 && static_cast<std::size_t>(kept) < app_.sets.files.size();
+      const WorkingFile* kept = app_.sets.FileOfRow(row, side == 1 ? 2 : 1);
       return QStringLiteral("Replaced %1 by %2%3")
           .arg(path, QString::fromStdString(LinkKindText(MethodOf(app_.settings))),
-               known ? QStringLiteral(" to ") +
-                           QString::fromStdString(
-                               app_.sets.files[static_cast<std::size_t>(kept)].path)
-                     : QString());
+               kept != nullptr ? QStringLiteral(" to ") + QString::fromStdString(kept->path)
+                               : QString());
     }
   }
   return QStringLiteral("Erased %1").arg(path);
