@@ -121,9 +121,11 @@ AutoDeleteResult AutoDelete(Status& status, WorkingSets& sets, const Settings& s
     return std::min(sets.rows.Count(), static_cast<int>(sets.pairs.size()));
   };
   // Which file of the row goes: the second, unless it is protected and the first is not (the
-  // protected copy is the one kept, whatever the rating says); 0 when the row stays.
+  // protected copy is the one kept, whatever the rating says); 0 when the row stays, as a pair
+  // a decision covers always does.
   const auto victim_of = [&](int row) {
     const PairEntry& pair = sets.pairs[static_cast<std::size_t>(row)];
+    if (pair.decided != 0) return 0;
     const int which = ChooseVictim(pair, sets.files, action);
     const std::int32_t file = which == 1 ? pair.first : pair.second;
     return which != 0 && !failed_files.contains(file) ? which : 0;
@@ -132,7 +134,9 @@ AutoDeleteResult AutoDelete(Status& status, WorkingSets& sets, const Settings& s
   for (int pass = 0; pass < passes && !action.halted(); ++pass) {
     while (kept < rows() && victim_of(kept) == 0) {
       const PairEntry& pair = sets.pairs[static_cast<std::size_t>(kept)];
-      if (ChooseVictim(pair, sets.files, action) == 0) ++result.protected_pairs;
+      if (pair.decided == 0 && ChooseVictim(pair, sets.files, action) == 0) {
+        ++result.protected_pairs;
+      }
       ++kept;
     }
     if (kept < rows()) {
@@ -191,7 +195,7 @@ AutoDeletePlan PlanAutoDelete(const std::vector<PairEntry>& pairs,
   AutoDeletePlan plan;
   std::set<std::int32_t> gone;
   for (const PairEntry& pair : pairs) {
-    if (gone.contains(pair.first) || gone.contains(pair.second)) continue;
+    if (pair.decided != 0 || gone.contains(pair.first) || gone.contains(pair.second)) continue;
     const int which = ChooseVictim(pair, files, action);
     if (which == 0) {
       ++plan.protected_pairs;

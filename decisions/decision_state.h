@@ -1,0 +1,30 @@
+#pragma once
+// The decisions as a running program holds them: read from Data/Decisions once, on first use,
+// and written back after every change.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "decisions/decision.h"
+#include "decisions/decision_match.h"
+
+namespace duovex {
+
+struct DecisionState {
+  bool loaded = false;
+  DecisionBook book;
+  // The file could not be taken in (a later version wrote it, or it could not be read): nothing
+  // of it applies, and nothing is written over it, so its decisions survive.
+  bool write_refused = false;
+  // The "Show decided pairs" switch: decided pairs stay in the list, marked, instead of leaving
+  // it. Never stored.
+  bool show_decided = false;
+  // Ids decided in this process, the latest last: what an undo takes back.
+  std::vector<std::int64_t> made;
+  // Built from the book when a run needs it, dropped when the book changes.
+  std::shared_ptr<const DecisionIndex> index;
+};
+
+}  // namespace duovex
