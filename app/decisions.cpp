@@ -16,8 +16,9 @@ namespace {
 
 void Refuse(bool write_refused, const std::string& path) {
   if (write_refused) {
-    throw Error(path + " could not be read, or was written by a newer version of Duovex: it is "
-                       "not changed");
+    throw Error(path +
+                " could not be read, or was written by a newer version of Duovex: it is "
+                "not changed");
   }
 }
 
@@ -57,6 +58,7 @@ DecisionBook& LoadedDecisions(Application& app) {
       read.newer_version = true;
     }
     for (const std::string& warning : read.warnings) app.status.Log(": " + warning);
+    state.warnings = read.warnings;
     state.book = std::move(read.book);
     state.write_refused = read.newer_version;
     state.index.reset();
@@ -119,6 +121,16 @@ std::int64_t DecideOnFiles(Application& app, DecisionKind kind,
 
 DecisionsFile::DecisionsFile(const std::string& data_folder)
     : lock_(data_folder), path_(DecisionsPath(data_folder)), read_(ReadDecisions(path_)) {}
+
+std::int64_t DecisionsFile::Decide(DecisionKind kind, const std::vector<std::string>& paths,
+                                   bool& added) {
+  Refuse(read_.newer_version, path_);
+  const std::size_t before = read_.book.decisions.size();
+  const std::int64_t id = AddDecision(read_.book, NewDecision(kind, paths, LocalTimeText()));
+  added = read_.book.decisions.size() != before;
+  if (added) Save();
+  return id;
+}
 
 void DecisionsFile::Save() {
   Refuse(read_.newer_version, path_);

@@ -20,7 +20,8 @@ std::string DecisionsPath(const std::string& data_folder);
 std::string HiddenByDecisionsText(long long pairs);
 
 // The decisions, read from Data/Decisions on the first call of the process; the file's warnings
-// (damaged lines, a newer version) go to the operations log then, once.
+// (damaged lines, a newer version) go to the operations log then, once, and stay in
+// DecisionState::warnings.
 DecisionBook& LoadedDecisions(Application& app);
 
 // Between the comparison and the results phase: with decisions, the pairs they cover leave the
@@ -47,6 +48,9 @@ class DecisionsFile {
 
   DecisionBook& book() { return read_.book; }
   const std::vector<std::string>& warnings() const { return read_.warnings; }
+  // A decision on files by path (see NewDecision), saved at once; `added` says whether it is new
+  // or was already there under the returned id.
+  std::int64_t Decide(DecisionKind kind, const std::vector<std::string>& paths, bool& added);
   // Throws Error for a file of a newer version, IoError when it cannot be written.
   void Save();
 

@@ -38,7 +38,16 @@ std::string FormatLines(const std::vector<std::string>& list_lines) {
   return out;
 }
 
-std::string FormatTsv(const WorkingSets& sets) {
+// The name of the decision covering a pair, as the decisions file writes it; null for none.
+const char* DecidedName(std::uint8_t decided) {
+  switch (decided) {
+    case kDecidedNotDuplicate: return "not-duplicate";
+    case kDecidedKeepAll: return "keep-all";
+    default: return nullptr;
+  }
+}
+
+std::string FormatTsv(const WorkingSets& sets, bool with_decided) {
   std::string out;
   for (const PairEntry& pair : sets.pairs) {
     const WorkingFile& first = sets.files[pair.first];
@@ -50,6 +59,11 @@ std::string FormatTsv(const WorkingSets& sets) {
     AppendFloat(out, first.Rating());
     out += '\t';
     AppendFloat(out, second.Rating());
+    if (with_decided) {
+      const char* decided = DecidedName(pair.decided);
+      out += '\t';
+      out += decided != nullptr ? decided : "-";
+    }
     out += '\n';
   }
   return out;
@@ -89,7 +103,7 @@ void AppendJsonTolerance(std::string& out, std::uint8_t flags) {
   out += ']';
 }
 
-std::string FormatJson(const WorkingSets& sets, bool with_tolerance) {
+std::string FormatJson(const WorkingSets& sets, bool with_tolerance, bool with_decided) {
   std::string out = "{";
   AppendJsonKey(out, "files");
   AppendJsonInteger(out, static_cast<std::int64_t>(sets.files.size()));
@@ -109,6 +123,16 @@ std::string FormatJson(const WorkingSets& sets, bool with_tolerance) {
       AppendJsonKey(out, "tolerance");
       AppendJsonTolerance(out, sets.pairs[k].tolerance);
     }
+    if (with_decided) {
+      out += ',';
+      AppendJsonKey(out, "decided");
+      const char* decided = DecidedName(sets.pairs[k].decided);
+      if (decided != nullptr) {
+        AppendJsonString(out, decided);
+      } else {
+        out += "null";
+      }
+    }
     out += '}';
   }
   out += "]}\n";
@@ -119,11 +143,12 @@ std::string FormatJson(const WorkingSets& sets, bool with_tolerance) {
 
 std::string TsvField(const std::string& path) { return EscapeTabField(path); }
 
-std::string FormatResults(OutputFormat format, const WorkingSets& sets, bool with_tolerance) {
+std::string FormatResults(OutputFormat format, const WorkingSets& sets, bool with_tolerance,
+                          bool with_decided) {
   CheckPairs(sets);
   switch (format) {
-    case OutputFormat::kTsv: return FormatTsv(sets);
-    case OutputFormat::kJson: return FormatJson(sets, with_tolerance);
+    case OutputFormat::kTsv: return FormatTsv(sets, with_decided);
+    case OutputFormat::kJson: return FormatJson(sets, with_tolerance, with_decided);
     case OutputFormat::kLines: break;
   }
   return FormatLines(sets.rows.Texts());

@@ -3,9 +3,11 @@
 #include <cstdio>
 #include <string>
 
+#include "app/decisions.h"
 #include "app/operations.h"
 #include "app/pipeline.h"
 #include "cli/commands.h"
+#include "cli/decisions_home.h"
 #include "cli/exit_status.h"
 #include "cli/output_formats.h"
 #include "cli/progress_line.h"
@@ -33,6 +35,19 @@ bool AutoDelete(Application& app, ProgressLine& progress) {
   return false;
 }
 
+// The decisions file's warnings, and how many pairs the decisions hid (said only when some were,
+// so runs without decisions print as before).
+void ReportDecisions(const Application& app, ProgressLine& progress) {
+  const bool hidden = app.last_run.decided_hidden > 0;
+  if (app.decisions.warnings.empty() && !hidden) return;
+  progress.ClearProgressLine();
+  ReportDecisionWarnings(app.decisions.warnings);
+  if (hidden) {
+    std::fprintf(stderr, "duovex-cli: %s\n",
+                 HiddenByDecisionsText(app.last_run.decided_hidden).c_str());
+  }
+}
+
 }  // namespace
 
 int RunScan(const CommandLine& line) {
@@ -43,8 +58,11 @@ int RunScan(const CommandLine& line) {
   SetFolderLists(line, app);
   ApplyProcessPriority(app.settings.ProcessPriority);
 
+  app.decisions.show_decided = line.show_decided;
+
   const StopOnInterrupt stop(app.status);
   const RunOutcome outcome = duovex::RunScan(app);
+  ReportDecisions(app, progress);
   if (outcome == RunOutcome::kStopped || stop.Interrupted()) {
     // What the loading phase fingerprinted is kept; nothing goes to standard output.
     session.Close();
@@ -55,7 +73,8 @@ int RunScan(const CommandLine& line) {
     return kExitError;  // the pipeline has reported the error
   }
 
-  const std::string output = FormatResults(line.format, app.sets, app.settings.TolerantMatching);
+  const std::string output =
+      FormatResults(line.format, app.sets, app.settings.TolerantMatching, line.show_decided);
   // Unlike the Results page's button, an empty result list is saved too: a script that asked
   // for a file should get one.
   if (line.save) SaveResultsList(app, ForceResultsExtension(*line.save));

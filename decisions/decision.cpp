@@ -35,8 +35,7 @@ std::vector<std::string> SortedHashes(const Decision& decision) {
 }  // namespace
 
 bool SameDecision(const Decision& a, const Decision& b) {
-  return a.kind == b.kind && a.files.size() == b.files.size() &&
-         SortedHashes(a) == SortedHashes(b);
+  return a.kind == b.kind && a.files.size() == b.files.size() && SortedHashes(a) == SortedHashes(b);
 }
 
 std::string DecisionKey(const Decision& decision) {

@@ -16,7 +16,10 @@ namespace duovex {
 inline constexpr const char* kDecisionsFileName = "Decisions";
 
 // The kinds keep the values of PairEntry::decided (0 there is a pair no decision covers).
-enum class DecisionKind : std::uint8_t { kNotDuplicate = kDecidedNotDuplicate, kKeepAll = kDecidedKeepAll };
+enum class DecisionKind : std::uint8_t {
+  kNotDuplicate = kDecidedNotDuplicate,
+  kKeepAll = kDecidedKeepAll
+};
 
 // "not-duplicate" and "keep-all", as the file and the command line write them.
 std::string_view DecisionKindName(DecisionKind kind);
@@ -25,16 +28,16 @@ std::string_view DecisionKindTitle(DecisionKind kind);
 bool ParseDecisionKind(std::string_view name, DecisionKind& kind);
 
 struct DecidedFile {
-  std::string hash;        // XXH3-128 of the bytes, 32 lower-case hex digits
-  std::int64_t size = 0;   // bytes; lets a run hash only files of a size some decision names
-  std::string path;        // where the file was last seen (informative only, never matched)
+  std::string hash;       // XXH3-128 of the bytes, 32 lower-case hex digits
+  std::int64_t size = 0;  // bytes; lets a run hash only files of a size some decision names
+  std::string path;       // where the file was last seen (informative only, never matched)
   bool operator==(const DecidedFile&) const = default;
 };
 
 struct Decision {
   std::int64_t id = 0;  // unique in its file, never reused (the file keeps the next number)
   DecisionKind kind = DecisionKind::kNotDuplicate;
-  std::string time;  // local time YYYY-MM-DDThh:mm:ss
+  std::string time;                // local time YYYY-MM-DDThh:mm:ss
   std::vector<DecidedFile> files;  // two or more
   bool operator==(const Decision&) const = default;
 };

@@ -79,7 +79,8 @@ std::optional<Decision> ParseDecision(std::string_view body) {
     const auto size = Number(f[i]);
     auto path = UnescapeTabField(f[i + 2]);
     if (!size || !IsHash(f[i + 1]) || !path) return std::nullopt;
-    decision.files.push_back({.hash = std::string(f[i + 1]), .size = *size, .path = std::move(*path)});
+    decision.files.push_back(
+        {.hash = std::string(f[i + 1]), .size = *size, .path = std::move(*path)});
   }
   return decision;
 }

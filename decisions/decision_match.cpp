@@ -48,8 +48,7 @@ bool DecisionIndex::Covers(std::uint32_t decision, const ContentHash& a,
 }
 
 std::vector<std::uint8_t> DecisionIndex::Mark(const std::vector<PairEntry>& pairs,
-                                              const SizeOf& size_of,
-                                              const HashOf& hash_of) const {
+                                              const SizeOf& size_of, const HashOf& hash_of) const {
   std::vector<std::uint8_t> marks(pairs.size(), 0);
   if (Empty()) return marks;
   std::unordered_map<std::int32_t, std::optional<ContentHash>> known;

@@ -21,6 +21,8 @@ struct DecisionState {
   // The "Show decided pairs" switch: decided pairs stay in the list, marked, instead of leaving
   // it. Never stored.
   bool show_decided = false;
+  // What reading the file found wrong (damaged lines, a newer version), for a front end to show.
+  std::vector<std::string> warnings;
   // Ids decided in this process, the latest last: what an undo takes back.
   std::vector<std::int64_t> made;
   // Built from the book when a run needs it, dropped when the book changes.

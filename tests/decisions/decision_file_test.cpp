@@ -56,7 +56,7 @@ TEST(DecisionFile, AMissingFileIsNoDecisionAndNoWarning) {
 struct DamageCase {
   const char* name;
   std::function<std::string(const std::string&)> damage;  // the good file's text -> damaged
-  std::vector<std::int64_t> ids;                           // the decisions that still apply
+  std::vector<std::int64_t> ids;                          // the decisions that still apply
   std::int64_t next_id;
   bool warned;
 };
@@ -75,44 +75,69 @@ std::size_t LineStart(const std::string& text, int n) {
 
 TEST(DecisionFile, DamagedLinesAreSkippedWithOneWarningAndTheRestApply) {
   const DamageCase cases[] = {
-      {.name = "intact", .damage = [](const std::string& t) { return t; },
-       .ids = {2, 5, 8}, .next_id = 9, .warned = false},
+      {.name = "intact",
+       .damage = [](const std::string& t) { return t; },
+       .ids = {2, 5, 8},
+       .next_id = 9,
+       .warned = false},
       {.name = "truncated in the last line",
        .damage = [](const std::string& t) { return t.substr(0, t.size() - 20); },
-       .ids = {2, 5}, .next_id = 9, .warned = true},
+       .ids = {2, 5},
+       .next_id = 9,
+       .warned = true},
       {.name = "one byte of a path changed",
        .damage = [](const std::string& t) { return ReplaceFirst(t, "/p/3.jpg", "/p/X.jpg"); },
-       .ids = {2, 8}, .next_id = 9, .warned = true},
+       .ids = {2, 8},
+       .next_id = 9,
+       .warned = true},
       {.name = "kind edited by hand",
        .damage = [](const std::string& t) { return ReplaceFirst(t, "keep-all", "not-duplicate"); },
-       .ids = {2, 8}, .next_id = 9, .warned = true},
+       .ids = {2, 8},
+       .next_id = 9,
+       .warned = true},
       {.name = "header damaged: ids from the entries",
        .damage = [](const std::string& t) { return ReplaceFirst(t, "\t9\t", "\t7\t"); },
-       .ids = {2, 5, 8}, .next_id = 9, .warned = true},
+       .ids = {2, 5, 8},
+       .next_id = 9,
+       .warned = true},
       {.name = "a line copied twice",
-       .damage = [](const std::string& t) {
-         const std::size_t a = LineStart(t, 1), b = LineStart(t, 2);
-         return t + t.substr(a, b - a);
-       },
-       .ids = {2, 5, 8}, .next_id = 9, .warned = true},
+       .damage =
+           [](const std::string& t) {
+             const std::size_t a = LineStart(t, 1), b = LineStart(t, 2);
+             return t + t.substr(a, b - a);
+           },
+       .ids = {2, 5, 8},
+       .next_id = 9,
+       .warned = true},
       {.name = "line ends of an editor",
-       .damage = [](const std::string& t) {
-         std::string out;
-         for (const char c : t) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
-         return out;
-       },
-       .ids = {2, 5, 8}, .next_id = 9, .warned = false},
+       .damage =
+           [](const std::string& t) {
+             std::string out;
+             for (const char c : t) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+             return out;
+           },
+       .ids = {2, 5, 8},
+       .next_id = 9,
+       .warned = false},
       {.name = "binary garbage between lines",
-       .damage = [](const std::string& t) {
-         return t.substr(0, LineStart(t, 2)) + std::string("\x00\xff\x01zz\t\t\n", 8) +
-                t.substr(LineStart(t, 2));
-       },
-       .ids = {2, 5, 8}, .next_id = 9, .warned = true},
-      {.name = "empty", .damage = [](const std::string&) { return std::string(); },
-       .ids = {}, .next_id = 1, .warned = false},
+       .damage =
+           [](const std::string& t) {
+             return t.substr(0, LineStart(t, 2)) + std::string("\x00\xff\x01zz\t\t\n", 8) +
+                    t.substr(LineStart(t, 2));
+           },
+       .ids = {2, 5, 8},
+       .next_id = 9,
+       .warned = true},
+      {.name = "empty",
+       .damage = [](const std::string&) { return std::string(); },
+       .ids = {},
+       .next_id = 1,
+       .warned = false},
       {.name = "only the header",
        .damage = [](const std::string& t) { return t.substr(0, LineStart(t, 1)); },
-       .ids = {}, .next_id = 9, .warned = false},
+       .ids = {},
+       .next_id = 9,
+       .warned = false},
   };
   for (const DamageCase& c : cases) {
     SCOPED_TRACE(c.name);
