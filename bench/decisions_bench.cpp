@@ -185,12 +185,16 @@ int main(int argc, char** argv) {
   Prepare(tree, files, decisions);
   for (const char* home : {"plain", "decided"}) {
     const std::string name = std::string("WarmScan/") + home;
-    benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State& state) {
-      RunFigures figures;
-      for (auto _ : state) figures = WarmScan(tree + "/" + home + "/", tree + "/pictures");
-      state.counters["pairs_listed"] = static_cast<double>(figures.pairs);
-      state.counters["pairs_hidden"] = static_cast<double>(figures.hidden);
-    })->Unit(benchmark::kMillisecond)->Iterations(5);
+    benchmark::RegisterBenchmark(
+        name.c_str(),
+        [=](benchmark::State& state) {
+          RunFigures figures;
+          for (auto _ : state) figures = WarmScan(tree + "/" + home + "/", tree + "/pictures");
+          state.counters["pairs_listed"] = static_cast<double>(figures.pairs);
+          state.counters["pairs_hidden"] = static_cast<double>(figures.hidden);
+        })
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(5);
   }
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

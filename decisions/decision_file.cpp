@@ -19,6 +19,10 @@ namespace duovex {
 namespace {
 
 constexpr std::string_view kMagic = "duovex-decisions";
+// Ids and the next id stay far below the end of their type, so counting on from a hand-edited
+// number can never overflow.
+constexpr std::int64_t kMaxId = std::int64_t{1} << 53;
+
 std::string CheckOf(std::string_view body) {
   char text[9];
   std::snprintf(text, sizeof text, "%08x",
@@ -70,7 +74,8 @@ std::optional<Decision> ParseDecision(std::string_view body) {
   if (f.size() < 9 || (f.size() - 3) % 3 != 0) return std::nullopt;
   Decision decision;
   const auto id = Number(f[0]);
-  if (!id || *id == 0 || !ParseDecisionKind(f[1], decision.kind) || !IsTime(f[2])) {
+  if (!id || *id == 0 || *id >= kMaxId || !ParseDecisionKind(f[1], decision.kind) ||
+      !IsTime(f[2])) {
     return std::nullopt;
   }
   decision.id = *id;
@@ -141,17 +146,18 @@ class DecisionsParser {
 
   void Header(std::string_view body) {
     const std::vector<std::string_view> f = SplitTabs(body);
-    const auto version = f.size() == 3 ? Number(f[1]) : std::nullopt;
-    const auto next = f.size() == 3 ? Number(f[2]) : std::nullopt;
-    if (f[0] != kMagic || !version || !next) {
+    // -1 for a missing or malformed number.
+    const std::int64_t version = f.size() == 3 ? Number(f[1]).value_or(-1) : -1;
+    const std::int64_t next = f.size() == 3 ? Number(f[2]).value_or(-1) : -1;
+    if (f[0] != kMagic || version < 0 || next < 0 || next >= kMaxId) {
       Damage();
-    } else if (*version > kDecisionsVersion) {
+    } else if (version > kDecisionsVersion) {
       read_.newer_version = true;
       read_.warnings.push_back(name_ +
                                " was written by a newer version of Duovex: its decisions are "
                                "not applied, and it is left as it is");
     } else {
-      stated_next_ = *next;
+      stated_next_ = next;
     }
   }
 

@@ -89,10 +89,10 @@ TEST_F(DecideCommandTest, ADecisionFollowsTheContentThroughARenameAndACopyUntilF
   const CliResult counted = Scan();
   EXPECT_NE(counted.err.find("2 pairs hidden by your decisions"), std::string::npos);
   // Shown on request, marked.
-  EXPECT_EQ(Pairs({"--show-decided"}),
-            (std::vector<std::string>{"a.jpg and renamed.jpg [Not a duplicate]",
-                                      "a.jpg and third.jpg",
-                                      "renamed.jpg [Not a duplicate] and third.jpg"}));
+  EXPECT_EQ(
+      Pairs({"--show-decided"}),
+      (std::vector<std::string>{"a.jpg and renamed.jpg [Not a duplicate]", "a.jpg and third.jpg",
+                                "renamed.jpg [Not a duplicate] and third.jpg"}));
 
   const CliResult forget = Cli({"decisions", "forget", "--all"});
   EXPECT_EQ(forget.exit_code, 0) << forget.err;
@@ -105,14 +105,15 @@ TEST_F(DecideCommandTest, KeepAllHidesTheGroupUntilANewFileJoinsIt) {
   ASSERT_EQ(Cli({"decide", "--keep-all", pictures + "a.jpg", pictures + "b.jpg"}).exit_code, 0);
   EXPECT_EQ(Pairs(), std::vector<std::string>{});
   WriteJpeg(pictures + "c.jpg", Picture(7, 240, 180), 50);
-  EXPECT_EQ(Pairs(), (std::vector<std::string>{"a.jpg and b.jpg", "a.jpg and c.jpg",
-                                               "b.jpg and c.jpg"}));
+  EXPECT_EQ(Pairs(),
+            (std::vector<std::string>{"a.jpg and b.jpg", "a.jpg and c.jpg", "b.jpg and c.jpg"}));
 }
 
 TEST_F(DecideCommandTest, DecisionsAreListedExportedImportedAndForgottenById) {
   ASSERT_EQ(Cli({"decide", "--not-duplicate", pictures + "a.jpg", pictures + "b.jpg"}).exit_code,
             0);
-  const CliResult again = Cli({"decide", "--not-duplicate", pictures + "b.jpg", pictures + "a.jpg"});
+  const CliResult again =
+      Cli({"decide", "--not-duplicate", pictures + "b.jpg", pictures + "a.jpg"});
   EXPECT_EQ(again.out, "Decision 1: Not a duplicate (already decided)\n");
   ASSERT_EQ(Cli({"decide", "--keep-all", pictures + "a.jpg", pictures + "other.jpg"}).exit_code, 0);
 
@@ -135,8 +136,10 @@ TEST_F(DecideCommandTest, DecisionsAreListedExportedImportedAndForgottenById) {
   ASSERT_EQ(Cli({"decisions", "export", carried}).exit_code, 0);
   TempFolder elsewhere;
   const std::string other = elsewhere.MakeFolder("home");
-  ASSERT_EQ(RunCli({"decide", "--home", other, "--not-duplicate", pictures + "a.jpg",
-                    pictures + "b.jpg"}).exit_code, 0);
+  ASSERT_EQ(
+      RunCli({"decide", "--home", other, "--not-duplicate", pictures + "a.jpg", pictures + "b.jpg"})
+          .exit_code,
+      0);
   const CliResult import = RunCli({"decisions", "--home", other, "import", carried});
   EXPECT_EQ(import.exit_code, 0) << import.err;
   EXPECT_EQ(import.out, "Imported 1 decision (1 already known)\n");
@@ -167,8 +170,7 @@ TEST_F(DecideCommandTest, ADamagedFileIsNamedOnceAndItsGoodLinesStillApply) {
   EXPECT_EQ(std::count(scan.err.begin(), scan.err.end(), '\n'), 2) << scan.err;
   EXPECT_NE(scan.err.find(path + ": 2 damaged lines skipped"), std::string::npos) << scan.err;
   // The next save keeps the good decision and drops the damage.
-  ASSERT_EQ(Cli({"decide", "--keep-all", pictures + "a.jpg", pictures + "other.jpg"}).exit_code,
-            0);
+  ASSERT_EQ(Cli({"decide", "--keep-all", pictures + "a.jpg", pictures + "other.jpg"}).exit_code, 0);
   const CliResult list = Cli({"decisions", "list"});
   EXPECT_EQ(list.err, "");
   EXPECT_EQ(std::count(list.out.begin(), list.out.end(), '\n'), 6) << list.out;
