@@ -113,7 +113,6 @@ std::int64_t DecideOnFiles(Application& app, DecisionKind kind,
   const std::int64_t id = AddDecision(book, NewDecision(kind, paths, LocalTimeText()));
   if (book.decisions.size() != before) {
     app.decisions.index.reset();
-    app.decisions.made.push_back(id);
     SaveDecisions(app);
   }
   return id;

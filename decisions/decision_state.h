@@ -23,8 +23,13 @@ struct DecisionState {
   bool show_decided = false;
   // What reading the file found wrong (damaged lines, a newer version), for a front end to show.
   std::vector<std::string> warnings;
-  // Ids decided in this process, the latest last: what an undo takes back.
-  std::vector<std::int64_t> made;
+  // What each press of a decision button did in this process, the latest last: what an undo
+  // takes back.
+  struct Step {
+    std::vector<std::int64_t> ids;  // the decisions it added
+    std::vector<PairEntry> pairs;   // the pairs that left the list for them, in list order
+  };
+  std::vector<Step> steps;
   // Built from the book when a run needs it, dropped when the book changes.
   std::shared_ptr<const DecisionIndex> index;
 };
