@@ -6,7 +6,6 @@
 #include <set>
 
 #include "app/decisions.h"
-#include "compare/file_contents.h"
 #include "decisions/new_decision.h"
 #include "removal/local_time.h"
 #include "results/result_groups.h"
@@ -43,26 +42,13 @@ int Decide(Application& app, DecisionKind kind,
     const std::int64_t id = AddDecision(book, std::move(decision));
     if (book.decisions.size() != before) step.ids.push_back(id);
   }
-  app.decisions.index.reset();
   if (!step.ids.empty()) SaveDecisions(app);
 
   WorkingSets& sets = app.sets;
-  const auto index = std::make_shared<const DecisionIndex>(book);
-  app.decisions.index = index;
-  FileContents contents(sets);
-  const std::vector<std::uint8_t> marks = index->Mark(
-      sets.pairs,
-      [&](std::int32_t file) {
-        const RecordPtr& record = sets.fingerprints.at(static_cast<std::size_t>(file));
-        return record ? std::int64_t{record->FileSize} : std::int64_t{-1};
-      },
-      [&](std::int32_t file) -> std::optional<ContentHash> {
-        const std::optional<std::string>& key = contents.KeyOf(file);
-        return key ? ParseContentHash(*key) : std::nullopt;
-      });
+  const std::vector<std::uint8_t> marks = MarkDecidedPairs(app);
   int left = 0;
   // From the bottom up, so the rows still to visit keep their numbers.
-  for (int row = static_cast<int>(sets.pairs.size()) - 1; row >= 0; --row) {
+  for (int row = static_cast<int>(marks.size()) - 1; row >= 0; --row) {
     if (marks[static_cast<std::size_t>(row)] == 0) continue;
     PairEntry pair = sets.pairs[static_cast<std::size_t>(row)];
     pair.decided = marks[static_cast<std::size_t>(row)];
@@ -125,7 +111,6 @@ bool UndoLastDecision(Application& app) {
   const DecisionState::Step step = std::move(state.steps.back());
   state.steps.pop_back();
   for (const std::int64_t id : step.ids) ForgetDecision(state.book, id);
-  state.index.reset();
   if (!step.ids.empty()) SaveDecisions(app);
 
   WorkingSets& sets = app.sets;

@@ -26,10 +26,10 @@ class FileContents {
   // True when both files could be read and hold the same bytes. Each file is read at most once
   // for the life of this object, and only when asked about. Not for several threads at once.
   bool Same(std::int32_t a, std::int32_t b);
-  // The key of one file (its hash, for the hashing constructor), read on the first call.
-  const std::optional<std::string>& KeyOf(std::int32_t file);
 
  private:
+  const std::optional<std::string>& KeyOf(std::int32_t file);
+
   ContentKey key_;
   std::vector<std::optional<std::string>> keys_;
   std::vector<bool> known_;

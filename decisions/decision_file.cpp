@@ -3,9 +3,9 @@
 #include <xxhash.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <charconv>
-#include <cstdio>
 #include <optional>
 #include <set>
 #include <utility>
@@ -23,21 +23,49 @@ constexpr std::string_view kMagic = "duovex-decisions";
 // number can never overflow.
 constexpr std::int64_t kMaxId = std::int64_t{1} << 53;
 
+std::uint32_t CheckValue(std::string_view body) {
+  return static_cast<std::uint32_t>(XXH32(body.data(), body.size(), 0));
+}
+
 std::string CheckOf(std::string_view body) {
-  char text[9];
-  std::snprintf(text, sizeof text, "%08x",
-                static_cast<unsigned>(XXH32(body.data(), body.size(), 0)));
+  constexpr char kDigits[] = "0123456789abcdef";
+  std::string text(8, '0');
+  std::uint32_t value = CheckValue(body);
+  for (int i = 7; i >= 0; --i, value >>= 4) text[static_cast<std::size_t>(i)] = kDigits[value & 15];
   return text;
 }
 
 std::string Sealed(const std::string& body) { return body + "\t" + CheckOf(body) + "\n"; }
+
+// Which bytes are lower-case hex digits: a constant table, since every run checks two hashes
+// and a check value on each of up to a hundred thousand lines.
+constexpr std::array<bool, 256> kLowerHex = [] {
+  std::array<bool, 256> table{};
+  for (const char c : std::string_view("0123456789abcdef")) {
+    table[static_cast<unsigned char>(c)] = true;
+  }
+  return table;
+}();
+
+bool IsLowerHex(std::string_view text) {
+  bool all = true;
+  for (const char c : text) all &= kLowerHex[static_cast<unsigned char>(c)];
+  return all;
+}
 
 // The line's text before its check value, when the check value matches.
 std::optional<std::string_view> Unsealed(std::string_view line) {
   const std::size_t tab = line.rfind('\t');
   if (tab == std::string_view::npos) return std::nullopt;
   const std::string_view body = line.substr(0, tab);
-  if (line.substr(tab + 1) != CheckOf(body)) return std::nullopt;
+  // Read back rather than written out: a hundred thousand lines are checked on every run.
+  const std::string_view check = line.substr(tab + 1);
+  std::uint32_t value = 0;
+  if (check.size() != 8 || !IsLowerHex(check) ||
+      std::from_chars(check.data(), check.data() + 8, value, 16).ec != std::errc() ||
+      value != CheckValue(body)) {
+    return std::nullopt;
+  }
   return body;
 }
 
@@ -60,34 +88,51 @@ std::optional<std::int64_t> Number(std::string_view text) {
   return value;
 }
 
-bool IsHash(std::string_view text) {
-  return text.size() == 32 && text.find_first_not_of("0123456789abcdef") == std::string_view::npos;
-}
+bool IsHash(std::string_view text) { return text.size() == 32 && IsLowerHex(text); }
 
+// The field was cut at tabs from a line cut at line feeds: only a CR is left to refuse.
 bool IsTime(std::string_view text) {
-  return text.size() == 19 && text.find_first_of("\t\r\n") == std::string_view::npos;
+  return text.size() == 19 && text.find('\r') == std::string_view::npos;
 }
 
-std::optional<Decision> ParseDecision(std::string_view body) {
-  const std::vector<std::string_view> f = SplitTabs(body);
+// Only the four escapes EscapeTabField writes, checked without unescaping.
+bool ValidEscapes(std::string_view text) {
+  // Most paths hold no backslash at all: jump from one to the next.
+  for (std::size_t i = text.find('\\'); i != std::string_view::npos; i = text.find('\\', i + 1)) {
+    if (++i == text.size()) return false;
+    const char c = text[i];
+    if (c != 't' && c != 'r' && c != 'n' && c != '\\') return false;
+  }
+  return true;
+}
+
+bool ParseDecisionLine(std::string_view body, DecisionLineView& view) {
+  view.files.clear();
   // ID KIND TIME, then at least two files of three fields each.
-  if (f.size() < 9 || (f.size() - 3) % 3 != 0) return std::nullopt;
-  Decision decision;
-  const auto id = Number(f[0]);
-  if (!id || *id == 0 || *id >= kMaxId || !ParseDecisionKind(f[1], decision.kind) ||
-      !IsTime(f[2])) {
-    return std::nullopt;
+  std::string_view rest = body;
+  const auto next_field = [&rest](std::string_view& field) {
+    if (rest.data() == nullptr) return false;
+    const std::size_t tab = rest.find('\t');
+    field = rest.substr(0, tab);
+    rest = tab == std::string_view::npos ? std::string_view() : rest.substr(tab + 1);
+    return true;
+  };
+  std::string_view id_text, kind_text;
+  if (!next_field(id_text) || !next_field(kind_text) || !next_field(view.time)) return false;
+  const auto id = Number(id_text);
+  if (!id || *id == 0 || *id >= kMaxId || !ParseDecisionKind(kind_text, view.kind) ||
+      !IsTime(view.time)) {
+    return false;
   }
-  decision.id = *id;
-  decision.time = std::string(f[2]);
-  for (std::size_t i = 3; i < f.size(); i += 3) {
-    const auto size = Number(f[i]);
-    auto path = UnescapeTabField(f[i + 2]);
-    if (!size || !IsHash(f[i + 1]) || !path) return std::nullopt;
-    decision.files.push_back(
-        {.hash = std::string(f[i + 1]), .size = *size, .path = std::move(*path)});
+  view.id = *id;
+  while (rest.data() != nullptr) {
+    std::string_view size_text, hash, path;
+    if (!next_field(size_text) || !next_field(hash) || !next_field(path)) return false;
+    const auto size = Number(size_text);
+    if (!size || !IsHash(hash) || !ValidEscapes(path)) return false;
+    view.files.push_back({.hash = hash, .size = *size, .escaped_path = path});
   }
-  return decision;
+  return view.files.size() >= 2;
 }
 
 std::vector<std::string_view> SplitLines(std::string_view text) {
@@ -104,44 +149,56 @@ std::vector<std::string_view> SplitLines(std::string_view text) {
 // Takes the lines of a file one by one, so a large file is never held whole.
 class DecisionsParser {
  public:
-  explicit DecisionsParser(std::string name) : name_(std::move(name)) {}
+  DecisionsParser(std::string name, const DecisionVisitor& visit)
+      : name_(std::move(name)), visit_(visit) {}
 
   void Line(std::string_view line) {
     ++number_;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);  // an editor's line end
-    if (read_.newer_version || line.empty()) return;
+    if (scan_.newer_version || line.empty()) return;
     const std::optional<std::string_view> body = Unsealed(line);
     if (body && number_ == 1 && body->starts_with(kMagic)) {
       Header(*body);
       return;
     }
-    std::optional<Decision> decision = body ? ParseDecision(*body) : std::nullopt;
     // A line copied twice by hand keeps its first copy; the second would make the id ambiguous.
-    if (!decision || !ids_.insert(decision->id).second) {
+    if (!body || !ParseDecisionLine(*body, view_) || !NewId(view_.id)) {
       Damage();
       return;
     }
-    highest_ = std::max(highest_, decision->id);
-    read_.book.decisions.push_back(std::move(*decision));
+    visit_(view_);
   }
 
-  DecisionsRead Finish() {
-    if (read_.newer_version) return std::move(read_);
+  DecisionsScan Finish() {
+    if (scan_.newer_version) return std::move(scan_);
     // The stated next number keeps forgotten ids unused; a damaged header falls back to the
     // entries, so no id is ever given twice.
-    read_.book.next_id = std::max(stated_next_.value_or(1), highest_ + 1);
+    const std::int64_t highest = ids_.empty() ? 0 : ids_.back();
+    scan_.next_id = std::max(stated_next_.value_or(1), highest + 1);
     if (damaged_ > 0) {
-      read_.warnings.push_back(name_ + ": " + std::to_string(damaged_) +
+      scan_.warnings.push_back(name_ + ": " + std::to_string(damaged_) +
                                (damaged_ == 1 ? " damaged line" : " damaged lines") +
                                " skipped (the first is line " + std::to_string(first_damaged_) +
                                "); the other decisions apply");
     }
-    return std::move(read_);
+    return std::move(scan_);
   }
 
  private:
   void Damage() {
     if (damaged_++ == 0) first_damaged_ = number_;
+  }
+
+  // Ids come ascending from the writer, so the sorted list mostly grows at its end.
+  bool NewId(std::int64_t id) {
+    if (ids_.empty() || id > ids_.back()) {
+      ids_.push_back(id);
+      return true;
+    }
+    const auto at = std::lower_bound(ids_.begin(), ids_.end(), id);
+    if (*at == id) return false;
+    ids_.insert(at, id);
+    return true;
   }
 
   void Header(std::string_view body) {
@@ -152,8 +209,8 @@ class DecisionsParser {
     if (f[0] != kMagic || version < 0 || next < 0 || next >= kMaxId) {
       Damage();
     } else if (version > kDecisionsVersion) {
-      read_.newer_version = true;
-      read_.warnings.push_back(name_ +
+      scan_.newer_version = true;
+      scan_.warnings.push_back(name_ +
                                " was written by a newer version of Duovex: its decisions are "
                                "not applied, and it is left as it is");
     } else {
@@ -162,24 +219,51 @@ class DecisionsParser {
   }
 
   std::string name_;
-  DecisionsRead read_;
+  const DecisionVisitor& visit_;
+  DecisionLineView view_;
+  DecisionsScan scan_;
   std::size_t number_ = 0;
   std::size_t damaged_ = 0;
   std::size_t first_damaged_ = 0;
   std::optional<std::int64_t> stated_next_;
-  std::set<std::int64_t> ids_;
-  std::int64_t highest_ = 0;
+  std::vector<std::int64_t> ids_;  // sorted
 };
+
+Decision DecisionOf(const DecisionLineView& view) {
+  Decision decision;
+  decision.id = view.id;
+  decision.kind = view.kind;
+  decision.time = std::string(view.time);
+  decision.files.reserve(view.files.size());
+  for (const DecisionLineView::File& file : view.files) {
+    decision.files.push_back({.hash = std::string(file.hash),
+                              .size = file.size,
+                              .path = UnescapeTabField(file.escaped_path).value_or("")});
+  }
+  return decision;
+}
+
+DecisionsRead Collected(DecisionsScan scan, DecisionBook book) {
+  DecisionsRead read;
+  read.newer_version = scan.newer_version;
+  read.warnings = std::move(scan.warnings);
+  if (!read.newer_version) {
+    read.book = std::move(book);
+    read.book.next_id = scan.next_id;
+  }
+  return read;
+}
 
 }  // namespace
 
-DecisionsRead ParseDecisions(std::string_view text, const std::string& name) {
-  DecisionsParser parser(name);
+DecisionsScan ScanDecisions(std::string_view text, const std::string& name,
+                            const DecisionVisitor& visit) {
+  DecisionsParser parser(name, visit);
   for (const std::string_view line : SplitLines(text)) parser.Line(line);
   return parser.Finish();
 }
 
-DecisionsRead ReadDecisions(const std::string& path) {
+DecisionsScan ScanDecisionsFile(const std::string& path, const DecisionVisitor& visit) {
   std::optional<InputFile> file;
   try {
     file.emplace(path);
@@ -187,12 +271,48 @@ DecisionsRead ReadDecisions(const std::string& path) {
     if (error.code() == ENOENT) return {};
     throw;
   }
-  DecisionsParser parser(path);
-  // LineReader also ends a line at a lone CR, which no line we write holds (paths escape it).
-  LineReader lines(*file);
-  std::string line;
-  while (lines.ReadLine(line)) parser.Line(line);
+  DecisionsParser parser(path, visit);
+  // Large blocks split at line feeds only, like ScanDecisions (no line we write holds a CR or a
+  // LF: paths escape them); a line torn by a block's end is carried into the next.
+  std::vector<char> block(std::size_t{1} << 20);
+  std::string carried;
+  for (;;) {
+    const std::size_t got = file->ReadSome(block.data(), block.size());
+    if (got == 0) break;
+    std::string_view text(block.data(), got);
+    for (;;) {
+      const std::size_t end = text.find('\n');
+      if (end == std::string_view::npos) {
+        carried.append(text);
+        break;
+      }
+      if (carried.empty()) {
+        parser.Line(text.substr(0, end));
+      } else {
+        carried.append(text.substr(0, end));
+        parser.Line(carried);
+        carried.clear();
+      }
+      text.remove_prefix(end + 1);
+    }
+  }
+  if (!carried.empty()) parser.Line(carried);
   return parser.Finish();
+}
+
+DecisionsRead ParseDecisions(std::string_view text, const std::string& name) {
+  DecisionBook book;
+  DecisionsScan scan = ScanDecisions(text, name, [&](const DecisionLineView& view) {
+    book.decisions.push_back(DecisionOf(view));
+  });
+  return Collected(std::move(scan), std::move(book));
+}
+
+DecisionsRead ReadDecisions(const std::string& path) {
+  DecisionBook book;
+  DecisionsScan scan = ScanDecisionsFile(
+      path, [&](const DecisionLineView& view) { book.decisions.push_back(DecisionOf(view)); });
+  return Collected(std::move(scan), std::move(book));
 }
 
 std::string DecisionLine(const Decision& decision) {

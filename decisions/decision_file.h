@@ -11,6 +11,8 @@
 // VERSION is 1; KIND is not-duplicate or keep-all; HASH the file's XXH3-128 in 32 lower-case hex
 // digits; PATH where the file was last seen.
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +31,33 @@ struct DecisionsRead {
   // written over (WriteDecisions refuses), so its entries survive.
   bool newer_version = false;
 };
+
+// One decision line as read, its texts pointing into the line: valid only during the call that
+// is given it. The path is still escaped (core/tab_field.h), and known to unescape.
+struct DecisionLineView {
+  std::int64_t id = 0;
+  DecisionKind kind = DecisionKind::kNotDuplicate;
+  std::string_view time;
+  struct File {
+    std::string_view hash;
+    std::int64_t size = 0;
+    std::string_view escaped_path;
+  };
+  std::vector<File> files;
+};
+using DecisionVisitor = std::function<void(const DecisionLineView&)>;
+
+struct DecisionsScan {
+  std::int64_t next_id = 1;
+  std::vector<std::string> warnings;  // as DecisionsRead's
+  bool newer_version = false;         // then no line was visited
+};
+
+// Every undamaged decision line in file order, without building the decisions: a run only
+// needs their kinds, hashes and sizes. A missing file visits nothing; IoError as ReadDecisions.
+DecisionsScan ScanDecisions(std::string_view text, const std::string& name,
+                            const DecisionVisitor& visit);
+DecisionsScan ScanDecisionsFile(const std::string& path, const DecisionVisitor& visit);
 
 // The content of a decisions file. `name` names it in the warning.
 DecisionsRead ParseDecisions(std::string_view text, const std::string& name);

@@ -3,12 +3,11 @@
 // and written back after every change.
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
+#include "core/working_sets.h"
 #include "decisions/decision.h"
-#include "decisions/decision_match.h"
 
 namespace duovex {
 
@@ -23,6 +22,7 @@ struct DecisionState {
   bool show_decided = false;
   // What reading the file found wrong (damaged lines, a newer version), for a front end to show.
   std::vector<std::string> warnings;
+  bool warned = false;  // the warnings were reported (once a process)
   // What each press of a decision button did in this process, the latest last: what an undo
   // takes back.
   struct Step {
@@ -30,8 +30,6 @@ struct DecisionState {
     std::vector<PairEntry> pairs;   // the pairs that left the list for them, in list order
   };
   std::vector<Step> steps;
-  // Built from the book when a run needs it, dropped when the book changes.
-  std::shared_ptr<const DecisionIndex> index;
 };
 
 }  // namespace duovex

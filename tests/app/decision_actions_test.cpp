@@ -18,8 +18,9 @@ struct DecisionActions : ::testing::Test, test::StartedApplication {
     std::vector<test::SetsFile> files;
     for (const auto& [name, bytes] : std::vector<std::pair<std::string, std::string>>{
              {"a.jpg", "first"}, {"b.jpg", "second"}, {"c.jpg", "third"}, {"d.jpg", "first"}}) {
-      files.push_back({.path = home.Write("pics/" + name, bytes),
-                       .record = test::MakeRecord(10, 10, static_cast<std::int32_t>(bytes.size()))});
+      files.push_back(
+          {.path = home.Write("pics/" + name, bytes),
+           .record = test::MakeRecord(10, 10, static_cast<std::int32_t>(bytes.size()))});
     }
     app.sets = test::MakeSets(files, {{0, 1}, {1, 2}, {2, 3}});
     for (const PairEntry& pair : app.sets.pairs) app.sets.rows.Add(ResultLine(app.sets, pair));
@@ -32,15 +33,16 @@ struct DecisionActions : ::testing::Test, test::StartedApplication {
 
 TEST_F(DecisionActions, NotADuplicateTakesOutTheRowsItCoversAndUndoBringsThemBack) {
   EXPECT_EQ(DecideOnRows(app, DecisionKind::kNotDuplicate, {0}), 1);
-  EXPECT_EQ(app.sets.rows.Texts(), (std::vector<std::string>{"b.jpg and c.jpg", "c.jpg and d.jpg"}));
+  EXPECT_EQ(app.sets.rows.Texts(),
+            (std::vector<std::string>{"b.jpg and c.jpg", "c.jpg and d.jpg"}));
   EXPECT_EQ(app.sets.pairs.size(), 2u);
   EXPECT_EQ(StoredDecisions(), 1u);
   EXPECT_EQ(observer.list_lines, app.sets.rows.Texts());
 
   ASSERT_TRUE(UndoLastDecision(app));
   EXPECT_EQ(StoredDecisions(), 0u);
-  EXPECT_EQ(app.sets.rows.Texts(), (std::vector<std::string>{"b.jpg and c.jpg", "c.jpg and d.jpg",
-                                                             "a.jpg and b.jpg"}));
+  EXPECT_EQ(app.sets.rows.Texts(),
+            (std::vector<std::string>{"b.jpg and c.jpg", "c.jpg and d.jpg", "a.jpg and b.jpg"}));
   EXPECT_EQ(app.sets.pairs.back(), (PairEntry{0, 1}));
   EXPECT_EQ(observer.list_lines, app.sets.rows.Texts());
   EXPECT_TRUE(app.sets.decided_pairs.empty());
