@@ -35,9 +35,10 @@ std::vector<std::optional<ContentHash>> RunFileHashes(const WorkingSets& sets,
   std::vector<std::optional<ContentHash>> hashes(files.size());
   const auto hash_part = [&](std::size_t begin, std::size_t end) {
     std::string hex;
+    std::vector<char> buffer;
     for (std::size_t i = begin; i < end; ++i) {
       const auto file = static_cast<std::size_t>(files[i]);
-      if (file < sets.files.size() && HashFileContent(sets.files[file].path, hex) == 0) {
+      if (file < sets.files.size() && HashFileContent(sets.files[file].path, hex, buffer) == 0) {
         hashes[i] = ParseContentHash(hex);
       }
     }

@@ -35,6 +35,11 @@ class ReadDescriptor {
 }  // namespace
 
 int HashFileContent(const std::string& path, std::string& hex) {
+  std::vector<char> buffer;
+  return HashFileContent(path, hex, buffer);
+}
+
+int HashFileContent(const std::string& path, std::string& hex, std::vector<char>& buffer) {
   const ReadDescriptor file(path);
   if (file.get() < 0) return errno;
   struct stat info {};
@@ -43,7 +48,7 @@ int HashFileContent(const std::string& path, std::string& hex) {
 
   const std::unique_ptr<XXH3_state_t, StateFree> state(XXH3_createState());
   if (!state || XXH3_128bits_reset(state.get()) != XXH_OK) return ENOMEM;
-  std::vector<char> buffer(1 << 16);
+  if (buffer.size() < (1 << 16)) buffer.resize(1 << 16);
   for (;;) {
     const ssize_t got = ::read(file.get(), buffer.data(), buffer.size());
     if (got < 0) {

@@ -3,6 +3,7 @@
 // restore can tell whether it brings back the same bytes.
 
 #include <string>
+#include <vector>
 
 namespace duovex {
 
@@ -10,5 +11,8 @@ namespace duovex {
 // of the open or read that failed (`hex` is then left as it was). Follows no special files:
 // anything but a regular file gives EINVAL.
 int HashFileContent(const std::string& path, std::string& hex);
+// The same, reading through `buffer` (grown as needed), so a caller hashing many small files
+// neither allocates nor clears a buffer for each.
+int HashFileContent(const std::string& path, std::string& hex, std::vector<char>& buffer);
 
 }  // namespace duovex
