@@ -31,6 +31,7 @@ int Decide(Application& app, DecisionKind kind,
            const std::vector<std::vector<std::int32_t>>& file_sets) {
   DecisionBook& book = LoadedDecisions(app);
   std::vector<Decision> made;
+  made.reserve(file_sets.size());
   const std::string time = LocalTimeText();
   for (const std::vector<std::int32_t>& files : file_sets) {
     made.push_back(NewDecision(kind, PathsOf(app.sets, files), time));

@@ -54,7 +54,9 @@ class DecideCommandTest : public ::testing::Test {
       std::string first = line.substr(0, and_at);
       std::string second = line.substr(and_at + 5);
       if (second < first) std::swap(first, second);
-      pairs.push_back(first + " and " + second);
+      first += " and ";
+      first += second;
+      pairs.push_back(std::move(first));
     }
     std::sort(pairs.begin(), pairs.end());
     return pairs;
