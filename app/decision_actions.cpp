@@ -58,6 +58,7 @@ int Decide(Application& app, DecisionKind kind,
     RemovePairRow(app.observer, sets, row);
     ++left;
   }
+  if (left > 0) app.observer.PairToShow(sets.rows.Selected());
   if (!step.ids.empty() || !step.pairs.empty()) app.decisions.steps.push_back(std::move(step));
   return left;
 }
@@ -127,6 +128,42 @@ bool UndoLastDecision(Application& app) {
   }
   if (!step.pairs.empty()) app.observer.RowsChanged(sets.rows, RowsChange::kAppended, first_new);
   return true;
+}
+
+void ShowDecidedPairs(Application& app, bool show) {
+  app.decisions.show_decided = show;
+  WorkingSets& sets = app.sets;
+  if (show) {
+    const int first_new = sets.rows.Count();
+    for (const PairEntry& pair : sets.decided_pairs) {
+      sets.pairs.push_back(pair);
+      AddResultRow(sets, ResultLine(sets, pair));
+    }
+    const bool added = !sets.decided_pairs.empty();
+    sets.decided_pairs.clear();
+    if (added) app.observer.RowsChanged(sets.rows, RowsChange::kAppended, first_new);
+    return;
+  }
+  std::vector<PairEntry> hidden;
+  for (int row = static_cast<int>(sets.pairs.size()) - 1; row >= 0; --row) {
+    if (sets.pairs[static_cast<std::size_t>(row)].decided == 0) continue;
+    hidden.insert(hidden.begin(), sets.pairs[static_cast<std::size_t>(row)]);
+    RemovePairRow(app.observer, sets, row);
+  }
+  sets.decided_pairs.insert(sets.decided_pairs.end(), hidden.begin(), hidden.end());
+  if (!hidden.empty()) app.observer.PairToShow(sets.rows.Selected());
+}
+
+bool ForgetDecisionNow(Application& app, std::int64_t id) {
+  if (!ForgetDecision(LoadedDecisions(app), id)) return false;
+  SaveDecisions(app);
+  return true;
+}
+
+std::size_t ForgetAllDecisionsNow(Application& app) {
+  const std::size_t forgotten = ForgetAllDecisions(LoadedDecisions(app));
+  if (forgotten > 0) SaveDecisions(app);
+  return forgotten;
 }
 
 }  // namespace duovex

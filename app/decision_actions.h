@@ -27,4 +27,13 @@ int DecideOnGroups(Application& app, DecisionKind kind, const std::vector<int>& 
 // it took out to the end of the list. False when there is nothing to take back.
 bool UndoLastDecision(Application& app);
 
+// The "Show decided pairs" switch: on, the pairs the decisions hid come back at the end of the
+// list, marked; off, every marked pair leaves it again. Also the next runs follow it.
+void ShowDecidedPairs(Application& app, bool show);
+
+// The Options page's list: forget one decision, or all; saved at once. Pairs they hid come back
+// at the next run. False when no decision has that id.
+bool ForgetDecisionNow(Application& app, std::int64_t id);
+std::size_t ForgetAllDecisionsNow(Application& app);
+
 }  // namespace duovex

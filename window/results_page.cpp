@@ -31,6 +31,7 @@
 #include "ui/named_label.h"
 #include "ui/preview_box.h"
 #include "ui/qt_text.h"
+#include "window/decision_bar.h"
 #include "window/group_view.h"
 #include "window/report_errors.h"
 #include "window/window_events.h"
@@ -237,6 +238,9 @@ ResultsPage::ResultsPage(Application& app, WindowEvents& events, QWidget* parent
   layout->addLayout(panels);
   layout->addWidget(NamedLabel(QStringLiteral("ToleranceLabel"), QString(), this));
   layout->addLayout(bottom, 1);
+  decision_bar_ = new DecisionBar(app_, events_, this);
+  layout->addWidget(decision_bar_);
+  decision_bar_->WatchKeysOf(list_);
 
   connect(list_, &ListBox::MouseUp, this, &ResultsPage::ListBox1MouseUp);
   connect(list_, &ListBox::KeyUp, this, &ResultsPage::ListBox1KeyUp);
@@ -354,6 +358,7 @@ void ResultsPage::PaintPair(const PairView& view) {
 // The list mirrors the engine's rows. Its signals are held while it follows the engine, so
 // that only the user's own selections reach the handlers (and from there the rows).
 void ResultsPage::RowsChanged(const ResultRows& rows, RowsChange change, int row) {
+  if (decision_bar_ != nullptr) decision_bar_->Refresh();
   const QSignalBlocker hold(list_);
   switch (change) {
     case RowsChange::kReset: {
