@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <utility>
 
 #include "app/application.h"
 #include "app/decision_actions.h"
@@ -68,10 +69,21 @@ bool DecisionBar::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
+void DecisionBar::TakeGroupsFrom(std::function<std::vector<int>()> selected_groups) {
+  selected_groups_ = std::move(selected_groups);
+}
+
 void DecisionBar::Decide(DecisionKind kind) {
+  const std::vector<int> groups = selected_groups_ ? selected_groups_() : std::vector<int>{};
   const int row = app_.sets.rows.Selected();
-  if (row < 0) return;
-  ReportErrors(events_, [&] { DecideOnRows(app_, kind, {row}); });
+  if (groups.empty() && row < 0) return;
+  ReportErrors(events_, [&] {
+    if (groups.empty()) {
+      DecideOnRows(app_, kind, {row});
+    } else {
+      DecideOnGroups(app_, kind, groups);
+    }
+  });
   Refresh();
 }
 

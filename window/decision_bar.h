@@ -6,6 +6,8 @@
 
 #include <QWidget>
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 class QCheckBox;
 class QLabel;
@@ -32,6 +34,9 @@ class DecisionBar : public QWidget {
   // N and K pressed in `view` (the result list) press the buttons. Taken before the view sees
   // them: a list would otherwise jump to a row starting with that letter first.
   void WatchKeysOf(QWidget* view);
+  // The groups selected in the group view while it is shown (numbered as FoldIntoGroups does);
+  // with any, a press decides on them instead of the selected row.
+  void TakeGroupsFrom(std::function<std::vector<int>()> selected_groups);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -41,6 +46,7 @@ class DecisionBar : public QWidget {
 
   Application& app_;
   WindowEvents& events_;
+  std::function<std::vector<int>()> selected_groups_;
   QPushButton* not_duplicate_;
   QPushButton* keep_all_;
   QPushButton* undo_;

@@ -25,8 +25,8 @@ DecisionsPage::DecisionsPage(Application& app, WindowEvents& events, QWidget* pa
   search_->setClearButtonEnabled(true);
   list_ = new QTreeWidget(this);
   list_->setObjectName(QStringLiteral("DecisionsList"));
-  list_->setHeaderLabels({QStringLiteral("No."), QStringLiteral("Decision"),
-                          QStringLiteral("Time"), QStringLiteral("Files")});
+  list_->setHeaderLabels({QStringLiteral("No."), QStringLiteral("Decision"), QStringLiteral("Time"),
+                          QStringLiteral("Files")});
   list_->setRootIsDecorated(false);
   list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
   list_->header()->setStretchLastSection(true);
@@ -61,8 +61,9 @@ void DecisionsPage::Refresh() {
           paths.filter(wanted, Qt::CaseInsensitive).isEmpty()) {
         continue;
       }
-      auto* item = new QTreeWidgetItem(list_, {QString::number(decision.id), kind,
-                                              ToQt(decision.time), paths.join(QStringLiteral("\n"))});
+      auto* item =
+          new QTreeWidgetItem(list_, {QString::number(decision.id), kind, ToQt(decision.time),
+                                      paths.join(QStringLiteral("\n"))});
       item->setData(0, Qt::UserRole, static_cast<qlonglong>(decision.id));
     }
   });

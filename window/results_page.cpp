@@ -241,6 +241,16 @@ ResultsPage::ResultsPage(Application& app, WindowEvents& events, QWidget* parent
   decision_bar_ = new DecisionBar(app_, events_, this);
   layout->addWidget(decision_bar_);
   decision_bar_->WatchKeysOf(list_);
+  decision_bar_->WatchKeysOf(group_view_);
+  decision_bar_->TakeGroupsFrom([this] {
+    if (!group_toggle_->isChecked()) return std::vector<int>{};
+    // As for Keep best: the groups are numbered as the list now stands.
+    if (regroup_->isActive()) {
+      regroup_->stop();
+      group_view_->Rebuild();
+    }
+    return group_view_->SelectedGroups();
+  });
 
   connect(list_, &ListBox::MouseUp, this, &ResultsPage::ListBox1MouseUp);
   connect(list_, &ListBox::KeyUp, this, &ResultsPage::ListBox1KeyUp);

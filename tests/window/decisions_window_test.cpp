@@ -108,6 +108,22 @@ class DecisionsWindowTest : public QObject {
     QCOMPARE(after, expected);
     QVERIFY(!run.fixture().Find<QPushButton>("UndoDecisionButton")->isEnabled());
   }
+  // Several groups selected in the group view are decided at once, each as a whole.
+  void SelectedGroupsAreDecidedTogether() {
+    test::PairRun run;
+    QTest::mouseClick(run.fixture().Find<QAbstractButton>("GroupViewToggle"), Qt::LeftButton);
+    auto* tree = run.fixture().Find<QTreeWidget>("GroupTree");
+    QVERIFY(tree != nullptr);
+    QCOMPARE(tree->topLevelItemCount(), 2);
+    tree->topLevelItem(0)->setSelected(true);
+    tree->topLevelItem(1)->setSelected(true);
+    Click(run, "NotDuplicateButton");
+    QVERIFY(run.Rows().isEmpty());
+    QTRY_COMPARE(tree->topLevelItemCount(), 0);
+    QCOMPARE(Hidden(run), QStringLiteral("4 pairs hidden by your decisions"));
+    Click(run, "UndoDecisionButton");
+    QCOMPARE(run.Rows().size(), 4);
+  }
 };
 
 int RunDecisionsWindowTest(int argc, char** argv) {
