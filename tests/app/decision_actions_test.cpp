@@ -4,6 +4,7 @@
 
 #include "app/decisions.h"
 #include "core/error.h"
+#include "decisions/new_decision.h"
 #include "results/result_list.h"
 #include "tests/app/started_application.h"
 #include "tests/results/results_fixtures.h"
@@ -68,6 +69,39 @@ TEST_F(DecisionActions, ARefusedPressDecidesNothing) {
   // Rows outside the list are no decision at all.
   EXPECT_EQ(DecideOnRows(app, DecisionKind::kNotDuplicate, {-1, 7}), 0);
   EXPECT_EQ(StoredDecisions(), 0u);
+}
+
+// Many files are hashed side by side: the marks are those of one thread, whatever the count.
+TEST(DecisionMarks, HashingOnSeveralThreadsMarksWhatOneThreadMarks) {
+  test::StartedApplication started;
+  Application& app = started.app;
+  constexpr int kFiles = 1200;
+  std::vector<test::SetsFile> files;
+  for (int i = 0; i < kFiles; ++i) {
+    // Sizes repeat, so the size filter lets many files through to their hashes.
+    const std::string bytes = std::to_string(i) + std::string(static_cast<std::size_t>(i % 7), 'x');
+    files.push_back({.path = started.home.Write("pics/" + std::to_string(i) + ".jpg", bytes),
+                     .record = test::MakeRecord(10, 10, static_cast<std::int32_t>(bytes.size()))});
+  }
+  std::vector<PairEntry> pairs;
+  for (int i = 0; i + 1 < kFiles; ++i) pairs.push_back({i, i + 1});
+  app.sets = test::MakeSets(files, pairs);
+  DecisionBook book;
+  for (int i = 0; i + 1 < kFiles; i += 3) {
+    book.decisions.push_back(NewDecision(DecisionKind::kNotDuplicate,
+                                         {app.sets.files[static_cast<std::size_t>(i)].path,
+                                          app.sets.files[static_cast<std::size_t>(i + 1)].path},
+                                         "2027-01-01T00:00:00"));
+    book.decisions.back().id = book.next_id++;
+  }
+  WriteDecisions(DecisionsPath(app.data_folder()), book);
+
+  std::vector<std::uint8_t> expected(pairs.size(), 0);
+  for (std::size_t k = 0; k < pairs.size(); k += 3) expected[k] = kDecidedNotDuplicate;
+  for (const int threads : {1, 4}) {
+    app.settings.Threads = threads;
+    EXPECT_EQ(MarkDecidedPairs(app), expected) << threads << " threads";
+  }
 }
 
 }  // namespace
