@@ -69,25 +69,6 @@ std::optional<std::string_view> Unsealed(std::string_view line) {
   return body;
 }
 
-std::vector<std::string_view> SplitTabs(std::string_view line) {
-  std::vector<std::string_view> fields;
-  for (;;) {
-    const std::size_t tab = line.find('\t');
-    fields.push_back(line.substr(0, tab));
-    if (tab == std::string_view::npos) return fields;
-    line.remove_prefix(tab + 1);
-  }
-}
-
-std::optional<std::int64_t> Number(std::string_view text) {
-  std::int64_t value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < 0) {
-    return std::nullopt;
-  }
-  return value;
-}
-
 bool IsHash(std::string_view text) { return text.size() == 32 && IsLowerHex(text); }
 
 // The field was cut at tabs from a line cut at line feeds: only a CR is left to refuse.
@@ -119,7 +100,7 @@ bool ParseDecisionLine(std::string_view body, DecisionLineView& view) {
   };
   std::string_view id_text, kind_text;
   if (!next_field(id_text) || !next_field(kind_text) || !next_field(view.time)) return false;
-  const auto id = Number(id_text);
+  const auto id = CountField(id_text);
   if (!id || *id == 0 || *id >= kMaxId || !ParseDecisionKind(kind_text, view.kind) ||
       !IsTime(view.time)) {
     return false;
@@ -128,7 +109,7 @@ bool ParseDecisionLine(std::string_view body, DecisionLineView& view) {
   while (rest.data() != nullptr) {
     std::string_view size_text, hash, path;
     if (!next_field(size_text) || !next_field(hash) || !next_field(path)) return false;
-    const auto size = Number(size_text);
+    const auto size = CountField(size_text);
     if (!size || !IsHash(hash) || !ValidEscapes(path)) return false;
     view.files.push_back({.hash = hash, .size = *size, .escaped_path = path});
   }
@@ -202,10 +183,10 @@ class DecisionsParser {
   }
 
   void Header(std::string_view body) {
-    const std::vector<std::string_view> f = SplitTabs(body);
+    const std::vector<std::string_view> f = SplitTabFields(body);
     // -1 for a missing or malformed number.
-    const std::int64_t version = f.size() == 3 ? Number(f[1]).value_or(-1) : -1;
-    const std::int64_t next = f.size() == 3 ? Number(f[2]).value_or(-1) : -1;
+    const std::int64_t version = f.size() == 3 ? CountField(f[1]).value_or(-1) : -1;
+    const std::int64_t next = f.size() == 3 ? CountField(f[2]).value_or(-1) : -1;
     if (f[0] != kMagic || version < 0 || next < 0 || next >= kMaxId) {
       Damage();
     } else if (version > kDecisionsVersion) {

@@ -34,23 +34,6 @@ std::string CheckOf(std::string_view body) {
 
 std::string Sealed(const std::string& body) { return body + "\t" + CheckOf(body) + "\n"; }
 
-std::vector<std::string_view> SplitTabs(std::string_view line) {
-  std::vector<std::string_view> fields;
-  for (;;) {
-    const std::size_t tab = line.find('\t');
-    fields.push_back(line.substr(0, tab));
-    if (tab == std::string_view::npos) return fields;
-    line.remove_prefix(tab + 1);
-  }
-}
-
-std::optional<std::int64_t> Number(std::string_view text) {
-  std::int64_t value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size() || value < 0) return std::nullopt;
-  return value;
-}
-
 template <typename Enum, std::size_t N>
 std::optional<Enum> Named(std::string_view text, const std::string_view (&names)[N]) {
   for (std::size_t i = 0; i < N; ++i) {
@@ -73,9 +56,9 @@ struct PendingLines {
 
 std::optional<RemovalRecord> ParseRemoval(const std::vector<std::string_view>& f) {
   if (f.size() != 8) return std::nullopt;
-  const auto action = Number(f[1]);
+  const auto action = CountField(f[1]);
   const auto method = Named<RemovalMethod>(f[3], kMethodNames);
-  const auto size = Number(f[4]);
+  const auto size = CountField(f[4]);
   auto original = UnescapeTabField(f[6]);
   auto destination = UnescapeTabField(f[7]);
   if (!action || !method || !size || !IsHash(f[5]) || !original || !destination) {
@@ -95,7 +78,7 @@ bool ParseLine(std::string_view line, JournalContent& content, PendingLines& pen
   const std::size_t last_tab = line.rfind('\t');
   if (last_tab == std::string_view::npos) return false;
   if (line.substr(last_tab + 1) != CheckOf(line.substr(0, last_tab))) return false;
-  const std::vector<std::string_view> f = SplitTabs(line.substr(0, last_tab));
+  const std::vector<std::string_view> f = SplitTabFields(line.substr(0, last_tab));
   if (f[0] == "removed" || f[0] == "pending") {
     std::optional<RemovalRecord> record = ParseRemoval(f);
     if (!record) return false;
@@ -109,7 +92,7 @@ bool ParseLine(std::string_view line, JournalContent& content, PendingLines& pen
     return true;
   }
   if (f[0] == "kept") {
-    const auto action = Number(f.size() == 5 ? f[1] : std::string_view());
+    const auto action = CountField(f.size() == 5 ? f[1] : std::string_view());
     auto original = UnescapeTabField(f.size() == 5 ? f[3] : std::string_view());
     if (!action || !original || original->empty() || f[4] != "-") return false;
     content.last_action = std::max(content.last_action, *action);
@@ -118,7 +101,7 @@ bool ParseLine(std::string_view line, JournalContent& content, PendingLines& pen
   }
   const auto kind = Named<Settlement>(f[0], kSettlementNames);
   if (!kind || f.size() != 5) return false;
-  const auto action = Number(f[1]);
+  const auto action = CountField(f[1]);
   auto destination = UnescapeTabField(f[3]);
   auto restored_to = UnescapeTabField(f[4] == "-" ? std::string_view() : f[4]);
   if (!action || !destination || !restored_to) return false;
