@@ -12,6 +12,7 @@
 #include "core/working_sets.h"
 #include "db/database.h"
 #include "db/loading_phase.h"
+#include "decisions/decision_state.h"
 
 namespace duovex {
 
@@ -21,6 +22,8 @@ struct RunCounts {
   long long files_found = 0;  // the file list the first phase made
   LoadingCounts loading;
   long long pairs = 0;
+  long long decided_hidden = 0;  // pairs the person's decisions left out of the list
+  long long decided_shown = 0;   // decided pairs kept in the list, marked ("Show decided pairs")
 };
 
 class Application {
@@ -50,6 +53,7 @@ class Application {
   // The space the last removal action freed ("Freed 1.2 MB."), when it used the garbage
   // folder's extras (folder structure, sidecars, links); empty otherwise.
   std::string last_removal_space;
+  DecisionState decisions;  // Data/Decisions (app/decisions.h)
 
  private:
   std::string exe_folder_;

@@ -1,6 +1,7 @@
 #include "app/pipeline.h"
 
 #include "app/database_size.h"
+#include "app/decisions.h"
 #include "collect/file_list_builder.h"
 #include "compare/candidate_search.h"
 #include "core/error.h"
@@ -53,6 +54,7 @@ void RunPhases(Application& app) {
 
   status.StartPhase(Phase::kResults);
   CompleteListedContentDigests(app.observer, sets, app.database);
+  ApplyDecisions(app);
   PrepareResults(status, sets, app.settings);
   app.last_run.pairs = static_cast<long long>(sets.pairs.size());
   status.FinishPhase(Phase::kResults);

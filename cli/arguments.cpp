@@ -94,7 +94,7 @@ constexpr unsigned kOnRating = kOnScan | kOnLoad;
 
 // clang-format off
 constexpr OptionSpec kOptions[] = {
-    {"--home", "DIR", kOnHome | kOnUndo,
+    {"--home", "DIR", kOnHome | kOnUndo | kOnDecide | kOnDecisions,
      "folder holding Data/ and Garbage/, created with its parents when missing (default: the "
      "folder of duovex-cli when run from its build folder, otherwise $XDG_DATA_HOME/duovex, "
      "that is ~/.local/share/duovex)",
@@ -140,7 +140,7 @@ constexpr OptionSpec kOptions[] = {
     {"--smaller-resolution-is-better", "", kOnRating,
      "rate the smaller resolution as the better one",
      [](CommandLine& l, std::string_view, std::string_view) { l.settings.smaller_resolution_is_better = true; }},
-    {"--format", "lines|tsv|json", kOnRating,
+    {"--format", "lines|tsv|json", kOnRating | kOnDecisions,
      "output (default lines: \"NAME1 and NAME2\"; tsv writes TAB, CR, LF and backslash in paths "
      "as \\t, \\r, \\n and \\\\)",
      [](CommandLine& l, std::string_view, std::string_view v) { l.format = ParseFormat(v); }},
@@ -196,7 +196,17 @@ constexpr OptionSpec kOptions[] = {
      "deletes the other, a pair of two is kept (repeatable; adds to the protected folders of "
      "Data/Options.ini)",
      [](CommandLine& l, std::string_view, std::string_view v) { l.protected_folders.emplace_back(v); }},
-    {"--all", "", kOnUndo, "restore the files of every removal that can still be undone",
+    {"--show-decided", "", kOnScan,
+     "also list the pairs your decisions hide, each marked with its decision",
+     [](CommandLine& l, std::string_view, std::string_view) { l.show_decided = true; }},
+    {"--not-duplicate", "", kOnDecide, "the files are different pictures: never pair them again",
+     [](CommandLine& l, std::string_view, std::string_view) { l.not_duplicate = true; }},
+    {"--keep-all", "", kOnDecide,
+     "the files are duplicates, all of them wanted: hide their group until a new file joins it",
+     [](CommandLine& l, std::string_view, std::string_view) { l.keep_all = true; }},
+    {"--all", "", kOnUndo | kOnDecisions,
+     "undo: restore the files of every removal that can still be undone; decisions forget: "
+     "forget every decision",
      [](CommandLine& l, std::string_view, std::string_view) { l.all = true; }},
     {"--quiet", "", kOnHome, "no progress line",
      [](CommandLine& l, std::string_view, std::string_view) { l.quiet = true; }},
@@ -246,6 +256,24 @@ constexpr CommandSpec kCommands[] = {
                     "numbered name. Erased files cannot come back.",
      .notes = "Exits with 1 when a file could not be restored; the others are restored all "
               "the same."},
+    {.name = "decide",
+     .command = Command::kDecide,
+     .operands = "FILE...",
+     .summary = "remember a decision about files",
+     .description = "Remembers that the files are not duplicates (--not-duplicate) or are "
+                    "duplicates all worth keeping (--keep-all), so later scans hide their pairs. "
+                    "The decision follows the files' content: renaming, moving or copying a file "
+                    "keeps it, changing its bytes ends it. Prints the decision's number.",
+     .notes = "Decisions live in Data/Decisions; the desktop program reads the same file."},
+    {.name = "decisions",
+     .command = Command::kDecisions,
+     .operands = "list|forget ID|export FILE|import FILE",
+     .summary = "list, forget, export or import decisions",
+     .description = "list prints the decisions with the files they name as last seen (--format "
+                    "lines or json); forget ID (or forget --all) forgets decisions; export FILE "
+                    "writes them to a file, and import FILE adds those of such a file (from "
+                    "another machine) that are not already known.",
+     .notes = "A decision about files that no longer exist is kept until it is forgotten."},
 };
 
 const OptionSpec* FindOption(std::string_view name) {
@@ -253,6 +281,34 @@ const OptionSpec* FindOption(std::string_view name) {
     if (spec.name == name) return &spec;
   }
   return nullptr;
+}
+
+void CheckDecisionsOperands(const CommandLine& line) {
+  if (line.files.empty()) throw UsageError("decisions needs list, forget, export or import");
+  const std::string& action = line.files.front();
+  const std::size_t operands = line.files.size() - 1;
+  if (action == "list") {
+    if (operands != 0) throw UsageError("decisions list takes no operand");
+    if (line.format == OutputFormat::kTsv) {
+      throw UsageError("decisions list prints lines or json, not tsv");
+    }
+  } else if (action == "forget") {
+    if (line.all == (operands == 1) || operands > 1) {
+      throw UsageError("decisions forget needs one decision number, or --all");
+    }
+    if (operands == 1 && (line.files[1].empty() || line.files[1].size() > 18 ||
+                          line.files[1].find_first_not_of("0123456789") != std::string::npos)) {
+      throw UsageError("decisions forget needs a decision number, not '" + line.files[1] + "'");
+    }
+  } else if (action == "export" || action == "import") {
+    if (operands != 1) throw UsageError("decisions " + action + " needs one file");
+  } else {
+    throw UsageError("decisions needs list, forget, export or import, not '" + action + "'");
+  }
+  if (line.all && action != "forget") throw UsageError("--all only applies to decisions forget");
+  if (line.format != OutputFormat::kLines && action != "list") {
+    throw UsageError("--format only applies to decisions list");
+  }
 }
 
 void CheckOperands(const CommandLine& line) {
@@ -264,6 +320,13 @@ void CheckOperands(const CommandLine& line) {
     case Command::kFingerprint:
       if (line.files.empty()) throw UsageError("fingerprint needs at least one image file");
       break;
+    case Command::kDecide:
+      if (line.not_duplicate == line.keep_all) {
+        throw UsageError("decide needs one of --not-duplicate and --keep-all");
+      }
+      if (line.files.size() < 2) throw UsageError("decide needs at least two files");
+      break;
+    case Command::kDecisions: CheckDecisionsOperands(line); break;
     default:
       if (!line.files.empty()) {
         throw UsageError(name + " takes no operand, found '" + line.files.front() + "'");
@@ -310,6 +373,8 @@ unsigned MaskOf(Command command) {
     case Command::kOptimizeDb: return kOnOptimize;
     case Command::kFingerprint: return kOnFingerprint;
     case Command::kUndo: return kOnUndo;
+    case Command::kDecide: return kOnDecide;
+    case Command::kDecisions: return kOnDecisions;
     default: return 0;
   }
 }

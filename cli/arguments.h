@@ -17,7 +17,17 @@
 
 namespace duovex::cli {
 
-enum class Command { kScan, kLoad, kOptimizeDb, kFingerprint, kUndo, kHelp, kVersion };
+enum class Command {
+  kScan,
+  kLoad,
+  kOptimizeDb,
+  kFingerprint,
+  kUndo,
+  kDecide,
+  kDecisions,
+  kHelp,
+  kVersion
+};
 enum class OutputFormat { kLines, kTsv, kJson };
 
 // A usage error: the text says what is wrong, in one line.
@@ -70,8 +80,13 @@ struct CommandLine {
   bool yes = false;
   bool quiet = false;
   bool log = false;
-  bool all = false;                // undo: every action still restorable
-  std::vector<std::string> files;  // load: the results file; fingerprint: the images
+  bool all = false;            // undo: every action still restorable; decisions forget: all
+  bool not_duplicate = false;  // decide
+  bool keep_all = false;       // decide
+  bool show_decided = false;   // scan: decided pairs listed too, marked
+  // load: the results file; fingerprint: the images; decide: the files; decisions: what to do
+  // (list, forget, export, import) and its operand
+  std::vector<std::string> files;
 
   bool HasFolderLists() const {
     return !new_folders.empty() || !scanned_folders.empty() || !excluded_folders.empty();
@@ -85,6 +100,8 @@ enum CommandMask : unsigned {
   kOnOptimize = 1u << 2,
   kOnFingerprint = 1u << 3,
   kOnUndo = 1u << 4,
+  kOnDecide = 1u << 5,
+  kOnDecisions = 1u << 6,
 };
 // The bit of a command; 0 for kHelp and kVersion.
 unsigned MaskOf(Command command);

@@ -38,6 +38,21 @@ void AppendPathCase(std::string& out, const std::string& pattern, std::string_vi
          "            return ;;\n";
 }
 
+// "files", or for operands that start with one of a few words ("list|forget ID|export FILE")
+// those words, quoted for the script: 'words:list forget export'.
+std::string OperandWords(std::string_view operands) {
+  if (operands.find('|') == std::string_view::npos) return "files";
+  std::string words;
+  for (std::string_view rest = operands; !rest.empty();) {
+    const std::size_t bar = rest.find('|');
+    const std::string_view choice = rest.substr(0, bar);
+    if (!words.empty()) words += ' ';
+    words += choice.substr(0, choice.find(' '));
+    rest = bar == std::string_view::npos ? std::string_view() : rest.substr(bar + 1);
+  }
+  return "'words:" + words + "'";
+}
+
 }  // namespace
 
 std::string BashCompletion() {
@@ -81,7 +96,7 @@ std::string BashCompletion() {
       if (option.AppliesTo(command.command)) out += std::string(option.name) + " ";
     }
     out += "--help'; operands=";
-    out += command.operands.empty() ? "no" : "files";
+    out += command.operands.empty() ? "no" : OperandWords(command.operands);
     out += " ;;\n";
   }
   out +=
@@ -89,7 +104,9 @@ std::string BashCompletion() {
       "    esac\n"
       "    if [[ $cur == -* ]]; then\n"
       "        COMPREPLY=($(compgen -W \"$options\" -- \"$cur\"))\n"
-      "    elif [[ $operands == files ]]; then\n"
+      "    elif [[ $operands == words:* ]] && (( COMP_CWORD == 2 )); then\n"
+      "        COMPREPLY=($(compgen -W \"${operands#words:}\" -- \"$cur\"))\n"
+      "    elif [[ $operands != no ]]; then\n"
       "        compopt -o filenames 2>/dev/null\n"
       "        COMPREPLY=($(compgen -f -- \"$cur\"))\n"
       "    fi\n"

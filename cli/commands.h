@@ -11,5 +11,7 @@ int RunLoad(const CommandLine& line);
 int RunOptimizeDb(const CommandLine& line);
 int RunFingerprint(const CommandLine& line);
 int RunUndo(const CommandLine& line);
+int RunDecide(const CommandLine& line);
+int RunDecisions(const CommandLine& line);
 
 }  // namespace duovex::cli

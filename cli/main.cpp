@@ -31,6 +31,8 @@ int Dispatch(const CommandLine& line) {
     case Command::kOptimizeDb: return cli::RunOptimizeDb(line);
     case Command::kFingerprint: return cli::RunFingerprint(line);
     case Command::kUndo: return cli::RunUndo(line);
+    case Command::kDecide: return cli::RunDecide(line);
+    case Command::kDecisions: return cli::RunDecisions(line);
     default: return cli::kExitUsage;
   }
 }

@@ -42,6 +42,15 @@ std::string FormatLines(const std::vector<std::string>& list_lines) {
   return out;
 }
 
+// The name of the decision covering a pair, as the decisions file writes it; null for none.
+const char* DecidedName(std::uint8_t decided) {
+  switch (decided) {
+    case kDecidedNotDuplicate: return "not-duplicate";
+    case kDecidedKeepAll: return "keep-all";
+    default: return nullptr;
+  }
+}
+
 constexpr std::string_view kTsvColumns[] = {"verdict",  "difference", "limit",   "rule",
                                             "content1", "content2",   "pixels1", "pixels2"};
 
@@ -91,6 +100,11 @@ std::string FormatTsv(const WorkingSets& sets, const OutputOptions& options) {
         out += '\t';
         out += TsvColumn(column, sets, *options.settings, row);
       }
+    }
+    if (options.with_decided) {
+      const char* decided = DecidedName(pair.decided);
+      out += '\t';
+      out += decided != nullptr ? decided : "-";
     }
     out += '\n';
   }
@@ -200,6 +214,16 @@ std::string FormatJson(const WorkingSets& sets, const OutputOptions& options) {
       AppendJsonTolerance(out, sets.pairs[k].tolerance);
     }
     if (with_verdicts) AppendJsonVerdict(out, sets, *options.settings, k);
+    if (options.with_decided) {
+      out += ',';
+      AppendJsonKey(out, "decided");
+      const char* decided = DecidedName(sets.pairs[k].decided);
+      if (decided != nullptr) {
+        AppendJsonString(out, decided);
+      } else {
+        out += "null";
+      }
+    }
     out += '}';
   }
   out += "]}\n";
@@ -232,6 +256,7 @@ OutputOptions OutputOptionsOf(const CommandLine& line, const Settings& settings)
   options.with_tolerance = settings.TolerantMatching;
   options.settings = &settings;
   options.columns = line.columns;
+  options.with_decided = line.show_decided;
   return options;
 }
 

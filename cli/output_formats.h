@@ -26,6 +26,10 @@ struct OutputOptions {
   // (null when unknown); TSV gets the columns asked for.
   const Settings* settings = nullptr;
   std::vector<std::string> columns;  // TSV: after the four of the plain table (IsTsvColumn)
+  // scan --show-decided: each TSV row ends in the decision covering its pair (not-duplicate,
+  // keep-all or -) and each JSON pair has "decided" (that name or null); the lines carry the
+  // mark their rows have.
+  bool with_decided = false;
 };
 std::string FormatResults(OutputFormat format, const WorkingSets& sets,
                           const OutputOptions& options);

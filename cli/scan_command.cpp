@@ -3,9 +3,11 @@
 #include <cstdio>
 #include <string>
 
+#include "app/decisions.h"
 #include "app/operations.h"
 #include "app/pipeline.h"
 #include "cli/commands.h"
+#include "cli/decisions_home.h"
 #include "cli/exit_status.h"
 #include "cli/output_formats.h"
 #include "cli/progress_line.h"
@@ -34,6 +36,19 @@ bool AutoDelete(Application& app, ProgressLine& progress) {
   return result.failures.empty();
 }
 
+// The decisions file's warnings, and how many pairs the decisions hid (said only when some were,
+// so runs without decisions print as before).
+void ReportDecisions(const Application& app, ProgressLine& progress) {
+  const bool hidden = app.last_run.decided_hidden > 0;
+  if (app.decisions.warnings.empty() && !hidden) return;
+  progress.ClearProgressLine();
+  ReportDecisionWarnings(app.decisions.warnings);
+  if (hidden) {
+    std::fprintf(stderr, "duovex-cli: %s\n",
+                 HiddenByDecisionsText(app.last_run.decided_hidden).c_str());
+  }
+}
+
 }  // namespace
 
 int RunScan(const CommandLine& line) {
@@ -44,8 +59,11 @@ int RunScan(const CommandLine& line) {
   SetFolderLists(line, app);
   ApplyProcessPriority(app.settings.ProcessPriority);
 
+  app.decisions.show_decided = line.show_decided;
+
   const StopOnInterrupt stop(app.status);
   const RunOutcome outcome = duovex::RunScan(app);
+  ReportDecisions(app, progress);
   if (outcome == RunOutcome::kStopped || stop.Interrupted()) {
     // What the loading phase fingerprinted is kept; nothing goes to standard output.
     session.Close();

@@ -37,12 +37,18 @@ struct WorkingFile {
   void SetRating(float rating) { slot = std::bit_cast<std::uint32_t>(rating); }
 };
 
+// PairEntry::decided: the decision of the person that covers a pair kept in the list (shown
+// marked on request); 0 for every other pair.
+inline constexpr std::uint8_t kDecidedNotDuplicate = 1;
+inline constexpr std::uint8_t kDecidedKeepAll = 2;
+
 struct PairEntry {
   std::int32_t first = 0;
   std::int32_t second = 0;
   // ToleranceFlag bits: what tolerant matching allowed for; 0 for every pair of the default
   // search.
   std::uint8_t tolerance = 0;
+  std::uint8_t decided = 0;
   bool operator==(const PairEntry&) const = default;
 };
 
@@ -60,6 +66,8 @@ struct WorkingSets {
   // Pairs whose rows left the list because one of their files was removed, kept so that an
   // undo can bring them back with the file.
   std::vector<PairEntry> removed_pairs;
+  // Pairs the person's decisions left out of this run's list, in pair order.
+  std::vector<PairEntry> decided_pairs;
 
   // Typed lookups of a row's pair and a pair's files: null outside the lists, so a caller
   // never indexes past them by hand. side 1 is the pair's first file, 2 its second.
@@ -100,6 +108,7 @@ struct WorkingSets {
     rows.Clear();
     orientations.clear();
     removed_pairs.clear();
+    decided_pairs.clear();
   }
 };
 

@@ -35,19 +35,29 @@ class ReadDescriptor {
 }  // namespace
 
 int HashFileContent(const std::string& path, std::string& hex) {
+  std::vector<char> buffer;
+  return HashFileContent(path, hex, buffer);
+}
+
+int HashFileContent(const std::string& path, std::string& hex, std::vector<char>& buffer) {
   const ReadDescriptor file(path);
   if (file.get() < 0) return errno;
-  return HashOpenFile(file.get(), hex);
+  return HashOpenFile(file.get(), hex, buffer);
 }
 
 int HashOpenFile(int fd, std::string& hex) {
+  std::vector<char> buffer;
+  return HashOpenFile(fd, hex, buffer);
+}
+
+int HashOpenFile(int fd, std::string& hex, std::vector<char>& buffer) {
   struct stat info {};
   if (::fstat(fd, &info) != 0) return errno;
   if (!S_ISREG(info.st_mode)) return EINVAL;
 
   const std::unique_ptr<XXH3_state_t, StateFree> state(XXH3_createState());
   if (!state || XXH3_128bits_reset(state.get()) != XXH_OK) return ENOMEM;
-  std::vector<char> buffer(1 << 16);
+  if (buffer.size() < (1 << 16)) buffer.resize(1 << 16);
   for (;;) {
     const ssize_t got = ::read(fd, buffer.data(), buffer.size());
     if (got < 0) {

@@ -3,6 +3,7 @@
 // restore can tell whether it brings back the same bytes.
 
 #include <string>
+#include <vector>
 
 namespace duovex {
 
@@ -12,5 +13,9 @@ namespace duovex {
 int HashFileContent(const std::string& path, std::string& hex);
 // The same for an open file, read from its current offset to its end.
 int HashOpenFile(int fd, std::string& hex);
+// The same, reading through `buffer` (grown as needed), so a caller hashing many small files
+// neither allocates nor clears a buffer for each.
+int HashFileContent(const std::string& path, std::string& hex, std::vector<char>& buffer);
+int HashOpenFile(int fd, std::string& hex, std::vector<char>& buffer);
 
 }  // namespace duovex

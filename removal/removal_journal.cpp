@@ -35,16 +35,6 @@ std::string CheckOf(std::string_view body) {
 
 std::string Sealed(const std::string& body) { return body + "\t" + CheckOf(body) + "\n"; }
 
-std::vector<std::string_view> SplitTabs(std::string_view line) {
-  std::vector<std::string_view> fields;
-  for (;;) {
-    const std::size_t tab = line.find('\t');
-    fields.push_back(line.substr(0, tab));
-    if (tab == std::string_view::npos) return fields;
-    line.remove_prefix(tab + 1);
-  }
-}
-
 std::optional<std::uint64_t> Unsigned(std::string_view text, int base = 10) {
   std::uint64_t value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
@@ -56,13 +46,6 @@ std::optional<std::int64_t> SignedNumber(std::string_view text) {
   std::int64_t value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
-
-std::optional<std::int64_t> Number(std::string_view text) {
-  std::int64_t value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size() || value < 0) return std::nullopt;
   return value;
 }
 
@@ -102,8 +85,8 @@ std::optional<RemovalRecord> ParseRemoval(const std::vector<std::string_view>& f
   if (f.size() < 4) return std::nullopt;
   const auto method = Named<RemovalMethod>(f[3], kMethodNames);
   if (!method || f.size() != (IsReplacement(*method) ? 12u : 8u)) return std::nullopt;
-  const auto action = Number(f[1]);
-  const auto size = Number(f[4]);
+  const auto action = CountField(f[1]);
+  const auto size = CountField(f[4]);
   auto original = UnescapeTabField(f[6]);
   auto destination = UnescapeTabField(f[7]);
   if (!action || !size || !IsHash(f[5]) || !original || !destination) return std::nullopt;
@@ -128,7 +111,7 @@ bool ParseLine(std::string_view line, JournalContent& content, PendingLines& pen
   const std::size_t last_tab = line.rfind('\t');
   if (last_tab == std::string_view::npos) return false;
   if (line.substr(last_tab + 1) != CheckOf(line.substr(0, last_tab))) return false;
-  const std::vector<std::string_view> f = SplitTabs(line.substr(0, last_tab));
+  const std::vector<std::string_view> f = SplitTabFields(line.substr(0, last_tab));
   if (f[0] == "removed" || f[0] == "pending") {
     std::optional<RemovalRecord> record = ParseRemoval(f);
     if (!record) return false;
@@ -142,7 +125,7 @@ bool ParseLine(std::string_view line, JournalContent& content, PendingLines& pen
     return true;
   }
   if (f[0] == "kept") {
-    const auto action = Number(f.size() == 5 ? f[1] : std::string_view());
+    const auto action = CountField(f.size() == 5 ? f[1] : std::string_view());
     auto original = UnescapeTabField(f.size() == 5 ? f[3] : std::string_view());
     if (!action || !original || original->empty() || f[4] != "-") return false;
     content.last_action = std::max(content.last_action, *action);
@@ -151,7 +134,7 @@ bool ParseLine(std::string_view line, JournalContent& content, PendingLines& pen
   }
   const auto kind = Named<Settlement>(f[0], kSettlementNames);
   if (!kind || f.size() != 5) return false;
-  const auto action = Number(f[1]);
+  const auto action = CountField(f[1]);
   auto destination = UnescapeTabField(f[3]);
   auto restored_to = UnescapeTabField(f[4] == "-" ? std::string_view() : f[4]);
   if (!action || !destination || !restored_to) return false;

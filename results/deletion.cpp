@@ -107,6 +107,8 @@ AutoDeleteResult AutoDelete(Status& status, WorkingSets& sets, const Settings& s
     const std::int32_t file = WorkingSets::FileIndexOf(pair, which);
     if (leaving.Gone(pair.first) || leaving.Gone(pair.second)) {
       // Left the list with a file removed before its turn.
+    } else if (pair.decided != 0) {
+      // A pair a decision covers always stays (shown marked).
     } else if (which == 0) {
       ++result.protected_pairs;
     } else if (!failed_files.contains(file)) {
@@ -184,7 +186,7 @@ AutoDeletePlan PlanAutoDelete(const std::vector<PairEntry>& pairs,
   AutoDeletePlan plan;
   std::set<std::int32_t> gone;
   for (const PairEntry& pair : pairs) {
-    if (gone.contains(pair.first) || gone.contains(pair.second)) continue;
+    if (pair.decided != 0 || gone.contains(pair.first) || gone.contains(pair.second)) continue;
     const int which = ChooseVictim(pair, files, action);
     if (which == 0) {
       ++plan.protected_pairs;

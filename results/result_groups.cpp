@@ -57,7 +57,7 @@ std::vector<ResultGroup> FoldIntoGroups(const std::vector<PairEntry>& pairs,
   };
   for (int row = 0; row < rows; ++row) {
     const PairEntry& pair = pairs[static_cast<std::size_t>(row)];
-    if (!valid(pair.first) || !valid(pair.second)) continue;
+    if (!valid(pair.first) || !valid(pair.second) || pair.decided != 0) continue;
     // In turn: the first file of a row appears before its second.
     const int first = item_of(pair.first);
     const int second = item_of(pair.second);
@@ -75,7 +75,7 @@ std::vector<ResultGroup> FoldIntoGroups(const std::vector<PairEntry>& pairs,
   }
   for (int row = 0; row < rows; ++row) {
     const PairEntry& pair = pairs[static_cast<std::size_t>(row)];
-    if (!valid(pair.first) || !valid(pair.second)) continue;
+    if (!valid(pair.first) || !valid(pair.second) || pair.decided != 0) continue;
     groups[group_of_root.at(components.Root(order.at(pair.first)))].rows.push_back(row);
   }
   for (ResultGroup& group : groups) {

@@ -18,7 +18,8 @@ struct ResultGroup {
 };
 
 // The groups of the first `row_count` pairs, in the order of their first row. Pairs that name
-// a file outside the file list are left out.
+// a file outside the file list are left out, and so are pairs a decision covers (shown in the
+// list while decided pairs are shown, but never part of a group Keep best works on).
 std::vector<ResultGroup> FoldIntoGroups(const std::vector<PairEntry>& pairs,
                                         const std::vector<WorkingFile>& files, int row_count);
 // The groups of the result list as it stands.

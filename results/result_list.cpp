@@ -40,7 +40,15 @@ void RateFiles(WorkingSets& sets, const Settings& settings) {
 
 std::string ResultLine(const WorkingSets& sets, const PairEntry& pair) {
   return std::string(FileNameOf(sets.files[pair.first].path)) + " and " +
-         std::string(FileNameOf(sets.files[pair.second].path));
+         std::string(FileNameOf(sets.files[pair.second].path)) + DecidedMark(pair.decided);
+}
+
+std::string DecidedMark(std::uint8_t decided) {
+  switch (decided) {
+    case kDecidedNotDuplicate: return " [Not a duplicate]";
+    case kDecidedKeepAll: return " [Keep all]";
+    default: return {};
+  }
 }
 
 void PrepareResults(Status& status, WorkingSets& sets, const Settings& settings) {

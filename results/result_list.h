@@ -13,7 +13,10 @@ namespace duovex {
 // working sets disagree (a pair index outside the file list, a missing fingerprint).
 void PrepareResults(Status& status, WorkingSets& sets, const Settings& settings);
 
-// The result list's line of a pair: "first.jpg and second.jpg".
+// The result list's line of a pair: "first.jpg and second.jpg", followed by DecidedMark for a
+// decided pair shown in the list.
 std::string ResultLine(const WorkingSets& sets, const PairEntry& pair);
+// " [Not a duplicate]" or " [Keep all]" after the line of a pair a decision covers; empty for 0.
+std::string DecidedMark(std::uint8_t decided);
 
 }  // namespace duovex

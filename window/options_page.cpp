@@ -23,6 +23,7 @@
 #include "ui/radio_group.h"
 #include "ui/spin_edit.h"
 #include "window/controls.h"
+#include "window/decisions_page.h"
 #include "window/report_errors.h"
 
 namespace duovex {
@@ -65,6 +66,7 @@ OptionsPage::OptionsPage(Application& app, WindowEvents& events, QWidget* parent
   list_->setObjectName(QStringLiteral("ListBox2"));
   QStringList rows;
   for (const char* row : kOptionsRows) rows << QString::fromLatin1(row);
+  rows << QStringLiteral("Decisions");
   list_->setModel(new QStringListModel(rows, list_));
   list_->setFixedWidth(170);
 
@@ -85,6 +87,8 @@ OptionsPage::OptionsPage(Application& app, WindowEvents& events, QWidget* parent
   pages_ = new QStackedWidget(this);
   pages_->setObjectName(QStringLiteral("PageControl2"));
   c_ = BuildOptionsSubPages(*pages_);
+  decisions_page_ = new DecisionsPage(app_, events_, pages_);
+  pages_->addWidget(decisions_page_);
   MakeDefaultButton(c_.BitBtn4);
 
   auto* right = new QVBoxLayout;
@@ -176,6 +180,13 @@ void OptionsPage::SetPriority(int index) {
 }
 
 void OptionsPage::SelectOptionsPage(int index) {
+  // The decisions' row follows the settings' rows and is never stored as the list's position.
+  if (index == kOptionsSubPageCount) {
+    title_->setText(QStringLiteral("Decisions"));
+    pages_->setCurrentIndex(index);
+    decisions_page_->Refresh();
+    return;
+  }
   if (index < 0 || index >= kOptionsSubPageCount) index = 0;
   app_.settings.OptionsListPosition = index;
   title_->setText(QString::fromLatin1(kOptionsRows[index]));

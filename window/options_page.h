@@ -15,6 +15,7 @@ class QStackedWidget;
 namespace duovex {
 
 class Application;
+class DecisionsPage;
 class ListBox;
 class WindowEvents;
 
@@ -68,9 +69,10 @@ class OptionsPage : public QWidget {
 
   Application& app_;
   WindowEvents& events_;
-  ListBox* list_;          // ListBox2
-  QLabel* title_;          // Label5
-  QStackedWidget* pages_;  // PageControl2
+  ListBox* list_;                  // ListBox2
+  QLabel* title_;                  // Label5
+  QStackedWidget* pages_;          // PageControl2
+  DecisionsPage* decisions_page_;  // the row after the settings' sub-pages
   OptionsControls c_;
   // The garbage folder as the settings hold it: Label47 shows it, but a path that is not valid
   // UTF-8 would not survive the trip through the label's text unchanged.

@@ -32,6 +32,7 @@
 #include "ui/preview_box.h"
 #include "ui/qt_text.h"
 #include "ui/result_list_model.h"
+#include "window/decision_bar.h"
 #include "window/group_view.h"
 #include "window/report_errors.h"
 #include "window/window_events.h"
@@ -230,6 +231,19 @@ ResultsPage::ResultsPage(Application& app, WindowEvents& events, QWidget* parent
   layout->addLayout(panels);
   layout->addWidget(NamedLabel(QStringLiteral("ToleranceLabel"), QString(), this));
   layout->addLayout(bottom, 1);
+  decision_bar_ = new DecisionBar(app_, events_, this);
+  layout->addWidget(decision_bar_);
+  decision_bar_->WatchKeysOf(list_);
+  decision_bar_->WatchKeysOf(group_view_);
+  decision_bar_->TakeGroupsFrom([this] {
+    if (!group_toggle_->isChecked()) return std::vector<int>{};
+    // As for Keep best: the groups are numbered as the list now stands.
+    if (regroup_->isActive()) {
+      regroup_->stop();
+      group_view_->Rebuild();
+    }
+    return group_view_->SelectedGroups();
+  });
 
   connect(list_, &ListBox::MouseUp, this, &ResultsPage::ListBox1MouseUp);
   connect(list_, &ListBox::KeyUp, this, &ResultsPage::ListBox1KeyUp);
@@ -332,6 +346,7 @@ void ResultsPage::PaintPair(const PairView& view) {
 // view's selection is brought to the engine's wherever the change may have moved it (the
 // user's selections go the other way, through ListBox1SelectionChanged).
 void ResultsPage::RowsChanged(const ResultRows& rows, RowsChange change, int row) {
+  if (decision_bar_ != nullptr) decision_bar_->Refresh();
   if (change == RowsChange::kSelected) {
     const Following following(*this);
     list_->ShowRow(row);

@@ -19,6 +19,7 @@ class QTimer;
 namespace duovex {
 
 class Application;
+class DecisionBar;
 class GroupView;
 class ListBox;
 class PreviewBox;
@@ -149,6 +150,7 @@ class ResultsPage : public QWidget {
   QLabel* run_note_;
   QWidget* group_pane_;  // the group view with its "Keep best" row
   GroupView* group_view_;
+  DecisionBar* decision_bar_ = nullptr;
   QCheckBox* group_toggle_;
   QPushButton* keep_best_;
   // Changes of the list arrive row by row while the results phase fills it: the group view is

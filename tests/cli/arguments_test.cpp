@@ -186,5 +186,44 @@ TEST(ParseCommandLineTest, GarbageExtrasNeedAutoDeleteAndAgree) {
   EXPECT_EQ(settings.SidecarExtensions, "xmp,json");
 }
 
+TEST(ParseCommandLineTest, DecisionCommandsCheckTheirShapeBeforeAnythingRuns) {
+  const CommandLine decide = ParseCommandLine(
+      std::vector<std::string>{"decide", "--keep-all", "--home", "/h", "a.jpg", "b.jpg", "c.jpg"});
+  EXPECT_TRUE(decide.keep_all);
+  EXPECT_FALSE(decide.not_duplicate);
+  EXPECT_EQ(decide.files.size(), 3u);
+  const CommandLine forget =
+      ParseCommandLine(std::vector<std::string>{"decisions", "forget", "--all"});
+  EXPECT_TRUE(forget.all);
+  EXPECT_EQ(
+      ParseCommandLine(std::vector<std::string>{"decisions", "list", "--format", "json"}).format,
+      OutputFormat::kJson);
+  EXPECT_TRUE(ParseCommandLine(std::vector<std::string>{"scan", "--show-decided"}).show_decided);
+
+  const std::vector<std::vector<std::string>> wrong = {
+      {"decide", "a.jpg", "b.jpg"},
+      {"decide", "--not-duplicate", "--keep-all", "a.jpg", "b.jpg"},
+      {"decide", "--not-duplicate", "a.jpg"},
+      {"decisions"},
+      {"decisions", "show"},
+      {"decisions", "list", "extra"},
+      {"decisions", "list", "--format", "tsv"},
+      {"decisions", "forget"},
+      {"decisions", "forget", "3", "--all"},
+      {"decisions", "forget", "three"},
+      {"decisions", "forget", "1234567890123456789012"},
+      {"decisions", "export"},
+      {"decisions", "import", "a", "b"},
+      {"decisions", "export", "f", "--all"},
+      {"decisions", "forget", "2", "--format", "json"},
+      {"load", "r.RSL", "--show-decided"},
+  };
+  for (const auto& args : wrong) {
+    std::string joined;
+    for (const std::string& arg : args) joined += arg + " ";
+    EXPECT_THROW(ParseCommandLine(args), UsageError) << joined;
+  }
+}
+
 }  // namespace
 }  // namespace duovex::cli

@@ -147,6 +147,12 @@ TEST(BashCompletion, CompletesOptionValuesByTheirKind) {
        .words = {"duovex-cli", "load", base + "pa"},
        .offered = {base + "pairs.RSL"}},
       {.name = "scan takes no operand", .words = {"duovex-cli", "scan", base}, .offered = {}},
+      {.name = "what decisions does",
+       .words = {"duovex-cli", "decisions", ""},
+       .offered = {"export", "forget", "import", "list"}},
+      {.name = "the file decisions import reads",
+       .words = {"duovex-cli", "decisions", "import", base + "pa"},
+       .offered = {base + "pairs.RSL"}},
   };
   for (const Case& c : cases) EXPECT_EQ(Complete(c.words), c.offered) << c.name;
 }

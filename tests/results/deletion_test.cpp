@@ -241,6 +241,45 @@ TEST(AutoDelete, FilesThatStayKeepTheirPairsAndThePassesGoOnBelowThem) {
             "2 files could not be removed:\n" + result.failures[0] + "\n" + result.failures[1]);
 }
 
+// Decided pairs shown in the list ("Show decided pairs") are never auto deleted, nor counted as
+// pairs protected folders keep; the pairs around them are.
+TEST(AutoDelete, PassesOverPairsADecisionCovers) {
+  struct Case {
+    const char* name;
+    std::vector<PairEntry> pairs;
+    std::string kept;
+    int rows_left;
+  };
+  const Case cases[] = {
+      {.name = "a decided pair alone",
+       .pairs = {{.first = A, .second = B, .decided = kDecidedNotDuplicate}},
+       .kept = "ABCDEF",
+       .rows_left = 1},
+      {.name = "between undecided ones",
+       .pairs = {{.first = C, .second = D},
+                 {.first = A, .second = B, .decided = kDecidedKeepAll},
+                 {.first = E, .second = F}},
+       .kept = "ABCE",
+       .rows_left = 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Results r(c.pairs);
+    const RemovalAction action(r.status, r.settings, RemovalSetup{});
+    const AutoDeletePlan plan = PlanAutoDelete(r.sets.pairs, r.sets.files, action);
+    EXPECT_EQ(plan.files, static_cast<int>(6 - c.kept.size()));
+    const AutoDeleteResult result = AutoDelete(r.status, r.sets, r.settings);
+    EXPECT_EQ(result.protected_pairs, 0);
+    EXPECT_TRUE(result.failures.empty());
+    std::string kept;
+    for (char file = 'A'; file <= 'F'; ++file) {
+      if (r.Present(file)) kept += file;
+    }
+    EXPECT_EQ(kept, c.kept);
+    EXPECT_EQ(r.Rows(), c.rows_left);
+  }
+}
+
 TEST(AutoDelete, RemovesTheSecondFileOfEveryRemainingPair) {
   struct Case {
     std::vector<PairEntry> pairs;

@@ -1,0 +1,17 @@
+#pragma once
+// What the decide and decisions commands share: the Data folder they work in, and how the
+// decisions file's warnings reach the terminal.
+
+#include <string>
+#include <vector>
+
+#include "cli/arguments.h"
+
+namespace duovex::cli {
+
+// The Data folder of --home (app/data_home.h), created as a session's start would.
+std::string DecisionsDataFolder(const CommandLine& line);
+// Each on standard error, after the program's name.
+void ReportDecisionWarnings(const std::vector<std::string>& warnings);
+
+}  // namespace duovex::cli

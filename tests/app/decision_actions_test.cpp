@@ -1,0 +1,108 @@
+#include "app/decision_actions.h"
+
+#include <gtest/gtest.h>
+
+#include "app/decisions.h"
+#include "core/error.h"
+#include "decisions/new_decision.h"
+#include "results/result_list.h"
+#include "tests/app/started_application.h"
+#include "tests/results/results_fixtures.h"
+
+namespace duovex {
+namespace {
+
+// Files a, b, c (three different contents) and d (a's bytes), listed as the pairs (a, b),
+// (b, c) and (c, d): one group of four.
+struct DecisionActions : ::testing::Test, test::StartedApplication {
+  DecisionActions() {
+    std::vector<test::SetsFile> files;
+    for (const auto& [name, bytes] : std::vector<std::pair<std::string, std::string>>{
+             {"a.jpg", "first"}, {"b.jpg", "second"}, {"c.jpg", "third"}, {"d.jpg", "first"}}) {
+      files.push_back(
+          {.path = home.Write("pics/" + name, bytes),
+           .record = test::MakeRecord(10, 10, static_cast<std::int32_t>(bytes.size()))});
+    }
+    app.sets = test::MakeSets(files, {{0, 1}, {1, 2}, {2, 3}});
+    for (const PairEntry& pair : app.sets.pairs) app.sets.rows.Add(ResultLine(app.sets, pair));
+    observer.RowsChanged(app.sets.rows, RowsChange::kReset, -1);
+  }
+  std::size_t StoredDecisions() const {
+    return ReadDecisions(DecisionsPath(app.data_folder())).book.decisions.size();
+  }
+};
+
+TEST_F(DecisionActions, NotADuplicateTakesOutTheRowsItCoversAndUndoBringsThemBack) {
+  EXPECT_EQ(DecideOnRows(app, DecisionKind::kNotDuplicate, {0}), 1);
+  EXPECT_EQ(app.sets.rows.Texts(),
+            (std::vector<std::string>{"b.jpg and c.jpg", "c.jpg and d.jpg"}));
+  EXPECT_EQ(app.sets.pairs.size(), 2u);
+  EXPECT_EQ(StoredDecisions(), 1u);
+  EXPECT_EQ(observer.list_lines, app.sets.rows.Texts());
+
+  ASSERT_TRUE(UndoLastDecision(app));
+  EXPECT_EQ(StoredDecisions(), 0u);
+  EXPECT_EQ(app.sets.rows.Texts(),
+            (std::vector<std::string>{"b.jpg and c.jpg", "c.jpg and d.jpg", "a.jpg and b.jpg"}));
+  EXPECT_EQ(app.sets.pairs.back(), (PairEntry{0, 1}));
+  EXPECT_EQ(observer.list_lines, app.sets.rows.Texts());
+  EXPECT_TRUE(app.sets.decided_pairs.empty());
+  EXPECT_FALSE(UndoLastDecision(app));
+}
+
+TEST_F(DecisionActions, KeepAllOnOneRowKeepsItsWholeGroup) {
+  EXPECT_EQ(DecideOnRows(app, DecisionKind::kKeepAll, {1}), 3);
+  EXPECT_TRUE(app.sets.rows.Empty());
+  const DecisionBook book = ReadDecisions(DecisionsPath(app.data_folder())).book;
+  ASSERT_EQ(book.decisions.size(), 1u);
+  EXPECT_EQ(book.decisions[0].files.size(), 4u);
+  ASSERT_TRUE(UndoLastDecision(app));
+  EXPECT_EQ(app.sets.rows.Count(), 3);
+}
+
+TEST_F(DecisionActions, ARefusedPressDecidesNothing) {
+  // The pair (c, d) is fine, but (a, d) as a group's pairwise claim holds the same bytes twice.
+  EXPECT_THROW(DecideOnGroups(app, DecisionKind::kNotDuplicate, {0}), Error);
+  EXPECT_EQ(app.sets.rows.Count(), 3);
+  EXPECT_EQ(StoredDecisions(), 0u);
+  EXPECT_FALSE(UndoLastDecision(app));
+  // Rows outside the list are no decision at all.
+  EXPECT_EQ(DecideOnRows(app, DecisionKind::kNotDuplicate, {-1, 7}), 0);
+  EXPECT_EQ(StoredDecisions(), 0u);
+}
+
+// Many files are hashed side by side: the marks are those of one thread, whatever the count.
+TEST(DecisionMarks, HashingOnSeveralThreadsMarksWhatOneThreadMarks) {
+  test::StartedApplication started;
+  Application& app = started.app;
+  constexpr int kFiles = 1200;
+  std::vector<test::SetsFile> files;
+  for (int i = 0; i < kFiles; ++i) {
+    // Sizes repeat, so the size filter lets many files through to their hashes.
+    const std::string bytes = std::to_string(i) + std::string(static_cast<std::size_t>(i % 7), 'x');
+    files.push_back({.path = started.home.Write("pics/" + std::to_string(i) + ".jpg", bytes),
+                     .record = test::MakeRecord(10, 10, static_cast<std::int32_t>(bytes.size()))});
+  }
+  std::vector<PairEntry> pairs;
+  for (int i = 0; i + 1 < kFiles; ++i) pairs.push_back({i, i + 1});
+  app.sets = test::MakeSets(files, pairs);
+  DecisionBook book;
+  for (int i = 0; i + 1 < kFiles; i += 3) {
+    book.decisions.push_back(NewDecision(DecisionKind::kNotDuplicate,
+                                         {app.sets.files[static_cast<std::size_t>(i)].path,
+                                          app.sets.files[static_cast<std::size_t>(i + 1)].path},
+                                         "2027-01-01T00:00:00"));
+    book.decisions.back().id = book.next_id++;
+  }
+  WriteDecisions(DecisionsPath(app.data_folder()), book);
+
+  std::vector<std::uint8_t> expected(pairs.size(), 0);
+  for (std::size_t k = 0; k < pairs.size(); k += 3) expected[k] = kDecidedNotDuplicate;
+  for (const int threads : {1, 4}) {
+    app.settings.Threads = threads;
+    EXPECT_EQ(MarkDecidedPairs(app), expected) << threads << " threads";
+  }
+}
+
+}  // namespace
+}  // namespace duovex
