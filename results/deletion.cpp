@@ -105,10 +105,9 @@ AutoDeleteResult AutoDelete(Status& status, WorkingSets& sets, const Settings& s
     const PairEntry pair = sets.pairs[static_cast<std::size_t>(row)];
     const int which = ChooseVictim(pair, sets.files, action);
     const std::int32_t file = WorkingSets::FileIndexOf(pair, which);
-    if (leaving.Gone(pair.first) || leaving.Gone(pair.second)) {
-      // Left the list with a file removed before its turn.
-    } else if (pair.decided != 0) {
-      // A pair a decision covers always stays (shown marked).
+    if (leaving.Gone(pair.first) || leaving.Gone(pair.second) || pair.decided != 0) {
+      // Left the list with a file removed before its turn, or a pair a decision covers (shown
+      // marked), which always stays.
     } else if (which == 0) {
       ++result.protected_pairs;
     } else if (!failed_files.contains(file)) {
