@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "compare/candidate_search.h"
-#include "compare/similarity_test.h"
+#include "compare/similar_pair.h"
 
 namespace duovex {
 

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "compare/grid_test.h"
+#include "compare/byte_grid.h"
 #include "compare/list_scan.h"
 #include "compare/mean_index.h"
 #include "compare/ratio_order.h"
