@@ -6,140 +6,13 @@
 
 #include "compare/candidate_search.h"
 #include "compare/mean_index.h"
-#include "compare/tolerant_print.h"
+#include "compare/tolerant_match.h"
 #include "core/tolerance.h"
 
 namespace duovex {
 namespace {
 
-// Proportions within a tenth of each other match, as in the default aspect test.
-constexpr double kRatioTolerance = 1.1;
-// A brightness change moves each channel's mean by a share of itself; a different picture of
-// the same layout usually moves them further, or the channels apart.
-constexpr float kMeanShare = 0.12f;
-constexpr float kMeanSlack = 6.0f;
-// A brightness change scales the contrast with the means; a different picture changes it more.
-constexpr float kContrastShare = 1.35f;
-// A kept part that moved by more than this (a fraction of the side) is a border cut.
-constexpr float kBorderShift = 0.015f;
 constexpr std::int32_t kPositionsPerPump = 256;
-
-int OrientationOf(const WorkingSets& sets, std::int32_t file) {
-  return sets.orientations.size() == sets.files.size() ? sets.orientations[file] : 1;
-}
-
-double LongOverShort(double ratio) { return ratio >= 1 ? ratio : 1 / ratio; }
-
-bool RatiosMatch(double a, double b) {
-  const double quotient = a / b;
-  return quotient <= kRatioTolerance && 1 / quotient <= kRatioTolerance;
-}
-
-bool MeansMatch(const TolerantFacts& a, const TolerantFacts& b) {
-  for (int channel = 0; channel < 3; ++channel) {
-    const float high = std::max(a.means[channel], b.means[channel]);
-    if (std::fabs(a.means[channel] - b.means[channel]) > high * kMeanShare + kMeanSlack)
-      return false;
-  }
-  const float low = std::max(std::min(a.contrast, b.contrast), 1.0f);
-  return std::max(a.contrast, b.contrast) <= low * kContrastShare + 2.0f;
-}
-
-bool BorderCut(const TolerantFacts& a, const TolerantFacts& b) {
-  for (int side = 0; side < 4; ++side) {
-    if (std::fabs(a.crop[side] - b.crop[side]) > kBorderShift) return true;
-  }
-  return false;
-}
-
-// The raw grid of one side in the compared frame (b's upright frame; a is moved there by
-// `transform`), rebanded like the other side when only the other side is a completed view.
-NormalGrid CompletedLike(const FingerprintRecord& record, const TolerantFacts& facts,
-                         GridTransform transform, const TolerantFacts& other,
-                         GridTransform other_transform = GridTransform::kIdentity) {
-  NormalGrid grid = RawGridOf(record, facts, transform);
-  const bool completed = facts.kept_rows < 1 || facts.kept_columns < 1;
-  const bool other_completed = other.kept_rows < 1 || other.kept_columns < 1;
-  if (completed || !other_completed) return grid;
-  // The other side's stored rows run along the compared frame's columns when its way there
-  // swaps the sides.
-  const bool swapped = SwapsSides(other.upright) != SwapsSides(other_transform);
-  return swapped ? Reband(grid, other.kept_columns, other.kept_rows)
-                 : Reband(grid, other.kept_rows, other.kept_columns);
-}
-
-// One file of the pass, prepared: its facts and its normal grid in all eight transforms.
-struct Current {
-  TolerantFacts facts;
-  std::array<NormalGrid, 8> turned;
-  std::array<CellMask, 8> masks;
-  bool full = true;
-};
-
-void Prepare(const FingerprintRecord& record, const TolerantFacts& facts, Current& current) {
-  current.facts = facts;
-  const NormalGrid grid = NormalGridOf(record, facts);
-  const CellMask mask = MaskOf(facts);
-  current.full = IsFull(mask);
-  for (std::size_t t = 0; t < kGridTransforms.size(); ++t) {
-    current.turned[t] = Transformed(grid, kGridTransforms[t]);
-    current.masks[t] = Transformed(mask, kGridTransforms[t]);
-  }
-}
-
-// The flags for a pair (a prepared, b its candidate), or 0.
-std::uint32_t Match(const Current& a, const FingerprintRecord& record_a, const TolerantFacts& fb,
-                    const FingerprintRecord& record_b, std::int64_t limit, std::int64_t raw_limit) {
-  // The index finds exactly the files this lets through, so the search equals the test of
-  // every pair.
-  if (PackedMeanDistance(a.facts.features, fb.features) > kFeatureTolerance) return 0;
-  if (!MeansMatch(a.facts, fb)) return 0;
-  const NormalGrid grid_b = NormalGridOf(record_b, fb);
-  const CellMask mask_b = MaskOf(fb);
-  const bool full = a.full && IsFull(mask_b);
-  std::int64_t best = limit + 1;
-  std::size_t best_t = 0;
-  for (std::size_t t = 0; t < kGridTransforms.size(); ++t) {
-    const double ratio_a = SwapsSides(kGridTransforms[t]) ? 1 / a.facts.ratio : a.facts.ratio;
-    if (!RatiosMatch(ratio_a, fb.ratio)) continue;
-    std::int64_t distance = 0;
-    if (full) {
-      distance = DistanceWithin(a.turned[t], grid_b, std::min(limit, best));
-    } else {
-      CellMask keep{};
-      for (int k = 0; k < kCellCount; ++k) keep[k] = a.masks[t][k] & mask_b[k];
-      // A completed view is resampled from bands that straddle the picture's edges; what that
-      // smears is allowed for by a wider limit, scaled back to the common one here.
-      distance = static_cast<std::int64_t>(
-          CommonNormalDistance(
-              CompletedLike(record_a, a.facts, kGridTransforms[t], fb),
-              CompletedLike(record_b, fb, GridTransform::kIdentity, a.facts, kGridTransforms[t]),
-              keep) /
-          kCompletedLimitScale);
-    }
-    if (distance < best) {
-      best = distance;
-      best_t = t;
-    }
-  }
-  if (best > limit) return 0;
-  const GridTransform transform = kGridTransforms[best_t];
-  std::uint32_t flags = kTolerantMatch;
-  if (IsMirroring(transform)) flags |= kToleranceMirror;
-  if (IsTurning(transform)) flags |= kToleranceRotation;
-  if (a.facts.upright != GridTransform::kIdentity || fb.upright != GridTransform::kIdentity) {
-    flags |= kToleranceOrientation;
-  }
-  if (BorderCut(a.facts, fb)) flags |= kToleranceBorder;
-  const NormalGrid raw_a = RawGridOf(record_a, a.facts, transform);
-  const NormalGrid raw_b = RawGridOf(record_b, fb, GridTransform::kIdentity);
-  const std::int64_t raw =
-      full ? DistanceWithin(raw_a, raw_b, raw_limit)
-           : static_cast<std::int64_t>(MaskedDistance(raw_a, a.masks[best_t], raw_b, mask_b) /
-                                       kCompletedLimitScale);
-  if (raw > raw_limit) flags |= kToleranceBrightness;
-  return flags;
-}
 
 std::uint64_t PairKey(std::int32_t a, std::int32_t b) {
   const auto low = static_cast<std::uint32_t>(std::min(a, b));
@@ -163,22 +36,20 @@ std::uint32_t TestTolerantPair(const WorkingSets& sets, const Settings& settings
     return 0;
   const FingerprintRecord& ra = *sets.fingerprints[a];
   const FingerprintRecord& rb = *sets.fingerprints[b];
-  const std::int64_t raw_limit = std::int64_t{std::max(settings.Difference, 0)} * 100;
-  const auto limit = static_cast<std::int64_t>(raw_limit * kNormalLimitScale);
+  const TolerantLimits limits = TolerantLimitsOf(settings);
   const std::vector<TolerantFacts> views_b = ViewsOf(rb, OrientationOf(sets, b));
-  Current current;
+  PreparedView current;
   for (const TolerantFacts& fa : ViewsOf(ra, OrientationOf(sets, a))) {
-    Prepare(ra, fa, current);
+    PrepareView(ra, fa, current);
     for (const TolerantFacts& fb : views_b) {
-      if (const std::uint32_t flags = Match(current, ra, fb, rb, limit, raw_limit)) return flags;
+      if (const std::uint32_t flags = MatchViews(current, ra, fb, rb, limits)) return flags;
     }
   }
   return 0;
 }
 
 void FindTolerantPairs(Status& status, WorkingSets& sets, const Settings& settings) {
-  const std::int64_t raw_limit = std::int64_t{std::max(settings.Difference, 0)} * 100;
-  const auto limit = static_cast<std::int64_t>(raw_limit * kNormalLimitScale);
+  const TolerantLimits limits = TolerantLimitsOf(settings);
 
   std::vector<std::vector<TolerantFacts>> views(sets.fingerprints.size());
   std::vector<Entry> order;
@@ -219,7 +90,7 @@ void FindTolerantPairs(Status& status, WorkingSets& sets, const Settings& settin
   };
   std::vector<Found> found;
   std::vector<std::int32_t> candidates;
-  Current current;
+  PreparedView current;
   const auto positions = static_cast<std::int32_t>(order.size());
   for (std::int32_t q = 0; q < positions; ++q) {
     if (q % kPositionsPerPump == 0) {
@@ -253,13 +124,13 @@ void FindTolerantPairs(Status& status, WorkingSets& sets, const Settings& settin
     });
     const std::int32_t a = order[q].file;
     const FingerprintRecord& ra = *sets.fingerprints[a];
-    Prepare(ra, facts_of(order[q]), current);
+    PrepareView(ra, facts_of(order[q]), current);
     for (const std::int32_t position : candidates) {
       const std::int32_t b = order[position].file;
       // Another view of the same file, or a pair one view of each has already matched.
       if (b == a || known.contains(PairKey(a, b))) continue;
       const std::uint32_t flags =
-          Match(current, ra, facts_of(order[position]), *sets.fingerprints[b], limit, raw_limit);
+          MatchViews(current, ra, facts_of(order[position]), *sets.fingerprints[b], limits);
       if (flags == 0) continue;
       known.insert(PairKey(a, b));
       std::uint8_t tolerance = static_cast<std::uint8_t>(flags & 0xFF);

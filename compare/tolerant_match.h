@@ -1,0 +1,56 @@
+#pragma once
+// The tolerant test of one view of a file against one view of another: features and means
+// first, then the normal grids in the eight transforms, then the flags that say what was
+// allowed for. The tolerant pass runs it on the candidates its index leaves; it has no side
+// effects, so any number of threads may run it at once.
+
+#include <array>
+#include <cstdint>
+
+#include "compare/tolerant_print.h"
+#include "core/fingerprint_record.h"
+#include "core/settings.h"
+#include "core/working_sets.h"
+
+namespace duovex {
+
+// How far apart (sum over the three) the features of a pair may lie.
+inline constexpr std::int32_t kFeatureTolerance = 12;
+// The normal grids of a pair may differ by Difference x 100 x this.
+inline constexpr double kNormalLimitScale = 1.5;
+// ... and by that times this when one of them is a completed view (see ViewsOf).
+inline constexpr double kCompletedLimitScale = 3.0;
+// Proportions within a tenth of each other match, as in the default aspect test.
+inline constexpr double kRatioTolerance = 1.1;
+
+// Set in every non-zero answer of the test.
+inline constexpr std::uint32_t kTolerantMatch = 1u << 8;
+
+struct TolerantLimits {
+  std::int64_t normal = 0;  // for the normal grids
+  std::int64_t raw = 0;     // Difference x 100: the raw grids within it need no brightness flag
+};
+TolerantLimits TolerantLimitsOf(const Settings& settings);
+
+// The EXIF orientation of a file: sets.orientations when it has one entry per file, else 1.
+int OrientationOf(const WorkingSets& sets, std::int32_t file);
+
+// The longer side over the shorter: a quarter turn keeps a file's place in the proportion order.
+inline double LongOverShort(double ratio) { return ratio >= 1 ? ratio : 1 / ratio; }
+
+// One view of a file prepared as the first side of the test: its facts and its normal grid in
+// all eight transforms.
+struct PreparedView {
+  TolerantFacts facts;
+  std::array<NormalGrid, 8> turned;
+  std::array<CellMask, 8> masks;
+  bool full = true;
+};
+void PrepareView(const FingerprintRecord& record, const TolerantFacts& facts, PreparedView& view);
+
+// The flags for a pair (a prepared, b one view of another file), or 0.
+std::uint32_t MatchViews(const PreparedView& a, const FingerprintRecord& record_a,
+                         const TolerantFacts& fb, const FingerprintRecord& record_b,
+                         const TolerantLimits& limits);
+
+}  // namespace duovex
