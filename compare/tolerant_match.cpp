@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "compare/mean_index.h"
 #include "core/tolerance.h"
@@ -9,28 +10,12 @@
 namespace duovex {
 namespace {
 
-// A brightness change moves each channel's mean by a share of itself; a different picture of
-// the same layout usually moves them further, or the channels apart.
-constexpr float kMeanShare = 0.12f;
-constexpr float kMeanSlack = 6.0f;
-// A brightness change scales the contrast with the means; a different picture changes it more.
-constexpr float kContrastShare = 1.35f;
 // A kept part that moved by more than this (a fraction of the side) is a border cut.
 constexpr float kBorderShift = 0.015f;
 
 bool RatiosMatch(double a, double b) {
   const double quotient = a / b;
   return quotient <= kRatioTolerance && 1 / quotient <= kRatioTolerance;
-}
-
-bool MeansMatch(const TolerantFacts& a, const TolerantFacts& b) {
-  for (int channel = 0; channel < 3; ++channel) {
-    const float high = std::max(a.means[channel], b.means[channel]);
-    if (std::fabs(a.means[channel] - b.means[channel]) > high * kMeanShare + kMeanSlack)
-      return false;
-  }
-  const float low = std::max(std::min(a.contrast, b.contrast), 1.0f);
-  return std::max(a.contrast, b.contrast) <= low * kContrastShare + 2.0f;
 }
 
 bool BorderCut(const TolerantFacts& a, const TolerantFacts& b) {
@@ -40,23 +25,85 @@ bool BorderCut(const TolerantFacts& a, const TolerantFacts& b) {
   return false;
 }
 
-// The raw grid of one side in the compared frame (b's upright frame; a is moved there by
-// `transform`), rebanded like the other side when only the other side is a completed view.
-NormalGrid CompletedLike(const FingerprintRecord& record, const TolerantFacts& facts,
-                         GridTransform transform, const TolerantFacts& other,
-                         GridTransform other_transform = GridTransform::kIdentity) {
-  NormalGrid grid = RawGridOf(record, facts, transform);
-  const bool completed = facts.kept_rows < 1 || facts.kept_columns < 1;
-  const bool other_completed = other.kept_rows < 1 || other.kept_columns < 1;
-  if (completed || !other_completed) return grid;
-  // The other side's stored rows run along the compared frame's columns when its way there
-  // swaps the sides.
-  const bool swapped = SwapsSides(other.upright) != SwapsSides(other_transform);
-  return swapped ? Reband(grid, other.kept_columns, other.kept_rows)
-                 : Reband(grid, other.kept_rows, other.kept_columns);
+bool IsCompleted(const TolerantFacts& facts) {
+  return facts.kept_rows < 1 || facts.kept_columns < 1;
 }
 
+// The plan that rebands a whole picture's grid like other, a completed view, in the compared
+// frame: other's stored rows run along the frame's columns when its way there (its upright
+// turn, then other_transform) swaps the sides.
+RebandPlan PlanLike(const TolerantFacts& other, GridTransform other_transform) {
+  const bool swapped = SwapsSides(other.upright) != SwapsSides(other_transform);
+  return swapped ? PlanReband(other.kept_columns, other.kept_rows)
+                 : PlanReband(other.kept_rows, other.kept_columns);
+}
+
+// The grid distance of a pair of which one view at least is completed, in each transform: both
+// raw grids in the compared frame (b's upright frame; a is moved there by the transform), the
+// whole picture's rebanded like the completed view, normalised over the cells both keep. Each
+// side's raw grid is read from its record once, not once per transform, and a rebanding plan is
+// made once per way it can fall.
+class CompletedDistances {
+ public:
+  CompletedDistances(const PreparedView& a, const FingerprintRecord& record_a,
+                     const TolerantFacts& fb, const FingerprintRecord& record_b)
+      : a_(a),
+        raw_a_(RawGridOf(record_a, a.facts, GridTransform::kIdentity)),
+        raw_b_(RawGridOf(record_b, fb, GridTransform::kIdentity)),
+        reband_a_(!IsCompleted(a.facts) && IsCompleted(fb)),
+        reband_b_(!IsCompleted(fb) && IsCompleted(a.facts)) {
+    if (reband_a_) plan_a_ = PlanLike(fb, GridTransform::kIdentity);
+  }
+
+  std::int64_t In(std::size_t t, const CellMask& mask_b) {
+    const GridTransform transform = kGridTransforms[t];
+    NormalGrid side_a = Transformed(raw_a_, transform);
+    if (reband_a_) side_a = Reband(side_a, plan_a_);
+    const NormalGrid& side_b = reband_b_ ? RebandedB(transform) : raw_b_;
+    CellMask keep{};
+    for (int k = 0; k < kCellCount; ++k) keep[k] = a_.masks[t][k] & mask_b[k];
+    // A completed view is resampled from bands that straddle the picture's edges; what that
+    // smears is allowed for by a wider limit, scaled back to the common one here.
+    return static_cast<std::int64_t>(CommonNormalDistance(side_a, side_b, keep) /
+                                     kCompletedLimitScale);
+  }
+
+  const NormalGrid& raw_a() const { return raw_a_; }
+  const NormalGrid& raw_b() const { return raw_b_; }
+
+ private:
+  // b rebanded like a, whose way into the frame swaps the sides or not.
+  const NormalGrid& RebandedB(GridTransform transform) {
+    const int swapped = SwapsSides(a_.facts.upright) != SwapsSides(transform) ? 1 : 0;
+    if (!rebanded_b_[swapped]) {
+      rebanded_b_[swapped] = true;
+      rebanded_b_grid_[swapped] = Reband(raw_b_, PlanLike(a_.facts, transform));
+    }
+    return rebanded_b_grid_[swapped];
+  }
+
+  const PreparedView& a_;
+  NormalGrid raw_a_;
+  NormalGrid raw_b_;
+  bool reband_a_ = false;
+  bool reband_b_ = false;
+  RebandPlan plan_a_;
+  std::array<bool, 2> rebanded_b_{};
+  std::array<NormalGrid, 2> rebanded_b_grid_{};
+};
+
 }  // namespace
+
+bool MeansMatch(const std::array<float, 3>& means_a, float contrast_a,
+                const std::array<float, 3>& means_b, float contrast_b) {
+  for (int channel = 0; channel < 3; ++channel) {
+    const float high = std::max(means_a[channel], means_b[channel]);
+    if (std::fabs(means_a[channel] - means_b[channel]) > high * kMeanShare + kMeanSlack)
+      return false;
+  }
+  const float low = std::max(std::min(contrast_a, contrast_b), 1.0f);
+  return std::max(contrast_a, contrast_b) <= low * kContrastShare + 2.0f;
+}
 
 TolerantLimits TolerantLimitsOf(const Settings& settings) {
   const std::int64_t raw = std::int64_t{std::max(settings.Difference, 0)} * 100;
@@ -86,30 +133,19 @@ std::uint32_t MatchViews(const PreparedView& a, const FingerprintRecord& record_
   // The pass's index finds exactly the files this lets through, so the pass equals the test of
   // every pair.
   if (PackedMeanDistance(a.facts.features, fb.features) > kFeatureTolerance) return 0;
-  if (!MeansMatch(a.facts, fb)) return 0;
+  if (!MeansMatch(a.facts.means, a.facts.contrast, fb.means, fb.contrast)) return 0;
   const NormalGrid grid_b = NormalGridOf(record_b, fb);
   const CellMask mask_b = MaskOf(fb);
   const bool full = a.full && IsFull(mask_b);
+  std::optional<CompletedDistances> completed;
+  if (!full) completed.emplace(a, record_a, fb, record_b);
   std::int64_t best = limit + 1;
   std::size_t best_t = 0;
   for (std::size_t t = 0; t < kGridTransforms.size(); ++t) {
     const double ratio_a = SwapsSides(kGridTransforms[t]) ? 1 / a.facts.ratio : a.facts.ratio;
     if (!RatiosMatch(ratio_a, fb.ratio)) continue;
-    std::int64_t distance = 0;
-    if (full) {
-      distance = DistanceWithin(a.turned[t], grid_b, std::min(limit, best));
-    } else {
-      CellMask keep{};
-      for (int k = 0; k < kCellCount; ++k) keep[k] = a.masks[t][k] & mask_b[k];
-      // A completed view is resampled from bands that straddle the picture's edges; what that
-      // smears is allowed for by a wider limit, scaled back to the common one here.
-      distance = static_cast<std::int64_t>(
-          CommonNormalDistance(
-              CompletedLike(record_a, a.facts, kGridTransforms[t], fb),
-              CompletedLike(record_b, fb, GridTransform::kIdentity, a.facts, kGridTransforms[t]),
-              keep) /
-          kCompletedLimitScale);
-    }
+    const std::int64_t distance = full ? DistanceWithin(a.turned[t], grid_b, std::min(limit, best))
+                                       : completed->In(t, mask_b);
     if (distance < best) {
       best = distance;
       best_t = t;
@@ -124,8 +160,9 @@ std::uint32_t MatchViews(const PreparedView& a, const FingerprintRecord& record_
     flags |= kToleranceOrientation;
   }
   if (BorderCut(a.facts, fb)) flags |= kToleranceBorder;
-  const NormalGrid raw_a = RawGridOf(record_a, a.facts, transform);
-  const NormalGrid raw_b = RawGridOf(record_b, fb, GridTransform::kIdentity);
+  if (!completed) completed.emplace(a, record_a, fb, record_b);
+  const NormalGrid raw_a = Transformed(completed->raw_a(), transform);
+  const NormalGrid& raw_b = completed->raw_b();
   const std::int64_t raw =
       full ? DistanceWithin(raw_a, raw_b, raw_limit)
            : static_cast<std::int64_t>(MaskedDistance(raw_a, a.masks[best_t], raw_b, mask_b) /

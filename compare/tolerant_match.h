@@ -23,6 +23,19 @@ inline constexpr double kCompletedLimitScale = 3.0;
 // Proportions within a tenth of each other match, as in the default aspect test.
 inline constexpr double kRatioTolerance = 1.1;
 
+// A brightness change moves each channel's mean by a share of itself; a different picture of
+// the same layout usually moves them further, or the channels apart.
+inline constexpr float kMeanShare = 0.12f;
+inline constexpr float kMeanSlack = 6.0f;
+// A brightness change scales the contrast with the means; a different picture changes it more.
+inline constexpr float kContrastShare = 1.35f;
+
+// Whether two views' channel means and contrasts lie close enough for the grids to be compared:
+// each mean within kMeanShare of the higher one plus kMeanSlack, the higher contrast within
+// kContrastShare of the lower (at least 1) plus 2.
+bool MeansMatch(const std::array<float, 3>& means_a, float contrast_a,
+                const std::array<float, 3>& means_b, float contrast_b);
+
 // Set in every non-zero answer of the test.
 inline constexpr std::uint32_t kTolerantMatch = 1u << 8;
 

@@ -71,13 +71,11 @@ std::array<double, kCellCount> KeptCells(const FingerprintRecord& record,
 
 TolerantFacts Complete(const FingerprintRecord& record, const TolerantFacts& facts);
 
-using Matrix = std::array<std::array<double, kGridBands>, kGridBands>;
-
 // Per axis: the bands a bordered copy's grid would have over a picture that fills the first
 // `kept` share of its ten bands (each band of the picture taken as even), then those bands
 // completed as WeightsOf does.
-Matrix RebandMatrix(double kept) {
-  Matrix bordered{};
+RebandMatrix MatrixOfReband(double kept) {
+  RebandMatrix bordered{};
   for (int b = 0; b < kGridBands; ++b) {
     const double low = std::min(b / kept, 1.0 * kGridBands);
     const double high = std::min((b + 1) / kept, 1.0 * kGridBands);
@@ -91,7 +89,7 @@ Matrix RebandMatrix(double kept) {
     }
   }
   const BandWeights completed = WeightsOf(kept);
-  Matrix out{};
+  RebandMatrix out{};
   for (int j = 0; j < kGridBands; ++j) {
     for (int b = 0; b < kGridBands; ++b) {
       for (int g = 0; g < kGridBands; ++g) out[j][g] += completed[j][b] * bordered[b][g];
@@ -102,9 +100,13 @@ Matrix RebandMatrix(double kept) {
 
 }  // namespace
 
-NormalGrid Reband(const NormalGrid& grid, double kept_rows, double kept_columns) {
-  const Matrix rows = RebandMatrix(kept_rows);
-  const Matrix columns = RebandMatrix(kept_columns);
+RebandPlan PlanReband(double kept_rows, double kept_columns) {
+  return {.rows = MatrixOfReband(kept_rows), .columns = MatrixOfReband(kept_columns)};
+}
+
+NormalGrid Reband(const NormalGrid& grid, const RebandPlan& plan) {
+  const RebandMatrix& rows = plan.rows;
+  const RebandMatrix& columns = plan.columns;
   std::array<double, kCellCount> by_rows{};
   for (int i = 0; i < kGridBands; ++i) {
     for (int j = 0; j < kGridBands; ++j) {
@@ -126,6 +128,10 @@ NormalGrid Reband(const NormalGrid& grid, double kept_rows, double kept_columns)
     }
   }
   return out;
+}
+
+NormalGrid Reband(const NormalGrid& grid, double kept_rows, double kept_columns) {
+  return Reband(grid, PlanReband(kept_rows, kept_columns));
 }
 
 std::vector<TolerantFacts> ViewsOf(const FingerprintRecord& record, int orientation) {

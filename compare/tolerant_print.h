@@ -61,6 +61,15 @@ std::int64_t MaskedDistance(const NormalGrid& a, const CellMask& mask_a, const N
 // A whole picture's grid as a bordered copy's completed view would show it: the same band
 // edges, the same smoothing, so that the two compare like with like.
 NormalGrid Reband(const NormalGrid& grid, double kept_rows, double kept_columns);
+// The same in two steps, for a caller that rebands many grids alike: the band weights along
+// each axis, then the grid through them.
+using RebandMatrix = std::array<std::array<double, kGridBands>, kGridBands>;
+struct RebandPlan {
+  RebandMatrix rows{};
+  RebandMatrix columns{};
+};
+RebandPlan PlanReband(double kept_rows, double kept_columns);
+NormalGrid Reband(const NormalGrid& grid, const RebandPlan& plan);
 
 // The raw grids normalised over the cells `keep` holds, then compared there, scaled up to all
 // cells: the measure for a completed view, whose means and contrast must come from the same

@@ -1,18 +1,25 @@
 #include "compare/tolerant_search.h"
 
 #include <algorithm>
-#include <cmath>
+#include <memory>
 #include <unordered_set>
+#include <vector>
 
 #include "compare/candidate_search.h"
 #include "compare/mean_index.h"
+#include "compare/tolerant_bound.h"
+#include "compare/tolerant_index.h"
 #include "compare/tolerant_match.h"
+#include "core/parallel_work.h"
+#include "core/thread_count.h"
 #include "core/tolerance.h"
 
 namespace duovex {
 namespace {
 
-constexpr std::int32_t kPositionsPerPump = 256;
+// Positions per block of work; the calling thread also checks for a stop and lets the front
+// end process messages once per block.
+constexpr std::int32_t kPositionsPerBlock = 256;
 
 std::uint64_t PairKey(std::int32_t a, std::int32_t b) {
   const auto low = static_cast<std::uint32_t>(std::min(a, b));
@@ -26,6 +33,159 @@ struct Entry {
   std::int32_t file = 0;
   std::int32_t view = 0;
 };
+
+// A pair the tolerant test accepts: the view at position and (a view of) file.
+struct Found {
+  std::int32_t position;
+  std::int32_t file;
+  std::uint8_t flags;
+};
+
+// The views of the run in proportion order, with what the scan and the bound need of each.
+class TolerantPass {
+ public:
+  TolerantPass(const WorkingSets& sets, const Settings& settings, ParallelWork& work);
+
+  std::int32_t position_count() const { return static_cast<std::int32_t>(order_.size()); }
+
+  // One worker's scratch space.
+  struct Scratch {
+    std::vector<std::int32_t> candidates;
+    PreparedView current;
+  };
+  // Appends to found the accepted pairs of positions begin..end - 1, by position, then by the
+  // candidate's file and view: every accepted one, whether or not an earlier position has
+  // paired the two files already (the caller, which sees them in order, decides that).
+  void Examine(std::int32_t begin, std::int32_t end, Scratch& scratch,
+               std::vector<Found>& found) const;
+
+  std::int32_t FileAt(std::int32_t position) const { return order_[position].file; }
+
+ private:
+  const TolerantFacts& FactsAt(std::int32_t position) const {
+    return views_[order_[position].file][order_[position].view];
+  }
+  // Whether the grids of the two views may still be within the limit in some transform.
+  bool MayMatch(std::int32_t a, std::int32_t b) const {
+    return !has_sums_[a] || !has_sums_[b] || OrbitBound(sums_[a], sums_[b]) <= limits_.normal;
+  }
+  void ExaminePosition(std::int32_t q, Scratch& scratch, std::vector<Found>& found) const;
+
+  const WorkingSets& sets_;
+  TolerantLimits limits_;
+  std::vector<std::vector<TolerantFacts>> views_;  // by file
+  std::vector<Entry> order_;
+  std::vector<bool> scanned_;           // by position
+  HugeVector<TolerantScanEntry> scan_;  // by position
+  // The orbit sums of each view whose grid is compared whole (no completed view) and fits.
+  HugeVector<OrbitSums> sums_;
+  std::vector<std::uint8_t> has_sums_;
+  std::unique_ptr<TolerantIndex> index_;
+};
+
+TolerantPass::TolerantPass(const WorkingSets& sets, const Settings& settings, ParallelWork& work)
+    : sets_(sets), limits_(TolerantLimitsOf(settings)), views_(sets.fingerprints.size()) {
+  const std::size_t files = std::min(sets.fingerprints.size(), sets.files.size());
+  work.ForEachPart(files, 1024, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t i = begin; i < end; ++i) {
+      if (!IsComparableRecord(sets.fingerprints[i])) continue;
+      views_[i] = ViewsOf(*sets.fingerprints[i], OrientationOf(sets, static_cast<std::int32_t>(i)));
+    }
+  });
+  for (std::size_t i = 0; i < files; ++i) {
+    for (std::size_t v = 0; v < views_[i].size(); ++v) {
+      order_.push_back({.long_over_short = LongOverShort(views_[i][v].ratio),
+                        .file = static_cast<std::int32_t>(i),
+                        .view = static_cast<std::int32_t>(v)});
+    }
+  }
+  std::sort(order_.begin(), order_.end(), [](const Entry& x, const Entry& y) {
+    if (x.long_over_short != y.long_over_short) return x.long_over_short < y.long_over_short;
+    return x.file != y.file ? x.file < y.file : x.view < y.view;
+  });
+  const std::size_t n = order_.size();
+  scanned_.resize(n);
+  scan_.resize(n);
+  sums_.resize(n);
+  has_sums_.resize(n);
+  for (std::size_t q = 0; q < n; ++q) scanned_[q] = sets.files[order_[q].file].Tag() == kTagScanned;
+  work.ForEachPart(n, 1024, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t q = begin; q < end; ++q) {
+      const auto position = static_cast<std::int32_t>(q);
+      const TolerantFacts& facts = FactsAt(position);
+      scan_[q] = {.position = position,
+                  .features = facts.features,
+                  .means = facts.means,
+                  .contrast = facts.contrast};
+      if (!IsFull(MaskOf(facts))) continue;
+      const NormalGrid grid = NormalGridOf(*sets.fingerprints[order_[q].file], facts);
+      if (!FitsOrbitSums(grid)) continue;
+      sums_[q] = OrbitSumsOf(grid);
+      has_sums_[q] = 1;
+    }
+  });
+  index_ = std::make_unique<TolerantIndex>(scan_, scanned_);
+}
+
+void TolerantPass::Examine(std::int32_t begin, std::int32_t end, Scratch& scratch,
+                           std::vector<Found>& found) const {
+  for (std::int32_t q = begin; q < end; ++q) ExaminePosition(q, scratch, found);
+}
+
+void TolerantPass::ExaminePosition(std::int32_t q, Scratch& scratch,
+                                   std::vector<Found>& found) const {
+  // A hair wider than the test's own limit, so that rounding never drops a pair it accepts.
+  const double bound = order_[q].long_over_short * kRatioTolerance * (1 + 1e-9);
+  const auto window_end = static_cast<std::int32_t>(
+      std::partition_point(order_.begin() + q + 1, order_.end(),
+                           [bound](const Entry& entry) { return entry.long_over_short <= bound; }) -
+      order_.begin());
+  if (window_end == q + 1) return;
+  const TolerantScanEntry& own = scan_[q];
+  const std::vector<std::int32_t>& offsets = index_->offsets();
+  const HugeVector<TolerantScanEntry>& entries = index_->entries();
+  std::vector<std::int32_t>& candidates = scratch.candidates;
+  candidates.clear();
+  // The means and feature tests of MatchViews, run here on the index's copy of each view, so
+  // that only the views that pass them are looked at any further.
+  index_->ForEachNearList(own.means, !scanned_[q], [&](std::int32_t list) {
+    const auto list_begin = entries.begin() + offsets[list];
+    const auto list_end = entries.begin() + offsets[list + 1];
+    auto k =
+        std::upper_bound(list_begin, list_end, q,
+                         [](std::int32_t p, const TolerantScanEntry& e) { return p < e.position; });
+    for (; k != list_end && k->position < window_end; ++k) {
+      if (PackedMeanDistance(k->features, own.features) <= kFeatureTolerance &&
+          MeansMatch(own.means, own.contrast, k->means, k->contrast)) {
+        candidates.push_back(k->position);
+      }
+    }
+  });
+  if (candidates.empty()) return;
+  std::sort(candidates.begin(), candidates.end(), [&](std::int32_t x, std::int32_t y) {
+    return order_[x].file != order_[y].file ? order_[x].file < order_[y].file
+                                            : order_[x].view < order_[y].view;
+  });
+  const std::int32_t a = order_[q].file;
+  const FingerprintRecord& ra = *sets_.fingerprints[a];
+  bool prepared = false;
+  for (const std::int32_t position : candidates) {
+    const std::int32_t b = order_[position].file;
+    // Another view of the same file.
+    if (b == a || !MayMatch(q, position)) continue;
+    if (!prepared) {
+      PrepareView(ra, FactsAt(q), scratch.current);
+      prepared = true;
+    }
+    const std::uint32_t flags =
+        MatchViews(scratch.current, ra, FactsAt(position), *sets_.fingerprints[b], limits_);
+    if (flags == 0) continue;
+    std::uint8_t tolerance = static_cast<std::uint8_t>(flags & 0xFF);
+    // Nothing turned, flipped or cut: only the normal grids, brightness-proof, matched.
+    if (tolerance == 0) tolerance = kToleranceBrightness;
+    found.push_back({.position = q, .file = b, .flags = tolerance});
+  }
+}
 
 }  // namespace
 
@@ -49,100 +209,42 @@ std::uint32_t TestTolerantPair(const WorkingSets& sets, const Settings& settings
 }
 
 void FindTolerantPairs(Status& status, WorkingSets& sets, const Settings& settings) {
-  const TolerantLimits limits = TolerantLimitsOf(settings);
+  ParallelWork work(ThreadCount(settings.Threads));
+  FindTolerantPairs(status, sets, settings, work);
+}
 
-  std::vector<std::vector<TolerantFacts>> views(sets.fingerprints.size());
-  std::vector<Entry> order;
-  for (std::size_t i = 0; i < sets.fingerprints.size(); ++i) {
-    if (!IsComparableRecord(sets.fingerprints[i]) || i >= sets.files.size()) continue;
-    const auto file = static_cast<std::int32_t>(i);
-    views[i] = ViewsOf(*sets.fingerprints[i], OrientationOf(sets, file));
-    for (std::size_t v = 0; v < views[i].size(); ++v) {
-      order.push_back({.long_over_short = LongOverShort(views[i][v].ratio),
-                       .file = file,
-                       .view = static_cast<std::int32_t>(v)});
-    }
-  }
-  std::sort(order.begin(), order.end(), [](const Entry& x, const Entry& y) {
-    if (x.long_over_short != y.long_over_short) return x.long_over_short < y.long_over_short;
-    return x.file != y.file ? x.file < y.file : x.view < y.view;
+void FindTolerantPairs(Status& status, WorkingSets& sets, const Settings& settings,
+                       ParallelWork& work) {
+  const TolerantPass pass(sets, settings, work);
+  const std::int32_t positions = pass.position_count();
+  const std::size_t block_count =
+      static_cast<std::size_t>((positions + kPositionsPerBlock - 1) / kPositionsPerBlock);
+  std::vector<TolerantPass::Scratch> scratch(OrderedBlocks::WorkersFor(work, block_count));
+  std::vector<std::vector<Found>> block_found(block_count);
+  OrderedBlocks blocks(work, block_count, [&](std::size_t block, std::size_t worker) {
+    const auto begin = static_cast<std::int32_t>(block) * kPositionsPerBlock;
+    pass.Examine(begin, std::min(begin + kPositionsPerBlock, positions), scratch[worker],
+                 block_found[block]);
   });
-  const auto facts_of = [&](const Entry& entry) -> const TolerantFacts& {
-    return views[entry.file][entry.view];
-  };
-  HugeVector<std::uint32_t> features(order.size());
-  std::vector<bool> scanned(order.size());
-  for (std::size_t q = 0; q < order.size(); ++q) {
-    features[q] = facts_of(order[q]).features;
-    scanned[q] = sets.files[order[q].file].Tag() == kTagScanned;
-  }
-  const MeanIndex index(features, scanned, kFeatureTolerance);
-  const std::vector<std::int32_t>& offsets = index.offsets();
-  const HugeVector<MeanIndexEntry>& entries = index.entries();
 
   std::unordered_set<std::uint64_t> known;
   for (const PairEntry& pair : sets.pairs) known.insert(PairKey(pair.first, pair.second));
-
-  struct Found {
-    std::int32_t position;
-    std::int32_t file;
-    std::uint8_t flags;
-  };
-  std::vector<Found> found;
-  std::vector<std::int32_t> candidates;
-  PreparedView current;
-  const auto positions = static_cast<std::int32_t>(order.size());
-  for (std::int32_t q = 0; q < positions; ++q) {
-    if (q % kPositionsPerPump == 0) {
-      status.ThrowIfCancelled();
-      status.ProcessMessages();
+  std::vector<PairEntry> added;
+  const auto pump = [&status] { status.ProcessMessages(); };
+  for (std::size_t block = 0; block < block_count; ++block) {
+    status.ThrowIfCancelled();
+    status.ProcessMessages();
+    blocks.WaitFor(block, pump);
+    // A pair that one view of each file (or the default search) has already matched is not
+    // added again: the first one, in position order, stands.
+    for (const Found& pair : block_found[block]) {
+      const std::int32_t a = pass.FileAt(pair.position);
+      if (!known.insert(PairKey(a, pair.file)).second) continue;
+      added.push_back({.first = a, .second = pair.file, .tolerance = pair.flags});
     }
-    // A hair wider than the test's own limit, so that rounding never drops a pair it accepts.
-    const double bound = order[q].long_over_short * kRatioTolerance * (1 + 1e-9);
-    const auto window_end =
-        static_cast<std::int32_t>(std::partition_point(order.begin() + q + 1, order.end(),
-                                                       [bound](const Entry& entry) {
-                                                         return entry.long_over_short <= bound;
-                                                       }) -
-                                  order.begin());
-    if (window_end == q + 1) continue;
-    candidates.clear();
-    index.ForEachNearList(features[q], !scanned[q], [&](std::int32_t list) {
-      const auto begin = entries.begin() + offsets[list];
-      const auto end = entries.begin() + offsets[list + 1];
-      auto k = std::upper_bound(
-          begin, end, q, [](std::int32_t p, const MeanIndexEntry& e) { return p < e.position; });
-      for (; k != end && k->position < window_end; ++k) {
-        if (PackedMeanDistance(k->means, features[q]) <= kFeatureTolerance)
-          candidates.push_back(k->position);
-      }
-    });
-    if (candidates.empty()) continue;
-    std::sort(candidates.begin(), candidates.end(), [&](std::int32_t x, std::int32_t y) {
-      return order[x].file != order[y].file ? order[x].file < order[y].file
-                                            : order[x].view < order[y].view;
-    });
-    const std::int32_t a = order[q].file;
-    const FingerprintRecord& ra = *sets.fingerprints[a];
-    PrepareView(ra, facts_of(order[q]), current);
-    for (const std::int32_t position : candidates) {
-      const std::int32_t b = order[position].file;
-      // Another view of the same file, or a pair one view of each has already matched.
-      if (b == a || known.contains(PairKey(a, b))) continue;
-      const std::uint32_t flags =
-          MatchViews(current, ra, facts_of(order[position]), *sets.fingerprints[b], limits);
-      if (flags == 0) continue;
-      known.insert(PairKey(a, b));
-      std::uint8_t tolerance = static_cast<std::uint8_t>(flags & 0xFF);
-      // Nothing turned, flipped or cut: only the normal grids, brightness-proof, matched.
-      if (tolerance == 0) tolerance = kToleranceBrightness;
-      found.push_back({.position = q, .file = b, .flags = tolerance});
-    }
+    std::vector<Found>().swap(block_found[block]);
   }
-  for (const Found& pair : found) {
-    sets.pairs.push_back(
-        {.first = order[pair.position].file, .second = pair.file, .tolerance = pair.flags});
-  }
+  sets.pairs.insert(sets.pairs.end(), added.begin(), added.end());
 }
 
 }  // namespace duovex

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "compare/tolerant_match.h"
+#include "core/parallel_work.h"
 #include "core/settings.h"
 #include "core/status.h"
 #include "core/working_sets.h"
@@ -24,7 +25,11 @@ namespace duovex {
 // accepts and that are not there yet, ordered by the first file's place in the proportion
 // order, then by the second file's index. Uses sets.orientations when it has one entry per
 // file. Lets the front end process messages as it goes and throws Cancelled after a stop.
+// Runs on the threads the `Threads` setting asks for.
 void FindTolerantPairs(Status& status, WorkingSets& sets, const Settings& settings);
+// The same on work's threads.
+void FindTolerantPairs(Status& status, WorkingSets& sets, const Settings& settings,
+                       ParallelWork& work);
 
 // The tolerant test of two files on their own (a and b index sets.files); 0 when not similar,
 // else the ToleranceFlag bits with kTolerantMatch set.

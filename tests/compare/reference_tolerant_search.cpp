@@ -1,6 +1,7 @@
 #include "tests/compare/reference_tolerant_search.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <unordered_set>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "compare/candidate_search.h"
 #include "compare/mean_index.h"
 #include "compare/tolerant_match.h"
+#include "compare/tolerant_print.h"
 #include "core/tolerance.h"
 
 namespace duovex {
@@ -19,6 +21,92 @@ std::uint64_t PairKey(std::int32_t a, std::int32_t b) {
   const auto low = static_cast<std::uint32_t>(std::min(a, b));
   const auto high = static_cast<std::uint32_t>(std::max(a, b));
   return std::uint64_t{low} << 32 | high;
+}
+
+constexpr float kBorderShift = 0.015f;
+
+bool RatiosMatch(double a, double b) {
+  const double quotient = a / b;
+  return quotient <= kRatioTolerance && 1 / quotient <= kRatioTolerance;
+}
+
+bool BorderCut(const TolerantFacts& a, const TolerantFacts& b) {
+  for (int side = 0; side < 4; ++side) {
+    if (std::fabs(a.crop[side] - b.crop[side]) > kBorderShift) return true;
+  }
+  return false;
+}
+
+// The raw grid of one side in the compared frame (b's upright frame; a is moved there by
+// `transform`), rebanded like the other side when only the other side is a completed view.
+NormalGrid CompletedLike(const FingerprintRecord& record, const TolerantFacts& facts,
+                         GridTransform transform, const TolerantFacts& other,
+                         GridTransform other_transform = GridTransform::kIdentity) {
+  NormalGrid grid = RawGridOf(record, facts, transform);
+  const bool completed = facts.kept_rows < 1 || facts.kept_columns < 1;
+  const bool other_completed = other.kept_rows < 1 || other.kept_columns < 1;
+  if (completed || !other_completed) return grid;
+  // The other side's stored rows run along the compared frame's columns when its way there
+  // swaps the sides.
+  const bool swapped = SwapsSides(other.upright) != SwapsSides(other_transform);
+  return swapped ? Reband(grid, other.kept_columns, other.kept_rows)
+                 : Reband(grid, other.kept_rows, other.kept_columns);
+}
+
+std::uint32_t MatchViewsAsFirstWritten(const PreparedView& a, const FingerprintRecord& record_a,
+                                       const TolerantFacts& fb, const FingerprintRecord& record_b,
+                                       const TolerantLimits& limits) {
+  const std::int64_t limit = limits.normal;
+  const std::int64_t raw_limit = limits.raw;
+  // The pass's index finds exactly the files this lets through, so the pass equals the test of
+  // every pair.
+  if (PackedMeanDistance(a.facts.features, fb.features) > kFeatureTolerance) return 0;
+  if (!MeansMatch(a.facts.means, a.facts.contrast, fb.means, fb.contrast)) return 0;
+  const NormalGrid grid_b = NormalGridOf(record_b, fb);
+  const CellMask mask_b = MaskOf(fb);
+  const bool full = a.full && IsFull(mask_b);
+  std::int64_t best = limit + 1;
+  std::size_t best_t = 0;
+  for (std::size_t t = 0; t < kGridTransforms.size(); ++t) {
+    const double ratio_a = SwapsSides(kGridTransforms[t]) ? 1 / a.facts.ratio : a.facts.ratio;
+    if (!RatiosMatch(ratio_a, fb.ratio)) continue;
+    std::int64_t distance = 0;
+    if (full) {
+      distance = DistanceWithin(a.turned[t], grid_b, std::min(limit, best));
+    } else {
+      CellMask keep{};
+      for (int k = 0; k < kCellCount; ++k) keep[k] = a.masks[t][k] & mask_b[k];
+      // A completed view is resampled from bands that straddle the picture's edges; what that
+      // smears is allowed for by a wider limit, scaled back to the common one here.
+      distance = static_cast<std::int64_t>(
+          CommonNormalDistance(
+              CompletedLike(record_a, a.facts, kGridTransforms[t], fb),
+              CompletedLike(record_b, fb, GridTransform::kIdentity, a.facts, kGridTransforms[t]),
+              keep) /
+          kCompletedLimitScale);
+    }
+    if (distance < best) {
+      best = distance;
+      best_t = t;
+    }
+  }
+  if (best > limit) return 0;
+  const GridTransform transform = kGridTransforms[best_t];
+  std::uint32_t flags = kTolerantMatch;
+  if (IsMirroring(transform)) flags |= kToleranceMirror;
+  if (IsTurning(transform)) flags |= kToleranceRotation;
+  if (a.facts.upright != GridTransform::kIdentity || fb.upright != GridTransform::kIdentity) {
+    flags |= kToleranceOrientation;
+  }
+  if (BorderCut(a.facts, fb)) flags |= kToleranceBorder;
+  const NormalGrid raw_a = RawGridOf(record_a, a.facts, transform);
+  const NormalGrid raw_b = RawGridOf(record_b, fb, GridTransform::kIdentity);
+  const std::int64_t raw =
+      full ? DistanceWithin(raw_a, raw_b, raw_limit)
+           : static_cast<std::int64_t>(MaskedDistance(raw_a, a.masks[best_t], raw_b, mask_b) /
+                                       kCompletedLimitScale);
+  if (raw > raw_limit) flags |= kToleranceBrightness;
+  return flags;
 }
 
 struct Entry {
@@ -110,8 +198,8 @@ void FindTolerantPairsReference(Status& status, WorkingSets& sets, const Setting
       const std::int32_t b = order[position].file;
       // Another view of the same file, or a pair one view of each has already matched.
       if (b == a || known.contains(PairKey(a, b))) continue;
-      const std::uint32_t flags =
-          MatchViews(current, ra, facts_of(order[position]), *sets.fingerprints[b], limits);
+      const std::uint32_t flags = MatchViewsAsFirstWritten(current, ra, facts_of(order[position]),
+                                                           *sets.fingerprints[b], limits);
       if (flags == 0) continue;
       known.insert(PairKey(a, b));
       std::uint8_t tolerance = static_cast<std::uint8_t>(flags & 0xFF);

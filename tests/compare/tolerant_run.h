@@ -23,8 +23,8 @@ namespace duovex::test {
 
 struct TolerantRunSpec {
   SyntheticSpec run;
-  double variant_share = 0.1;  // variants added, as a share of the run's records
-  double border_share = 0.2;   // of the variants, framed at the top or the left
+  double variant_share = 0.1;    // variants added, as a share of the run's records
+  double border_share = 0.2;     // of the variants, framed at the top or the left
   double oriented_share = 0.05;  // of all files, with an EXIF orientation other than 1
 };
 
@@ -42,7 +42,8 @@ inline WorkingSets MakeTolerantRun(const TolerantRunSpec& spec) {
     record->CropRight = 1;
   }
   const std::size_t originals = sets.fingerprints.size();
-  const auto variants = static_cast<std::size_t>(static_cast<double>(originals) * spec.variant_share);
+  const auto variants =
+      static_cast<std::size_t>(static_cast<double>(originals) * spec.variant_share);
   for (std::size_t v = 0; v < variants && originals > 0; ++v) {
     const RecordPtr& source = sets.fingerprints[random() % originals];
     if (!IsComparableRecord(source)) continue;
