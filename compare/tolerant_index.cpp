@@ -15,8 +15,8 @@ constexpr double kMeanOffset = 50;
 
 std::int32_t TolerantIndex::AxisCell(float mean) {
   const double clamped = mean > 0 ? std::min<double>(mean, 255) : 0;
-  const double cell = std::floor((std::log(clamped + kMeanOffset) - std::log(kMeanOffset)) /
-                                 kCellWidth);
+  const double cell =
+      std::floor((std::log(clamped + kMeanOffset) - std::log(kMeanOffset)) / kCellWidth);
   return std::clamp(static_cast<std::int32_t>(cell), 0, kCellsPerAxis - 1);
 }
 
@@ -38,7 +38,8 @@ TolerantIndex::TolerantIndex(const HugeVector<TolerantScanEntry>& by_position,
   // Filled in position order, so each list ascends.
   entries_.resize(by_position.size());
   std::vector<std::int32_t> next(offsets_.begin(), offsets_.end() - 1);
-  for (std::size_t q = 0; q < by_position.size(); ++q) entries_[next[list_of[q]]++] = by_position[q];
+  for (std::size_t q = 0; q < by_position.size(); ++q)
+    entries_[next[list_of[q]]++] = by_position[q];
 }
 
 }  // namespace duovex

@@ -45,11 +45,9 @@ RebandPlan PlanLike(const TolerantFacts& other, GridTransform other_transform) {
 // made once per way it can fall.
 class CompletedDistances {
  public:
-  CompletedDistances(const PreparedView& a, const FingerprintRecord& record_a,
-                     const TolerantFacts& fb, const FingerprintRecord& record_b)
+  CompletedDistances(const PreparedView& a, const TolerantFacts& fb, const NormalGrid& raw_b)
       : a_(a),
-        raw_a_(RawGridOf(record_a, a.facts, GridTransform::kIdentity)),
-        raw_b_(RawGridOf(record_b, fb, GridTransform::kIdentity)),
+        raw_b_(raw_b),
         reband_a_(!IsCompleted(a.facts) && IsCompleted(fb)),
         reband_b_(!IsCompleted(fb) && IsCompleted(a.facts)) {
     if (reband_a_) plan_a_ = PlanLike(fb, GridTransform::kIdentity);
@@ -57,39 +55,47 @@ class CompletedDistances {
 
   std::int64_t In(std::size_t t, const CellMask& mask_b) {
     const GridTransform transform = kGridTransforms[t];
-    NormalGrid side_a = Transformed(raw_a_, transform);
+    NormalGrid side_a = Transformed(a_.raw, transform);
     if (reband_a_) side_a = Reband(side_a, plan_a_);
-    const NormalGrid& side_b = reband_b_ ? RebandedB(transform) : raw_b_;
+    // b's side depends on the transform only through the way a falls (when b is rebanded like
+    // a) and through a's mask there.
+    const int way = reband_b_ && SwapsSides(a_.facts.upright) != SwapsSides(transform) ? 1 : 0;
+    const std::size_t mask = a_.same_mask_as[t];
     CellMask keep{};
     for (int k = 0; k < kCellCount; ++k) keep[k] = a_.masks[t][k] & mask_b[k];
+    Normalised& side_b = normalised_b_[way][mask];
+    if (!side_b.made) {
+      side_b.grid = NormalOver(reband_b_ ? RebandedB(way, transform) : raw_b_, keep);
+      side_b.made = true;
+    }
     // A completed view is resampled from bands that straddle the picture's edges; what that
     // smears is allowed for by a wider limit, scaled back to the common one here.
-    return static_cast<std::int64_t>(CommonNormalDistance(side_a, side_b, keep) /
-                                     kCompletedLimitScale);
+    return static_cast<std::int64_t>(
+        NormalisedDistance(NormalOver(side_a, keep), side_b.grid, keep) / kCompletedLimitScale);
   }
-
-  const NormalGrid& raw_a() const { return raw_a_; }
-  const NormalGrid& raw_b() const { return raw_b_; }
 
  private:
-  // b rebanded like a, whose way into the frame swaps the sides or not.
-  const NormalGrid& RebandedB(GridTransform transform) {
-    const int swapped = SwapsSides(a_.facts.upright) != SwapsSides(transform) ? 1 : 0;
-    if (!rebanded_b_[swapped]) {
-      rebanded_b_[swapped] = true;
-      rebanded_b_grid_[swapped] = Reband(raw_b_, PlanLike(a_.facts, transform));
+  // b rebanded like a, whose way into the frame swaps the sides (1) or not (0).
+  const NormalGrid& RebandedB(int way, GridTransform transform) {
+    if (!rebanded_b_[way]) {
+      rebanded_b_[way] = true;
+      rebanded_b_grid_[way] = Reband(raw_b_, PlanLike(a_.facts, transform));
     }
-    return rebanded_b_grid_[swapped];
+    return rebanded_b_grid_[way];
   }
 
+  struct Normalised {
+    bool made = false;
+    NormalisedGrid grid;
+  };
   const PreparedView& a_;
-  NormalGrid raw_a_;
-  NormalGrid raw_b_;
+  const NormalGrid& raw_b_;
   bool reband_a_ = false;
   bool reband_b_ = false;
   RebandPlan plan_a_;
   std::array<bool, 2> rebanded_b_{};
   std::array<NormalGrid, 2> rebanded_b_grid_{};
+  std::array<std::array<Normalised, 8>, 2> normalised_b_{};
 };
 
 }  // namespace
@@ -122,23 +128,34 @@ void PrepareView(const FingerprintRecord& record, const TolerantFacts& facts, Pr
   for (std::size_t t = 0; t < kGridTransforms.size(); ++t) {
     view.turned[t] = Transformed(grid, kGridTransforms[t]);
     view.masks[t] = Transformed(mask, kGridTransforms[t]);
+    std::size_t same = 0;
+    while (view.masks[same] != view.masks[t]) ++same;
+    view.same_mask_as[t] = static_cast<std::uint8_t>(same);
   }
+  view.raw = RawGridOf(record, facts, GridTransform::kIdentity);
 }
 
-std::uint32_t MatchViews(const PreparedView& a, const FingerprintRecord& record_a,
-                         const TolerantFacts& fb, const FingerprintRecord& record_b,
-                         const TolerantLimits& limits) {
+std::uint32_t MatchViews(const PreparedView& a, const TolerantFacts& fb,
+                         const FingerprintRecord& record_b, const TolerantLimits& limits,
+                         const NormalGrid* raw_b_kept) {
   const std::int64_t limit = limits.normal;
   const std::int64_t raw_limit = limits.raw;
   // The pass's index finds exactly the files this lets through, so the pass equals the test of
   // every pair.
   if (PackedMeanDistance(a.facts.features, fb.features) > kFeatureTolerance) return 0;
   if (!MeansMatch(a.facts.means, a.facts.contrast, fb.means, fb.contrast)) return 0;
-  const NormalGrid grid_b = NormalGridOf(record_b, fb);
   const CellMask mask_b = MaskOf(fb);
   const bool full = a.full && IsFull(mask_b);
+  NormalGrid grid_b{};
+  if (full) grid_b = NormalGridOf(record_b, fb);
+  std::optional<NormalGrid> raw_b_read;
+  const auto raw_b = [&]() -> const NormalGrid& {
+    if (raw_b_kept != nullptr) return *raw_b_kept;
+    if (!raw_b_read) raw_b_read = RawGridOf(record_b, fb, GridTransform::kIdentity);
+    return *raw_b_read;
+  };
   std::optional<CompletedDistances> completed;
-  if (!full) completed.emplace(a, record_a, fb, record_b);
+  if (!full) completed.emplace(a, fb, raw_b());
   std::int64_t best = limit + 1;
   std::size_t best_t = 0;
   for (std::size_t t = 0; t < kGridTransforms.size(); ++t) {
@@ -160,12 +177,10 @@ std::uint32_t MatchViews(const PreparedView& a, const FingerprintRecord& record_
     flags |= kToleranceOrientation;
   }
   if (BorderCut(a.facts, fb)) flags |= kToleranceBorder;
-  if (!completed) completed.emplace(a, record_a, fb, record_b);
-  const NormalGrid raw_a = Transformed(completed->raw_a(), transform);
-  const NormalGrid& raw_b = completed->raw_b();
+  const NormalGrid raw_a = Transformed(a.raw, transform);
   const std::int64_t raw =
-      full ? DistanceWithin(raw_a, raw_b, raw_limit)
-           : static_cast<std::int64_t>(MaskedDistance(raw_a, a.masks[best_t], raw_b, mask_b) /
+      full ? DistanceWithin(raw_a, raw_b(), raw_limit)
+           : static_cast<std::int64_t>(MaskedDistance(raw_a, a.masks[best_t], raw_b(), mask_b) /
                                        kCompletedLimitScale);
   if (raw > raw_limit) flags |= kToleranceBrightness;
   return flags;

@@ -58,12 +58,16 @@ struct PreparedView {
   std::array<NormalGrid, 8> turned;
   std::array<CellMask, 8> masks;
   bool full = true;
+  NormalGrid raw{};  // RawGridOf the view, upright
+  // For each transform, the first transform whose mask is the same.
+  std::array<std::uint8_t, 8> same_mask_as{};
 };
 void PrepareView(const FingerprintRecord& record, const TolerantFacts& facts, PreparedView& view);
 
-// The flags for a pair (a prepared, b one view of another file), or 0.
-std::uint32_t MatchViews(const PreparedView& a, const FingerprintRecord& record_a,
-                         const TolerantFacts& fb, const FingerprintRecord& record_b,
-                         const TolerantLimits& limits);
+// The flags for a pair (a prepared, b one view of another file), or 0. raw_b, if given, is
+// RawGridOf(record_b, fb, kIdentity), which a caller testing one view many times may keep.
+std::uint32_t MatchViews(const PreparedView& a, const TolerantFacts& fb,
+                         const FingerprintRecord& record_b, const TolerantLimits& limits,
+                         const NormalGrid* raw_b = nullptr);
 
 }  // namespace duovex

@@ -194,11 +194,7 @@ bool IsFull(const CellMask& mask) {
   return std::all_of(mask.begin(), mask.end(), [](std::int32_t m) { return m != 0; });
 }
 
-namespace {
-
-// The grid normalised over the cells `keep` holds: their channel means out, their contrast
-// scaled to kNormalContrast.
-std::array<double, kCellCount> NormalOver(const NormalGrid& raw, const CellMask& keep) {
+NormalisedGrid NormalOver(const NormalGrid& raw, const CellMask& keep) {
   std::array<double, 3> sums{};
   std::array<double, 3> counts{};
   for (int k = 0; k < kCellCount; ++k) {
@@ -213,12 +209,10 @@ std::array<double, kCellCount> NormalOver(const NormalGrid& raw, const CellMask&
   const double used = counts[0] + counts[1] + counts[2];
   const double scale =
       kNormalContrast / std::max<double>(used > 0 ? deviation / used : 0, kLeastContrast);
-  std::array<double, kCellCount> out{};
+  NormalisedGrid out{};
   for (int k = 0; k < kCellCount; ++k) out[k] = (raw[k] - means[k % 3]) * scale;
   return out;
 }
-
-}  // namespace
 
 std::int64_t MaskedDistance(const NormalGrid& a, const CellMask& mask_a, const NormalGrid& b,
                             const CellMask& mask_b) {
@@ -235,8 +229,11 @@ std::int64_t MaskedDistance(const NormalGrid& a, const CellMask& mask_a, const N
 
 std::int64_t CommonNormalDistance(const NormalGrid& raw_a, const NormalGrid& raw_b,
                                   const CellMask& keep) {
-  const std::array<double, kCellCount> a = NormalOver(raw_a, keep);
-  const std::array<double, kCellCount> b = NormalOver(raw_b, keep);
+  return NormalisedDistance(NormalOver(raw_a, keep), NormalOver(raw_b, keep), keep);
+}
+
+std::int64_t NormalisedDistance(const NormalisedGrid& a, const NormalisedGrid& b,
+                                const CellMask& keep) {
   double sum = 0;
   std::int64_t used = 0;
   for (int k = 0; k < kCellCount; ++k) {

@@ -76,6 +76,13 @@ NormalGrid Reband(const NormalGrid& grid, const RebandPlan& plan);
 // cells on both sides.
 std::int64_t CommonNormalDistance(const NormalGrid& raw_a, const NormalGrid& raw_b,
                                   const CellMask& keep);
+// The same in two steps, for a caller that compares one grid with many: each raw grid
+// normalised over the cells keep holds (their channel means out, their contrast scaled to
+// kNormalContrast), then the distance of two such grids there.
+using NormalisedGrid = std::array<double, kCellCount>;
+NormalisedGrid NormalOver(const NormalGrid& raw, const CellMask& keep);
+std::int64_t NormalisedDistance(const NormalisedGrid& a, const NormalisedGrid& b,
+                                const CellMask& keep);
 
 // The record's cells turned upright, with the means taken out and the contrast scaled to
 // kNormalContrast.

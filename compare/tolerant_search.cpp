@@ -70,6 +70,10 @@ class TolerantPass {
     return !has_sums_[a] || !has_sums_[b] || OrbitBound(sums_[a], sums_[b]) <= limits_.normal;
   }
   void ExaminePosition(std::int32_t q, Scratch& scratch, std::vector<Found>& found) const;
+  // The raw grid of a completed view, kept since it is costly to make, or null.
+  const NormalGrid* RawGridAt(std::int32_t position) const {
+    return raw_slot_[position] < 0 ? nullptr : &raw_grids_[raw_slot_[position]];
+  }
 
   const WorkingSets& sets_;
   TolerantLimits limits_;
@@ -80,6 +84,8 @@ class TolerantPass {
   // The orbit sums of each view whose grid is compared whole (no completed view) and fits.
   HugeVector<OrbitSums> sums_;
   std::vector<std::uint8_t> has_sums_;
+  std::vector<std::int32_t> raw_slot_;  // by position: the slot in raw_grids_, or -1
+  HugeVector<NormalGrid> raw_grids_;
   std::unique_ptr<TolerantIndex> index_;
 };
 
@@ -108,7 +114,13 @@ TolerantPass::TolerantPass(const WorkingSets& sets, const Settings& settings, Pa
   scan_.resize(n);
   sums_.resize(n);
   has_sums_.resize(n);
-  for (std::size_t q = 0; q < n; ++q) scanned_[q] = sets.files[order_[q].file].Tag() == kTagScanned;
+  raw_slot_.assign(n, -1);
+  std::int32_t raw_slots = 0;
+  for (std::size_t q = 0; q < n; ++q) {
+    scanned_[q] = sets.files[order_[q].file].Tag() == kTagScanned;
+    if (!IsFull(MaskOf(FactsAt(static_cast<std::int32_t>(q))))) raw_slot_[q] = raw_slots++;
+  }
+  raw_grids_.resize(static_cast<std::size_t>(raw_slots));
   work.ForEachPart(n, 1024, [&](std::size_t begin, std::size_t end) {
     for (std::size_t q = begin; q < end; ++q) {
       const auto position = static_cast<std::int32_t>(q);
@@ -117,7 +129,11 @@ TolerantPass::TolerantPass(const WorkingSets& sets, const Settings& settings, Pa
                   .features = facts.features,
                   .means = facts.means,
                   .contrast = facts.contrast};
-      if (!IsFull(MaskOf(facts))) continue;
+      if (raw_slot_[q] >= 0) {
+        raw_grids_[raw_slot_[q]] =
+            RawGridOf(*sets.fingerprints[order_[q].file], facts, GridTransform::kIdentity);
+        continue;
+      }
       const NormalGrid grid = NormalGridOf(*sets.fingerprints[order_[q].file], facts);
       if (!FitsOrbitSums(grid)) continue;
       sums_[q] = OrbitSumsOf(grid);
@@ -177,8 +193,8 @@ void TolerantPass::ExaminePosition(std::int32_t q, Scratch& scratch,
       PrepareView(ra, FactsAt(q), scratch.current);
       prepared = true;
     }
-    const std::uint32_t flags =
-        MatchViews(scratch.current, ra, FactsAt(position), *sets_.fingerprints[b], limits_);
+    const std::uint32_t flags = MatchViews(scratch.current, FactsAt(position),
+                                           *sets_.fingerprints[b], limits_, RawGridAt(position));
     if (flags == 0) continue;
     std::uint8_t tolerance = static_cast<std::uint8_t>(flags & 0xFF);
     // Nothing turned, flipped or cut: only the normal grids, brightness-proof, matched.
@@ -202,7 +218,7 @@ std::uint32_t TestTolerantPair(const WorkingSets& sets, const Settings& settings
   for (const TolerantFacts& fa : ViewsOf(ra, OrientationOf(sets, a))) {
     PrepareView(ra, fa, current);
     for (const TolerantFacts& fb : views_b) {
-      if (const std::uint32_t flags = MatchViews(current, ra, fb, rb, limits)) return flags;
+      if (const std::uint32_t flags = MatchViews(current, fb, rb, limits)) return flags;
     }
   }
   return 0;

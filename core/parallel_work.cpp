@@ -1,8 +1,6 @@
 #include "core/parallel_work.h"
 
 #include <oneapi/tbb/global_control.h>
-#include <oneapi/tbb/parallel_for.h>
-#include <oneapi/tbb/parallel_invoke.h>
 #include <oneapi/tbb/task_arena.h>
 
 #include <algorithm>
@@ -29,6 +27,76 @@ struct ParallelWork::Pool {
   tbb::task_arena arena;
 };
 
+namespace {
+
+// The task a worker runs reads the pointer it was queued with before the hand-off mark can
+// order anything: oneTBB wrote that copy in its own (uninstrumented) scheduler path. This one
+// read is kept out of ThreadSanitizer's sight; all that follows the mark is checked as usual.
+template <typename T>
+#ifdef DUOVEX_THREAD_SANITIZER
+__attribute__((no_sanitize("thread"), noinline))
+#endif
+T* UnmarkedGet(const std::shared_ptr<T>& held) {
+  return held.get();
+}
+
+// One ForEachPart call, shared by the calling thread and the tasks that help it. A task that
+// starts after every part is claimed finds nothing to do and leaves without touching work.
+struct PartRun {
+  const std::function<void(std::size_t, std::size_t)>* work = nullptr;  // while the caller waits
+  std::size_t count = 0;
+  std::size_t parts = 0;
+  std::atomic<std::size_t> next{0};
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::size_t finished = 0;  // guarded by mutex, as is error
+  std::exception_ptr error;
+};
+
+void RunParts(PartRun& run) {
+  for (;;) {
+    const std::size_t part = run.next.fetch_add(1);
+    if (part >= run.parts) return;
+    std::exception_ptr error;
+    try {
+      (*run.work)(run.count * part / run.parts, run.count * (part + 1) / run.parts);
+    } catch (...) {
+      error = std::current_exception();
+    }
+    const std::lock_guard lock(run.mutex);
+    if (error && !run.error) run.error = error;
+    ++run.finished;
+    run.changed.notify_all();
+  }
+}
+
+// One Both call: the second half, run by a task or, if no task has claimed it by the time the
+// first half is done, by the calling thread itself. A thread so never waits for work that
+// nobody runs, however deeply the halves split.
+struct HalfRun {
+  const std::function<void()>* second = nullptr;  // while the caller waits
+  std::atomic<bool> claimed{false};
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool done = false;  // guarded by mutex, as is error
+  std::exception_ptr error;
+};
+
+void RunSecondHalf(HalfRun& run) {
+  std::exception_ptr error;
+  try {
+    (*run.second)();
+  } catch (...) {
+    error = std::current_exception();
+  }
+  const std::lock_guard lock(run.mutex);
+  run.error = error;
+  run.done = true;
+  run.changed.notify_all();
+}
+
+}  // namespace
+
 ParallelWork::ParallelWork(int threads)
     : threads_(std::max(threads, 1)), pool_(std::make_unique<Pool>(threads_)) {}
 
@@ -44,16 +112,16 @@ void ParallelWork::ForEachPart(std::size_t count, std::size_t min_part,
     work(0, count);
     return;
   }
-  int token = 0;
-  MarkHandOff(&token);
-  pool_->arena.execute([&] {
-    tbb::parallel_for(std::size_t{0}, parts, [&](std::size_t part) {
-      TakeHandOff(&token);
-      work(count * part / parts, count * (part + 1) / parts);
-      MarkHandOff(&token);
-    });
-  });
-  TakeHandOff(&token);
+  auto run = std::make_shared<PartRun>();
+  run->work = &work;
+  run->count = count;
+  run->parts = parts;
+  const std::size_t helpers = std::min(static_cast<std::size_t>(threads_) - 1, parts - 1);
+  for (std::size_t h = 0; h < helpers; ++h) Enqueue([run] { RunParts(*run); });
+  RunParts(*run);
+  std::unique_lock lock(run->mutex);
+  run->changed.wait(lock, [&] { return run->finished == run->parts; });
+  if (run->error) std::rethrow_exception(run->error);
 }
 
 void ParallelWork::Both(const std::function<void()>& first, const std::function<void()>& second) {
@@ -62,25 +130,35 @@ void ParallelWork::Both(const std::function<void()>& first, const std::function<
     second();
     return;
   }
-  int token = 0;
-  MarkHandOff(&token);
-  const auto marked = [&token](const std::function<void()>& half) {
-    TakeHandOff(&token);
-    half();
-    MarkHandOff(&token);
-  };
-  // Called from inside the arena (a half that splits again), execute runs the call in place.
-  pool_->arena.execute(
-      [&] { tbb::parallel_invoke([&] { marked(first); }, [&] { marked(second); }); });
-  TakeHandOff(&token);
+  auto run = std::make_shared<HalfRun>();
+  run->second = &second;
+  Enqueue([run] {
+    if (!run->claimed.exchange(true)) RunSecondHalf(*run);
+  });
+  std::exception_ptr first_error;
+  try {
+    first();
+  } catch (...) {
+    first_error = std::current_exception();
+  }
+  if (!run->claimed.exchange(true)) {
+    if (first_error) std::rethrow_exception(first_error);
+    second();
+    return;
+  }
+  std::unique_lock lock(run->mutex);
+  run->changed.wait(lock, [&] { return run->done; });
+  if (first_error) std::rethrow_exception(first_error);
+  if (run->error) std::rethrow_exception(run->error);
 }
 
 void ParallelWork::Enqueue(std::function<void()> task) {
   auto held = std::make_shared<std::function<void()>>(std::move(task));
   MarkHandOff(held.get());
   pool_->arena.enqueue([held] {
-    TakeHandOff(held.get());
-    (*held)();
+    std::function<void()>& own = *UnmarkedGet(held);
+    TakeHandOff(&own);
+    own();
   });
 }
 

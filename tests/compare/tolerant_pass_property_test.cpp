@@ -96,9 +96,9 @@ TEST_P(TolerantPassProperty, SamePairsInTheSameOrderAsThePassAsFirstWritten) {
     const std::vector<PairEntry> found = Search(run, settings, threads, false);
     ASSERT_EQ(found.size(), expected.size());
     for (std::size_t k = 0; k < found.size(); ++k) {
-      ASSERT_EQ(found[k], expected[k]) << "pair " << k << ": " << found[k].first << ", "
-                                       << found[k].second << " against " << expected[k].first
-                                       << ", " << expected[k].second;
+      ASSERT_EQ(found[k], expected[k])
+          << "pair " << k << ": " << found[k].first << ", " << found[k].second << " against "
+          << expected[k].first << ", " << expected[k].second;
       ASSERT_EQ(found[k].tolerance, expected[k].tolerance) << "pair " << k;
     }
   }
@@ -154,8 +154,8 @@ TEST(TolerantIndex, MeansThatMatchLieInNeighbouringCells) {
     const float a = mean(random);
     // Partners near the edge of what the test lets through: the higher mean a share of
     // kMeanShare above the lower, plus the slack.
-    const float b = trial % 2 == 0 ? mean(random)
-                                   : a * (1 - kMeanShare) - kMeanSlack + step(random) * 10;
+    const float b =
+        trial % 2 == 0 ? mean(random) : a * (1 - kMeanShare) - kMeanSlack + step(random) * 10;
     const std::array<float, 3> means_a{a, a, a};
     const std::array<float, 3> means_b{b, b, b};
     if (!MeansMatch(means_a, 10, means_b, 10)) continue;
