@@ -43,10 +43,13 @@ OrbitSums OrbitSumsOf(const NormalGrid& grid) {
 }
 
 std::int64_t OrbitBound(const OrbitSums& a, const OrbitSums& b) {
-  std::int32_t sum = 0;  // at most 90 x 65535
+  // |a - b| of unsigned values as the larger minus the smaller, in 16-bit lanes, widened only
+  // to be summed: the compiler keeps the whole loop in vector registers.
+  std::uint32_t sum = 0;  // at most 90 x 65535
   for (int j = 0; j < kOrbitSumCount; ++j) {
-    const std::int32_t d = std::int32_t{a[j]} - std::int32_t{b[j]};
-    sum += d < 0 ? -d : d;
+    const auto high = std::max(a[j], b[j]);
+    const auto low = std::min(a[j], b[j]);
+    sum += static_cast<std::uint16_t>(high - low);
   }
   return sum;
 }

@@ -104,6 +104,15 @@ RebandPlan PlanReband(double kept_rows, double kept_columns) {
   return {.rows = MatrixOfReband(kept_rows), .columns = MatrixOfReband(kept_columns)};
 }
 
+std::int64_t RoundHalfAway(double value) {
+  constexpr double kExactBelow = 4611686018427387904.0;  // 2^62
+  if (!(std::fabs(value) < kExactBelow)) return std::llround(value);
+  const auto whole = static_cast<std::int64_t>(value);
+  const double rest = value - static_cast<double>(whole);
+  // Without branches: a half is as likely as not, and a mispredicted branch costs more than
+  // the library call.
+  return whole + static_cast<std::int64_t>(rest >= 0.5) - static_cast<std::int64_t>(rest <= -0.5);
+}
 NormalGrid Reband(const NormalGrid& grid, const RebandPlan& plan) {
   const RebandMatrix& rows = plan.rows;
   const RebandMatrix& columns = plan.columns;
@@ -123,7 +132,7 @@ NormalGrid Reband(const NormalGrid& grid, const RebandPlan& plan) {
       for (int c = 0; c < 3; ++c) {
         double sum = 0;
         for (int g = 0; g < kGridBands; ++g) sum += columns[i][g] * by_rows[g * 30 + j * 3 + c];
-        out[i * 30 + j * 3 + c] = static_cast<std::int32_t>(std::lround(sum));
+        out[i * 30 + j * 3 + c] = static_cast<std::int32_t>(RoundHalfAway(sum));
       }
     }
   }
@@ -300,7 +309,7 @@ NormalGrid NormalGridOf(const FingerprintRecord& record, const TolerantFacts& fa
   const std::array<double, kCellCount> cells = KeptCells(record, facts);
   NormalGrid flat{};
   for (int k = 0; k < kCellCount; ++k) {
-    flat[k] = static_cast<std::int32_t>(std::lround((cells[k] - facts.means[k % 3]) * scale));
+    flat[k] = static_cast<std::int32_t>(RoundHalfAway((cells[k] - facts.means[k % 3]) * scale));
   }
   return Transformed(flat, facts.upright);
 }
@@ -309,13 +318,13 @@ NormalGrid RawGridOf(const FingerprintRecord& record, const TolerantFacts& facts
                      GridTransform transform) {
   const std::array<double, kCellCount> cells = KeptCells(record, facts);
   NormalGrid grid{};
-  for (int k = 0; k < kCellCount; ++k) grid[k] = static_cast<std::int32_t>(std::lround(cells[k]));
+  for (int k = 0; k < kCellCount; ++k) grid[k] = static_cast<std::int32_t>(RoundHalfAway(cells[k]));
   return Transformed(Transformed(grid, facts.upright), transform);
 }
 
 NormalGrid Transformed(const NormalGrid& grid, GridTransform transform) {
   if (transform == GridTransform::kIdentity) return grid;
-  const CellMap map = MapOf(transform);
+  const CellMap& map = MapOf(transform);
   NormalGrid out{};
   for (int k = 0; k < kCellCount; ++k) out[k] = grid[map[k]];
   return out;

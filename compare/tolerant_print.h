@@ -95,6 +95,11 @@ NormalGrid RawGridOf(const FingerprintRecord& record, const TolerantFacts& facts
 // The grid moved by `transform`.
 NormalGrid Transformed(const NormalGrid& grid, GridTransform transform);
 
+// std::lround without the library call, which the tolerant test makes hundreds of times per
+// grid: the whole part toward zero, then the rest (exact, as the value's low bits) decides.
+// Values too large for that go to the library.
+std::int64_t RoundHalfAway(double value);
+
 // Sum of |a[k] - b[k]|, stopping early (with a value above limit) once past limit.
 std::int64_t DistanceWithin(const NormalGrid& a, const NormalGrid& b, std::int64_t limit);
 

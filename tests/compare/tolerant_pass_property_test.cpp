@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "compare/tolerant_bound.h"
 #include "compare/tolerant_index.h"
 #include "compare/tolerant_match.h"
+#include "compare/tolerant_print.h"
 #include "compare/tolerant_search.h"
 #include "core/status.h"
 #include "tests/compare/reference_tolerant_search.h"
@@ -164,6 +166,49 @@ TEST(TolerantIndex, MeansThatMatchLieInNeighbouringCells) {
         << "trial " << trial << ": " << a << " and " << b;
   }
   EXPECT_GT(matched, 50000);
+}
+
+}  // namespace
+}  // namespace duovex
+
+namespace duovex {
+namespace {
+
+TEST(RoundHalfAway, AgreesWithTheLibrary) {
+  const double edges[] = {0.0,
+                          -0.0,
+                          0.5,
+                          -0.5,
+                          1.5,
+                          -1.5,
+                          2.5,
+                          -2.5,
+                          std::nextafter(0.5, 0.0),
+                          std::nextafter(-0.5, 0.0),
+                          std::nextafter(1.5, 2.0),
+                          4503599627370495.5,  // 2^52 - 0.5, the last value with a half
+                          -4503599627370495.5,
+                          4503599627370497.0,
+                          9007199254740993.0,
+                          4611686018427387904.0,  // 2^62, handed to the library
+                          -4611686018427387904.0,
+                          std::numeric_limits<double>::denorm_min(),
+                          -std::numeric_limits<double>::min(),
+                          65279.49999999999,
+                          -4080.5};
+  for (const double value : edges) {
+    EXPECT_EQ(RoundHalfAway(value), std::llround(value)) << std::hexfloat << value;
+  }
+  const std::uint32_t seed = 2029;
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::mt19937_64 random(seed);
+  std::uniform_real_distribution<double> near(-5000.0, 5000.0);
+  for (int trial = 0; trial < 200000; ++trial) {
+    // Halves and their neighbours as often as arbitrary values.
+    double value = near(random);
+    if (trial % 2 == 0) value = std::nextafter(std::floor(value) + 0.5, trial % 4 == 0 ? 0 : 1e9);
+    ASSERT_EQ(RoundHalfAway(value), std::llround(value)) << std::hexfloat << value;
+  }
 }
 
 }  // namespace
