@@ -37,9 +37,12 @@ TolerantIndex::TolerantIndex(const HugeVector<TolerantScanEntry>& by_position,
   for (std::int32_t l = 0; l < kLists; ++l) offsets_[l + 1] += offsets_[l];
   // Filled in position order, so each list ascends.
   entries_.resize(by_position.size());
+  entry_of_.resize(by_position.size());
   std::vector<std::int32_t> next(offsets_.begin(), offsets_.end() - 1);
-  for (std::size_t q = 0; q < by_position.size(); ++q)
-    entries_[next[list_of[q]]++] = by_position[q];
+  for (std::size_t q = 0; q < by_position.size(); ++q) {
+    entry_of_[q] = next[list_of[q]]++;
+    entries_[entry_of_[q]] = by_position[q];
+  }
 }
 
 }  // namespace duovex

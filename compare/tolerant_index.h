@@ -22,6 +22,7 @@ struct TolerantScanEntry {
   std::uint32_t features = 0;
   std::array<float, 3> means{};
   float contrast = 0;
+  bool has_sums = false;  // whether the view's grid has orbit sums (see tolerant_bound.h)
 };
 
 class TolerantIndex {
@@ -32,6 +33,8 @@ class TolerantIndex {
   // List l is entries()[offsets()[l] .. offsets()[l + 1]).
   const std::vector<std::int32_t>& offsets() const { return offsets_; }
   const HugeVector<TolerantScanEntry>& entries() const { return entries_; }
+  // Where the view at a position lies in entries().
+  std::int32_t EntryOf(std::int32_t position) const { return entry_of_[position]; }
 
   // Calls visit(list) for each list whose cell lies next to (or is) the cell of means; the
   // lists of scanned files only when include_scanned.
@@ -49,6 +52,7 @@ class TolerantIndex {
   static std::int32_t CellOf(const std::array<float, 3>& means);
   std::vector<std::int32_t> offsets_;
   HugeVector<TolerantScanEntry> entries_;
+  HugeVector<std::int32_t> entry_of_;
 };
 
 template <typename Visit>

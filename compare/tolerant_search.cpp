@@ -65,10 +65,6 @@ class TolerantPass {
   const TolerantFacts& FactsAt(std::int32_t position) const {
     return views_[order_[position].file][order_[position].view];
   }
-  // Whether the grids of the two views may still be within the limit in some transform.
-  bool MayMatch(std::int32_t a, std::int32_t b) const {
-    return !has_sums_[a] || !has_sums_[b] || OrbitBound(sums_[a], sums_[b]) <= limits_.normal;
-  }
   void ExaminePosition(std::int32_t q, Scratch& scratch, std::vector<Found>& found) const;
   // The raw grid of a completed view, kept since it is costly to make, or null.
   const NormalGrid* RawGridAt(std::int32_t position) const {
@@ -81,9 +77,9 @@ class TolerantPass {
   std::vector<Entry> order_;
   std::vector<bool> scanned_;           // by position
   HugeVector<TolerantScanEntry> scan_;  // by position
-  // The orbit sums of each view whose grid is compared whole (no completed view) and fits.
+  // The orbit sums of each view whose grid is compared whole (no completed view) and fits, in
+  // the index's order: the scan reads them beside the entries.
   HugeVector<OrbitSums> sums_;
-  std::vector<std::uint8_t> has_sums_;
   std::vector<std::int32_t> raw_slot_;  // by position: the slot in raw_grids_, or -1
   HugeVector<NormalGrid> raw_grids_;
   std::unique_ptr<TolerantIndex> index_;
@@ -112,8 +108,7 @@ TolerantPass::TolerantPass(const WorkingSets& sets, const Settings& settings, Pa
   const std::size_t n = order_.size();
   scanned_.resize(n);
   scan_.resize(n);
-  sums_.resize(n);
-  has_sums_.resize(n);
+  HugeVector<OrbitSums> sums_by_position(n);
   raw_slot_.assign(n, -1);
   std::int32_t raw_slots = 0;
   for (std::size_t q = 0; q < n; ++q) {
@@ -136,11 +131,13 @@ TolerantPass::TolerantPass(const WorkingSets& sets, const Settings& settings, Pa
       }
       const NormalGrid grid = NormalGridOf(*sets.fingerprints[order_[q].file], facts);
       if (!FitsOrbitSums(grid)) continue;
-      sums_[q] = OrbitSumsOf(grid);
-      has_sums_[q] = 1;
+      sums_by_position[q] = OrbitSumsOf(grid);
+      scan_[q].has_sums = true;
     }
   });
   index_ = std::make_unique<TolerantIndex>(scan_, scanned_);
+  sums_.resize(n);
+  for (std::size_t k = 0; k < n; ++k) sums_[k] = sums_by_position[index_->entries()[k].position];
 }
 
 void TolerantPass::Examine(std::int32_t begin, std::int32_t end, Scratch& scratch,
@@ -162,8 +159,10 @@ void TolerantPass::ExaminePosition(std::int32_t q, Scratch& scratch,
   const HugeVector<TolerantScanEntry>& entries = index_->entries();
   std::vector<std::int32_t>& candidates = scratch.candidates;
   candidates.clear();
-  // The means and feature tests of MatchViews, run here on the index's copy of each view, so
-  // that only the views that pass them are looked at any further.
+  // The means and feature tests of MatchViews, run here on the index's copy of each view, and
+  // then the orbit bound, which decides most of the rest, so that only the views that pass
+  // them all are looked at any further.
+  const OrbitSums& own_sums = sums_[index_->EntryOf(q)];
   index_->ForEachNearList(own.means, !scanned_[q], [&](std::int32_t list) {
     const auto list_begin = entries.begin() + offsets[list];
     const auto list_end = entries.begin() + offsets[list + 1];
@@ -172,7 +171,9 @@ void TolerantPass::ExaminePosition(std::int32_t q, Scratch& scratch,
                          [](std::int32_t p, const TolerantScanEntry& e) { return p < e.position; });
     for (; k != list_end && k->position < window_end; ++k) {
       if (PackedMeanDistance(k->features, own.features) <= kFeatureTolerance &&
-          MeansMatch(own.means, own.contrast, k->means, k->contrast)) {
+          MeansMatch(own.means, own.contrast, k->means, k->contrast) &&
+          (!own.has_sums || !k->has_sums ||
+           OrbitBound(own_sums, sums_[k - entries.begin()]) <= limits_.normal)) {
         candidates.push_back(k->position);
       }
     }
@@ -188,7 +189,7 @@ void TolerantPass::ExaminePosition(std::int32_t q, Scratch& scratch,
   for (const std::int32_t position : candidates) {
     const std::int32_t b = order_[position].file;
     // Another view of the same file.
-    if (b == a || !MayMatch(q, position)) continue;
+    if (b == a) continue;
     if (!prepared) {
       PrepareView(ra, FactsAt(q), scratch.current);
       prepared = true;
