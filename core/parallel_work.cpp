@@ -170,7 +170,7 @@ constexpr auto kIdleWait = std::chrono::milliseconds(20);
 }  // namespace
 
 struct OrderedBlocks::Shared {
-  explicit Shared(std::size_t count) : done(count, 0), errors(count) {}
+  explicit Shared(std::size_t count) : done(count, 0) { errors.resize(count); }
   std::atomic<std::size_t> next{0};
   std::atomic<bool> stopping{false};
   std::mutex mutex;
