@@ -45,9 +45,11 @@ RebandPlan PlanLike(const TolerantFacts& other, GridTransform other_transform) {
 // made once per way it can fall.
 class CompletedDistances {
  public:
-  CompletedDistances(const PreparedView& a, const TolerantFacts& fb, const NormalGrid& raw_b)
+  CompletedDistances(const PreparedView& a, const TolerantFacts& fb, const NormalGrid& raw_b,
+                     bool b_full)
       : a_(a),
         raw_b_(raw_b),
+        b_full_(b_full),
         reband_a_(!IsCompleted(a.facts) && IsCompleted(fb)),
         reband_b_(!IsCompleted(fb) && IsCompleted(a.facts)) {
     if (reband_a_) plan_a_ = PlanLike(fb, GridTransform::kIdentity);
@@ -55,47 +57,46 @@ class CompletedDistances {
 
   std::int64_t In(std::size_t t, const CellMask& mask_b) {
     const GridTransform transform = kGridTransforms[t];
-    NormalGrid side_a = Transformed(a_.raw, transform);
-    if (reband_a_) side_a = Reband(side_a, plan_a_);
     // b's side depends on the transform only through the way a falls (when b is rebanded like
     // a) and through a's mask there.
     const int way = reband_b_ && SwapsSides(a_.facts.upright) != SwapsSides(transform) ? 1 : 0;
     const std::size_t mask = a_.same_mask_as[t];
     CellMask keep{};
     for (int k = 0; k < kCellCount; ++k) keep[k] = a_.masks[t][k] & mask_b[k];
-    Normalised& side_b = normalised_b_[way][mask];
-    if (!side_b.made) {
-      side_b.grid = NormalOver(reband_b_ ? RebandedB(way, transform) : raw_b_, keep);
-      side_b.made = true;
+    std::optional<NormalisedGrid>& side_b = normalised_b_[way][mask];
+    if (!side_b) side_b = NormalOver(reband_b_ ? RebandedB(way, transform) : raw_b_, keep);
+    // A completed view against a whole one keeps the cells of its own mask: its side is the
+    // one PrepareView normalised already.
+    const bool prepared = !a_.full && b_full_;
+    std::optional<NormalisedGrid> side_a;
+    if (!prepared) {
+      NormalGrid turned = Transformed(a_.raw, transform);
+      if (reband_a_) turned = Reband(turned, *plan_a_);
+      side_a = NormalOver(turned, keep);
     }
     // A completed view is resampled from bands that straddle the picture's edges; what that
     // smears is allowed for by a wider limit, scaled back to the common one here.
     return static_cast<std::int64_t>(
-        NormalisedDistance(NormalOver(side_a, keep), side_b.grid, keep) / kCompletedLimitScale);
+        NormalisedDistance(prepared ? a_.normalised[t] : *side_a, *side_b, keep) /
+        kCompletedLimitScale);
   }
 
  private:
   // b rebanded like a, whose way into the frame swaps the sides (1) or not (0).
   const NormalGrid& RebandedB(int way, GridTransform transform) {
-    if (!rebanded_b_[way]) {
-      rebanded_b_[way] = true;
-      rebanded_b_grid_[way] = Reband(raw_b_, PlanLike(a_.facts, transform));
-    }
-    return rebanded_b_grid_[way];
+    if (!rebanded_b_[way]) rebanded_b_[way] = Reband(raw_b_, PlanLike(a_.facts, transform));
+    return *rebanded_b_[way];
   }
 
-  struct Normalised {
-    bool made = false;
-    NormalisedGrid grid;
-  };
+  // Made on demand: most pairs need few of them, and each is kilobytes.
   const PreparedView& a_;
   const NormalGrid& raw_b_;
+  bool b_full_ = false;
   bool reband_a_ = false;
   bool reband_b_ = false;
-  RebandPlan plan_a_;
-  std::array<bool, 2> rebanded_b_{};
-  std::array<NormalGrid, 2> rebanded_b_grid_{};
-  std::array<std::array<Normalised, 8>, 2> normalised_b_{};
+  std::optional<RebandPlan> plan_a_;
+  std::array<std::optional<NormalGrid>, 2> rebanded_b_;
+  std::array<std::array<std::optional<NormalisedGrid>, 8>, 2> normalised_b_;
 };
 
 }  // namespace
@@ -133,6 +134,9 @@ void PrepareView(const FingerprintRecord& record, const TolerantFacts& facts, Pr
     view.same_mask_as[t] = static_cast<std::uint8_t>(same);
   }
   view.raw = RawGridOf(record, facts, GridTransform::kIdentity);
+  if (view.full) return;
+  for (std::size_t t = 0; t < kGridTransforms.size(); ++t)
+    view.normalised[t] = NormalOver(Transformed(view.raw, kGridTransforms[t]), view.masks[t]);
 }
 
 std::uint32_t MatchViews(const PreparedView& a, const TolerantFacts& fb,
@@ -155,7 +159,7 @@ std::uint32_t MatchViews(const PreparedView& a, const TolerantFacts& fb,
     return *raw_b_read;
   };
   std::optional<CompletedDistances> completed;
-  if (!full) completed.emplace(a, fb, raw_b());
+  if (!full) completed.emplace(a, fb, raw_b(), IsFull(mask_b));
   std::int64_t best = limit + 1;
   std::size_t best_t = 0;
   for (std::size_t t = 0; t < kGridTransforms.size(); ++t) {

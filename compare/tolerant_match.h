@@ -61,6 +61,9 @@ struct PreparedView {
   NormalGrid raw{};  // RawGridOf the view, upright
   // For each transform, the first transform whose mask is the same.
   std::array<std::uint8_t, 8> same_mask_as{};
+  // Of a completed view (not full): the raw grid in each transform normalised over its mask,
+  // as a pair with a whole view compares it.
+  std::array<NormalisedGrid, 8> normalised;
 };
 void PrepareView(const FingerprintRecord& record, const TolerantFacts& facts, PreparedView& view);
 

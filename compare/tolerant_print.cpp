@@ -131,7 +131,11 @@ NormalGrid Reband(const NormalGrid& grid, const RebandPlan& plan) {
     for (int j = 0; j < kGridBands; ++j) {
       for (int c = 0; c < 3; ++c) {
         double sum = 0;
-        for (int g = 0; g < kGridBands; ++g) sum += columns[i][g] * by_rows[g * 30 + j * 3 + c];
+        // A zero weight adds a zero, which changes no sum (the sign of a zero sum aside, which
+        // rounding drops).
+        for (int g = 0; g < kGridBands; ++g) {
+          if (columns[i][g] != 0) sum += columns[i][g] * by_rows[g * 30 + j * 3 + c];
+        }
         out[i * 30 + j * 3 + c] = static_cast<std::int32_t>(RoundHalfAway(sum));
       }
     }

@@ -53,6 +53,8 @@ NormalGrid CompletedLike(const FingerprintRecord& record, const TolerantFacts& f
                  : Reband(grid, other.kept_rows, other.kept_columns);
 }
 
+}  // namespace
+
 std::uint32_t MatchViewsAsFirstWritten(const PreparedView& a, const FingerprintRecord& record_a,
                                        const TolerantFacts& fb, const FingerprintRecord& record_b,
                                        const TolerantLimits& limits) {
@@ -108,6 +110,8 @@ std::uint32_t MatchViewsAsFirstWritten(const PreparedView& a, const FingerprintR
   if (raw > raw_limit) flags |= kToleranceBrightness;
   return flags;
 }
+
+namespace {
 
 struct Entry {
   double long_over_short = 1;

@@ -4,11 +4,17 @@
 // not yet paired with it, in file order. The engine's pass must give the same pairs, with the
 // same tolerances, in the same order; the tests and the benchmark compare the two.
 
+#include "compare/tolerant_match.h"
 #include "core/settings.h"
 #include "core/status.h"
 #include "core/working_sets.h"
 
 namespace duovex {
+
+// The tolerant test of two views as first written, which MatchViews must answer alike.
+std::uint32_t MatchViewsAsFirstWritten(const PreparedView& a, const FingerprintRecord& record_a,
+                                       const TolerantFacts& fb, const FingerprintRecord& record_b,
+                                       const TolerantLimits& limits);
 
 // Appends the tolerant pairs to sets.pairs after those already there, as FindTolerantPairs.
 void FindTolerantPairsReference(Status& status, WorkingSets& sets, const Settings& settings);

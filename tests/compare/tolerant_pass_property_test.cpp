@@ -11,6 +11,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "compare/candidate_search.h"
@@ -20,6 +21,7 @@
 #include "compare/tolerant_print.h"
 #include "compare/tolerant_search.h"
 #include "core/status.h"
+#include "core/tolerance.h"
 #include "tests/compare/reference_tolerant_search.h"
 #include "tests/compare/tolerant_run.h"
 #include "tests/support/recording_observer.h"
@@ -209,6 +211,93 @@ TEST(RoundHalfAway, AgreesWithTheLibrary) {
     if (trial % 2 == 0) value = std::nextafter(std::floor(value) + 0.5, trial % 4 == 0 ? 0 : 1e9);
     ASSERT_EQ(RoundHalfAway(value), std::llround(value)) << std::hexfloat << value;
   }
+}
+
+}  // namespace
+}  // namespace duovex
+
+namespace duovex {
+namespace {
+
+// The test of two views against the test as first written, on the near pairs of a run full of
+// framed and turned variants (the completed views' paths). For each pair of views the limits
+// are moved to where the first-written test changes its answer: the smallest grid limit that
+// accepts the pair (its distance), and the raw limit at which the brightness flag goes; the
+// test must change its answer at exactly the same limits, so every distance it computes on the
+// way is the same.
+TEST(MatchViews, AgreesWithTheTestAsFirstWrittenAtTheLimitsWhereItsAnswerChanges) {
+  const test::TolerantRunSpec spec{.run = {.count = 400, .seed = 81},
+                                   .variant_share = 0.6,
+                                   .border_share = 0.7,
+                                   .oriented_share = 0.3};
+  SCOPED_TRACE("seed " + std::to_string(spec.run.seed));
+  WorkingSets sets = test::MakeTolerantRun(spec);
+  Settings wide;
+  wide.Difference = 90;
+  wide.TolerantMatching = true;
+  RecordingObserver observer;
+  Status status(observer);
+  status.SetCurrentPhase(Phase::kComparing);
+  FindTolerantPairsReference(status, sets, wide);
+  ASSERT_GT(sets.pairs.size(), 100u);
+  int completed_pairs = 0;
+  PreparedView prepared;
+  // Each pair both ways round: the completed view as the prepared side and as the other.
+  std::vector<std::pair<std::int32_t, std::int32_t>> tested;
+  for (const PairEntry& pair : sets.pairs) {
+    tested.emplace_back(pair.first, pair.second);
+    tested.emplace_back(pair.second, pair.first);
+  }
+  for (const auto& [first, second] : tested) {
+    const FingerprintRecord& ra = *sets.fingerprints[first];
+    const FingerprintRecord& rb = *sets.fingerprints[second];
+    const std::vector<TolerantFacts> views_b = ViewsOf(rb, OrientationOf(sets, second));
+    for (const TolerantFacts& fa : ViewsOf(ra, OrientationOf(sets, first))) {
+      PrepareView(ra, fa, prepared);
+      for (const TolerantFacts& fb : views_b) {
+        const auto literal = [&](TolerantLimits limits) {
+          return MatchViewsAsFirstWritten(prepared, ra, fb, rb, limits);
+        };
+        const auto fast = [&](TolerantLimits limits) {
+          return MatchViews(prepared, fb, rb, limits);
+        };
+        // The first limit in 0..high at which accepted(limit) holds, or high + 1.
+        const auto first_accepted = [](std::int64_t high, const auto& accepted) {
+          std::int64_t low = 0;
+          ++high;
+          while (low < high) {
+            const std::int64_t middle = low + (high - low) / 2;
+            if (accepted(middle)) {
+              high = middle;
+            } else {
+              low = middle + 1;
+            }
+          }
+          return low;
+        };
+        constexpr std::int64_t kFar = 1 << 20;
+        const std::int64_t distance = first_accepted(kFar, [&](std::int64_t limit) {
+          return literal({limit, kFar}) != 0;
+        });
+        if (distance > kFar) continue;
+        if (!prepared.full || !IsFull(MaskOf(fb))) ++completed_pairs;
+        const std::string where = "files " + std::to_string(first) + " and " +
+                                  std::to_string(second) + ", distance " + std::to_string(distance);
+        if (distance > 0) {
+          ASSERT_EQ(fast({distance - 1, kFar}), 0u) << where;
+        }
+        const std::int64_t raw = first_accepted(kFar, [&](std::int64_t limit) {
+          return (literal({distance, limit}) & kToleranceBrightness) == 0;
+        });
+        for (const std::int64_t raw_limit : {raw - 1, raw, kFar}) {
+          if (raw_limit < 0) continue;
+          ASSERT_EQ(fast({distance, raw_limit}), literal({distance, raw_limit}))
+              << where << ", raw limit " << raw_limit;
+        }
+      }
+    }
+  }
+  EXPECT_GT(completed_pairs, 50);
 }
 
 }  // namespace

@@ -82,8 +82,7 @@ TEST(ParallelWork, BothRunsBothHalvesHoweverDeeplyTheySplit) {
     split(0, static_cast<int>(leaves.size()));
     EXPECT_TRUE(std::all_of(leaves.begin(), leaves.end(), [](int h) { return h == 1; }))
         << threads << " threads";
-    EXPECT_THROW(work.Both([] {}, [] { throw std::runtime_error("second"); }),
-                 std::runtime_error);
+    EXPECT_THROW(work.Both([] {}, [] { throw std::runtime_error("second"); }), std::runtime_error);
     EXPECT_THROW(work.Both([] { throw std::runtime_error("first"); }, [] {}), std::runtime_error);
   }
 }
