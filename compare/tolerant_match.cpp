@@ -61,7 +61,7 @@ class CompletedDistances {
     // a) and through a's mask there.
     const int way = reband_b_ && SwapsSides(a_.facts.upright) != SwapsSides(transform) ? 1 : 0;
     const std::size_t mask = a_.same_mask_as[t];
-    CellMask keep{};
+    CellMask keep;  // every cell written below
     for (int k = 0; k < kCellCount; ++k) keep[k] = a_.masks[t][k] & mask_b[k];
     std::optional<NormalisedGrid>& side_b = normalised_b_[way][mask];
     if (!side_b) side_b = NormalOver(reband_b_ ? RebandedB(way, transform) : raw_b_, keep);

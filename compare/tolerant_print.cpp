@@ -126,7 +126,7 @@ NormalGrid Reband(const NormalGrid& grid, const RebandPlan& plan) {
       }
     }
   }
-  NormalGrid out{};
+  NormalGrid out;  // every cell written below
   for (int i = 0; i < kGridBands; ++i) {
     for (int j = 0; j < kGridBands; ++j) {
       for (int c = 0; c < 3; ++c) {
@@ -222,7 +222,7 @@ NormalisedGrid NormalOver(const NormalGrid& raw, const CellMask& keep) {
   const double used = counts[0] + counts[1] + counts[2];
   const double scale =
       kNormalContrast / std::max<double>(used > 0 ? deviation / used : 0, kLeastContrast);
-  NormalisedGrid out{};
+  NormalisedGrid out;  // every cell written below
   for (int k = 0; k < kCellCount; ++k) out[k] = (raw[k] - means[k % 3]) * scale;
   return out;
 }
@@ -329,7 +329,7 @@ NormalGrid RawGridOf(const FingerprintRecord& record, const TolerantFacts& facts
 NormalGrid Transformed(const NormalGrid& grid, GridTransform transform) {
   if (transform == GridTransform::kIdentity) return grid;
   const CellMap& map = MapOf(transform);
-  NormalGrid out{};
+  NormalGrid out;  // every cell written below
   for (int k = 0; k < kCellCount; ++k) out[k] = grid[map[k]];
   return out;
 }
