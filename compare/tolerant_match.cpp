@@ -32,8 +32,7 @@ bool IsCompleted(const TolerantFacts& facts) {
 // The plan that rebands a whole picture's grid like other, a completed view, in the compared
 // frame: other's stored rows run along the frame's columns when its way there (its upright
 // turn, then other_transform) swaps the sides.
-RebandPlan PlanLike(const TolerantFacts& other, GridTransform other_transform) {
-  const bool swapped = SwapsSides(other.upright) != SwapsSides(other_transform);
+RebandPlan PlanOfWay(const TolerantFacts& other, bool swapped) {
   return swapped ? PlanReband(other.kept_columns, other.kept_rows)
                  : PlanReband(other.kept_rows, other.kept_columns);
 }
@@ -46,13 +45,19 @@ RebandPlan PlanLike(const TolerantFacts& other, GridTransform other_transform) {
 class CompletedDistances {
  public:
   CompletedDistances(const PreparedView& a, const TolerantFacts& fb, const NormalGrid& raw_b,
-                     bool b_full)
+                     bool b_full, const CompletedSide* kept_b)
       : a_(a),
         raw_b_(raw_b),
         b_full_(b_full),
         reband_a_(!IsCompleted(a.facts) && IsCompleted(fb)),
         reband_b_(!IsCompleted(fb) && IsCompleted(a.facts)) {
-    if (reband_a_) plan_a_ = PlanLike(fb, GridTransform::kIdentity);
+    if (!reband_a_) return;
+    if (kept_b != nullptr) {
+      plan_a_ = &kept_b->like;
+    } else {
+      own_plan_a_ = PlanOfWay(fb, SwapsSides(fb.upright));
+      plan_a_ = &*own_plan_a_;
+    }
   }
 
   std::int64_t In(std::size_t t, const CellMask& mask_b) {
@@ -64,7 +69,7 @@ class CompletedDistances {
     CellMask keep;  // every cell written below
     for (int k = 0; k < kCellCount; ++k) keep[k] = a_.masks[t][k] & mask_b[k];
     std::optional<NormalisedGrid>& side_b = normalised_b_[way][mask];
-    if (!side_b) side_b = NormalOver(reband_b_ ? RebandedB(way, transform) : raw_b_, keep);
+    if (!side_b) side_b = NormalOver(reband_b_ ? RebandedB(way) : raw_b_, keep);
     // A completed view against a whole one keeps the cells of its own mask: its side is the
     // one PrepareView normalised already.
     const bool prepared = !a_.full && b_full_;
@@ -83,8 +88,8 @@ class CompletedDistances {
 
  private:
   // b rebanded like a, whose way into the frame swaps the sides (1) or not (0).
-  const NormalGrid& RebandedB(int way, GridTransform transform) {
-    if (!rebanded_b_[way]) rebanded_b_[way] = Reband(raw_b_, PlanLike(a_.facts, transform));
+  const NormalGrid& RebandedB(int way) {
+    if (!rebanded_b_[way]) rebanded_b_[way] = Reband(raw_b_, a_.like[way]);
     return *rebanded_b_[way];
   }
 
@@ -94,7 +99,8 @@ class CompletedDistances {
   bool b_full_ = false;
   bool reband_a_ = false;
   bool reband_b_ = false;
-  std::optional<RebandPlan> plan_a_;
+  const RebandPlan* plan_a_ = nullptr;  // how a's grid is rebanded like b, when it is
+  std::optional<RebandPlan> own_plan_a_;
   std::array<std::optional<NormalGrid>, 2> rebanded_b_;
   std::array<std::array<std::optional<NormalisedGrid>, 8>, 2> normalised_b_;
 };
@@ -137,11 +143,21 @@ void PrepareView(const FingerprintRecord& record, const TolerantFacts& facts, Pr
   if (view.full) return;
   for (std::size_t t = 0; t < kGridTransforms.size(); ++t)
     view.normalised[t] = NormalOver(Transformed(view.raw, kGridTransforms[t]), view.masks[t]);
+  // The way into the compared frame swaps the sides when the view's upright turn and the
+  // transform differ in that.
+  for (const int way : {0, 1}) view.like[way] = PlanOfWay(facts, way == 1);
+}
+
+CompletedSide CompletedSideOf(const FingerprintRecord& record, const TolerantFacts& facts) {
+  // As the second side the view stays in its own upright frame: its way there swaps the sides
+  // as its upright turn does.
+  return {.raw = RawGridOf(record, facts, GridTransform::kIdentity),
+          .like = PlanOfWay(facts, SwapsSides(facts.upright))};
 }
 
 std::uint32_t MatchViews(const PreparedView& a, const TolerantFacts& fb,
                          const FingerprintRecord& record_b, const TolerantLimits& limits,
-                         const NormalGrid* raw_b_kept) {
+                         const CompletedSide* kept_b) {
   const std::int64_t limit = limits.normal;
   const std::int64_t raw_limit = limits.raw;
   // The pass's index finds exactly the files this lets through, so the pass equals the test of
@@ -154,12 +170,12 @@ std::uint32_t MatchViews(const PreparedView& a, const TolerantFacts& fb,
   if (full) grid_b = NormalGridOf(record_b, fb);
   std::optional<NormalGrid> raw_b_read;
   const auto raw_b = [&]() -> const NormalGrid& {
-    if (raw_b_kept != nullptr) return *raw_b_kept;
+    if (kept_b != nullptr) return kept_b->raw;
     if (!raw_b_read) raw_b_read = RawGridOf(record_b, fb, GridTransform::kIdentity);
     return *raw_b_read;
   };
   std::optional<CompletedDistances> completed;
-  if (!full) completed.emplace(a, fb, raw_b(), IsFull(mask_b));
+  if (!full) completed.emplace(a, fb, raw_b(), IsFull(mask_b), kept_b);
   std::int64_t best = limit + 1;
   std::size_t best_t = 0;
   for (std::size_t t = 0; t < kGridTransforms.size(); ++t) {

@@ -51,6 +51,15 @@ int OrientationOf(const WorkingSets& sets, std::int32_t file);
 // The longer side over the shorter: a quarter turn keeps a file's place in the proportion order.
 inline double LongOverShort(double ratio) { return ratio >= 1 ? ratio : 1 / ratio; }
 
+// What the test needs of a completed view (not full) as the second side, for a caller that
+// tests it many times: its raw grid upright, and the plan that rebands a whole picture's grid
+// like it in its own frame.
+struct CompletedSide {
+  NormalGrid raw{};
+  RebandPlan like;
+};
+CompletedSide CompletedSideOf(const FingerprintRecord& record, const TolerantFacts& facts);
+
 // One view of a file prepared as the first side of the test: its facts and its normal grid in
 // all eight transforms.
 struct PreparedView {
@@ -62,15 +71,17 @@ struct PreparedView {
   // For each transform, the first transform whose mask is the same.
   std::array<std::uint8_t, 8> same_mask_as{};
   // Of a completed view (not full): the raw grid in each transform normalised over its mask,
-  // as a pair with a whole view compares it.
+  // as a pair with a whole view compares it, and the plans that reband a whole picture's grid
+  // like it when its way into the compared frame keeps the sides (0) or swaps them (1).
   std::array<NormalisedGrid, 8> normalised;
+  std::array<RebandPlan, 2> like;
 };
 void PrepareView(const FingerprintRecord& record, const TolerantFacts& facts, PreparedView& view);
 
-// The flags for a pair (a prepared, b one view of another file), or 0. raw_b, if given, is
-// RawGridOf(record_b, fb, kIdentity), which a caller testing one view many times may keep.
+// The flags for a pair (a prepared, b one view of another file), or 0. kept_b, if given, is
+// CompletedSideOf(record_b, fb) of a completed view.
 std::uint32_t MatchViews(const PreparedView& a, const TolerantFacts& fb,
                          const FingerprintRecord& record_b, const TolerantLimits& limits,
-                         const NormalGrid* raw_b = nullptr);
+                         const CompletedSide* kept_b = nullptr);
 
 }  // namespace duovex

@@ -66,9 +66,9 @@ class TolerantPass {
     return views_[order_[position].file][order_[position].view];
   }
   void ExaminePosition(std::int32_t q, Scratch& scratch, std::vector<Found>& found) const;
-  // The raw grid of a completed view, kept since it is costly to make, or null.
-  const NormalGrid* RawGridAt(std::int32_t position) const {
-    return raw_slot_[position] < 0 ? nullptr : &raw_grids_[raw_slot_[position]];
+  // What the test needs of a completed view, kept since it is costly to make, or null.
+  const CompletedSide* CompletedSideAt(std::int32_t position) const {
+    return completed_slot_[position] < 0 ? nullptr : &completed_[completed_slot_[position]];
   }
 
   const WorkingSets& sets_;
@@ -80,8 +80,8 @@ class TolerantPass {
   // The orbit sums of each view whose grid is compared whole (no completed view) and fits, in
   // the index's order: the scan reads them beside the entries.
   HugeVector<OrbitSums> sums_;
-  std::vector<std::int32_t> raw_slot_;  // by position: the slot in raw_grids_, or -1
-  HugeVector<NormalGrid> raw_grids_;
+  std::vector<std::int32_t> completed_slot_;  // by position: the slot in completed_, or -1
+  HugeVector<CompletedSide> completed_;
   std::unique_ptr<TolerantIndex> index_;
 };
 
@@ -109,13 +109,14 @@ TolerantPass::TolerantPass(const WorkingSets& sets, const Settings& settings, Pa
   scanned_.resize(n);
   scan_.resize(n);
   HugeVector<OrbitSums> sums_by_position(n);
-  raw_slot_.assign(n, -1);
-  std::int32_t raw_slots = 0;
+  completed_slot_.assign(n, -1);
+  std::int32_t completed_slots = 0;
   for (std::size_t q = 0; q < n; ++q) {
     scanned_[q] = sets.files[order_[q].file].Tag() == kTagScanned;
-    if (!IsFull(MaskOf(FactsAt(static_cast<std::int32_t>(q))))) raw_slot_[q] = raw_slots++;
+    if (!IsFull(MaskOf(FactsAt(static_cast<std::int32_t>(q)))))
+      completed_slot_[q] = completed_slots++;
   }
-  raw_grids_.resize(static_cast<std::size_t>(raw_slots));
+  completed_.resize(static_cast<std::size_t>(completed_slots));
   work.ForEachPart(n, 1024, [&](std::size_t begin, std::size_t end) {
     for (std::size_t q = begin; q < end; ++q) {
       const auto position = static_cast<std::int32_t>(q);
@@ -124,9 +125,8 @@ TolerantPass::TolerantPass(const WorkingSets& sets, const Settings& settings, Pa
                   .features = facts.features,
                   .means = facts.means,
                   .contrast = facts.contrast};
-      if (raw_slot_[q] >= 0) {
-        raw_grids_[raw_slot_[q]] =
-            RawGridOf(*sets.fingerprints[order_[q].file], facts, GridTransform::kIdentity);
+      if (completed_slot_[q] >= 0) {
+        completed_[completed_slot_[q]] = CompletedSideOf(*sets.fingerprints[order_[q].file], facts);
         continue;
       }
       const NormalGrid grid = NormalGridOf(*sets.fingerprints[order_[q].file], facts);
@@ -194,8 +194,9 @@ void TolerantPass::ExaminePosition(std::int32_t q, Scratch& scratch,
       PrepareView(ra, FactsAt(q), scratch.current);
       prepared = true;
     }
-    const std::uint32_t flags = MatchViews(scratch.current, FactsAt(position),
-                                           *sets_.fingerprints[b], limits_, RawGridAt(position));
+    const std::uint32_t flags =
+        MatchViews(scratch.current, FactsAt(position), *sets_.fingerprints[b], limits_,
+                   CompletedSideAt(position));
     if (flags == 0) continue;
     std::uint8_t tolerance = static_cast<std::uint8_t>(flags & 0xFF);
     // Nothing turned, flipped or cut: only the normal grids, brightness-proof, matched.

@@ -258,8 +258,15 @@ TEST(MatchViews, AgreesWithTheTestAsFirstWrittenAtTheLimitsWhereItsAnswerChanges
         const auto literal = [&](TolerantLimits limits) {
           return MatchViewsAsFirstWritten(prepared, ra, fb, rb, limits);
         };
+        // As the pass calls it for a completed view (with what it keeps of it) and without.
+        const bool completed = !IsFull(MaskOf(fb));
+        const CompletedSide kept = completed ? CompletedSideOf(rb, fb) : CompletedSide{};
         const auto fast = [&](TolerantLimits limits) {
-          return MatchViews(prepared, fb, rb, limits);
+          const std::uint32_t flags = MatchViews(prepared, fb, rb, limits);
+          if (completed) {
+            EXPECT_EQ(MatchViews(prepared, fb, rb, limits, &kept), flags);
+          }
+          return flags;
         };
         // The first limit in 0..high at which accepted(limit) holds, or high + 1.
         const auto first_accepted = [](std::int64_t high, const auto& accepted) {
