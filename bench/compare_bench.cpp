@@ -23,14 +23,16 @@
 #include "core/settings.h"
 #include "core/status.h"
 #include "tests/compare/reference_search.h"
+#include "tests/compare/reference_tolerant_search.h"
 #include "tests/compare/synthetic_fingerprints.h"
+#include "tests/compare/tolerant_run.h"
 #include "tests/support/recording_observer.h"
 
 namespace {
 
 using duovex::test::SyntheticSpec;
 
-enum class Shape { kPhotos, kPalette, kCrowded };
+enum class Shape { kPhotos, kPalette, kCrowded, kTolerant };
 
 // Every file 400 x 300 with means in 96..104 and cells near them: most pairs are candidates,
 // and the grid test decides them.
@@ -63,22 +65,31 @@ const duovex::WorkingSets& SyntheticRun(std::int32_t count, Shape shape) {
   static std::map<std::tuple<std::int32_t, Shape>, duovex::WorkingSets> runs;
   auto [it, added] = runs.try_emplace({count, shape});
   if (added) {
-    it->second = shape == Shape::kCrowded ? MakeCrowdedRun(count)
-                                          : duovex::test::MakeSyntheticRun(SyntheticSpec{
-                                                .count = count,
-                                                .seed = 2026,
-                                                .palette = shape == Shape::kPalette ? 12 : 0,
-                                                .near_duplicate_share = 0.05});
+    if (shape == Shape::kCrowded) {
+      it->second = MakeCrowdedRun(count);
+    } else if (shape == Shape::kTolerant) {
+      // count records in all: the photos and a tenth as many variants of them.
+      it->second = duovex::test::MakeTolerantRun(
+          {.run = {.count = count - count / 11, .seed = 2026, .near_duplicate_share = 0.05},
+           .variant_share = 0.1});
+    } else {
+      it->second =
+          duovex::test::MakeSyntheticRun(SyntheticSpec{.count = count,
+                                                       .seed = 2026,
+                                                       .palette = shape == Shape::kPalette ? 12 : 0,
+                                                       .near_duplicate_share = 0.05});
+    }
   }
   return it->second;
 }
 
-enum class Search { kEngine, kEngineOneThread, kReference };
+enum class Search { kEngine, kEngineOneThread, kReference, kTolerantReference };
 
-void RunPhase3(benchmark::State& state, Shape shape, Search search) {
+void RunPhase3(benchmark::State& state, Shape shape, Search search, bool tolerant = false) {
   const auto count = static_cast<std::int32_t>(state.range(0));
   duovex::WorkingSets sets = SyntheticRun(count, shape);
-  const duovex::Settings settings;  // Difference 13, HWMlp 1.1
+  duovex::Settings settings;  // Difference 13, HWMlp 1.1
+  settings.TolerantMatching = tolerant;
   std::size_t pairs = 0;
   for (auto _ : state) {
     sets.pairs.clear();
@@ -90,6 +101,12 @@ void RunPhase3(benchmark::State& state, Shape shape, Search search) {
       case Search::kEngine: duovex::FindSimilarPairs(status, sets, settings); break;
       case Search::kEngineOneThread: duovex::FindSimilarPairs(status, sets, settings, 1); break;
       case Search::kReference: duovex::FindSimilarPairsReference(status, sets, settings); break;
+      case Search::kTolerantReference:
+        // The engine's default search, then the tolerant pass as first written.
+        settings.TolerantMatching = false;
+        duovex::FindSimilarPairs(status, sets, settings);
+        duovex::FindTolerantPairsReference(status, sets, settings);
+        break;
     }
     pairs = sets.pairs.size();
     benchmark::DoNotOptimize(sets.pairs.data());
@@ -133,6 +150,23 @@ void BM_CompareCrowded(benchmark::State& state) {
 }
 void BM_CompareCrowdedReference(benchmark::State& state) {
   RunPhase3(state, Shape::kCrowded, Search::kReference);
+}
+
+// A tolerant run: photos with a tenth of variants (turned, flipped, brighter or darker,
+// framed, EXIF-turned). The comparison without the option, with it, and with it through the
+// tolerant pass as first written; the tolerant rows against the default row of the same size
+// give the cost of the option.
+void BM_CompareTolerantRunDefault(benchmark::State& state) {
+  RunPhase3(state, Shape::kTolerant, Search::kEngine);
+}
+void BM_CompareTolerantRun(benchmark::State& state) {
+  RunPhase3(state, Shape::kTolerant, Search::kEngine, true);
+}
+void BM_CompareTolerantRunOneThread(benchmark::State& state) {
+  RunPhase3(state, Shape::kTolerant, Search::kEngineOneThread, true);
+}
+void BM_CompareTolerantRunReference(benchmark::State& state) {
+  RunPhase3(state, Shape::kTolerant, Search::kTolerantReference, true);
 }
 
 // The literal search grows with the square of the window, so it is timed up to 100,000 files
@@ -186,6 +220,38 @@ BENCHMARK(BM_CompareCrowded)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CompareCrowdedReference)
     ->Arg(20'000)
+    ->Iterations(1)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_CompareTolerantRunDefault)
+    ->Arg(20'000)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->Iterations(1)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompareTolerantRun)
+    ->Arg(20'000)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->Iterations(1)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompareTolerantRunOneThread)
+    ->Arg(20'000)
+    ->Arg(100'000)
+    ->Iterations(1)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+// The pass as first written takes minutes at 100,000 files.
+BENCHMARK(BM_CompareTolerantRunReference)
+    ->Arg(20'000)
+    ->Arg(100'000)
     ->Iterations(1)
     ->MeasureProcessCPUTime()
     ->UseRealTime()

@@ -11,7 +11,7 @@ struct Source {
 };
 
 // Where cell (column, row) of the transformed grid comes from.
-Source SourceOf(GridTransform transform, int column, int row) {
+constexpr Source SourceOf(GridTransform transform, int column, int row) {
   switch (transform) {
     case GridTransform::kIdentity: return {column, row};
     case GridTransform::kMirror: return {kLast - column, row};
@@ -69,7 +69,9 @@ GridTransform Compose(GridTransform t, GridTransform u) {
   return GridTransform::kIdentity;
 }
 
-CellMap MapOf(GridTransform transform) {
+namespace {
+
+constexpr CellMap MakeMap(GridTransform transform) {
   CellMap map{};
   for (int column = 0; column < kGridBands; ++column) {
     for (int row = 0; row < kGridBands; ++row) {
@@ -81,6 +83,20 @@ CellMap MapOf(GridTransform transform) {
     }
   }
   return map;
+}
+
+// The maps of the eight transforms, in the order of the enumeration, made by the compiler:
+// the tolerant test moves grids by them millions of times a run.
+constexpr std::array<CellMap, 8> kCellMaps = {
+    MakeMap(GridTransform::kIdentity),     MakeMap(GridTransform::kMirror),
+    MakeMap(GridTransform::kFlipVertical), MakeMap(GridTransform::kRotate180),
+    MakeMap(GridTransform::kTranspose),    MakeMap(GridTransform::kRotate90),
+    MakeMap(GridTransform::kRotate270),    MakeMap(GridTransform::kTransverse)};
+
+}  // namespace
+
+const CellMap& MapOf(GridTransform transform) {
+  return kCellMaps[static_cast<std::size_t>(transform) % kCellMaps.size()];
 }
 
 }  // namespace duovex

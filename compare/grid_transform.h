@@ -45,6 +45,6 @@ GridTransform Compose(GridTransform t, GridTransform u);
 // channel) of the transformed grid, in the record's cell layout (column x 30 + row x 3 +
 // channel).
 using CellMap = std::array<std::uint16_t, kCellCount>;
-CellMap MapOf(GridTransform transform);
+const CellMap& MapOf(GridTransform transform);
 
 }  // namespace duovex

@@ -3,28 +3,17 @@
 #include <algorithm>
 #include <array>
 #include <span>
-#include <thread>
 
 #include "compare/candidate_search.h"
-#include "compare/similarity_test.h"
+#include "compare/similar_pair.h"
+#include "core/parallel_work.h"
 
 namespace duovex {
 
 namespace {
 
-// Runs work(begin, end) over parts of 0..count - 1 on up to threads threads; parts of fewer
-// than 4096 items are not worth a thread.
-template <typename Work>
-void InParts(std::size_t count, int threads, Work&& work) {
-  const std::size_t parts =
-      std::clamp<std::size_t>(static_cast<std::size_t>(std::max(threads, 1)), 1, count / 4096 + 1);
-  std::vector<std::jthread> workers;
-  for (std::size_t part = 1; part < parts; ++part) {
-    workers.emplace_back(
-        [&work, part, parts, count] { work(count * part / parts, count * (part + 1) / parts); });
-  }
-  work(0, count / parts);
-}
+// Parts of fewer items are not worth a thread.
+constexpr std::size_t kMinPart = 4096;
 
 // What the aspect order and the index need of a file, read in one pass over the records in file
 // order, which is close to their order in the heap.
@@ -35,9 +24,9 @@ struct FileKey {
   bool scanned = false;
 };
 
-HugeVector<FileKey> FileKeys(const WorkingSets& sets, int threads) {
+HugeVector<FileKey> FileKeys(const WorkingSets& sets, ParallelWork& work) {
   HugeVector<FileKey> keys(sets.fingerprints.size());
-  InParts(keys.size(), threads, [&](std::size_t begin, std::size_t end) {
+  work.ForEachPart(keys.size(), kMinPart, [&](std::size_t begin, std::size_t end) {
     for (std::size_t i = begin; i < end; ++i) {
       const RecordPtr& record = sets.fingerprints[i];
       if (!IsComparableRecord(record)) continue;
@@ -50,13 +39,13 @@ HugeVector<FileKey> FileKeys(const WorkingSets& sets, int threads) {
   return keys;
 }
 
-HugeVector<AspectEntry> AspectOrder(const HugeVector<FileKey>& keys, int threads) {
+HugeVector<AspectEntry> AspectOrder(const HugeVector<FileKey>& keys, ParallelWork& work) {
   HugeVector<AspectEntry> order;
   for (std::size_t i = 0; i < keys.size(); ++i) {
     if (keys[i].comparable)
       order.push_back({.file = static_cast<std::int32_t>(i), .ratio = keys[i].ratio});
   }
-  SortByAspectOnThreads(order, threads);
+  SortByAspectOnThreads(order, work);
   return order;
 }
 
@@ -78,14 +67,27 @@ std::vector<bool> ScannedInOrder(const HugeVector<FileKey>& keys,
 
 PositionSearch::PositionSearch(const WorkingSets& sets, const Settings& settings, int threads,
                                const GridPackingRule& packing)
-    : sets_(sets),
-      difference_(settings.Difference),
-      grid_limit_(std::int64_t{settings.Difference} * 100),
-      hwmlp_(settings.HWMlp) {
+    : sets_(sets) {
+  ParallelWork work(threads);
+  Build(settings, work, packing);
+}
+
+PositionSearch::PositionSearch(const WorkingSets& sets, const Settings& settings,
+                               ParallelWork& work, const GridPackingRule& packing)
+    : sets_(sets) {
+  Build(settings, work, packing);
+}
+
+void PositionSearch::Build(const Settings& settings, ParallelWork& work,
+                           const GridPackingRule& packing) {
+  const WorkingSets& sets = sets_;
+  difference_ = settings.Difference;
+  grid_limit_ = std::int64_t{settings.Difference} * 100;
+  hwmlp_ = settings.HWMlp;
   std::vector<bool> scanned;  // by position
   {
-    const HugeVector<FileKey> keys = FileKeys(sets, threads);
-    order_ = AspectOrder(keys, threads);
+    const HugeVector<FileKey> keys = FileKeys(sets, work);
+    order_ = AspectOrder(keys, work);
     scanned = ScannedInOrder(keys, order_);
     index_ = MeanIndex(MeansInOrder(keys, order_), scanned, settings.Difference);
   }
@@ -109,8 +111,9 @@ PositionSearch::PositionSearch(const WorkingSets& sets, const Settings& settings
   for (std::size_t q = 0; q < n; ++q) entry_of_file[order_[q].file] = entry_of_[q];
   // Summarising the grids reads every record once, in file order, which is close to heap
   // order; the writes scatter, the reads do not. Worth the threads.
-  InParts(entry_of_file.size(), threads,
-          [&](std::size_t begin, std::size_t end) { CopyEntries(entry_of_file, begin, end); });
+  work.ForEachPart(entry_of_file.size(), kMinPart, [&](std::size_t begin, std::size_t end) {
+    CopyEntries(entry_of_file, begin, end);
+  });
   PackCrowdedCells(packing);
 }
 

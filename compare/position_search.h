@@ -11,10 +11,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "compare/grid_test.h"
+#include "compare/byte_grid.h"
 #include "compare/list_scan.h"
 #include "compare/mean_index.h"
 #include "compare/ratio_order.h"
+#include "core/parallel_work.h"
 #include "core/settings.h"
 #include "core/working_sets.h"
 
@@ -57,6 +58,9 @@ class PositionSearch {
   // settings.Difference >= 0. Copies the records on up to threads threads.
   PositionSearch(const WorkingSets& sets, const Settings& settings, int threads,
                  const GridPackingRule& packing = {});
+  // The same on work's threads.
+  PositionSearch(const WorkingSets& sets, const Settings& settings, ParallelWork& work,
+                 const GridPackingRule& packing = {});
 
   std::int32_t position_count() const { return static_cast<std::int32_t>(order_.size()); }
   ThreadState NewThreadState() const;
@@ -93,6 +97,7 @@ class PositionSearch {
   static constexpr std::int32_t kBalanceUnit = 32;
   static std::uint32_t ScreenOf(const FingerprintRecord& record, const GridSummary* summary);
 
+  void Build(const Settings& settings, ParallelWork& work, const GridPackingRule& packing);
   // Fills facts_ from files begin..end; entry_of_file[i] is -1 for a file left out.
   void CopyEntries(const HugeVector<std::int32_t>& entry_of_file, std::size_t begin,
                    std::size_t end);

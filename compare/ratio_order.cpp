@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <limits>
 #include <stdexcept>
-#include <thread>
 #include <utility>
 
 namespace duovex {
@@ -71,26 +70,32 @@ void SortByAspect(std::span<AspectEntry> entries, std::int32_t left, std::int32_
 namespace {
 
 void SortPartOnThreads(std::span<AspectEntry> entries, std::int32_t left, std::int32_t right,
-                       int threads, std::int32_t min_parallel) {
+                       int threads, std::int32_t min_parallel, ParallelWork& work) {
   if (threads < 2 || right - left < std::max(min_parallel, 2)) {
     SortByAspect(entries, left, right);
     return;
   }
   const auto [i, j] = Partition(entries, left, right);
   const int others = threads / 2;
-  std::jthread helper(
-      [&, i = i, others] { SortPartOnThreads(entries, i, right, others, min_parallel); });
-  SortPartOnThreads(entries, left, j, threads - others, min_parallel);
+  work.Both(
+      [&, i = i] { SortPartOnThreads(entries, i, right, others, min_parallel, work); },
+      [&, j = j] { SortPartOnThreads(entries, left, j, threads - others, min_parallel, work); });
 }
 
 }  // namespace
 
 void SortByAspectOnThreads(std::span<AspectEntry> entries, int threads, std::int32_t min_parallel) {
+  ParallelWork work(threads);
+  SortByAspectOnThreads(entries, work, min_parallel);
+}
+
+void SortByAspectOnThreads(std::span<AspectEntry> entries, ParallelWork& work,
+                           std::int32_t min_parallel) {
   if (entries.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
     throw std::length_error("SortByAspectOnThreads: too many entries");
   }
-  SortPartOnThreads(entries, 0, static_cast<std::int32_t>(entries.size()) - 1, threads,
-                    min_parallel);
+  SortPartOnThreads(entries, 0, static_cast<std::int32_t>(entries.size()) - 1, work.threads(),
+                    min_parallel, work);
 }
 
 }  // namespace duovex

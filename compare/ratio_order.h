@@ -7,6 +7,7 @@
 #include <span>
 
 #include "core/fingerprint_record.h"
+#include "core/parallel_work.h"
 
 namespace duovex {
 
@@ -33,6 +34,9 @@ void SortByAspect(std::span<AspectEntry> entries, std::int32_t left, std::int32_
 // are sorted at the same time. Each part is sorted by the same steps as in SortByAspect, so the
 // order is the same. Parts below min_parallel entries are not split further.
 void SortByAspectOnThreads(std::span<AspectEntry> entries, int threads,
+                           std::int32_t min_parallel = 1 << 16);
+// The same on work's threads.
+void SortByAspectOnThreads(std::span<AspectEntry> entries, ParallelWork& work,
                            std::int32_t min_parallel = 1 << 16);
 
 }  // namespace duovex

@@ -71,13 +71,11 @@ std::array<double, kCellCount> KeptCells(const FingerprintRecord& record,
 
 TolerantFacts Complete(const FingerprintRecord& record, const TolerantFacts& facts);
 
-using Matrix = std::array<std::array<double, kGridBands>, kGridBands>;
-
 // Per axis: the bands a bordered copy's grid would have over a picture that fills the first
 // `kept` share of its ten bands (each band of the picture taken as even), then those bands
 // completed as WeightsOf does.
-Matrix RebandMatrix(double kept) {
-  Matrix bordered{};
+RebandMatrix MatrixOfReband(double kept) {
+  RebandMatrix bordered{};
   for (int b = 0; b < kGridBands; ++b) {
     const double low = std::min(b / kept, 1.0 * kGridBands);
     const double high = std::min((b + 1) / kept, 1.0 * kGridBands);
@@ -91,7 +89,7 @@ Matrix RebandMatrix(double kept) {
     }
   }
   const BandWeights completed = WeightsOf(kept);
-  Matrix out{};
+  RebandMatrix out{};
   for (int j = 0; j < kGridBands; ++j) {
     for (int b = 0; b < kGridBands; ++b) {
       for (int g = 0; g < kGridBands; ++g) out[j][g] += completed[j][b] * bordered[b][g];
@@ -102,9 +100,22 @@ Matrix RebandMatrix(double kept) {
 
 }  // namespace
 
-NormalGrid Reband(const NormalGrid& grid, double kept_rows, double kept_columns) {
-  const Matrix rows = RebandMatrix(kept_rows);
-  const Matrix columns = RebandMatrix(kept_columns);
+RebandPlan PlanReband(double kept_rows, double kept_columns) {
+  return {.rows = MatrixOfReband(kept_rows), .columns = MatrixOfReband(kept_columns)};
+}
+
+std::int64_t RoundHalfAway(double value) {
+  constexpr double kExactBelow = 4611686018427387904.0;  // 2^62
+  if (!(std::fabs(value) < kExactBelow)) return std::llround(value);
+  const auto whole = static_cast<std::int64_t>(value);
+  const double rest = value - static_cast<double>(whole);
+  // Without branches: a half is as likely as not, and a mispredicted branch costs more than
+  // the library call.
+  return whole + static_cast<std::int64_t>(rest >= 0.5) - static_cast<std::int64_t>(rest <= -0.5);
+}
+NormalGrid Reband(const NormalGrid& grid, const RebandPlan& plan) {
+  const RebandMatrix& rows = plan.rows;
+  const RebandMatrix& columns = plan.columns;
   std::array<double, kCellCount> by_rows{};
   for (int i = 0; i < kGridBands; ++i) {
     for (int j = 0; j < kGridBands; ++j) {
@@ -115,17 +126,25 @@ NormalGrid Reband(const NormalGrid& grid, double kept_rows, double kept_columns)
       }
     }
   }
-  NormalGrid out{};
+  NormalGrid out;  // every cell written below
   for (int i = 0; i < kGridBands; ++i) {
     for (int j = 0; j < kGridBands; ++j) {
       for (int c = 0; c < 3; ++c) {
         double sum = 0;
-        for (int g = 0; g < kGridBands; ++g) sum += columns[i][g] * by_rows[g * 30 + j * 3 + c];
-        out[i * 30 + j * 3 + c] = static_cast<std::int32_t>(std::lround(sum));
+        // A zero weight adds a zero, which changes no sum (the sign of a zero sum aside, which
+        // rounding drops).
+        for (int g = 0; g < kGridBands; ++g) {
+          if (columns[i][g] != 0) sum += columns[i][g] * by_rows[g * 30 + j * 3 + c];
+        }
+        out[i * 30 + j * 3 + c] = static_cast<std::int32_t>(RoundHalfAway(sum));
       }
     }
   }
   return out;
+}
+
+NormalGrid Reband(const NormalGrid& grid, double kept_rows, double kept_columns) {
+  return Reband(grid, PlanReband(kept_rows, kept_columns));
 }
 
 std::vector<TolerantFacts> ViewsOf(const FingerprintRecord& record, int orientation) {
@@ -188,11 +207,7 @@ bool IsFull(const CellMask& mask) {
   return std::all_of(mask.begin(), mask.end(), [](std::int32_t m) { return m != 0; });
 }
 
-namespace {
-
-// The grid normalised over the cells `keep` holds: their channel means out, their contrast
-// scaled to kNormalContrast.
-std::array<double, kCellCount> NormalOver(const NormalGrid& raw, const CellMask& keep) {
+NormalisedGrid NormalOver(const NormalGrid& raw, const CellMask& keep) {
   std::array<double, 3> sums{};
   std::array<double, 3> counts{};
   for (int k = 0; k < kCellCount; ++k) {
@@ -207,12 +222,10 @@ std::array<double, kCellCount> NormalOver(const NormalGrid& raw, const CellMask&
   const double used = counts[0] + counts[1] + counts[2];
   const double scale =
       kNormalContrast / std::max<double>(used > 0 ? deviation / used : 0, kLeastContrast);
-  std::array<double, kCellCount> out{};
+  NormalisedGrid out;  // every cell written below
   for (int k = 0; k < kCellCount; ++k) out[k] = (raw[k] - means[k % 3]) * scale;
   return out;
 }
-
-}  // namespace
 
 std::int64_t MaskedDistance(const NormalGrid& a, const CellMask& mask_a, const NormalGrid& b,
                             const CellMask& mask_b) {
@@ -229,8 +242,11 @@ std::int64_t MaskedDistance(const NormalGrid& a, const CellMask& mask_a, const N
 
 std::int64_t CommonNormalDistance(const NormalGrid& raw_a, const NormalGrid& raw_b,
                                   const CellMask& keep) {
-  const std::array<double, kCellCount> a = NormalOver(raw_a, keep);
-  const std::array<double, kCellCount> b = NormalOver(raw_b, keep);
+  return NormalisedDistance(NormalOver(raw_a, keep), NormalOver(raw_b, keep), keep);
+}
+
+std::int64_t NormalisedDistance(const NormalisedGrid& a, const NormalisedGrid& b,
+                                const CellMask& keep) {
   double sum = 0;
   std::int64_t used = 0;
   for (int k = 0; k < kCellCount; ++k) {
@@ -297,7 +313,7 @@ NormalGrid NormalGridOf(const FingerprintRecord& record, const TolerantFacts& fa
   const std::array<double, kCellCount> cells = KeptCells(record, facts);
   NormalGrid flat{};
   for (int k = 0; k < kCellCount; ++k) {
-    flat[k] = static_cast<std::int32_t>(std::lround((cells[k] - facts.means[k % 3]) * scale));
+    flat[k] = static_cast<std::int32_t>(RoundHalfAway((cells[k] - facts.means[k % 3]) * scale));
   }
   return Transformed(flat, facts.upright);
 }
@@ -306,14 +322,14 @@ NormalGrid RawGridOf(const FingerprintRecord& record, const TolerantFacts& facts
                      GridTransform transform) {
   const std::array<double, kCellCount> cells = KeptCells(record, facts);
   NormalGrid grid{};
-  for (int k = 0; k < kCellCount; ++k) grid[k] = static_cast<std::int32_t>(std::lround(cells[k]));
+  for (int k = 0; k < kCellCount; ++k) grid[k] = static_cast<std::int32_t>(RoundHalfAway(cells[k]));
   return Transformed(Transformed(grid, facts.upright), transform);
 }
 
 NormalGrid Transformed(const NormalGrid& grid, GridTransform transform) {
   if (transform == GridTransform::kIdentity) return grid;
-  const CellMap map = MapOf(transform);
-  NormalGrid out{};
+  const CellMap& map = MapOf(transform);
+  NormalGrid out;  // every cell written below
   for (int k = 0; k < kCellCount; ++k) out[k] = grid[map[k]];
   return out;
 }

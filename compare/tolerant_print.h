@@ -61,12 +61,28 @@ std::int64_t MaskedDistance(const NormalGrid& a, const CellMask& mask_a, const N
 // A whole picture's grid as a bordered copy's completed view would show it: the same band
 // edges, the same smoothing, so that the two compare like with like.
 NormalGrid Reband(const NormalGrid& grid, double kept_rows, double kept_columns);
+// The same in two steps, for a caller that rebands many grids alike: the band weights along
+// each axis, then the grid through them.
+using RebandMatrix = std::array<std::array<double, kGridBands>, kGridBands>;
+struct RebandPlan {
+  RebandMatrix rows{};
+  RebandMatrix columns{};
+};
+RebandPlan PlanReband(double kept_rows, double kept_columns);
+NormalGrid Reband(const NormalGrid& grid, const RebandPlan& plan);
 
 // The raw grids normalised over the cells `keep` holds, then compared there, scaled up to all
 // cells: the measure for a completed view, whose means and contrast must come from the same
 // cells on both sides.
 std::int64_t CommonNormalDistance(const NormalGrid& raw_a, const NormalGrid& raw_b,
                                   const CellMask& keep);
+// The same in two steps, for a caller that compares one grid with many: each raw grid
+// normalised over the cells keep holds (their channel means out, their contrast scaled to
+// kNormalContrast), then the distance of two such grids there.
+using NormalisedGrid = std::array<double, kCellCount>;
+NormalisedGrid NormalOver(const NormalGrid& raw, const CellMask& keep);
+std::int64_t NormalisedDistance(const NormalisedGrid& a, const NormalisedGrid& b,
+                                const CellMask& keep);
 
 // The record's cells turned upright, with the means taken out and the contrast scaled to
 // kNormalContrast.
@@ -78,6 +94,11 @@ NormalGrid RawGridOf(const FingerprintRecord& record, const TolerantFacts& facts
 
 // The grid moved by `transform`.
 NormalGrid Transformed(const NormalGrid& grid, GridTransform transform);
+
+// std::lround without the library call, which the tolerant test makes hundreds of times per
+// grid: the whole part toward zero, then the rest (exact, as the value's low bits) decides.
+// Values too large for that go to the library.
+std::int64_t RoundHalfAway(double value);
 
 // Sum of |a[k] - b[k]|, stopping early (with a value above limit) once past limit.
 std::int64_t DistanceWithin(const NormalGrid& a, const NormalGrid& b, std::int64_t limit);

@@ -1,145 +1,25 @@
 #include "compare/tolerant_search.h"
 
 #include <algorithm>
-#include <cmath>
+#include <memory>
 #include <unordered_set>
+#include <vector>
 
 #include "compare/candidate_search.h"
 #include "compare/mean_index.h"
-#include "compare/tolerant_print.h"
+#include "compare/tolerant_bound.h"
+#include "compare/tolerant_index.h"
+#include "compare/tolerant_match.h"
+#include "core/parallel_work.h"
+#include "core/thread_count.h"
 #include "core/tolerance.h"
 
 namespace duovex {
 namespace {
 
-// Proportions within a tenth of each other match, as in the default aspect test.
-constexpr double kRatioTolerance = 1.1;
-// A brightness change moves each channel's mean by a share of itself; a different picture of
-// the same layout usually moves them further, or the channels apart.
-constexpr float kMeanShare = 0.12f;
-constexpr float kMeanSlack = 6.0f;
-// A brightness change scales the contrast with the means; a different picture changes it more.
-constexpr float kContrastShare = 1.35f;
-// A kept part that moved by more than this (a fraction of the side) is a border cut.
-constexpr float kBorderShift = 0.015f;
-constexpr std::int32_t kPositionsPerPump = 256;
-
-int OrientationOf(const WorkingSets& sets, std::int32_t file) {
-  return sets.orientations.size() == sets.files.size() ? sets.orientations[file] : 1;
-}
-
-double LongOverShort(double ratio) { return ratio >= 1 ? ratio : 1 / ratio; }
-
-bool RatiosMatch(double a, double b) {
-  const double quotient = a / b;
-  return quotient <= kRatioTolerance && 1 / quotient <= kRatioTolerance;
-}
-
-bool MeansMatch(const TolerantFacts& a, const TolerantFacts& b) {
-  for (int channel = 0; channel < 3; ++channel) {
-    const float high = std::max(a.means[channel], b.means[channel]);
-    if (std::fabs(a.means[channel] - b.means[channel]) > high * kMeanShare + kMeanSlack)
-      return false;
-  }
-  const float low = std::max(std::min(a.contrast, b.contrast), 1.0f);
-  return std::max(a.contrast, b.contrast) <= low * kContrastShare + 2.0f;
-}
-
-bool BorderCut(const TolerantFacts& a, const TolerantFacts& b) {
-  for (int side = 0; side < 4; ++side) {
-    if (std::fabs(a.crop[side] - b.crop[side]) > kBorderShift) return true;
-  }
-  return false;
-}
-
-// The raw grid of one side in the compared frame (b's upright frame; a is moved there by
-// `transform`), rebanded like the other side when only the other side is a completed view.
-NormalGrid CompletedLike(const FingerprintRecord& record, const TolerantFacts& facts,
-                         GridTransform transform, const TolerantFacts& other,
-                         GridTransform other_transform = GridTransform::kIdentity) {
-  NormalGrid grid = RawGridOf(record, facts, transform);
-  const bool completed = facts.kept_rows < 1 || facts.kept_columns < 1;
-  const bool other_completed = other.kept_rows < 1 || other.kept_columns < 1;
-  if (completed || !other_completed) return grid;
-  // The other side's stored rows run along the compared frame's columns when its way there
-  // swaps the sides.
-  const bool swapped = SwapsSides(other.upright) != SwapsSides(other_transform);
-  return swapped ? Reband(grid, other.kept_columns, other.kept_rows)
-                 : Reband(grid, other.kept_rows, other.kept_columns);
-}
-
-// One file of the pass, prepared: its facts and its normal grid in all eight transforms.
-struct Current {
-  TolerantFacts facts;
-  std::array<NormalGrid, 8> turned;
-  std::array<CellMask, 8> masks;
-  bool full = true;
-};
-
-void Prepare(const FingerprintRecord& record, const TolerantFacts& facts, Current& current) {
-  current.facts = facts;
-  const NormalGrid grid = NormalGridOf(record, facts);
-  const CellMask mask = MaskOf(facts);
-  current.full = IsFull(mask);
-  for (std::size_t t = 0; t < kGridTransforms.size(); ++t) {
-    current.turned[t] = Transformed(grid, kGridTransforms[t]);
-    current.masks[t] = Transformed(mask, kGridTransforms[t]);
-  }
-}
-
-// The flags for a pair (a prepared, b its candidate), or 0.
-std::uint32_t Match(const Current& a, const FingerprintRecord& record_a, const TolerantFacts& fb,
-                    const FingerprintRecord& record_b, std::int64_t limit, std::int64_t raw_limit) {
-  // The index finds exactly the files this lets through, so the search equals the test of
-  // every pair.
-  if (PackedMeanDistance(a.facts.features, fb.features) > kFeatureTolerance) return 0;
-  if (!MeansMatch(a.facts, fb)) return 0;
-  const NormalGrid grid_b = NormalGridOf(record_b, fb);
-  const CellMask mask_b = MaskOf(fb);
-  const bool full = a.full && IsFull(mask_b);
-  std::int64_t best = limit + 1;
-  std::size_t best_t = 0;
-  for (std::size_t t = 0; t < kGridTransforms.size(); ++t) {
-    const double ratio_a = SwapsSides(kGridTransforms[t]) ? 1 / a.facts.ratio : a.facts.ratio;
-    if (!RatiosMatch(ratio_a, fb.ratio)) continue;
-    std::int64_t distance = 0;
-    if (full) {
-      distance = DistanceWithin(a.turned[t], grid_b, std::min(limit, best));
-    } else {
-      CellMask keep{};
-      for (int k = 0; k < kCellCount; ++k) keep[k] = a.masks[t][k] & mask_b[k];
-      // A completed view is resampled from bands that straddle the picture's edges; what that
-      // smears is allowed for by a wider limit, scaled back to the common one here.
-      distance = static_cast<std::int64_t>(
-          CommonNormalDistance(
-              CompletedLike(record_a, a.facts, kGridTransforms[t], fb),
-              CompletedLike(record_b, fb, GridTransform::kIdentity, a.facts, kGridTransforms[t]),
-              keep) /
-          kCompletedLimitScale);
-    }
-    if (distance < best) {
-      best = distance;
-      best_t = t;
-    }
-  }
-  if (best > limit) return 0;
-  const GridTransform transform = kGridTransforms[best_t];
-  std::uint32_t flags = kTolerantMatch;
-  if (IsMirroring(transform)) flags |= kToleranceMirror;
-  if (IsTurning(transform)) flags |= kToleranceRotation;
-  if (a.facts.upright != GridTransform::kIdentity || fb.upright != GridTransform::kIdentity) {
-    flags |= kToleranceOrientation;
-  }
-  if (BorderCut(a.facts, fb)) flags |= kToleranceBorder;
-  const NormalGrid raw_a = RawGridOf(record_a, a.facts, transform);
-  const NormalGrid raw_b = RawGridOf(record_b, fb, GridTransform::kIdentity);
-  const std::int64_t raw =
-      full ? DistanceWithin(raw_a, raw_b, raw_limit)
-           : static_cast<std::int64_t>(MaskedDistance(raw_a, a.masks[best_t], raw_b, mask_b) /
-                                       kCompletedLimitScale);
-  if (raw > raw_limit) flags |= kToleranceBrightness;
-  return flags;
-}
+// Positions per block of work; the calling thread also checks for a stop and lets the front
+// end process messages once per block.
+constexpr std::int32_t kPositionsPerBlock = 256;
 
 std::uint64_t PairKey(std::int32_t a, std::int32_t b) {
   const auto low = static_cast<std::uint32_t>(std::min(a, b));
@@ -154,6 +34,177 @@ struct Entry {
   std::int32_t view = 0;
 };
 
+// A pair the tolerant test accepts: the view at position and (a view of) file.
+struct Found {
+  std::int32_t position;
+  std::int32_t file;
+  std::uint8_t flags;
+};
+
+// The views of the run in proportion order, with what the scan and the bound need of each.
+class TolerantPass {
+ public:
+  TolerantPass(const WorkingSets& sets, const Settings& settings, ParallelWork& work);
+
+  std::int32_t position_count() const { return static_cast<std::int32_t>(order_.size()); }
+
+  // One worker's scratch space.
+  struct Scratch {
+    std::vector<std::int32_t> candidates;
+    PreparedView current;
+  };
+  // Appends to found the accepted pairs of positions begin..end - 1, by position, then by the
+  // candidate's file and view: every accepted one, whether or not an earlier position has
+  // paired the two files already (the caller, which sees them in order, decides that).
+  void Examine(std::int32_t begin, std::int32_t end, Scratch& scratch,
+               std::vector<Found>& found) const;
+
+  std::int32_t FileAt(std::int32_t position) const { return order_[position].file; }
+
+ private:
+  const TolerantFacts& FactsAt(std::int32_t position) const {
+    return views_[order_[position].file][order_[position].view];
+  }
+  void ExaminePosition(std::int32_t q, Scratch& scratch, std::vector<Found>& found) const;
+  // What the test needs of a completed view, kept since it is costly to make, or null.
+  const CompletedSide* CompletedSideAt(std::int32_t position) const {
+    return completed_slot_[position] < 0 ? nullptr : &completed_[completed_slot_[position]];
+  }
+
+  const WorkingSets& sets_;
+  TolerantLimits limits_;
+  std::vector<std::vector<TolerantFacts>> views_;  // by file
+  std::vector<Entry> order_;
+  std::vector<bool> scanned_;           // by position
+  HugeVector<TolerantScanEntry> scan_;  // by position
+  // The orbit sums of each view whose grid is compared whole (no completed view) and fits, in
+  // the index's order: the scan reads them beside the entries.
+  HugeVector<OrbitSums> sums_;
+  std::vector<std::int32_t> completed_slot_;  // by position: the slot in completed_, or -1
+  HugeVector<CompletedSide> completed_;
+  std::unique_ptr<TolerantIndex> index_;
+};
+
+TolerantPass::TolerantPass(const WorkingSets& sets, const Settings& settings, ParallelWork& work)
+    : sets_(sets), limits_(TolerantLimitsOf(settings)), views_(sets.fingerprints.size()) {
+  const std::size_t files = std::min(sets.fingerprints.size(), sets.files.size());
+  work.ForEachPart(files, 1024, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t i = begin; i < end; ++i) {
+      if (!IsComparableRecord(sets.fingerprints[i])) continue;
+      views_[i] = ViewsOf(*sets.fingerprints[i], OrientationOf(sets, static_cast<std::int32_t>(i)));
+    }
+  });
+  for (std::size_t i = 0; i < files; ++i) {
+    for (std::size_t v = 0; v < views_[i].size(); ++v) {
+      order_.push_back({.long_over_short = LongOverShort(views_[i][v].ratio),
+                        .file = static_cast<std::int32_t>(i),
+                        .view = static_cast<std::int32_t>(v)});
+    }
+  }
+  std::sort(order_.begin(), order_.end(), [](const Entry& x, const Entry& y) {
+    if (x.long_over_short != y.long_over_short) return x.long_over_short < y.long_over_short;
+    return x.file != y.file ? x.file < y.file : x.view < y.view;
+  });
+  const std::size_t n = order_.size();
+  scanned_.resize(n);
+  scan_.resize(n);
+  HugeVector<OrbitSums> sums_by_position(n);
+  completed_slot_.assign(n, -1);
+  std::int32_t completed_slots = 0;
+  for (std::size_t q = 0; q < n; ++q) {
+    scanned_[q] = sets.files[order_[q].file].Tag() == kTagScanned;
+    if (!IsFull(MaskOf(FactsAt(static_cast<std::int32_t>(q)))))
+      completed_slot_[q] = completed_slots++;
+  }
+  completed_.resize(static_cast<std::size_t>(completed_slots));
+  work.ForEachPart(n, 1024, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t q = begin; q < end; ++q) {
+      const auto position = static_cast<std::int32_t>(q);
+      const TolerantFacts& facts = FactsAt(position);
+      scan_[q] = {.position = position,
+                  .features = facts.features,
+                  .means = facts.means,
+                  .contrast = facts.contrast};
+      if (completed_slot_[q] >= 0) {
+        completed_[completed_slot_[q]] = CompletedSideOf(*sets.fingerprints[order_[q].file], facts);
+        continue;
+      }
+      const NormalGrid grid = NormalGridOf(*sets.fingerprints[order_[q].file], facts);
+      if (!FitsOrbitSums(grid)) continue;
+      sums_by_position[q] = OrbitSumsOf(grid);
+      scan_[q].has_sums = true;
+    }
+  });
+  index_ = std::make_unique<TolerantIndex>(scan_, scanned_);
+  sums_.resize(n);
+  for (std::size_t k = 0; k < n; ++k) sums_[k] = sums_by_position[index_->entries()[k].position];
+}
+
+void TolerantPass::Examine(std::int32_t begin, std::int32_t end, Scratch& scratch,
+                           std::vector<Found>& found) const {
+  for (std::int32_t q = begin; q < end; ++q) ExaminePosition(q, scratch, found);
+}
+
+void TolerantPass::ExaminePosition(std::int32_t q, Scratch& scratch,
+                                   std::vector<Found>& found) const {
+  // A hair wider than the test's own limit, so that rounding never drops a pair it accepts.
+  const double bound = order_[q].long_over_short * kRatioTolerance * (1 + 1e-9);
+  const auto window_end = static_cast<std::int32_t>(
+      std::partition_point(order_.begin() + q + 1, order_.end(),
+                           [bound](const Entry& entry) { return entry.long_over_short <= bound; }) -
+      order_.begin());
+  if (window_end == q + 1) return;
+  const TolerantScanEntry& own = scan_[q];
+  const std::vector<std::int32_t>& offsets = index_->offsets();
+  const HugeVector<TolerantScanEntry>& entries = index_->entries();
+  std::vector<std::int32_t>& candidates = scratch.candidates;
+  candidates.clear();
+  // The means and feature tests of MatchViews, run here on the index's copy of each view, and
+  // then the orbit bound, which decides most of the rest, so that only the views that pass
+  // them all are looked at any further.
+  const OrbitSums& own_sums = sums_[index_->EntryOf(q)];
+  index_->ForEachNearList(own.means, !scanned_[q], [&](std::int32_t list) {
+    const auto list_begin = entries.begin() + offsets[list];
+    const auto list_end = entries.begin() + offsets[list + 1];
+    auto k =
+        std::upper_bound(list_begin, list_end, q,
+                         [](std::int32_t p, const TolerantScanEntry& e) { return p < e.position; });
+    for (; k != list_end && k->position < window_end; ++k) {
+      if (PackedMeanDistance(k->features, own.features) <= kFeatureTolerance &&
+          MeansMatch(own.means, own.contrast, k->means, k->contrast) &&
+          (!own.has_sums || !k->has_sums ||
+           OrbitBound(own_sums, sums_[k - entries.begin()]) <= limits_.normal)) {
+        candidates.push_back(k->position);
+      }
+    }
+  });
+  if (candidates.empty()) return;
+  std::sort(candidates.begin(), candidates.end(), [&](std::int32_t x, std::int32_t y) {
+    return order_[x].file != order_[y].file ? order_[x].file < order_[y].file
+                                            : order_[x].view < order_[y].view;
+  });
+  const std::int32_t a = order_[q].file;
+  const FingerprintRecord& ra = *sets_.fingerprints[a];
+  bool prepared = false;
+  for (const std::int32_t position : candidates) {
+    const std::int32_t b = order_[position].file;
+    // Another view of the same file.
+    if (b == a) continue;
+    if (!prepared) {
+      PrepareView(ra, FactsAt(q), scratch.current);
+      prepared = true;
+    }
+    const std::uint32_t flags =
+        MatchViews(scratch.current, FactsAt(position), *sets_.fingerprints[b], limits_,
+                   CompletedSideAt(position));
+    if (flags == 0) continue;
+    std::uint8_t tolerance = static_cast<std::uint8_t>(flags & 0xFF);
+    // Nothing turned, flipped or cut: only the normal grids, brightness-proof, matched.
+    if (tolerance == 0) tolerance = kToleranceBrightness;
+    found.push_back({.position = q, .file = b, .flags = tolerance});
+  }
+}
+
 }  // namespace
 
 std::uint32_t TestTolerantPair(const WorkingSets& sets, const Settings& settings, std::int32_t a,
@@ -163,115 +214,55 @@ std::uint32_t TestTolerantPair(const WorkingSets& sets, const Settings& settings
     return 0;
   const FingerprintRecord& ra = *sets.fingerprints[a];
   const FingerprintRecord& rb = *sets.fingerprints[b];
-  const std::int64_t raw_limit = std::int64_t{std::max(settings.Difference, 0)} * 100;
-  const auto limit = static_cast<std::int64_t>(raw_limit * kNormalLimitScale);
+  const TolerantLimits limits = TolerantLimitsOf(settings);
   const std::vector<TolerantFacts> views_b = ViewsOf(rb, OrientationOf(sets, b));
-  Current current;
+  PreparedView current;
   for (const TolerantFacts& fa : ViewsOf(ra, OrientationOf(sets, a))) {
-    Prepare(ra, fa, current);
+    PrepareView(ra, fa, current);
     for (const TolerantFacts& fb : views_b) {
-      if (const std::uint32_t flags = Match(current, ra, fb, rb, limit, raw_limit)) return flags;
+      if (const std::uint32_t flags = MatchViews(current, fb, rb, limits)) return flags;
     }
   }
   return 0;
 }
 
 void FindTolerantPairs(Status& status, WorkingSets& sets, const Settings& settings) {
-  const std::int64_t raw_limit = std::int64_t{std::max(settings.Difference, 0)} * 100;
-  const auto limit = static_cast<std::int64_t>(raw_limit * kNormalLimitScale);
+  ParallelWork work(ThreadCount(settings.Threads));
+  FindTolerantPairs(status, sets, settings, work);
+}
 
-  std::vector<std::vector<TolerantFacts>> views(sets.fingerprints.size());
-  std::vector<Entry> order;
-  for (std::size_t i = 0; i < sets.fingerprints.size(); ++i) {
-    if (!IsComparableRecord(sets.fingerprints[i]) || i >= sets.files.size()) continue;
-    const auto file = static_cast<std::int32_t>(i);
-    views[i] = ViewsOf(*sets.fingerprints[i], OrientationOf(sets, file));
-    for (std::size_t v = 0; v < views[i].size(); ++v) {
-      order.push_back({.long_over_short = LongOverShort(views[i][v].ratio),
-                       .file = file,
-                       .view = static_cast<std::int32_t>(v)});
-    }
-  }
-  std::sort(order.begin(), order.end(), [](const Entry& x, const Entry& y) {
-    if (x.long_over_short != y.long_over_short) return x.long_over_short < y.long_over_short;
-    return x.file != y.file ? x.file < y.file : x.view < y.view;
+void FindTolerantPairs(Status& status, WorkingSets& sets, const Settings& settings,
+                       ParallelWork& work) {
+  const TolerantPass pass(sets, settings, work);
+  const std::int32_t positions = pass.position_count();
+  const std::size_t block_count =
+      static_cast<std::size_t>((positions + kPositionsPerBlock - 1) / kPositionsPerBlock);
+  std::vector<TolerantPass::Scratch> scratch(OrderedBlocks::WorkersFor(work, block_count));
+  std::vector<std::vector<Found>> block_found(block_count);
+  OrderedBlocks blocks(work, block_count, [&](std::size_t block, std::size_t worker) {
+    const auto begin = static_cast<std::int32_t>(block) * kPositionsPerBlock;
+    pass.Examine(begin, std::min(begin + kPositionsPerBlock, positions), scratch[worker],
+                 block_found[block]);
   });
-  const auto facts_of = [&](const Entry& entry) -> const TolerantFacts& {
-    return views[entry.file][entry.view];
-  };
-  HugeVector<std::uint32_t> features(order.size());
-  std::vector<bool> scanned(order.size());
-  for (std::size_t q = 0; q < order.size(); ++q) {
-    features[q] = facts_of(order[q]).features;
-    scanned[q] = sets.files[order[q].file].Tag() == kTagScanned;
-  }
-  const MeanIndex index(features, scanned, kFeatureTolerance);
-  const std::vector<std::int32_t>& offsets = index.offsets();
-  const HugeVector<MeanIndexEntry>& entries = index.entries();
 
   std::unordered_set<std::uint64_t> known;
   for (const PairEntry& pair : sets.pairs) known.insert(PairKey(pair.first, pair.second));
-
-  struct Found {
-    std::int32_t position;
-    std::int32_t file;
-    std::uint8_t flags;
-  };
-  std::vector<Found> found;
-  std::vector<std::int32_t> candidates;
-  Current current;
-  const auto positions = static_cast<std::int32_t>(order.size());
-  for (std::int32_t q = 0; q < positions; ++q) {
-    if (q % kPositionsPerPump == 0) {
-      status.ThrowIfCancelled();
-      status.ProcessMessages();
+  std::vector<PairEntry> added;
+  const auto pump = [&status] { status.ProcessMessages(); };
+  for (std::size_t block = 0; block < block_count; ++block) {
+    status.ThrowIfCancelled();
+    status.ProcessMessages();
+    blocks.WaitFor(block, pump);
+    // A pair that one view of each file (or the default search) has already matched is not
+    // added again: the first one, in position order, stands.
+    for (const Found& pair : block_found[block]) {
+      const std::int32_t a = pass.FileAt(pair.position);
+      if (!known.insert(PairKey(a, pair.file)).second) continue;
+      added.push_back({.first = a, .second = pair.file, .tolerance = pair.flags});
     }
-    // A hair wider than the test's own limit, so that rounding never drops a pair it accepts.
-    const double bound = order[q].long_over_short * kRatioTolerance * (1 + 1e-9);
-    const auto window_end =
-        static_cast<std::int32_t>(std::partition_point(order.begin() + q + 1, order.end(),
-                                                       [bound](const Entry& entry) {
-                                                         return entry.long_over_short <= bound;
-                                                       }) -
-                                  order.begin());
-    if (window_end == q + 1) continue;
-    candidates.clear();
-    index.ForEachNearList(features[q], !scanned[q], [&](std::int32_t list) {
-      const auto begin = entries.begin() + offsets[list];
-      const auto end = entries.begin() + offsets[list + 1];
-      auto k = std::upper_bound(
-          begin, end, q, [](std::int32_t p, const MeanIndexEntry& e) { return p < e.position; });
-      for (; k != end && k->position < window_end; ++k) {
-        if (PackedMeanDistance(k->means, features[q]) <= kFeatureTolerance)
-          candidates.push_back(k->position);
-      }
-    });
-    if (candidates.empty()) continue;
-    std::sort(candidates.begin(), candidates.end(), [&](std::int32_t x, std::int32_t y) {
-      return order[x].file != order[y].file ? order[x].file < order[y].file
-                                            : order[x].view < order[y].view;
-    });
-    const std::int32_t a = order[q].file;
-    const FingerprintRecord& ra = *sets.fingerprints[a];
-    Prepare(ra, facts_of(order[q]), current);
-    for (const std::int32_t position : candidates) {
-      const std::int32_t b = order[position].file;
-      // Another view of the same file, or a pair one view of each has already matched.
-      if (b == a || known.contains(PairKey(a, b))) continue;
-      const std::uint32_t flags =
-          Match(current, ra, facts_of(order[position]), *sets.fingerprints[b], limit, raw_limit);
-      if (flags == 0) continue;
-      known.insert(PairKey(a, b));
-      std::uint8_t tolerance = static_cast<std::uint8_t>(flags & 0xFF);
-      // Nothing turned, flipped or cut: only the normal grids, brightness-proof, matched.
-      if (tolerance == 0) tolerance = kToleranceBrightness;
-      found.push_back({.position = q, .file = b, .flags = tolerance});
-    }
+    std::vector<Found>().swap(block_found[block]);
   }
-  for (const Found& pair : found) {
-    sets.pairs.push_back(
-        {.first = order[pair.position].file, .second = pair.file, .tolerance = pair.flags});
-  }
+  sets.pairs.insert(sets.pairs.end(), added.begin(), added.end());
 }
 
 }  // namespace duovex

@@ -13,28 +13,26 @@
 #include <cstdint>
 #include <vector>
 
+#include "compare/tolerant_match.h"
+#include "core/parallel_work.h"
 #include "core/settings.h"
 #include "core/status.h"
 #include "core/working_sets.h"
 
 namespace duovex {
 
-// How far apart (sum over the three) the features of a pair may lie.
-inline constexpr std::int32_t kFeatureTolerance = 12;
-// The normal grids of a pair may differ by Difference x 100 x this.
-inline constexpr double kNormalLimitScale = 1.5;
-// ... and by that times this when one of them is a completed view (see ViewsOf).
-inline constexpr double kCompletedLimitScale = 3.0;
-
 // Appends to sets.pairs, after the pairs already there, the pairs that the tolerant test
 // accepts and that are not there yet, ordered by the first file's place in the proportion
 // order, then by the second file's index. Uses sets.orientations when it has one entry per
 // file. Lets the front end process messages as it goes and throws Cancelled after a stop.
+// Runs on the threads the `Threads` setting asks for.
 void FindTolerantPairs(Status& status, WorkingSets& sets, const Settings& settings);
+// The same on work's threads.
+void FindTolerantPairs(Status& status, WorkingSets& sets, const Settings& settings,
+                       ParallelWork& work);
 
 // The tolerant test of two files on their own (a and b index sets.files); 0 when not similar,
 // else the ToleranceFlag bits with kTolerantMatch set.
-inline constexpr std::uint32_t kTolerantMatch = 1u << 8;
 std::uint32_t TestTolerantPair(const WorkingSets& sets, const Settings& settings, std::int32_t a,
                                std::int32_t b);
 

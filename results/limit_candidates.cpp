@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "compare/candidate_search.h"
-#include "compare/similarity_test.h"
+#include "compare/similar_pair.h"
 #include "results/verdict.h"
 
 namespace duovex {

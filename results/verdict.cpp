@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "compare/similarity_test.h"
+#include "compare/similar_pair.h"
 #include "core/tolerance.h"
 #include "results/result_rows_view.h"
 

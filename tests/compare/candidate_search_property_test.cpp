@@ -19,7 +19,7 @@
 #include "compare/candidate_search.h"
 #include "compare/position_search.h"
 #include "compare/ratio_order.h"
-#include "compare/similarity_test.h"
+#include "compare/similar_pair.h"
 #include "core/error.h"
 #include "core/status.h"
 #include "tests/compare/reference_search.h"

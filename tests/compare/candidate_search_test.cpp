@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "compare/similarity_test.h"
+#include "compare/similar_pair.h"
 #include "core/error.h"
 #include "tests/compare/compare_fixtures.h"
 #include "tests/compare/reference_search.h"

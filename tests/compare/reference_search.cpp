@@ -10,7 +10,7 @@
 
 #include "compare/candidate_search.h"
 #include "compare/ratio_order.h"
-#include "compare/similarity_test.h"
+#include "compare/similar_pair.h"
 #include "core/error.h"
 
 namespace duovex {

@@ -70,9 +70,9 @@ inline WorkingSets MakeSyntheticRun(const SyntheticSpec& spec) {
   const auto chance = [&](double share) {
     return std::uniform_real_distribution<double>(0.0, 1.0)(random) < share;
   };
-  std::vector<std::array<int, 3>> palette;
-  for (int k = 0; k < spec.palette; ++k)
-    palette.push_back({uniform(0, 255), uniform(0, 255), uniform(0, 255)});
+  std::vector<std::array<int, 3>> palette(static_cast<std::size_t>(std::max(spec.palette, 0)));
+  for (std::array<int, 3>& colour : palette)
+    colour = {uniform(0, 255), uniform(0, 255), uniform(0, 255)};
 
   WorkingSets sets;
   for (std::int32_t i = 0; i < spec.count; ++i) {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "compare/similarity_test.h"
+#include "compare/similar_pair.h"
 #include "results/verdict.h"
 #include "tests/compare/reference_search.h"
 #include "tests/compare/synthetic_fingerprints.h"

@@ -1,4 +1,4 @@
-#include "compare/grid_test.h"
+#include "compare/byte_grid.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <random>
 #include <string>
 
-#include "compare/similarity_test.h"
+#include "compare/similar_pair.h"
 
 namespace duovex {
 namespace {

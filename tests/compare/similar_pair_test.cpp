@@ -1,4 +1,4 @@
-#include "compare/similarity_test.h"
+#include "compare/similar_pair.h"
 
 #include <gtest/gtest.h>
 

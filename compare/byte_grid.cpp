@@ -1,4 +1,4 @@
-#include "compare/grid_test.h"
+#include "compare/byte_grid.h"
 
 #include <algorithm>
 

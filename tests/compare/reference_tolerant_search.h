@@ -1,0 +1,22 @@
+#pragma once
+// The tolerant pass as it was first written: one thread, every position in proportion order
+// scanning its window through the feature index and running the tolerant test on each candidate
+// not yet paired with it, in file order. The engine's pass must give the same pairs, with the
+// same tolerances, in the same order; the tests and the benchmark compare the two.
+
+#include "compare/tolerant_match.h"
+#include "core/settings.h"
+#include "core/status.h"
+#include "core/working_sets.h"
+
+namespace duovex {
+
+// The tolerant test of two views as first written, which MatchViews must answer alike.
+std::uint32_t MatchViewsAsFirstWritten(const PreparedView& a, const FingerprintRecord& record_a,
+                                       const TolerantFacts& fb, const FingerprintRecord& record_b,
+                                       const TolerantLimits& limits);
+
+// Appends the tolerant pairs to sets.pairs after those already there, as FindTolerantPairs.
+void FindTolerantPairsReference(Status& status, WorkingSets& sets, const Settings& settings);
+
+}  // namespace duovex
