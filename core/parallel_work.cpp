@@ -152,14 +152,59 @@ void ParallelWork::Both(const std::function<void()>& first, const std::function<
   if (run->error) std::rethrow_exception(run->error);
 }
 
+namespace {
+
+// The task oneTBB queues: what it carries is written by the queueing thread inside the
+// scheduler and read by a worker, and the scheduler's own ordering is invisible to a
+// ThreadSanitizer build, as is its reuse of the task's memory for the next task. The task marks
+// both hand-offs at its own address: the queueing thread's writes before the worker's reads,
+// and the worker's last use before the next task written there.
+class QueuedTask {
+ public:
+  explicit QueuedTask(std::shared_ptr<std::function<void()>> held) : held_(std::move(held)) {
+    MarkHandOff(&gate_);
+  }
+  QueuedTask(QueuedTask&& other) noexcept : held_(std::move(Taken(other).held_)) {
+    MarkHandOff(&other.gate_);
+    MarkHandOff(&gate_);
+  }
+  QueuedTask(const QueuedTask&) = delete;
+  QueuedTask& operator=(const QueuedTask&) = delete;
+  QueuedTask& operator=(QueuedTask&&) = delete;
+  ~QueuedTask() { TakeHandOff(&gate_); }
+  void operator()() const {
+    TakeHandOff(const_cast<Gate*>(&gate_));
+    std::function<void()>& own = *UnmarkedGet(held_);
+    TakeHandOff(&own);
+    own();
+    MarkHandOff(const_cast<Gate*>(&gate_));
+  }
+
+ private:
+  // Holds nothing; built before the other members and gone after them, so that whoever used
+  // this memory before has handed it over before they are written, and the next one finds
+  // them gone.
+  struct Gate {
+    Gate() { TakeHandOff(this); }
+    ~Gate() { MarkHandOff(this); }
+    Gate(const Gate&) = delete;
+    Gate& operator=(const Gate&) = delete;
+  };
+  static QueuedTask&& Taken(QueuedTask& other) {
+    TakeHandOff(&other.gate_);
+    return std::move(other);
+  }
+
+  Gate gate_;
+  std::shared_ptr<std::function<void()>> held_;
+};
+
+}  // namespace
+
 void ParallelWork::Enqueue(std::function<void()> task) {
   auto held = std::make_shared<std::function<void()>>(std::move(task));
   MarkHandOff(held.get());
-  pool_->arena.enqueue([held] {
-    std::function<void()>& own = *UnmarkedGet(held);
-    TakeHandOff(&own);
-    own();
-  });
+  pool_->arena.enqueue(QueuedTask(std::move(held)));
 }
 
 namespace {

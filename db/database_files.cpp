@@ -11,13 +11,13 @@
 #include <unordered_map>
 
 #include "core/error.h"
+#include "core/parallel_work.h"
 #include "core/path_order.h"
 #include "db/commit_recovery.h"
 #include "db/commit_set.h"
 #include "db/database.h"
 #include "db/database_lock.h"
 #include "db/input_file.h"
-#include "db/parallel_parts.h"
 #include "db/staged_file.h"
 
 namespace duovex {
@@ -55,9 +55,9 @@ constexpr std::uint64_t kMaxRefusalsBytes = std::uint64_t{64} << 20;
 
 // The path hash of every index entry, side by side: the companions tie their entries to
 // records by it.
-std::vector<std::uint64_t> PathHashes(const std::vector<TDBasePair>& index, int threads) {
+std::vector<std::uint64_t> PathHashes(const std::vector<TDBasePair>& index, ParallelWork& work) {
   std::vector<std::uint64_t> hashes(index.size());
-  RunInParts(threads, index.size(), kMinRecordsPerThread, [&](std::size_t begin, std::size_t end) {
+  work.ForEachPart(index.size(), kMinRecordsPerThread, [&](std::size_t begin, std::size_t end) {
     for (std::size_t k = begin; k < end; ++k) hashes[k] = PathHash(index[k].FilePath);
   });
   return hashes;
@@ -225,7 +225,8 @@ void Database::LoadDatabase() {
   // block live in one allocation (a record replaced later gets its own).
   std::vector<RecordPtr> records(n);
   std::vector<std::uint32_t> record_crcs(n);
-  RunInParts(threads_, n, kMinRecordsPerThread, [&](std::size_t begin, std::size_t end) {
+  ParallelWork work(threads_);
+  work.ForEachPart(n, kMinRecordsPerThread, [&](std::size_t begin, std::size_t end) {
     std::vector<std::uint8_t> stored_bytes;  // only where the layouts differ
     for (std::size_t first = begin; first < end; first += kChunkRecords) {
       const std::size_t take = std::min(kChunkRecords, end - first);
@@ -257,7 +258,7 @@ void Database::LoadDatabase() {
     }
   });
 
-  const std::vector<std::uint64_t> hashes = PathHashes(index, threads_);
+  const std::vector<std::uint64_t> hashes = PathHashes(index, work);
   std::vector<std::optional<FileStamp>> stamps = MatchEntries<StampEntry, std::optional<FileStamp>>(
       index, hashes, record_crcs, ReadStamps(data_folder_ + kStampsFileName, MaxStampEntries(n)),
       [](const StampEntry& entry) { return entry.stamp; });

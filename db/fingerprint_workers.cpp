@@ -1,9 +1,6 @@
 #include "db/fingerprint_workers.h"
 
 #include <oneapi/tbb/enumerable_thread_specific.h>
-#include <oneapi/tbb/global_control.h>
-#include <oneapi/tbb/info.h>
-#include <oneapi/tbb/task_arena.h>
 
 #include <algorithm>
 #include <chrono>
@@ -13,10 +10,10 @@
 #include <optional>
 
 #include "core/bitmap.h"
+#include "core/parallel_work.h"
 #include "core/process_priority.h"
 #include "core/settings.h"
 #include "core/thread_count.h"
-#include "core/thread_handoff.h"
 
 namespace duovex {
 
@@ -41,66 +38,7 @@ struct FingerprintWorkers::Shared {
   tbb::enumerable_thread_specific<Bitmap> scratch;
 };
 
-struct FingerprintWorkers::Pool {
-  // oneTBB starts no more threads than there are cores unless told otherwise; the window
-  // thread takes no part in the work, hence one more.
-  explicit Pool(int threads)
-      : thread_limit(tbb::global_control::max_allowed_parallelism,
-                     static_cast<std::size_t>(threads) + 1),
-        arena(threads, 0) {}
-  tbb::global_control thread_limit;
-  tbb::task_arena arena;
-};
-
 namespace {
-
-void Run(FingerprintWorkers::Shared& shared, FingerprintWorkers::Job& job);
-
-// The task oneTBB queues: what it carries is written by the queueing thread inside the
-// scheduler and read by a worker, and the scheduler's own ordering is invisible to a
-// ThreadSanitizer build, as is its reuse of the task's memory for the next one. The task marks
-// both hand-offs at its own address: the queueing thread's writes before the worker's reads,
-// and the worker's last use before the next task written there.
-class JobTask {
- public:
-  JobTask(std::shared_ptr<FingerprintWorkers::Shared> shared, FingerprintWorkers::JobPtr job)
-      : shared_(std::move(shared)), job_(std::move(job)) {
-    MarkHandOff(&gate_);
-  }
-  JobTask(JobTask&& other) noexcept
-      : shared_(std::move(Taken(other).shared_)), job_(std::move(other.job_)) {
-    MarkHandOff(&other.gate_);
-    MarkHandOff(&gate_);
-  }
-  JobTask(const JobTask&) = delete;
-  JobTask& operator=(const JobTask&) = delete;
-  JobTask& operator=(JobTask&&) = delete;
-  ~JobTask() { TakeHandOff(&gate_); }
-  void operator()() const {
-    TakeHandOff(const_cast<Gate*>(&gate_));
-    Run(*shared_, *job_);
-    MarkHandOff(const_cast<Gate*>(&gate_));
-  }
-
- private:
-  // Holds nothing; built before the other members and gone after them, so that whoever used
-  // this memory before has handed it over before they are written, and the next one finds
-  // them gone.
-  struct Gate {
-    Gate() { TakeHandOff(this); }
-    ~Gate() { MarkHandOff(this); }
-    Gate(const Gate&) = delete;
-    Gate& operator=(const Gate&) = delete;
-  };
-  static JobTask&& Taken(JobTask& other) {
-    TakeHandOff(&other.gate_);
-    return std::move(other);
-  }
-
-  Gate gate_;
-  std::shared_ptr<FingerprintWorkers::Shared> shared_;
-  FingerprintWorkers::JobPtr job_;
-};
 
 void Run(FingerprintWorkers::Shared& shared, FingerprintWorkers::Job& job) {
   bool skip = false;
@@ -129,7 +67,7 @@ void Run(FingerprintWorkers::Shared& shared, FingerprintWorkers::Job& job) {
 }  // namespace
 
 FingerprintWorkers::FingerprintWorkers(int threads, const FingerprintOptions& options)
-    : shared_(std::make_shared<Shared>()), pool_(std::make_unique<Pool>(threads)) {
+    : shared_(std::make_shared<Shared>()), work_(std::make_unique<ParallelWork>(threads)) {
   shared_->options = options;
   shared_->nice_value = CurrentThreadNice();
 }
@@ -147,7 +85,9 @@ FingerprintWorkers::JobPtr FingerprintWorkers::Submit(const std::string& path) {
     const std::lock_guard lock(shared_->mutex);
     ++shared_->pending;
   }
-  pool_->arena.enqueue(JobTask(shared_, job));
+  // The window thread takes no part in the decoding: with one thread as well a pool thread
+  // decodes while it waits.
+  work_->Enqueue([shared = shared_, job] { Run(*shared, *job); });
   return job;
 }
 

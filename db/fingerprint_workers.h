@@ -1,12 +1,14 @@
 #pragma once
 // The worker threads of the loading phase. The window thread hands them files in list order
 // and takes the outcomes back in the same order, so it alone touches the database, the
-// fingerprint list and the observer. oneTBB keeps the threads; a job is one file.
+// fingerprint list and the observer. The one pool of core/parallel_work.h keeps the threads; a
+// job is one file.
 
 #include <functional>
 #include <memory>
 #include <string>
 
+#include "core/parallel_work.h"
 #include "image/fingerprint_file.h"
 
 namespace duovex {
@@ -37,9 +39,8 @@ class FingerprintWorkers {
   FingerprintOutcome Wait(const JobPtr& job, const std::function<void()>& idle);
 
  private:
-  struct Pool;
   std::shared_ptr<Shared> shared_;
-  std::unique_ptr<Pool> pool_;
+  std::unique_ptr<ParallelWork> work_;
 };
 
 // The worker count a `Threads` setting asks for: 0 is one per core (core/thread_count.h).

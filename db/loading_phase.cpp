@@ -7,9 +7,9 @@
 
 #include "core/bitmap.h"
 #include "core/error.h"
+#include "core/parallel_work.h"
 #include "db/file_size.h"
 #include "db/fingerprint_workers.h"
-#include "db/parallel_parts.h"
 #include "image/fingerprint_file.h"
 #include "image/pixel_budget.h"
 
@@ -253,9 +253,9 @@ struct Ahead {
 // neither change the database nor depend on one another.
 std::vector<Ahead> LookAt(const WorkingSets& sets, const Database& database,
                           const Settings& settings, std::size_t first, std::size_t count,
-                          int threads) {
+                          ParallelWork& work) {
   std::vector<Ahead> looked(count);
-  RunInParts(threads, count, kMinLooksPerThread, [&](std::size_t begin, std::size_t end) {
+  work.ForEachPart(count, kMinLooksPerThread, [&](std::size_t begin, std::size_t end) {
     for (std::size_t i = begin; i < end; ++i) {
       const std::string& path = sets.files[first + i].path;
       Ahead& next = looked[i];
@@ -282,6 +282,8 @@ void LoadEachWithWorkers(Status& status, WorkingSets& sets, Database& database,
   PixelBudget budget(DefaultPixelBudgetBytes());
   const FingerprintOptions options = OptionsOf(settings, &budget);
   FingerprintWorkers workers(threads, options);
+  // The look-ups have a pool of their own, so they never wait behind a long decode.
+  ParallelWork looking(threads);
   const int max_unfinished = static_cast<int>(kJobsPerWorker) * threads;
   std::deque<Ahead> ahead;  // the files from `position` on, the next to decide first
   std::size_t handed = 0;   // of `ahead`, those already offered to the workers
@@ -295,7 +297,7 @@ void LoadEachWithWorkers(Status& status, WorkingSets& sets, Database& database,
       return false;
     }
     for (Ahead& next :
-         LookAt(sets, database, settings, first, std::min(kLookBlock, left), threads)) {
+         LookAt(sets, database, settings, first, std::min(kLookBlock, left), looking)) {
       ahead.push_back(std::move(next));
     }
     return true;
