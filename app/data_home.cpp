@@ -68,7 +68,7 @@ void CreateFolderWithParents(const std::string& folder, mode_t mode) {
 
 }  // namespace
 
-DataHomeChoice ChooseDataHome(const DataHomeFacts& facts) {
+DataHomeChoice ChooseDataHome(const DataHomeInputs& facts) {
   if (!facts.home_option.empty()) {
     std::filesystem::path home(facts.home_option);
     if (home.is_relative()) home = std::filesystem::path(facts.current_folder) / home;
@@ -90,7 +90,7 @@ DataHomeChoice ChooseDataHome(const DataHomeFacts& facts) {
 }
 
 std::string DataHome(const std::string& home_option) {
-  DataHomeFacts facts;
+  DataHomeInputs facts;
   facts.home_option = home_option;
   facts.exe_folder = ExecutableFolder();
   if (!home_option.empty()) {

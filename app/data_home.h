@@ -22,7 +22,7 @@ namespace duovex {
 inline constexpr const char* kPortableMarker = "duovex.portable";
 inline constexpr const char* kDataHomeName = "duovex";
 
-struct DataHomeFacts {
+struct DataHomeInputs {
   std::string home_option;     // --home; empty when not given
   std::string current_folder;  // a relative --home is taken from here
   std::string exe_folder;      // the executable's folder, with a trailing separator
@@ -40,7 +40,7 @@ struct DataHomeChoice {
 
 // The rule above, without touching the file system. Throws Error when the user's data folder
 // is wanted but neither an absolute XDG_DATA_HOME nor an absolute home folder is known.
-DataHomeChoice ChooseDataHome(const DataHomeFacts& facts);
+DataHomeChoice ChooseDataHome(const DataHomeInputs& facts);
 
 // The folder for this process: gathers the facts (/proc/self/exe, the marker, the environment),
 // chooses, and creates the folder with its parents when missing. Throws IoError when it cannot

@@ -95,15 +95,15 @@ struct Subfolder {
 
 // What a directory entry is. The listing's type answers for most entries; a symbolic link
 // (which may lead to a folder) or a file system that leaves the type unknown costs a stat.
-struct EntryFacts {
+struct EntryInfo {
   bool is_folder = false;
   bool is_link = false;
   bool inode_known = false;
   std::uint64_t inode = 0;
 };
 
-EntryFacts FollowLink(int dir_fd, const char* name) {
-  EntryFacts facts;
+EntryInfo FollowLink(int dir_fd, const char* name) {
+  EntryInfo facts;
   facts.is_link = true;
   struct stat st;
   // A dangling link stays in the list with no identity; loading it fails later and drops it.
@@ -115,7 +115,7 @@ EntryFacts FollowLink(int dir_fd, const char* name) {
   return facts;
 }
 
-EntryFacts Inspect(int dir_fd, const dirent& entry) {
+EntryInfo Inspect(int dir_fd, const dirent& entry) {
   switch (entry.d_type) {
     case DT_DIR: return {.is_folder = true, .inode_known = true, .inode = entry.d_ino};
     case DT_LNK: return FollowLink(dir_fd, entry.d_name);
@@ -145,7 +145,7 @@ std::vector<Subfolder> ReadListing(Walk& walk, DIR* dir, const std::string& base
     const bool may_enter = walk.include_subfolders && name.front() != '.';
     if (extension < 0 && !may_enter) continue;
 
-    const EntryFacts facts = Inspect(dir_fd, *entry);
+    const EntryInfo facts = Inspect(dir_fd, *entry);
     // Such a path cannot be written to the line-based database and results files. A picture or
     // a folder that would be read is named in the log, so it is not missed without a word.
     if (HasLineBreak(name)) {

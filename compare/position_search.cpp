@@ -124,9 +124,11 @@ bool PositionSearch::GridsAlike(std::int32_t begin, std::int32_t end, double sha
   std::int32_t tested = 0;
   std::int32_t alike = 0;
   for (std::int32_t i = 0; i < kSamples; ++i) {
-    const Facts& a = facts_[begin + static_cast<std::int32_t>(std::int64_t{i} * span / kSamples)];
-    const Facts& b = facts_[begin + static_cast<std::int32_t>(
-                                        (std::int64_t{i} * span / kSamples + span / 2) % span)];
+    const CompactEntry& a =
+        facts_[begin + static_cast<std::int32_t>(std::int64_t{i} * span / kSamples)];
+    const CompactEntry& b =
+        facts_[begin +
+               static_cast<std::int32_t>((std::int64_t{i} * span / kSamples + span / 2) % span)];
     if ((a.means & b.means & kByteCells) == 0) continue;
     ++tested;
     if (SummaryDistance(a.summary, b.summary) <= grid_limit_) ++alike;
@@ -202,7 +204,7 @@ void PositionSearch::CopyEntries(const HugeVector<std::int32_t>& entry_of_file, 
     const std::int32_t k = entry_of_file[i];
     if (k < 0) continue;
     const FingerprintRecord& record = *sets_.fingerprints[i];
-    Facts& facts = facts_[k];
+    CompactEntry& facts = facts_[k];
     facts.file_size = record.FileSize;
     facts.height = record.Height;
     facts.width = record.Width;
@@ -292,8 +294,8 @@ void PositionSearch::WindowEnds(std::int32_t begin, std::int32_t end,
 // ratios, so such a pair never fails the aspect step. Comparable records have a positive size,
 // so the aspect step cannot fail.
 PositionSearch::Verdict PositionSearch::FirstVerdict(std::int32_t a, std::int32_t b) const {
-  const Facts& fa = facts_[a];
-  const Facts& fb = facts_[b];
+  const CompactEntry& fa = facts_[a];
+  const CompactEntry& fb = facts_[b];
   if ((fa.means & fb.means & kScanned) != 0) return Verdict::kDifferent;
   if ((fa.means & fb.means & kByteCells) != 0 &&
       SummaryDistance(fa.summary, fb.summary) > grid_limit_) {
@@ -311,14 +313,14 @@ PositionSearch::Verdict PositionSearch::FirstVerdict(std::int32_t a, std::int32_
 }
 
 bool PositionSearch::SameSizes(std::int32_t a, std::int32_t b) const {
-  const Facts& fa = facts_[a];
-  const Facts& fb = facts_[b];
+  const CompactEntry& fa = facts_[a];
+  const CompactEntry& fb = facts_[b];
   return fa.file_size == fb.file_size && fa.height == fb.height && fa.width == fb.width;
 }
 
 bool PositionSearch::CellsWithin(std::int32_t a, std::int32_t b) const {
-  const Facts& fa = facts_[a];
-  const Facts& fb = facts_[b];
+  const CompactEntry& fa = facts_[a];
+  const CompactEntry& fb = facts_[b];
   if (fa.packed >= 0 && fb.packed >= 0) {
     return PackedCellsWithin(
         packed_.data() + static_cast<std::size_t>(fa.packed) * kPackedGridBytes,
@@ -399,7 +401,7 @@ void PositionSearch::Examine(std::int32_t current, std::int32_t block_begin,
   }
   const std::span<const std::int32_t> candidates(state.candidates.data(), count);
   for (const std::int32_t k : candidates) {
-    // A Facts may straddle two cache lines; the record pointer is at its end.
+    // A CompactEntry may straddle two cache lines; the record pointer is at its end.
     __builtin_prefetch(facts_.data() + k);
     __builtin_prefetch(&facts_[k].record);
   }

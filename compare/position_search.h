@@ -74,7 +74,7 @@ class PositionSearch {
                     std::vector<PairEntry>& pairs, std::vector<std::size_t>& unsure) const;
 
  private:
-  struct Facts {
+  struct CompactEntry {
     std::int32_t file_size = 0;
     std::int32_t height = 0;
     std::int32_t width = 0;
@@ -122,9 +122,9 @@ class PositionSearch {
   double hwmlp_ = 0;
   HugeVector<AspectEntry> order_;
   MeanIndex index_;
-  // Facts are kept in the order of the index entries, not of the positions: the candidates of
+  // The entries are kept in the order of the index entries, not of the positions: the candidates of
   // one position then lie in a few ascending runs of memory.
-  HugeVector<Facts> facts_;
+  HugeVector<CompactEntry> facts_;
   // kPackedGridBytes per slot; the slots follow the index order, so the candidates of a
   // crowded cell are read as one stream.
   HugeVector<std::uint8_t> packed_;

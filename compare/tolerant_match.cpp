@@ -18,21 +18,21 @@ bool RatiosMatch(double a, double b) {
   return quotient <= kRatioTolerance && 1 / quotient <= kRatioTolerance;
 }
 
-bool BorderCut(const TolerantFacts& a, const TolerantFacts& b) {
+bool BorderCut(const TolerantView& a, const TolerantView& b) {
   for (int side = 0; side < 4; ++side) {
     if (std::fabs(a.crop[side] - b.crop[side]) > kBorderShift) return true;
   }
   return false;
 }
 
-bool IsCompleted(const TolerantFacts& facts) {
+bool IsCompleted(const TolerantView& facts) {
   return facts.kept_rows < 1 || facts.kept_columns < 1;
 }
 
 // The plan that rebands a whole picture's grid like other, a completed view, in the compared
 // frame: other's stored rows run along the frame's columns when its way there (its upright
 // turn, then other_transform) swaps the sides.
-RebandPlan PlanOfWay(const TolerantFacts& other, bool swapped) {
+RebandPlan PlanOfWay(const TolerantView& other, bool swapped) {
   return swapped ? PlanReband(other.kept_columns, other.kept_rows)
                  : PlanReband(other.kept_rows, other.kept_columns);
 }
@@ -44,7 +44,7 @@ RebandPlan PlanOfWay(const TolerantFacts& other, bool swapped) {
 // made once per way it can fall.
 class CompletedDistances {
  public:
-  CompletedDistances(const PreparedView& a, const TolerantFacts& fb, const NormalGrid& raw_b,
+  CompletedDistances(const PreparedView& a, const TolerantView& fb, const NormalGrid& raw_b,
                      bool b_full, const CompletedSide* kept_b)
       : a_(a),
         raw_b_(raw_b),
@@ -127,7 +127,7 @@ int OrientationOf(const WorkingSets& sets, std::int32_t file) {
   return sets.orientations.size() == sets.files.size() ? sets.orientations[file] : 1;
 }
 
-void PrepareView(const FingerprintRecord& record, const TolerantFacts& facts, PreparedView& view) {
+void PrepareView(const FingerprintRecord& record, const TolerantView& facts, PreparedView& view) {
   view.facts = facts;
   const NormalGrid grid = NormalGridOf(record, facts);
   const CellMask mask = MaskOf(facts);
@@ -148,14 +148,14 @@ void PrepareView(const FingerprintRecord& record, const TolerantFacts& facts, Pr
   for (const int way : {0, 1}) view.like[way] = PlanOfWay(facts, way == 1);
 }
 
-CompletedSide CompletedSideOf(const FingerprintRecord& record, const TolerantFacts& facts) {
+CompletedSide CompletedSideOf(const FingerprintRecord& record, const TolerantView& facts) {
   // As the second side the view stays in its own upright frame: its way there swaps the sides
   // as its upright turn does.
   return {.raw = RawGridOf(record, facts, GridTransform::kIdentity),
           .like = PlanOfWay(facts, SwapsSides(facts.upright))};
 }
 
-std::uint32_t MatchViews(const PreparedView& a, const TolerantFacts& fb,
+std::uint32_t MatchViews(const PreparedView& a, const TolerantView& fb,
                          const FingerprintRecord& record_b, const TolerantLimits& limits,
                          const CompletedSide* kept_b) {
   const std::int64_t limit = limits.normal;

@@ -58,12 +58,12 @@ struct CompletedSide {
   NormalGrid raw{};
   RebandPlan like;
 };
-CompletedSide CompletedSideOf(const FingerprintRecord& record, const TolerantFacts& facts);
+CompletedSide CompletedSideOf(const FingerprintRecord& record, const TolerantView& facts);
 
 // One view of a file prepared as the first side of the test: its facts and its normal grid in
 // all eight transforms.
 struct PreparedView {
-  TolerantFacts facts;
+  TolerantView facts;
   std::array<NormalGrid, 8> turned;
   std::array<CellMask, 8> masks;
   bool full = true;
@@ -76,11 +76,11 @@ struct PreparedView {
   std::array<NormalisedGrid, 8> normalised;
   std::array<RebandPlan, 2> like;
 };
-void PrepareView(const FingerprintRecord& record, const TolerantFacts& facts, PreparedView& view);
+void PrepareView(const FingerprintRecord& record, const TolerantView& facts, PreparedView& view);
 
 // The flags for a pair (a prepared, b one view of another file), or 0. kept_b, if given, is
 // CompletedSideOf(record_b, fb) of a completed view.
-std::uint32_t MatchViews(const PreparedView& a, const TolerantFacts& fb,
+std::uint32_t MatchViews(const PreparedView& a, const TolerantView& fb,
                          const FingerprintRecord& record_b, const TolerantLimits& limits,
                          const CompletedSide* kept_b = nullptr);
 

@@ -44,7 +44,7 @@ BandWeights WeightsOf(double kept) {
 
 // The cells of the kept part, as doubles in the record's layout.
 std::array<double, kCellCount> KeptCells(const FingerprintRecord& record,
-                                         const TolerantFacts& facts) {
+                                         const TolerantView& facts) {
   std::array<double, kCellCount> cells{};
   if (facts.kept_rows >= 1 && facts.kept_columns >= 1) {
     for (int k = 0; k < kCellCount; ++k) cells[k] = record.Cells[k];
@@ -69,7 +69,7 @@ std::array<double, kCellCount> KeptCells(const FingerprintRecord& record,
   return cells;
 }
 
-TolerantFacts Complete(const FingerprintRecord& record, const TolerantFacts& facts);
+TolerantView Complete(const FingerprintRecord& record, const TolerantView& facts);
 
 // Per axis: the bands a bordered copy's grid would have over a picture that fills the first
 // `kept` share of its ten bands (each band of the picture taken as even), then those bands
@@ -147,17 +147,17 @@ NormalGrid Reband(const NormalGrid& grid, double kept_rows, double kept_columns)
   return Reband(grid, PlanReband(kept_rows, kept_columns));
 }
 
-std::vector<TolerantFacts> ViewsOf(const FingerprintRecord& record, int orientation) {
-  std::vector<TolerantFacts> views{FactsOf(record, orientation)};
-  const TolerantFacts& plain = views.front();
+std::vector<TolerantView> ViewsOf(const FingerprintRecord& record, int orientation) {
+  std::vector<TolerantView> views{FactsOf(record, orientation)};
+  const TolerantView& plain = views.front();
   const bool top_only = plain.crop[0] > kLeastBorder && plain.crop[1] >= 1;
   const bool left_only = plain.crop[2] > kLeastBorder && plain.crop[3] >= 1;
   if (top_only || left_only) views.push_back(Complete(record, plain));
   return views;
 }
 
-TolerantFacts FactsOf(const FingerprintRecord& record, int orientation) {
-  TolerantFacts facts;
+TolerantView FactsOf(const FingerprintRecord& record, int orientation) {
+  TolerantView facts;
   facts.upright = TransformOfOrientation(orientation);
   facts.ratio = KeptRatio(record, facts.crop);
   if (SwapsSides(facts.upright)) facts.ratio = 1 / facts.ratio;
@@ -167,8 +167,8 @@ TolerantFacts FactsOf(const FingerprintRecord& record, int orientation) {
 
 namespace {
 
-TolerantFacts Complete(const FingerprintRecord& record, const TolerantFacts& plain) {
-  TolerantFacts facts = plain;
+TolerantView Complete(const FingerprintRecord& record, const TolerantView& plain) {
+  TolerantView facts = plain;
   auto& [top, bottom, left, right] = facts.crop;
   if (top > kLeastBorder && bottom >= 1 && top < 0.45f) {
     facts.kept_rows = (1 - 2 * top) / (1 - top);
@@ -187,7 +187,7 @@ TolerantFacts Complete(const FingerprintRecord& record, const TolerantFacts& pla
 
 }  // namespace
 
-CellMask MaskOf(const TolerantFacts& facts) {
+CellMask MaskOf(const TolerantView& facts) {
   CellMask mask{};
   mask.fill(1);
   const bool last_row = facts.kept_rows < 1;
@@ -256,11 +256,11 @@ std::int64_t NormalisedDistance(const NormalisedGrid& a, const NormalisedGrid& b
   return used == 0 ? INT64_MAX / 2 : std::llround(sum * kCellCount / static_cast<double>(used));
 }
 
-void Describe(const FingerprintRecord& record, TolerantFacts& facts) {
+void Describe(const FingerprintRecord& record, TolerantView& facts) {
   facts.features = 0;
   const std::array<double, kCellCount> cells = KeptCells(record, facts);
   // The mask before turning upright: the layout the cells are in here.
-  TolerantFacts unturned = facts;
+  TolerantView unturned = facts;
   unturned.upright = GridTransform::kIdentity;
   const CellMask mask = MaskOf(unturned);
   std::array<double, 3> sums{};
@@ -308,7 +308,7 @@ void Describe(const FingerprintRecord& record, TolerantFacts& facts) {
   }
 }
 
-NormalGrid NormalGridOf(const FingerprintRecord& record, const TolerantFacts& facts) {
+NormalGrid NormalGridOf(const FingerprintRecord& record, const TolerantView& facts) {
   const double scale = kNormalContrast / std::max(facts.contrast, kLeastContrast);
   const std::array<double, kCellCount> cells = KeptCells(record, facts);
   NormalGrid flat{};
@@ -318,7 +318,7 @@ NormalGrid NormalGridOf(const FingerprintRecord& record, const TolerantFacts& fa
   return Transformed(flat, facts.upright);
 }
 
-NormalGrid RawGridOf(const FingerprintRecord& record, const TolerantFacts& facts,
+NormalGrid RawGridOf(const FingerprintRecord& record, const TolerantView& facts,
                      GridTransform transform) {
   const std::array<double, kCellCount> cells = KeptCells(record, facts);
   NormalGrid grid{};

@@ -20,7 +20,7 @@ using NormalGrid = std::array<std::int32_t, kCellCount>;
 // 1 for a cell that shows only the picture, 0 for one that a completed view cannot trust.
 using CellMask = std::array<std::int32_t, kCellCount>;
 
-struct TolerantFacts {
+struct TolerantView {
   double ratio = 1;              // width / height of the kept part, upright
   std::array<float, 3> means{};  // of the cells, per channel
   float contrast = 0;            // mean absolute deviation of the cells from their means
@@ -37,21 +37,21 @@ struct TolerantFacts {
 };
 
 // Needs a comparable record (positive sizes, cells in 0..255).
-TolerantFacts FactsOf(const FingerprintRecord& record, int orientation);
+TolerantView FactsOf(const FingerprintRecord& record, int orientation);
 
 // The ways a file may be seen: as its record has it and, when border cutting found a border at
 // the top or the left but none at the bottom or the right, also completed with a border of the
 // same width there. Border cutting scans a large picture shrunk to 199 pixels a side, and
 // the last row and column of its scan still hold the picture's own pixels, so it never finds a
 // border at the bottom or the right of such a picture; a frame is mostly even all round.
-std::vector<TolerantFacts> ViewsOf(const FingerprintRecord& record, int orientation);
+std::vector<TolerantView> ViewsOf(const FingerprintRecord& record, int orientation);
 
 // Fills the means, contrast and features of facts from the record's kept cells.
-void Describe(const FingerprintRecord& record, TolerantFacts& facts);
+void Describe(const FingerprintRecord& record, TolerantView& facts);
 
 // Which cells of the normal grid count, turned upright: all but, in a completed view, the last
 // row or column, whose old band held the picture's edge and part of the border.
-CellMask MaskOf(const TolerantFacts& facts);
+CellMask MaskOf(const TolerantView& facts);
 bool IsFull(const CellMask& mask);
 
 // Sum of |a[k] - b[k]| over the cells both masks keep, scaled up to all cells.
@@ -86,10 +86,10 @@ std::int64_t NormalisedDistance(const NormalisedGrid& a, const NormalisedGrid& b
 
 // The record's cells turned upright, with the means taken out and the contrast scaled to
 // kNormalContrast.
-NormalGrid NormalGridOf(const FingerprintRecord& record, const TolerantFacts& facts);
+NormalGrid NormalGridOf(const FingerprintRecord& record, const TolerantView& facts);
 
 // The record's raw cells, resampled to the kept part, turned upright and then by `transform`.
-NormalGrid RawGridOf(const FingerprintRecord& record, const TolerantFacts& facts,
+NormalGrid RawGridOf(const FingerprintRecord& record, const TolerantView& facts,
                      GridTransform transform);
 
 // The grid moved by `transform`.

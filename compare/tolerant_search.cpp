@@ -62,7 +62,7 @@ class TolerantPass {
   std::int32_t FileAt(std::int32_t position) const { return order_[position].file; }
 
  private:
-  const TolerantFacts& FactsAt(std::int32_t position) const {
+  const TolerantView& FactsAt(std::int32_t position) const {
     return views_[order_[position].file][order_[position].view];
   }
   void ExaminePosition(std::int32_t q, Scratch& scratch, std::vector<Found>& found) const;
@@ -73,7 +73,7 @@ class TolerantPass {
 
   const WorkingSets& sets_;
   TolerantLimits limits_;
-  std::vector<std::vector<TolerantFacts>> views_;  // by file
+  std::vector<std::vector<TolerantView>> views_;  // by file
   std::vector<Entry> order_;
   std::vector<bool> scanned_;           // by position
   HugeVector<TolerantScanEntry> scan_;  // by position
@@ -120,7 +120,7 @@ TolerantPass::TolerantPass(const WorkingSets& sets, const Settings& settings, Pa
   work.ForEachPart(n, 1024, [&](std::size_t begin, std::size_t end) {
     for (std::size_t q = begin; q < end; ++q) {
       const auto position = static_cast<std::int32_t>(q);
-      const TolerantFacts& facts = FactsAt(position);
+      const TolerantView& facts = FactsAt(position);
       scan_[q] = {.position = position,
                   .features = facts.features,
                   .means = facts.means,
@@ -215,11 +215,11 @@ std::uint32_t TestTolerantPair(const WorkingSets& sets, const Settings& settings
   const FingerprintRecord& ra = *sets.fingerprints[a];
   const FingerprintRecord& rb = *sets.fingerprints[b];
   const TolerantLimits limits = TolerantLimitsOf(settings);
-  const std::vector<TolerantFacts> views_b = ViewsOf(rb, OrientationOf(sets, b));
+  const std::vector<TolerantView> views_b = ViewsOf(rb, OrientationOf(sets, b));
   PreparedView current;
-  for (const TolerantFacts& fa : ViewsOf(ra, OrientationOf(sets, a))) {
+  for (const TolerantView& fa : ViewsOf(ra, OrientationOf(sets, a))) {
     PrepareView(ra, fa, current);
-    for (const TolerantFacts& fb : views_b) {
+    for (const TolerantView& fb : views_b) {
       if (const std::uint32_t flags = MatchViews(current, fb, rb, limits)) return flags;
     }
   }

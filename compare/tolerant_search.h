@@ -7,7 +7,7 @@
 // Scales like the default search: the files are sorted by the proportions of their kept part
 // (the longer side over the shorter, so that a quarter turn keeps a file's place), each file
 // looks only at the files after it within a tenth in proportion, and of those only at the ones
-// whose three turn- and brightness-proof features (TolerantFacts::features) lie close to its
+// whose three turn- and brightness-proof features (TolerantView::features) lie close to its
 // own, found through the same kind of index as the colour means.
 
 #include <cstdint>

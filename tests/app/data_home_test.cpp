@@ -13,7 +13,7 @@ namespace {
 
 struct ChoiceCase {
   const char* name;
-  DataHomeFacts facts;
+  DataHomeInputs facts;
   const char* folder;
   DataHomeKind kind;
 };
@@ -84,7 +84,7 @@ TEST(ChooseDataHome, GivenFolderThenMarkerThenUserDataFolder) {
 
 TEST(ChooseDataHome, NoUsableHomeIsAnErrorNotTheInstallFolder) {
   for (const char* user_home : {"", "relative/home"}) {
-    DataHomeFacts facts;
+    DataHomeInputs facts;
     facts.exe_folder = "/usr/bin/";
     facts.user_home = user_home;
     EXPECT_THROW(ChooseDataHome(facts), Error) << user_home;

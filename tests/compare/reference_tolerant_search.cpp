@@ -30,7 +30,7 @@ bool RatiosMatch(double a, double b) {
   return quotient <= kRatioTolerance && 1 / quotient <= kRatioTolerance;
 }
 
-bool BorderCut(const TolerantFacts& a, const TolerantFacts& b) {
+bool BorderCut(const TolerantView& a, const TolerantView& b) {
   for (int side = 0; side < 4; ++side) {
     if (std::fabs(a.crop[side] - b.crop[side]) > kBorderShift) return true;
   }
@@ -39,8 +39,8 @@ bool BorderCut(const TolerantFacts& a, const TolerantFacts& b) {
 
 // The raw grid of one side in the compared frame (b's upright frame; a is moved there by
 // `transform`), rebanded like the other side when only the other side is a completed view.
-NormalGrid CompletedLike(const FingerprintRecord& record, const TolerantFacts& facts,
-                         GridTransform transform, const TolerantFacts& other,
+NormalGrid CompletedLike(const FingerprintRecord& record, const TolerantView& facts,
+                         GridTransform transform, const TolerantView& other,
                          GridTransform other_transform = GridTransform::kIdentity) {
   NormalGrid grid = RawGridOf(record, facts, transform);
   const bool completed = facts.kept_rows < 1 || facts.kept_columns < 1;
@@ -56,7 +56,7 @@ NormalGrid CompletedLike(const FingerprintRecord& record, const TolerantFacts& f
 }  // namespace
 
 std::uint32_t MatchViewsAsFirstWritten(const PreparedView& a, const FingerprintRecord& record_a,
-                                       const TolerantFacts& fb, const FingerprintRecord& record_b,
+                                       const TolerantView& fb, const FingerprintRecord& record_b,
                                        const TolerantLimits& limits) {
   const std::int64_t limit = limits.normal;
   const std::int64_t raw_limit = limits.raw;
@@ -124,7 +124,7 @@ struct Entry {
 void FindTolerantPairsReference(Status& status, WorkingSets& sets, const Settings& settings) {
   const TolerantLimits limits = TolerantLimitsOf(settings);
 
-  std::vector<std::vector<TolerantFacts>> views(sets.fingerprints.size());
+  std::vector<std::vector<TolerantView>> views(sets.fingerprints.size());
   std::vector<Entry> order;
   for (std::size_t i = 0; i < sets.fingerprints.size(); ++i) {
     if (!IsComparableRecord(sets.fingerprints[i]) || i >= sets.files.size()) continue;
@@ -140,7 +140,7 @@ void FindTolerantPairsReference(Status& status, WorkingSets& sets, const Setting
     if (x.long_over_short != y.long_over_short) return x.long_over_short < y.long_over_short;
     return x.file != y.file ? x.file < y.file : x.view < y.view;
   });
-  const auto facts_of = [&](const Entry& entry) -> const TolerantFacts& {
+  const auto facts_of = [&](const Entry& entry) -> const TolerantView& {
     return views[entry.file][entry.view];
   };
   HugeVector<std::uint32_t> features(order.size());

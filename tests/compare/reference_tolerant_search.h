@@ -13,7 +13,7 @@ namespace duovex {
 
 // The tolerant test of two views as first written, which MatchViews must answer alike.
 std::uint32_t MatchViewsAsFirstWritten(const PreparedView& a, const FingerprintRecord& record_a,
-                                       const TolerantFacts& fb, const FingerprintRecord& record_b,
+                                       const TolerantView& fb, const FingerprintRecord& record_b,
                                        const TolerantLimits& limits);
 
 // Appends the tolerant pairs to sets.pairs after those already there, as FindTolerantPairs.

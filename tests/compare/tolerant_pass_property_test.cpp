@@ -251,10 +251,10 @@ TEST(MatchViews, AgreesWithTheTestAsFirstWrittenAtTheLimitsWhereItsAnswerChanges
   for (const auto& [first, second] : tested) {
     const FingerprintRecord& ra = *sets.fingerprints[first];
     const FingerprintRecord& rb = *sets.fingerprints[second];
-    const std::vector<TolerantFacts> views_b = ViewsOf(rb, OrientationOf(sets, second));
-    for (const TolerantFacts& fa : ViewsOf(ra, OrientationOf(sets, first))) {
+    const std::vector<TolerantView> views_b = ViewsOf(rb, OrientationOf(sets, second));
+    for (const TolerantView& fa : ViewsOf(ra, OrientationOf(sets, first))) {
       PrepareView(ra, fa, prepared);
-      for (const TolerantFacts& fb : views_b) {
+      for (const TolerantView& fb : views_b) {
         const auto literal = [&](TolerantLimits limits) {
           return MatchViewsAsFirstWritten(prepared, ra, fb, rb, limits);
         };

@@ -287,14 +287,14 @@ TEST(GridTransformTest, OrientationsComposeAsTheGroupDoes) {
 TEST(TolerantPrintTest, BrightnessAndContrastLeaveTheNormalGridAlone) {
   const FingerprintRecord original = *Fingerprint(Original(), 1);
   const FingerprintRecord darker = *Fingerprint(Scaled(Original(), 0.92), 1);
-  const TolerantFacts fo = FactsOf(original, 1);
-  const TolerantFacts fd = FactsOf(darker, 1);
+  const TolerantView fo = FactsOf(original, 1);
+  const TolerantView fd = FactsOf(darker, 1);
   EXPECT_GT(DistanceWithin(RawGridOf(original, fo, {}), RawGridOf(darker, fd, {}), INT64_MAX),
             1300);
   EXPECT_LT(DistanceWithin(NormalGridOf(original, fo), NormalGridOf(darker, fd), INT64_MAX), 600);
   EXPECT_LE(PackedMeanDistance(fo.features, fd.features), 3);
   // A quarter turn keeps the features and swaps the proportions.
-  const TolerantFacts turned = FactsOf(*Fingerprint(Turned(Original()), 1), 1);
+  const TolerantView turned = FactsOf(*Fingerprint(Turned(Original()), 1), 1);
   EXPECT_LE(PackedMeanDistance(fo.features, turned.features), 3);
   EXPECT_NEAR(turned.ratio, 1 / fo.ratio, 0.01);
 }
