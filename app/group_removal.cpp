@@ -5,8 +5,10 @@
 #include <map>
 #include <set>
 
+#include "app/keeper_setup.h"
 #include "app/safe_removal.h"
 #include "results/deletion.h"
+#include "results/removal_plan.h"
 #include "results/result_rows_view.h"
 
 namespace duovex {
@@ -41,10 +43,12 @@ std::string FilesText(std::size_t count) {
 }  // namespace
 
 GroupPlan PlanGroup(const ResultGroup& group, const WorkingSets& sets,
-                    const RemovalAction& action) {
+                    const RemovalAction& action, const KeeperSetup* keeper) {
   GroupPlan plan;
   if (group.files.empty()) return plan;
-  if (action.HasProtectedFolders()) {
+  if (keeper != nullptr && keeper->on) {
+    plan.kept = KeptByRules(group, sets, action, *keeper);
+  } else if (action.HasProtectedFolders()) {
     for (std::int32_t file : group.files) {
       if (action.IsProtected(sets.files[static_cast<std::size_t>(file)].path)) {
         plan.kept.push_back(file);
@@ -76,6 +80,7 @@ GroupPlan PlanGroup(const ResultGroup& group, const WorkingSets& sets,
   // Farthest first; among equals the group's order (worst last kept in place by stability).
   std::stable_sort(plan.victims.begin(), plan.victims.end(),
                    [&](std::int32_t a, std::int32_t b) { return distance[a] > distance[b]; });
+  if (keeper != nullptr && keeper->on) HoldBesideProtected(plan.kept, plan.victims, sets, action);
   return plan;
 }
 
@@ -85,8 +90,9 @@ std::string KeepBestQuestion(Application& app, const std::vector<int>& groups) {
   std::size_t victims = 0;
   std::size_t kept = 0;
   const std::vector<ResultGroup> chosen = ChosenGroups(app.sets, groups);
+  const KeeperSetup keeper = KeeperSetupOf(app);
   for (const ResultGroup& group : chosen) {
-    const GroupPlan plan = PlanGroup(group, app.sets, action);
+    const GroupPlan plan = PlanGroup(group, app.sets, action, &keeper);
     victims += plan.victims.size();
     kept += plan.kept.size();
   }
@@ -108,8 +114,9 @@ GroupRemovalResult RemoveAllButBest(Application& app, const std::vector<int>& gr
   GroupRemovalResult result;
   // Every plan is made before the first removal: a removal renumbers the rows.
   std::vector<std::int32_t> victims;
+  const KeeperSetup keeper = KeeperSetupOf(app);
   for (const ResultGroup& group : ChosenGroups(sets, groups)) {
-    const GroupPlan plan = PlanGroup(group, sets, action);
+    const GroupPlan plan = PlanGroup(group, sets, action, &keeper);
     victims.insert(victims.end(), plan.victims.begin(), plan.victims.end());
   }
   const int selected_before = sets.rows.Selected();

@@ -1,0 +1,31 @@
+#pragma once
+// The keeper rules of an application (its settings and preferred folders), and the plans of
+// auto delete and "Keep best" that the front ends show before anything is removed.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/application.h"
+#include "results/keeper_facts.h"
+#include "results/removal_plan.h"
+
+namespace duovex {
+
+// Rule names one after another, separated by blanks, commas or line ends; '#' starts a comment
+// up to the line's end. Empty text gives the default order. Throws Error naming the first
+// unknown rule.
+std::vector<KeeperRule> ParseKeeperRules(std::string_view text);
+
+// The rules as the settings and the preferred folders give them (off unless KeepByRules).
+// Throws Error for an unknown rule name in KeeperRules.
+KeeperSetup KeeperSetupOf(const Application& app);
+
+// Auto delete's plan for the current list, with the application's removal setup and rules.
+RemovalPlan PlanAutoDeletePairs(Application& app);
+// "Keep best"'s plan for the chosen groups (indexes into FoldIntoGroups of the current list).
+RemovalPlan PlanKeepBest(Application& app, const std::vector<int>& groups);
+// Removes the chosen entries of a plan made by one of the two above, as one journaled action.
+AutoDeleteResult RemovePlannedFiles(Application& app, const RemovalPlan& plan);
+
+}  // namespace duovex
