@@ -49,6 +49,20 @@ KeeperSetup KeeperSetupOf(const Application& app) {
   return setup;
 }
 
+std::vector<KeeperChoice> KeeperChoicesOfPairs(Application& app) {
+  const KeeperSetup keeper = KeeperSetupOf(app);
+  if (!keeper.on) return {};
+  const RemovalSetup setup = RemovalSetupOf(app);
+  const RemovalAction action(app.status, app.settings, setup);
+  KeeperFactsCache facts(app.sets, action, keeper);
+  std::vector<KeeperChoice> choices;
+  choices.reserve(app.sets.pairs.size());
+  for (const PairEntry& pair : app.sets.pairs) {
+    choices.push_back(ChooseKeeper(facts.Of(pair.first), facts.Of(pair.second), keeper.rules));
+  }
+  return choices;
+}
+
 RemovalPlan PlanAutoDeletePairs(Application& app) {
   const RemovalSetup setup = RemovalSetupOf(app);
   const RemovalAction action(app.status, app.settings, setup);

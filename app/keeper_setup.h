@@ -21,6 +21,9 @@ std::vector<KeeperRule> ParseKeeperRules(std::string_view text);
 // Throws Error for an unknown rule name in KeeperRules.
 KeeperSetup KeeperSetupOf(const Application& app);
 
+// The rules' choice for each pair of the list, in pair order; empty with the rules off.
+std::vector<KeeperChoice> KeeperChoicesOfPairs(Application& app);
+
 // Auto delete's plan for the current list, with the application's removal setup and rules.
 RemovalPlan PlanAutoDeletePairs(Application& app);
 // "Keep best"'s plan for the chosen groups (indexes into FoldIntoGroups of the current list).

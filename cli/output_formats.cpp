@@ -200,6 +200,14 @@ std::string FormatJson(const WorkingSets& sets, const OutputOptions& options) {
       AppendJsonTolerance(out, sets.pairs[k].tolerance);
     }
     if (with_verdicts) AppendJsonVerdict(out, sets, *options.settings, k);
+    if (k < options.keepers.size()) {
+      out += ',';
+      AppendJsonKey(out, "keeper");
+      AppendJsonString(out, options.keepers[k].kept == 0 ? "first" : "second");
+      out += ',';
+      AppendJsonKey(out, "keeper_rule");
+      AppendJsonString(out, options.keepers[k].reason);
+    }
     out += '}';
   }
   out += "]}\n";

@@ -9,6 +9,7 @@
 #include "core/run_observer.h"
 #include "core/settings.h"
 #include "core/working_sets.h"
+#include "results/keeper_rules.h"
 
 namespace duovex::cli {
 
@@ -26,6 +27,9 @@ struct OutputOptions {
   // (null when unknown); TSV gets the columns asked for.
   const Settings* settings = nullptr;
   std::vector<std::string> columns;  // TSV: after the four of the plain table (IsTsvColumn)
+  // With the keeper rules on, one per pair: JSON gives each pair its "keeper" ("first" or
+  // "second") and "keeper_rule".
+  std::vector<KeeperChoice> keepers;
 };
 std::string FormatResults(OutputFormat format, const WorkingSets& sets,
                           const OutputOptions& options);

@@ -56,6 +56,8 @@ std::string MetadataWords(const KeeperFacts& f) {
 std::string FormatWord(std::string_view path) {
   std::string extension = ImageExtension(path);
   if (IsRawExtension(extension)) return "RAW";
+  if (extension == "JPG") return "JPEG";
+  if (extension == "TIF") return "TIFF";
   return extension.empty() ? std::string("no extension") : extension;
 }
 

@@ -5,6 +5,7 @@
 
 #include "core/error.h"
 #include "core/path_parts.h"
+#include "results/across_folders.h"
 #include "results/rating.h"
 #include "results/result_rows_view.h"
 
@@ -46,6 +47,7 @@ std::string ResultLine(const WorkingSets& sets, const PairEntry& pair) {
 void PrepareResults(Status& status, WorkingSets& sets, const Settings& settings) {
   RunObserver& observer = status.observer();
   status.Log(": Preparing Results Started");
+  if (settings.AcrossFoldersOnly) DropPairsWithinFolders(sets);
   if (sets.pairs.empty()) {
     status.SetMaximum(1);
     status.SetProgress(1);
