@@ -18,8 +18,8 @@ namespace duovex {
 // paths without a trailing separator, first the most preferred).
 struct KeeperSetup {
   bool on = false;
-  KeeperRules rules;
-  std::vector<std::string> preferred_folders;
+  KeeperRules rules{};
+  std::vector<std::string> preferred_folders{};
 };
 
 // The index of the first preferred folder `path` lies in (the folder itself or below it); -1.
