@@ -3,6 +3,7 @@
 #include <set>
 
 #include "app/group_removal.h"
+#include "app/operations.h"
 #include "app/safe_removal.h"
 #include "core/error.h"
 
@@ -87,13 +88,31 @@ RemovalPlan PlanKeepBest(Application& app, const std::vector<int>& groups) {
   return plan;
 }
 
-AutoDeleteResult RemovePlannedFiles(Application& app, const RemovalPlan& plan) {
+AutoDeleteResult RemovePlannedFiles(Application& app, const RemovalPlan& plan,
+                                    const std::string& what) {
   const RemovalSetup setup = RemovalSetupOf(app);
   RemovalAction action(app.status, app.settings, setup);
-  AutoDeleteResult result = RemovePlanned(app.status, app.sets, app.settings, action, plan);
+  AutoDeleteResult result = RemovePlanned(app.status, app.sets, app.settings, action, plan, what);
   app.last_removal_space = result.space;
   app.status.Log(": " + result.summary);
   return result;
+}
+
+}  // namespace duovex
+
+namespace duovex {
+
+AutoDeleteResult AutoDeleteAsPlanned(Application& app, const RemovalPlan& plan) {
+  if (!app.settings.KeepByRules && plan.ChosenCount() == plan.entries.size()) {
+    return AutoDeletePairs(app);
+  }
+  return RemovePlannedFiles(app, plan);
+}
+
+std::vector<std::string> KeepBestAsPlanned(Application& app, const std::vector<int>& groups,
+                                           const RemovalPlan& plan) {
+  if (plan.ChosenCount() == plan.entries.size()) return RemoveAllButBest(app, groups).failures;
+  return RemovePlannedFiles(app, plan, "Keep the best").failures;
 }
 
 }  // namespace duovex

@@ -28,7 +28,17 @@ std::vector<KeeperChoice> KeeperChoicesOfPairs(Application& app);
 RemovalPlan PlanAutoDeletePairs(Application& app);
 // "Keep best"'s plan for the chosen groups (indexes into FoldIntoGroups of the current list).
 RemovalPlan PlanKeepBest(Application& app, const std::vector<int>& groups);
-// Removes the chosen entries of a plan made by one of the two above, as one journaled action.
-AutoDeleteResult RemovePlannedFiles(Application& app, const RemovalPlan& plan);
+// Removes the chosen entries of a plan made by one of the two above, as one journaled action;
+// `what` names the action in its summary ("Auto delete", "Keep the best").
+AutoDeleteResult RemovePlannedFiles(Application& app, const RemovalPlan& plan,
+                                    const std::string& what = "Auto delete");
+
+// Auto delete after its plan was shown: the plan as confirmed, except that with the rules off
+// and every entry still ticked the passes run as they always have (AutoDeletePairs).
+AutoDeleteResult AutoDeleteAsPlanned(Application& app, const RemovalPlan& plan);
+// "Keep best" after its plan was shown: RemoveAllButBest when every entry is still ticked,
+// otherwise the ticked entries.
+std::vector<std::string> KeepBestAsPlanned(Application& app, const std::vector<int>& groups,
+                                           const RemovalPlan& plan);
 
 }  // namespace duovex

@@ -291,7 +291,7 @@ void CheckOperands(const CommandLine& line) {
   if (line.command == Command::kScan) {
     // Refusing before anything runs is the only way to be sure nothing changes.
     if (line.auto_delete && !line.yes && !line.dry_run) {
-      throw UsageError("--auto-delete removes files: add --yes to confirm (or --dry-run)");
+      throw UsageError("--auto-delete removes files: add --yes to confirm");
     }
     if (line.yes && !line.auto_delete) throw UsageError("--yes only confirms --auto-delete");
     if (line.dry_run && !line.auto_delete) throw UsageError("--dry-run only applies to --auto-delete");

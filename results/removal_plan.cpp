@@ -186,7 +186,8 @@ void HoldBesideProtected(std::vector<std::int32_t>& kept, std::vector<std::int32
 }
 
 AutoDeleteResult RemovePlanned(Status& status, WorkingSets& sets, const Settings& settings,
-                               RemovalAction& action, const RemovalPlan& plan) {
+                               RemovalAction& action, const RemovalPlan& plan,
+                               const std::string& what) {
   RunObserver& observer = status.observer();
   AutoDeleteResult result;
   result.protected_pairs = plan.protected_pairs;
@@ -215,7 +216,7 @@ AutoDeleteResult RemovePlanned(Status& status, WorkingSets& sets, const Settings
   } else {
     observer.PairToShow(-1);
   }
-  result.summary = "Auto delete removed " + action.RemovedText(result.removed.size());
+  result.summary = what + " removed " + action.RemovedText(result.removed.size());
   if (!result.failures.empty()) {
     result.summary += "; " + std::to_string(result.failures.size()) + " could not be removed";
   }

@@ -71,7 +71,9 @@ bool ArePaired(const WorkingSets& sets, std::int32_t a, std::int32_t b);
 // partner, else the first row holding it), as one action, the deciding rule in the journal. A
 // file whose rows are gone already is passed over. Stops when the journal fails or a stop is
 // requested.
+// `what` opens the summary ("Auto delete").
 AutoDeleteResult RemovePlanned(Status& status, WorkingSets& sets, const Settings& settings,
-                               RemovalAction& action, const RemovalPlan& plan);
+                               RemovalAction& action, const RemovalPlan& plan,
+                               const std::string& what = "Auto delete");
 
 }  // namespace duovex

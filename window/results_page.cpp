@@ -17,6 +17,7 @@
 
 #include "app/application.h"
 #include "app/group_removal.h"
+#include "app/keeper_setup.h"
 #include "app/operations.h"
 #include "app/safe_removal.h"
 #include "core/regular_file.h"
@@ -571,12 +572,16 @@ ResultsPage::Removing::~Removing() {
 // where, and a summary follows.
 void ResultsPage::BitBtn11Click() {
   std::string question;
-  ReportErrors(events_, [&] { question = AutoDeleteQuestion(app_); });
-  if (question.empty() || !events_.Confirm(question)) return;
+  RemovalPlan plan;
+  ReportErrors(events_, [&] {
+    question = AutoDeleteQuestion(app_);
+    plan = PlanAutoDeletePairs(app_);
+  });
+  if (question.empty() || !events_.ReviewRemovals(question, plan)) return;
   std::string summary;
   const Removing removing(*this);
   ReportErrors(events_, [&] {
-    const AutoDeleteResult result = AutoDeletePairs(app_);
+    const AutoDeleteResult result = AutoDeleteAsPlanned(app_, plan);
     summary = result.summary;
     if (!result.failures.empty()) events_.ReportError(RemovalFailuresText(result.failures));
   });
@@ -635,12 +640,16 @@ void ResultsPage::KeepBestClick() {
   const std::vector<int> groups = group_view_->SelectedGroups();
   if (groups.empty()) return;
   std::string question;
-  ReportErrors(events_, [&] { question = KeepBestQuestion(app_, groups); });
-  if (question.empty() || !events_.Confirm(question)) return;
+  RemovalPlan plan;
+  ReportErrors(events_, [&] {
+    question = KeepBestQuestion(app_, groups);
+    plan = PlanKeepBest(app_, groups);
+  });
+  if (question.empty() || !events_.ReviewRemovals(question, plan)) return;
   const Removing removing(*this);
   ReportErrors(events_, [&] {
-    const GroupRemovalResult result = RemoveAllButBest(app_, groups);
-    if (!result.failures.empty()) events_.ReportError(RemovalFailuresText(result.failures));
+    const std::vector<std::string> failures = KeepBestAsPlanned(app_, groups, plan);
+    if (!failures.empty()) events_.ReportError(RemovalFailuresText(failures));
   });
   regroup_->stop();
   group_view_->Rebuild();

@@ -185,6 +185,11 @@ TEST(KeeperRulesCommand, DryRunNamesEachRuleAndTheRealRunRemovesExactlyThePlan) 
   std::set<std::string> expected_after = before;
   for (const PlanRow& row : plan) expected_after.erase(row.path);
   EXPECT_EQ(FilesBelow(tree.pictures), expected_after);
+  // The journal says why each file went.
+  const std::string journal = ReadFile(tree.home + "/Data/Removals.journal");
+  for (const PlanRow& row : plan) {
+    EXPECT_NE(journal.find(row.path + "\t" + row.rule + "\t"), std::string::npos) << row.path;
+  }
 }
 
 TEST(KeeperRulesCommand, RulesFileOrderDecidesAndJsonNamesTheRule) {
