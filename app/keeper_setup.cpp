@@ -84,7 +84,7 @@ RemovalPlan PlanKeepBest(Application& app, const std::vector<int>& groups) {
       plan.entries.push_back(GroupVictimEntry(victim, group.kept, app.sets, action, facts, keeper));
     }
   }
-  plan.destination = action.WillRemoveText(plan.entries.size());
+  plan.destination = PlanDestination(action);
   return plan;
 }
 

@@ -94,7 +94,9 @@ std::optional<std::string> RemoveFileOfPair(Application& app, int row, int side)
 std::string AutoDeleteQuestion(Application& app) {
   if (app.settings.KeepByRules) {
     const RemovalPlan plan = PlanAutoDeletePairs(app);
-    return std::string(kAutoDeleteQuestion) + "\n\n" + plan.destination;
+    const RemovalSetup setup = RemovalSetupOf(app);
+    const RemovalAction action(app.status, app.settings, setup);
+    return std::string(kAutoDeleteQuestion) + "\n\n" + action.WillRemoveText(plan.entries.size());
   }
   return AutoDeleteQuestion(app.status, app.sets, app.settings, RemovalSetupOf(app));
 }

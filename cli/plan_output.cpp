@@ -14,7 +14,7 @@ std::string FormatPlanLines(const RemovalPlan& plan) {
   }
   const std::size_t count = plan.entries.size();
   out += std::to_string(count) + (count == 1 ? " file, " : " files, ") +
-         FormatFileSize(plan.ChosenSize()) + ": " + plan.destination + "\n";
+         FormatFileSize(plan.ChosenSize()) + ", " + plan.destination + "\n";
   return out;
 }
 

@@ -57,6 +57,11 @@ std::int64_t RemovalPlan::ChosenSize() const {
   return total;
 }
 
+std::string PlanDestination(const RemovalAction& action) {
+  const std::string text = action.DestinationText();
+  return text.empty() ? std::string("erased") : text;
+}
+
 bool ArePaired(const WorkingSets& sets, std::int32_t a, std::int32_t b) {
   for (int row = 0; row < ListedRows(sets); ++row) {
     const PairEntry& pair = sets.pairs[static_cast<std::size_t>(row)];
@@ -123,7 +128,7 @@ RemovalPlan PlanAutoDeletion(const WorkingSets& sets, const RemovalAction& actio
     kept_files.insert(stays);
     plan.entries.push_back(EntryOf(sets, facts, victim, stays, choice.reason));
   }
-  plan.destination = action.WillRemoveText(plan.entries.size());
+  plan.destination = PlanDestination(action);
   return plan;
 }
 

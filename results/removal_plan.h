@@ -38,11 +38,16 @@ struct RemovalPlan {
   std::vector<PlannedRemoval> entries;  // in the order they are removed
   int protected_pairs = 0;              // pairs kept because both files are protected
   int held_pairs = 0;                   // pairs kept by the safety promises above
-  std::string destination;              // the action's sentence of what goes where
+  // Where the files go: "to the garbage folder <folder>", "to the system trash", "erased", or
+  // replaced "by hard links to their identical copies".
+  std::string destination;
 
   std::size_t ChosenCount() const;
   std::int64_t ChosenSize() const;
 };
+
+// The destination of a plan under `action`.
+std::string PlanDestination(const RemovalAction& action);
 
 // Auto delete's plan over the rows of the result list.
 RemovalPlan PlanAutoDeletion(const WorkingSets& sets, const RemovalAction& action,
