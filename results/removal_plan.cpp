@@ -11,12 +11,41 @@ namespace {
 
 constexpr const char* kByRating = "kept: higher rating";
 constexpr const char* kByProtection = "kept: protected folder";
+constexpr const char* kByListOrder = "kept: equal rating, first of the pair";
 
 std::int64_t SizeOf(KeeperFactsCache& facts, std::int32_t file) { return facts.Of(file).size; }
 
 int ListedRows(const WorkingSets& sets) {
   return std::min(sets.rows.Count(), static_cast<int>(sets.pairs.size()));
 }
+
+// Whether a listed row pairs a with b: one walk, for a question asked once.
+bool PairedInRows(const WorkingSets& sets, std::int32_t a, std::int32_t b) {
+  for (int row = 0; row < ListedRows(sets); ++row) {
+    const PairEntry& pair = sets.pairs[static_cast<std::size_t>(row)];
+    if ((pair.first == a && pair.second == b) || (pair.first == b && pair.second == a)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The listed pairs as a set, smaller index first, for the many lookups of the chain promise.
+class ListedPairs {
+ public:
+  explicit ListedPairs(const WorkingSets& sets) {
+    for (int row = 0; row < ListedRows(sets); ++row) {
+      const PairEntry& pair = sets.pairs[static_cast<std::size_t>(row)];
+      pairs_.emplace(std::min(pair.first, pair.second), std::max(pair.first, pair.second));
+    }
+  }
+  bool Holds(std::int32_t a, std::int32_t b) const {
+    return pairs_.contains({std::min(a, b), std::max(a, b)});
+  }
+
+ private:
+  std::set<std::pair<std::int32_t, std::int32_t>> pairs_;
+};
 
 PlannedRemoval EntryOf(const WorkingSets& sets, KeeperFactsCache& facts, std::int32_t file,
                        std::int32_t kept, std::string reason) {
@@ -63,19 +92,14 @@ std::string PlanDestination(const RemovalAction& action) {
 }
 
 bool ArePaired(const WorkingSets& sets, std::int32_t a, std::int32_t b) {
-  for (int row = 0; row < ListedRows(sets); ++row) {
-    const PairEntry& pair = sets.pairs[static_cast<std::size_t>(row)];
-    if ((pair.first == a && pair.second == b) || (pair.first == b && pair.second == a)) {
-      return true;
-    }
-  }
-  return false;
+  return PairedInRows(sets, a, b);
 }
 
 RemovalPlan PlanAutoDeletion(const WorkingSets& sets, const RemovalAction& action,
                              const KeeperSetup& keeper) {
   RemovalPlan plan;
   KeeperFactsCache facts(sets, action, keeper);
+  const ListedPairs listed(sets);
   std::set<std::int32_t> gone;
   std::set<std::int32_t> kept_files;
   // For each file kept by its protected folder alone, the partners removed beside it.
@@ -95,8 +119,12 @@ RemovalPlan PlanAutoDeletion(const WorkingSets& sets, const RemovalAction& actio
       const std::int32_t victim = which == 1 ? pair.first : pair.second;
       const std::int32_t stays = which == 1 ? pair.second : pair.first;
       gone.insert(victim);
-      plan.entries.push_back(
-          EntryOf(sets, facts, victim, stays, which == 1 ? kByProtection : kByRating));
+      const float victim_rating = sets.files[static_cast<std::size_t>(victim)].Rating();
+      const float kept_rating = sets.files[static_cast<std::size_t>(stays)].Rating();
+      const char* reason = which == 1                     ? kByProtection
+                           : kept_rating == victim_rating ? kByListOrder
+                                                          : kByRating;
+      plan.entries.push_back(EntryOf(sets, facts, victim, stays, reason));
       continue;
     }
     const KeeperFacts& first = facts.Of(pair.first);
@@ -116,7 +144,7 @@ RemovalPlan PlanAutoDeletion(const WorkingSets& sets, const RemovalAction& actio
     if (choice.rule == KeeperRule::kProtected) {
       std::vector<std::int32_t>& beside = removed_beside_protected[stays];
       const bool unrelated = std::any_of(beside.begin(), beside.end(), [&](std::int32_t other) {
-        return !ArePaired(sets, other, victim);
+        return !listed.Holds(other, victim);
       });
       if (unrelated) {
         ++plan.held_pairs;
@@ -151,7 +179,7 @@ PlannedRemoval GroupVictimEntry(std::int32_t victim, const std::vector<std::int3
                                 KeeperFactsCache& facts, const KeeperSetup& keeper) {
   std::int32_t partner = kept.empty() ? victim : kept.front();
   for (std::int32_t candidate : kept) {
-    if (ArePaired(sets, candidate, victim)) {
+    if (PairedInRows(sets, candidate, victim)) {
       partner = candidate;
       break;
     }
@@ -170,14 +198,15 @@ PlannedRemoval GroupVictimEntry(std::int32_t victim, const std::vector<std::int3
 void HoldBesideProtected(std::vector<std::int32_t>& kept, std::vector<std::int32_t>& victims,
                          const WorkingSets& sets, const RemovalAction& action) {
   if (!action.HasProtectedFolders()) return;
+  const ListedPairs listed(sets);
   std::set<std::int32_t> held;
   for (const std::int32_t keeper : std::vector<std::int32_t>(kept)) {
     if (!action.IsProtected(sets.files[static_cast<std::size_t>(keeper)].path)) continue;
     std::vector<std::int32_t> beside;
     for (const std::int32_t victim : victims) {
-      if (held.contains(victim) || !ArePaired(sets, keeper, victim)) continue;
+      if (held.contains(victim) || !listed.Holds(keeper, victim)) continue;
       const bool unrelated = std::any_of(beside.begin(), beside.end(), [&](std::int32_t other) {
-        return !ArePaired(sets, other, victim);
+        return !listed.Holds(other, victim);
       });
       if (unrelated) {
         held.insert(victim);

@@ -263,7 +263,7 @@ TEST(KeeperRulesPlan, RulesOffPlanIsTheSpecifiedPasses) {
   const RemovalPlan plan = PlanAutoDeletion(sets, action, KeeperSetup{});
   ASSERT_EQ(plan.entries.size(), 2u);
   EXPECT_EQ(plan.entries[0].path, "/a/2.jpg");
-  EXPECT_EQ(plan.entries[0].reason, "kept: higher rating");
+  EXPECT_EQ(plan.entries[0].reason, "kept: equal rating, first of the pair");
   EXPECT_EQ(plan.entries[1].path, "/a/1.jpg");
   EXPECT_EQ(plan.entries[1].reason, "kept: protected folder");
   EXPECT_EQ(plan.protected_pairs, 1);
