@@ -42,8 +42,8 @@ std::string FilesText(std::size_t count) {
 
 }  // namespace
 
-GroupPlan PlanGroup(const ResultGroup& group, const WorkingSets& sets,
-                    const RemovalAction& action, const KeeperSetup* keeper) {
+GroupPlan PlanGroup(const ResultGroup& group, const WorkingSets& sets, const RemovalAction& action,
+                    const KeeperSetup* keeper) {
   GroupPlan plan;
   if (group.files.empty()) return plan;
   if (keeper != nullptr && keeper->on) {

@@ -79,7 +79,8 @@ RemovalPlan PlanKeepBest(Application& app, const std::vector<int>& groups) {
   const std::vector<ResultGroup> all = FoldIntoGroups(app.sets);
   for (int index : std::set<int>(groups.begin(), groups.end())) {
     if (index < 0 || static_cast<std::size_t>(index) >= all.size()) continue;
-    const GroupPlan group = PlanGroup(all[static_cast<std::size_t>(index)], app.sets, action, &keeper);
+    const GroupPlan group =
+        PlanGroup(all[static_cast<std::size_t>(index)], app.sets, action, &keeper);
     for (std::int32_t victim : group.victims) {
       plan.entries.push_back(GroupVictimEntry(victim, group.kept, app.sets, action, facts, keeper));
     }

@@ -15,8 +15,8 @@
 #include "cli/session.h"
 #include "cli/standard_output.h"
 #include "cli/stop_signal.h"
-#include "core/process_priority.h"
 #include "core/error.h"
+#include "core/process_priority.h"
 #include "results/results_file.h"
 
 namespace duovex::cli {

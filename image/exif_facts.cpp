@@ -64,8 +64,8 @@ std::int64_t ExifTimeSeconds(const std::string& text) {
       parts[3] > 23 || parts[4] > 59 || parts[5] > 60) {
     return 0;
   }
-  const std::int64_t days = DaysFromCivil(parts[0], static_cast<unsigned>(parts[1]),
-                                          static_cast<unsigned>(parts[2]));
+  const std::int64_t days =
+      DaysFromCivil(parts[0], static_cast<unsigned>(parts[1]), static_cast<unsigned>(parts[2]));
   const std::int64_t seconds = days * 86400 + parts[3] * 3600 + parts[4] * 60 + parts[5];
   return seconds == 0 ? 1 : seconds;  // 0 is kept for "unknown"
 }

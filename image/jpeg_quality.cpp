@@ -61,7 +61,7 @@ int JpegQualityOf(const std::uint8_t* data, std::size_t size) {
       ++at;
       continue;
     }
-    if (marker == 0xD9 || marker == 0xDA) return -1;  // end, or a scan before any table
+    if (marker == 0xD9 || marker == 0xDA) return -1;             // end, or a scan before any table
     if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {  // markers without a length
       at += 2;
       continue;

@@ -70,31 +70,25 @@ int Decide(KeeperRule rule, const KeeperFacts& a, const KeeperFacts& b) {
   const auto higher = [](auto x, auto y) { return x == y ? -1 : (x > y ? 0 : 1); };
   const auto lower = [](auto x, auto y) { return x == y ? -1 : (x < y ? 0 : 1); };
   switch (rule) {
-    case KeeperRule::kProtected:
-      return higher(a.is_protected, b.is_protected);
+    case KeeperRule::kProtected: return higher(a.is_protected, b.is_protected);
     case KeeperRule::kPreferredFolders: {
       // Under no preferred folder ranks after every one of them.
       const auto rank = [](int r) { return r < 0 ? INT32_MAX : r; };
       return lower(rank(a.preferred_rank), rank(b.preferred_rank));
     }
-    case KeeperRule::kOriginalFormat:
-      return lower(FormatRank(a.path), FormatRank(b.path));
-    case KeeperRule::kMorePixels:
-      return higher(a.pixels, b.pixels);
+    case KeeperRule::kOriginalFormat: return lower(FormatRank(a.path), FormatRank(b.path));
+    case KeeperRule::kMorePixels: return higher(a.pixels, b.pixels);
     case KeeperRule::kJpegQuality:
       // Only two JPEGs of the same pixel count say which is the better encoding.
       if (a.pixels != b.pixels || a.jpeg_quality < 0 || b.jpeg_quality < 0) return -1;
       return higher(a.jpeg_quality, b.jpeg_quality);
-    case KeeperRule::kLargerFile:
-      return higher(a.size, b.size);
-    case KeeperRule::kMetadata:
-      return higher(MetadataCount(a), MetadataCount(b));
+    case KeeperRule::kLargerFile: return higher(a.size, b.size);
+    case KeeperRule::kMetadata: return higher(MetadataCount(a), MetadataCount(b));
     case KeeperRule::kEarliestCapture:
       // An unknown time tells nothing.
       if (a.capture_time == 0 || b.capture_time == 0) return -1;
       return lower(a.capture_time, b.capture_time);
-    case KeeperRule::kShorterPath:
-      return lower(a.path.size(), b.path.size());
+    case KeeperRule::kShorterPath: return lower(a.path.size(), b.path.size());
     case KeeperRule::kNameOrder: {
       const int order = CompareFolded(a.path, b.path);
       return order <= 0 ? 0 : 1;
@@ -106,15 +100,14 @@ int Decide(KeeperRule rule, const KeeperFacts& a, const KeeperFacts& b) {
 std::string ReasonOf(KeeperRule rule, const KeeperFacts& kept, const KeeperFacts& other,
                      const KeeperRules& rules) {
   switch (rule) {
-    case KeeperRule::kProtected:
-      return "kept: protected folder";
+    case KeeperRule::kProtected: return "kept: protected folder";
     case KeeperRule::kPreferredFolders:
       return "kept: preferred folder " + std::to_string(kept.preferred_rank + 1) + " of " +
-             std::to_string(std::max<std::size_t>(rules.preferred_count,
-                                                   static_cast<std::size_t>(kept.preferred_rank) + 1));
+             std::to_string(std::max<std::size_t>(
+                 rules.preferred_count, static_cast<std::size_t>(kept.preferred_rank) + 1));
     case KeeperRule::kOriginalFormat:
-      return "kept: original format (" + FormatWord(kept.path) + " over " +
-             FormatWord(other.path) + ")";
+      return "kept: original format (" + FormatWord(kept.path) + " over " + FormatWord(other.path) +
+             ")";
     case KeeperRule::kMorePixels:
       return "kept: more pixels (" + Dimensions(kept) + " over " + Dimensions(other) + ")";
     case KeeperRule::kJpegQuality:
@@ -123,14 +116,10 @@ std::string ReasonOf(KeeperRule rule, const KeeperFacts& kept, const KeeperFacts
     case KeeperRule::kLargerFile:
       return "kept: larger file (" + std::to_string(kept.size) + " over " +
              std::to_string(other.size) + " bytes)";
-    case KeeperRule::kMetadata:
-      return "kept: richer metadata (" + MetadataWords(kept) + ")";
-    case KeeperRule::kEarliestCapture:
-      return "kept: earlier capture date";
-    case KeeperRule::kShorterPath:
-      return "kept: shorter path";
-    case KeeperRule::kNameOrder:
-      return "kept: name order";
+    case KeeperRule::kMetadata: return "kept: richer metadata (" + MetadataWords(kept) + ")";
+    case KeeperRule::kEarliestCapture: return "kept: earlier capture date";
+    case KeeperRule::kShorterPath: return "kept: shorter path";
+    case KeeperRule::kNameOrder: return "kept: name order";
   }
   return "kept";
 }
@@ -153,9 +142,9 @@ std::optional<KeeperRule> KeeperRuleNamed(std::string_view name) {
 }
 
 std::vector<KeeperRule> DefaultKeeperRules() {
-  return {KeeperRule::kProtected,   KeeperRule::kPreferredFolders, KeeperRule::kOriginalFormat,
-          KeeperRule::kMorePixels,  KeeperRule::kJpegQuality,      KeeperRule::kLargerFile,
-          KeeperRule::kMetadata,    KeeperRule::kEarliestCapture,  KeeperRule::kShorterPath};
+  return {KeeperRule::kProtected,  KeeperRule::kPreferredFolders, KeeperRule::kOriginalFormat,
+          KeeperRule::kMorePixels, KeeperRule::kJpegQuality,      KeeperRule::kLargerFile,
+          KeeperRule::kMetadata,   KeeperRule::kEarliestCapture,  KeeperRule::kShorterPath};
 }
 
 bool IsRawExtension(std::string_view extension) {

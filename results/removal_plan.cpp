@@ -74,8 +74,8 @@ std::pair<int, int> RowOf(const WorkingSets& sets, const PlannedRemoval& entry) 
 }  // namespace
 
 std::size_t RemovalPlan::ChosenCount() const {
-  return static_cast<std::size_t>(
-      std::count_if(entries.begin(), entries.end(), [](const PlannedRemoval& e) { return e.chosen; }));
+  return static_cast<std::size_t>(std::count_if(entries.begin(), entries.end(),
+                                                [](const PlannedRemoval& e) { return e.chosen; }));
 }
 
 std::int64_t RemovalPlan::ChosenSize() const {

@@ -81,12 +81,12 @@ RemovalPlan RemovalPreview::ChosenPlan() const {
 void RemovalPreview::UpdateSummary() {
   const RemovalPlan chosen = ChosenPlan();
   const std::size_t count = chosen.ChosenCount();
-  QString text = QStringLiteral("%1 of %2 %3 ticked, %4, ")
-                     .arg(count)
-                     .arg(chosen.entries.size())
-                     .arg(chosen.entries.size() == 1 ? QStringLiteral("file")
-                                                     : QStringLiteral("files"))
-                     .arg(Text(FormatFileSize(chosen.ChosenSize())));
+  QString text =
+      QStringLiteral("%1 of %2 %3 ticked, %4, ")
+          .arg(count)
+          .arg(chosen.entries.size())
+          .arg(chosen.entries.size() == 1 ? QStringLiteral("file") : QStringLiteral("files"))
+          .arg(Text(FormatFileSize(chosen.ChosenSize())));
   text += Text(plan_.destination) + QStringLiteral(".");
   if (plan_.protected_pairs > 0) {
     text += QStringLiteral(" %1 pairs of two protected files stay.").arg(plan_.protected_pairs);

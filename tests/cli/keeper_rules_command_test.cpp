@@ -107,21 +107,11 @@ class KeeperTree {
   std::string Path(const std::string& name) const { return pictures + "/" + name; }
 
   std::vector<std::string> Args(const std::vector<std::string>& extra) const {
-    std::vector<std::string> args = {"scan",
-                                      "--home",
-                                      home,
-                                      "--new",
-                                      pictures,
-                                      "--extra-formats",
-                                      "--protect",
-                                      Path("protected"),
-                                      "--auto-delete",
-                                      "--quiet",
-                                      "--format",
-                                      "tsv",
-                                      // wide enough for the chain's links, not for its ends
-                                      "--difference",
-                                      "140"};
+    std::vector<std::string> args = {"scan", "--home", home, "--new", pictures, "--extra-formats",
+                                     "--protect", Path("protected"), "--auto-delete", "--quiet",
+                                     "--format", "tsv",
+                                     // wide enough for the chain's links, not for its ends
+                                     "--difference", "140"};
     args.insert(args.end(), extra.begin(), extra.end());
     return args;
   }
@@ -204,12 +194,10 @@ TEST(KeeperRulesCommand, RulesFileOrderDecidesAndJsonNamesTheRule) {
       << dry.out;
   EXPECT_NE(dry.out.find("\"keeper_rule\":\"kept: larger file"), std::string::npos) << dry.out;
 
-  const CliResult listed =
-      RunCli({"scan", "--home", tree.home, "--new", tree.pictures, "--quiet", "--format", "json",
-              "--prefer", tree.Path("preferred")});
+  const CliResult listed = RunCli({"scan", "--home", tree.home, "--new", tree.pictures, "--quiet",
+                                   "--format", "json", "--prefer", tree.Path("preferred")});
   ASSERT_EQ(listed.exit_code, 0) << listed.err;
-  EXPECT_NE(listed.out.find("\"keeper_rule\":\"kept: preferred folder 1 of 1\""),
-            std::string::npos)
+  EXPECT_NE(listed.out.find("\"keeper_rule\":\"kept: preferred folder 1 of 1\""), std::string::npos)
       << listed.out;
 }
 
@@ -246,9 +234,9 @@ TEST(KeeperRulesCommand, BadRulesOrFoldersStopBeforeAnythingIsRemoved) {
 
 TEST(KeeperRulesCommand, AcrossFoldersLeavesOutPairsWithinOneFolder) {
   const KeeperTree tree;
-  const CliResult result = RunCli({"scan", "--home", tree.home, "--new", tree.pictures,
-                                   "--extra-formats", "--quiet", "--format", "tsv",
-                                   "--across-folders"});
+  const CliResult result =
+      RunCli({"scan", "--home", tree.home, "--new", tree.pictures, "--extra-formats", "--quiet",
+              "--format", "tsv", "--across-folders"});
   ASSERT_EQ(result.exit_code, 0) << result.err;
   EXPECT_NE(result.out.find(tree.Path("plain/river.jpg")), std::string::npos) << result.out;
   EXPECT_EQ(result.out.find("meadow"), std::string::npos) << result.out;

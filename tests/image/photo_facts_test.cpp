@@ -18,9 +18,7 @@
 namespace duovex {
 namespace {
 
-std::vector<std::uint8_t> Bytes(const std::string& text) {
-  return {text.begin(), text.end()};
-}
+std::vector<std::uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
 
 Bitmap Gradient() {
   Bitmap picture(64, 48);
@@ -38,8 +36,7 @@ Bitmap Gradient() {
 TEST(JpegQuality, GivesBackTheEncodersQuality) {
   const Bitmap picture = Gradient();
   for (int quality : {10, 25, 50, 70, 85, 90, 95, 98, 100}) {
-    const std::vector<std::uint8_t> jpeg =
-        Bytes(test::EncodeJpeg(picture, {.quality = quality}));
+    const std::vector<std::uint8_t> jpeg = Bytes(test::EncodeJpeg(picture, {.quality = quality}));
     EXPECT_EQ(JpegQualityOf(jpeg.data(), jpeg.size()), quality) << quality;
   }
 }
@@ -150,8 +147,12 @@ TEST(ExifFacts, CaptureDateCameraAndGps) {
        .camera = true,
        .gps = true,
        .seconds = 1614834367},
-      {.name = "camera only", .spec = {.make = "Maker"}, .date = false, .camera = true,
-       .gps = false, .seconds = 0},
+      {.name = "camera only",
+       .spec = {.make = "Maker"},
+       .date = false,
+       .camera = true,
+       .gps = false,
+       .seconds = 0},
       {.name = "a date of another shape is none",
        .spec = {.date = "2021-03-04 05:06:07"},
        .date = false,
