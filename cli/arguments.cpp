@@ -294,8 +294,9 @@ void CheckOperands(const CommandLine& line) {
       throw UsageError("--auto-delete removes files: add --yes to confirm");
     }
     if (line.yes && !line.auto_delete) throw UsageError("--yes only confirms --auto-delete");
-    if (line.dry_run && !line.auto_delete)
+    if (line.dry_run && !line.auto_delete) {
       throw UsageError("--dry-run only applies to --auto-delete");
+    }
     const int destinations = (line.settings.garbage ? 1 : 0) + (line.settings.erase ? 1 : 0) +
                              (line.settings.trash ? 1 : 0);
     if (destinations > 1) throw UsageError("--garbage, --erase and --trash exclude each other");
