@@ -46,10 +46,13 @@ struct OptionsControls {
   SpinEdit* SpinEdit5;     // Difference, 0..500
   SpinEdit* SpinEdit6;     // HWMlp as a percentage, 0..1000
   QCheckBox* TolerantBox;  // "Tolerant matching" (TolerantMatching)
+  QCheckBox* AcrossFoldersBox;  // "Only across folders" (AcrossFoldersOnly)
   // 4 Rating Rules
   RadioGroup* RadioGroup4;  // "File Size"
   RadioGroup* RadioGroup3;  // "Resolution"
   QSlider* TrackBar2;       // ResolutionEffectOnRating, 0..10
+  QCheckBox* KeepByRulesBox;  // "Choose the file to keep by rules" (KeepByRules)
+  QLineEdit* KeeperRulesEdit;  // KeeperRules: the rule names in order, empty for the default
 };
 
 // The texts of ListBox2's rows; row index = sub-page index.
