@@ -5,10 +5,8 @@
 
 #include <array>
 #include <memory>
-#include <new>
 #include <vector>
 
-#include "core/error.h"
 #include "core/regular_file.h"
 #include "image/image_kind.h"
 
@@ -91,16 +89,8 @@ ExifFacts ExifFactsOf(const std::uint8_t* data, std::size_t size) {
 
 ExifFacts ReadExifFacts(const std::string& path) {
   if (ImageKindOf(path) != ImageKind::kJpeg) return {};
-  try {
-    RegularFile file(path);
-    std::vector<std::uint8_t> head(kHeadBytes);
-    head.resize(file.ReadUpTo(head.data(), head.size()));
-    return ExifFactsOf(head.data(), head.size());
-  } catch (const Error&) {
-    return {};
-  } catch (const std::bad_alloc&) {
-    return {};
-  }
+  const std::vector<std::uint8_t> head = ReadHeadOrNothing(path, kHeadBytes);
+  return ExifFactsOf(head.data(), head.size());
 }
 
 }  // namespace duovex

@@ -3,10 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <new>
 #include <vector>
 
-#include "core/error.h"
 #include "core/regular_file.h"
 #include "image/image_kind.h"
 
@@ -94,16 +92,8 @@ int JpegQualityOf(const std::uint8_t* data, std::size_t size) {
 
 int ReadJpegQuality(const std::string& path) {
   if (ImageKindOf(path) != ImageKind::kJpeg) return -1;
-  try {
-    RegularFile file(path);
-    std::vector<std::uint8_t> head(kHeadBytes);
-    head.resize(file.ReadUpTo(head.data(), head.size()));
-    return JpegQualityOf(head.data(), head.size());
-  } catch (const Error&) {
-    return -1;
-  } catch (const std::bad_alloc&) {
-    return -1;
-  }
+  const std::vector<std::uint8_t> head = ReadHeadOrNothing(path, kHeadBytes);
+  return JpegQualityOf(head.data(), head.size());
 }
 
 }  // namespace duovex
