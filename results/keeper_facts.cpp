@@ -2,10 +2,18 @@
 
 #include <sys/stat.h>
 
+#include "core/regular_file.h"
 #include "image/exif_facts.h"
+#include "image/image_kind.h"
 #include "image/jpeg_quality.h"
 
 namespace duovex {
+namespace {
+
+// The markers before the first scan: quantisation tables and the EXIF block (at most 64 KiB).
+constexpr std::size_t kJpegHeadBytes = 256 * 1024;
+
+}  // namespace
 
 int PreferredRank(const std::string& path, const std::vector<std::string>& folders) {
   for (std::size_t i = 0; i < folders.size(); ++i) {
@@ -40,8 +48,13 @@ const KeeperFacts& KeeperFactsCache::Of(std::int32_t file) {
       facts.size = state.st_size;
       facts.capture_time = state.st_mtime;
     }
-    facts.jpeg_quality = ReadJpegQuality(facts.path);
-    const ExifFacts exif = ReadExifFacts(facts.path);
+    // One read of the head serves both: the tables and the EXIF block come before the scan.
+    ExifFacts exif;
+    if (ImageKindOf(facts.path) == ImageKind::kJpeg) {
+      const std::vector<std::uint8_t> head = ReadHeadOrNothing(facts.path, kJpegHeadBytes);
+      facts.jpeg_quality = JpegQualityOf(head.data(), head.size());
+      exif = ExifFactsOf(head.data(), head.size());
+    }
     facts.has_capture_date = exif.has_capture_date;
     facts.has_camera = exif.has_camera;
     facts.has_gps = exif.has_gps;
