@@ -85,8 +85,7 @@ TEST(KeeperRemoval, TheRulesChooseAndThePlanIsWhatGoes) {
     Chain f(c.middle);
     f.app.preferred_folders.Add(f.home.path() + "liked", true);
     if (c.protect_middle) f.app.protected_folders.Add(f.home.path() + "keep", true);
-    const RemovalPlan plan =
-        c.keep_best ? PlanKeepBest(f.app, {0}) : PlanAutoDeletePairs(f.app);
+    const RemovalPlan plan = c.keep_best ? PlanKeepBest(f.app, {0}) : PlanAutoDeletePairs(f.app);
     std::vector<std::string> reasons;
     for (const PlannedRemoval& entry : plan.entries) reasons.push_back(entry.reason);
     EXPECT_EQ(reasons, c.reasons);
