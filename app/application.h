@@ -46,6 +46,7 @@ class Application {
   FolderList fresh;              // "New Folders", tag 10
   FolderList excluded;           // "Exclude Folders", tag 100
   FolderList protected_folders;  // "Protected Folders": files under them are never removed
+  FolderList preferred_folders;  // "Preferred Folders": the keeper rules' folders, first first
   Database database;
   WorkingSets sets;
   Status status;

@@ -6,8 +6,10 @@
 #include <set>
 #include <unordered_map>
 
+#include "app/keeper_setup.h"
 #include "app/safe_removal.h"
 #include "results/deletion.h"
+#include "results/removal_plan.h"
 #include "results/result_rows_view.h"
 
 namespace duovex {
@@ -123,11 +125,13 @@ std::string FolderShareWarning(const WorkingSets& sets, const std::vector<std::i
 
 }  // namespace
 
-GroupPlan PlanGroup(const ResultGroup& group, const WorkingSets& sets,
-                    const RemovalAction& action) {
+GroupPlan PlanGroup(const ResultGroup& group, const WorkingSets& sets, const RemovalAction& action,
+                    const KeeperSetup* keeper) {
   GroupPlan plan;
   if (group.files.empty()) return plan;
-  if (action.HasProtectedFolders()) {
+  if (keeper != nullptr && keeper->on) {
+    plan.kept = KeptByRules(group, sets, action, *keeper);
+  } else if (action.HasProtectedFolders()) {
     for (std::int32_t file : group.files) {
       if (action.IsProtected(sets.files[static_cast<std::size_t>(file)].path)) {
         plan.kept.push_back(file);
@@ -184,6 +188,7 @@ GroupPlan PlanGroup(const ResultGroup& group, const WorkingSets& sets,
   std::stable_sort(plan.victims.begin(), plan.victims.end(), [&](std::int32_t a, std::int32_t b) {
     return distance[place(a)] > distance[place(b)];
   });
+  if (keeper != nullptr && keeper->on) HoldBesideProtected(plan.kept, plan.victims, sets, action);
   return plan;
 }
 
@@ -194,9 +199,10 @@ std::string KeepBestQuestion(Application& app, const std::vector<int>& groups,
   std::size_t victims = 0;
   std::size_t kept = 0;
   const std::vector<ResultGroup> chosen = ChosenGroups(app.sets, groups, folding);
+  const KeeperSetup keeper = KeeperSetupOf(app);
   std::vector<std::int32_t> all_victims;
   for (const ResultGroup& group : chosen) {
-    const GroupPlan plan = PlanGroup(group, app.sets, action);
+    const GroupPlan plan = PlanGroup(group, app.sets, action, &keeper);
     victims += plan.victims.size();
     kept += plan.kept.size();
     all_victims.insert(all_victims.end(), plan.victims.begin(), plan.victims.end());
@@ -225,8 +231,9 @@ GroupRemovalResult RemoveAllButBest(Application& app, const std::vector<int>& gr
   // Each victim with the file its group keeps: a replacement links to it, and it is never
   // taken as the victim's sidecar.
   std::vector<std::pair<std::int32_t, std::int32_t>> victims;
+  const KeeperSetup keeper = KeeperSetupOf(app);
   for (const ResultGroup& group : ChosenGroups(sets, groups, folding)) {
-    const GroupPlan plan = PlanGroup(group, sets, action);
+    const GroupPlan plan = PlanGroup(group, sets, action, &keeper);
     for (std::int32_t victim : plan.victims) victims.emplace_back(victim, plan.kept.front());
   }
   const int selected_before = sets.rows.Selected();

@@ -9,6 +9,7 @@
 
 #include "app/application.h"
 #include "removal/removal.h"
+#include "results/keeper_facts.h"
 #include "results/result_groups.h"
 
 namespace duovex {
@@ -21,7 +22,10 @@ struct GroupPlan {
   std::vector<std::int32_t> kept;
   std::vector<std::int32_t> victims;
 };
-GroupPlan PlanGroup(const ResultGroup& group, const WorkingSets& sets, const RemovalAction& action);
+// With keeper rules on, the rules choose the kept file (KeptByRules) and a file kept for its
+// protected folder alone sees at most one of its partners go unless those are a pair too.
+GroupPlan PlanGroup(const ResultGroup& group, const WorkingSets& sets, const RemovalAction& action,
+                    const KeeperSetup* keeper = nullptr);
 
 // The question to ask before RemoveAllButBest on `groups` (indexes into FoldIntoGroups of the
 // current list): how many files go, where, and how many stay.

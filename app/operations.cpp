@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/database_size.h"
+#include "app/keeper_setup.h"
 #include "app/pipeline.h"
 #include "app/safe_removal.h"
 #include "core/error.h"
@@ -91,10 +92,18 @@ std::optional<std::string> RemoveFileOfPair(Application& app, int row, int side)
 }
 
 std::string AutoDeleteQuestion(Application& app) {
+  if (app.settings.KeepByRules) {
+    const RemovalPlan plan = PlanAutoDeletePairs(app);
+    const RemovalSetup setup = RemovalSetupOf(app);
+    const RemovalAction action(app.status, app.settings, setup);
+    return std::string(kAutoDeleteQuestion) + "\n\n" + action.WillRemoveText(plan.entries.size());
+  }
   return AutoDeleteQuestion(app.status, app.sets, app.settings, RemovalSetupOf(app));
 }
 
 AutoDeleteResult AutoDeletePairs(Application& app) {
+  // With the keeper rules the plan decides; without them the passes stay as they always were.
+  if (app.settings.KeepByRules) return RemovePlannedFiles(app, PlanAutoDeletePairs(app));
   AutoDeleteResult result = AutoDelete(app.status, app.sets, app.settings, RemovalSetupOf(app));
   app.last_removal_space = result.space;
   if (!result.summary.empty()) app.status.Log(": " + result.summary);

@@ -23,6 +23,7 @@ std::string SettingsKeeper::TextOf(const Application& app) const {
   WriteFolderListTo(ini, app.fresh, kNewSection);
   WriteFolderListTo(ini, app.excluded, kExcludedSection);
   WriteFolderListTo(ini, app.protected_folders, kProtectedSection, true);
+  WriteFolderListTo(ini, app.preferred_folders, kPreferredSection, true);
   WriteSettingsTo(ini, app.settings);
   return ini.Text();
 }

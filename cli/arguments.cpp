@@ -164,6 +164,22 @@ constexpr OptionSpec kOptions[] = {
      [](CommandLine& l, std::string_view, std::string_view v) { l.save = std::string(v); }},
     {"--auto-delete", "", kOnScan, "delete the worse file of every pair afterwards (needs --yes)",
      [](CommandLine& l, std::string_view, std::string_view) { l.auto_delete = true; }},
+    {"--dry-run", "", kOnScan,
+     "with --auto-delete: print what it would remove (each file, the file it keeps, the rule "
+     "that decided, the count, the size and where they would go) and touch nothing",
+     [](CommandLine& l, std::string_view, std::string_view) { l.dry_run = true; }},
+    {"--keep-rules", "FILE", kOnScan,
+     "choose the file --auto-delete keeps by the rules in FILE, one a line, first first: "
+     "protected, preferred-folders, original-format, more-pixels, jpeg-quality, larger-file, "
+     "metadata, earliest-capture, shorter-path (protected always first, name order last)",
+     [](CommandLine& l, std::string_view, std::string_view v) { l.keep_rules_file = std::string(v); }},
+    {"--prefer", "DIR", kOnScan,
+     "a preferred folder of the keeper rules, the first given first (repeatable); alone it "
+     "turns the rules on in their default order",
+     [](CommandLine& l, std::string_view, std::string_view v) { l.preferred_folders.emplace_back(v); }},
+    {"--across-folders", "", kOnRating,
+     "only the pairs whose files lie in different folders",
+     [](CommandLine& l, std::string_view, std::string_view) { l.settings.across_folders = true; }},
     {"--yes", "", kOnScan, "confirm --auto-delete",
      [](CommandLine& l, std::string_view, std::string_view) { l.yes = true; }},
     {"--garbage", "DIR", kOnScan, "move the files --auto-delete deletes to DIR",
@@ -337,10 +353,13 @@ void CheckOperands(const CommandLine& line) {
   }
   if (line.command == Command::kScan) {
     // Refusing before anything runs is the only way to be sure nothing changes.
-    if (line.auto_delete && !line.yes) {
+    if (line.auto_delete && !line.yes && !line.dry_run) {
       throw UsageError("--auto-delete removes files: add --yes to confirm");
     }
     if (line.yes && !line.auto_delete) throw UsageError("--yes only confirms --auto-delete");
+    if (line.dry_run && !line.auto_delete) {
+      throw UsageError("--dry-run only applies to --auto-delete");
+    }
     const int destinations = (line.settings.garbage ? 1 : 0) + (line.settings.erase ? 1 : 0) +
                              (line.settings.trash ? 1 : 0);
     if (destinations > 1) throw UsageError("--garbage, --erase and --trash exclude each other");

@@ -57,6 +57,7 @@ struct SettingOverrides {
   bool sidecars = false;                          // MoveSidecars
   std::optional<std::string> sidecar_extensions;  // SidecarExtensions
   bool sidecar_twins = false;                     // SidecarTwins
+  bool across_folders = false;                    // AcrossFoldersOnly
 };
 
 struct CommandLine {
@@ -72,6 +73,10 @@ struct CommandLine {
   OutputFormat format = OutputFormat::kLines;
   std::optional<std::string> save;
   bool auto_delete = false;
+  bool dry_run = false;  // --auto-delete prints its plan and removes nothing
+  // The keeper rules: a file of rule names, and preferred folders (either turns the rules on).
+  std::optional<std::string> keep_rules_file;
+  std::vector<std::string> preferred_folders;
   // --only: the verdicts whose pairs are printed and auto deleted (names as VerdictKey gives
   // them); empty: every pair.
   std::vector<std::string> only;

@@ -224,6 +224,14 @@ std::string FormatJson(const WorkingSets& sets, const OutputOptions& options) {
         out += "null";
       }
     }
+    if (k < options.keepers.size()) {
+      out += ',';
+      AppendJsonKey(out, "keeper");
+      AppendJsonString(out, options.keepers[k].kept == 0 ? "first" : "second");
+      out += ',';
+      AppendJsonKey(out, "keeper_rule");
+      AppendJsonString(out, options.keepers[k].reason);
+    }
     out += '}';
   }
   out += "]}\n";

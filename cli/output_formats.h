@@ -9,6 +9,7 @@
 #include "core/run_observer.h"
 #include "core/settings.h"
 #include "core/working_sets.h"
+#include "results/keeper_rules.h"
 
 namespace duovex::cli {
 
@@ -30,6 +31,9 @@ struct OutputOptions {
   // keep-all or -) and each JSON pair has "decided" (that name or null); the lines carry the
   // mark their rows have.
   bool with_decided = false;
+  // With the keeper rules on, one per pair: JSON gives each pair its "keeper" ("first" or
+  // "second") and "keeper_rule".
+  std::vector<KeeperChoice> keepers;
 };
 std::string FormatResults(OutputFormat format, const WorkingSets& sets,
                           const OutputOptions& options);

@@ -4,7 +4,9 @@
 #include <filesystem>
 #include <limits>
 
+#include "app/keeper_setup.h"
 #include "core/error.h"
+#include "core/regular_file.h"
 #include "core/settings_store.h"
 
 namespace duovex::cli {
@@ -17,6 +19,23 @@ std::int32_t Pin32(std::int64_t value) {
 
 void AddAll(FolderList& list, const std::vector<std::string>& folders, bool checked) {
   for (const std::string& folder : folders) list.Add(ExistingFolder(folder), checked);
+}
+
+// A rules file is a few lines; anything larger is no rules file.
+constexpr std::size_t kMaxRulesFile = 64 * 1024;
+
+std::string ReadRulesFile(const std::string& path) {
+  try {
+    RegularFile file(path);
+    std::string text(kMaxRulesFile + 1, '\0');
+    text.resize(file.ReadUpTo(text.data(), text.size()));
+    if (text.size() > kMaxRulesFile) throw Error("The rules file " + path + " is too large.");
+    return text;
+  } catch (const IoError&) {
+    throw Error("The rules file " + path + " cannot be read.");
+  } catch (const FormatError&) {
+    throw Error("The rules file " + path + " is not a regular file.");
+  }
 }
 
 }  // namespace
@@ -63,6 +82,7 @@ void ApplySettingOverrides(const SettingOverrides& overrides, Settings& settings
   if (overrides.sidecars) settings.MoveSidecars = true;
   if (overrides.sidecar_extensions) settings.SidecarExtensions = *overrides.sidecar_extensions;
   if (overrides.sidecar_twins) settings.SidecarTwins = true;
+  if (overrides.across_folders) settings.AcrossFoldersOnly = true;
   settings.ApplyCorrections();
 }
 
@@ -85,6 +105,29 @@ void SetFolderLists(const CommandLine& line, Application& app) {
   AddAll(app.scanned, line.scanned_folders, checked);
   AddAll(app.fresh, line.new_folders, checked);
   AddAll(app.excluded, line.excluded_folders, checked);
+}
+
+}  // namespace duovex::cli
+
+namespace duovex::cli {
+
+void SetKeeperRules(const CommandLine& line, Application& app) {
+  app.preferred_folders.Clear();
+  if (line.preferred_folders.empty()) {
+    SettingsStore(app.exe_folder()).LoadFolderList(app.preferred_folders, kPreferredSection);
+  } else {
+    AddAll(app.preferred_folders, line.preferred_folders, true);
+    app.settings.KeepByRules = true;
+  }
+  if (line.keep_rules_file) {
+    app.settings.KeeperRules = ReadRulesFile(*line.keep_rules_file);
+    app.settings.KeepByRules = true;
+  }
+  if (!app.settings.KeepByRules) return;
+  ParseKeeperRules(app.settings.KeeperRules);  // names the first unknown rule
+  for (const FolderEntry& entry : app.preferred_folders.entries()) {
+    ExistingFolder(entry.path);  // a stored folder that has gone is named too
+  }
 }
 
 }  // namespace duovex::cli

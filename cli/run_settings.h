@@ -20,6 +20,12 @@ void ApplySettingOverrides(const SettingOverrides& overrides, Settings& settings
 // a given folder does not exist or is not a folder, before anything is scanned.
 void SetFolderLists(const CommandLine& line, Application& app);
 
+// The keeper rules of the run: the preferred folders stored in Data/Options.ini, or the --prefer
+// ones instead; the rules of Options.ini, or those of --keep-rules. --prefer or --keep-rules turn
+// the rules on. Throws Error naming an unknown rule, a preferred folder that does not exist or
+// a rules file that cannot be read, before anything is scanned or removed.
+void SetKeeperRules(const CommandLine& line, Application& app);
+
 // An absolute, normalised folder path without a trailing separator ("/" stays "/"), the form
 // the folder lists hold. Throws Error when it names nothing, or something else than a folder.
 std::string ExistingFolder(const std::string& folder);

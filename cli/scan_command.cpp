@@ -4,17 +4,20 @@
 #include <string>
 
 #include "app/decisions.h"
+#include "app/keeper_setup.h"
 #include "app/operations.h"
 #include "app/pipeline.h"
 #include "cli/commands.h"
 #include "cli/decisions_home.h"
 #include "cli/exit_status.h"
 #include "cli/output_formats.h"
+#include "cli/plan_output.h"
 #include "cli/progress_line.h"
 #include "cli/run_settings.h"
 #include "cli/session.h"
 #include "cli/standard_output.h"
 #include "cli/stop_signal.h"
+#include "core/error.h"
 #include "core/process_priority.h"
 #include "results/results_file.h"
 
@@ -57,6 +60,14 @@ int RunScan(const CommandLine& line) {
   Application& app = session.app();
   ApplySettingOverrides(line.settings, app.settings);
   SetFolderLists(line, app);
+  try {
+    SetKeeperRules(line, app);
+  } catch (const Error& error) {
+    // A rule or folder the person mistyped: nothing has run, nothing is removed.
+    std::fprintf(stderr, "duovex-cli: %s\n", error.what());
+    session.Close();
+    return kExitUsage;
+  }
   ApplyProcessPriority(app.settings.ProcessPriority);
 
   app.decisions.show_decided = line.show_decided;
@@ -78,8 +89,17 @@ int RunScan(const CommandLine& line) {
   // for a file should get one. It holds the whole list, whatever --only leaves to print.
   if (line.save) SaveResultsList(app, ForceResultsExtension(*line.save));
   KeepOnlyAskedVerdicts(line, app.observer, app.sets, app.settings);
-  const std::string output =
-      FormatResults(line.format, app.sets, OutputOptionsOf(line, app.settings));
+  if (line.dry_run) {
+    // The plan a real run removes, printed in place of the list; nothing is touched.
+    const std::string plan = FormatPlan(line.format, PlanAutoDeletePairs(app));
+    session.Close();
+    progress.ClearProgressLine();
+    WriteStandardOutput(plan);
+    return kExitDone;
+  }
+  OutputOptions options = OutputOptionsOf(line, app.settings);
+  options.keepers = KeeperChoicesOfPairs(app);
+  const std::string output = FormatResults(line.format, app.sets, options);
   const bool removed_all = !line.auto_delete || AutoDelete(app, progress);
   session.Close();
   progress.ClearProgressLine();

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <new>
 
 #include "core/error.h"
 
@@ -82,6 +83,23 @@ std::optional<std::int64_t> RegularFileSize(const std::string& path) {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
   return static_cast<std::int64_t>(info.st_size);
+}
+
+}  // namespace duovex
+
+namespace duovex {
+
+std::vector<std::uint8_t> ReadHeadOrNothing(const std::string& path, std::size_t bytes) {
+  try {
+    RegularFile file(path);
+    std::vector<std::uint8_t> head(bytes);
+    head.resize(file.ReadUpTo(head.data(), head.size()));
+    return head;
+  } catch (const Error&) {
+    return {};
+  } catch (const std::bad_alloc&) {
+    return {};
+  }
 }
 
 }  // namespace duovex

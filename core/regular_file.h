@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace duovex {
 
@@ -36,6 +37,11 @@ class RegularFile {
   int fd_ = -1;
   std::int64_t size_ = 0;
 };
+
+// Up to `bytes` bytes from the start of the regular file `path`; empty when it cannot be opened
+// or read (a missing file, a FIFO, no memory), for readers that treat such a file as saying
+// nothing.
+std::vector<std::uint8_t> ReadHeadOrNothing(const std::string& path, std::size_t bytes);
 
 // The size of the regular file `path` names (links followed), or nothing when it is missing or
 // anything else. Only a stat: the file is not opened.

@@ -48,6 +48,13 @@ struct Settings {
   std::string SidecarExtensions = "xmp pp3 aae dop json";
   // With MoveSidecars: a RAW's same-stem JPEG (and a JPEG's same-stem RAW) goes too.
   bool SidecarTwins = false;
+  // "Choose the file to keep by rules": auto delete and "Keep best" keep the file the rules
+  // in KeeperRules pick (names one after another, blank-separated; empty: the default order)
+  // instead of the better-rated one. Each written like ExtraFormats.
+  bool KeepByRules = false;
+  std::string KeeperRules;
+  // Only pairs whose files lie in different folders are listed. Written like ExtraFormats.
+  bool AcrossFoldersOnly = false;
 
   // Whether records are computed with border cutting.
   bool CutsBorders() const { return CutFields || TolerantMatching; }

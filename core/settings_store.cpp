@@ -166,6 +166,9 @@ std::optional<std::string> SettingsStore::LoadSettings(Settings& s) const {
   s.MoveSidecars = ReadBool(ini, sec, "MoveSidecars", defaults.MoveSidecars);
   s.SidecarExtensions = ReadText(ini, sec, "SidecarExtensions", defaults.SidecarExtensions);
   s.SidecarTwins = ReadBool(ini, sec, "SidecarTwins", defaults.SidecarTwins);
+  s.KeepByRules = ReadBool(ini, sec, "KeepByRules", defaults.KeepByRules);
+  s.KeeperRules = ReadText(ini, sec, "KeeperRules", defaults.KeeperRules);
+  s.AcrossFoldersOnly = ReadBool(ini, sec, "AcrossFoldersOnly", defaults.AcrossFoldersOnly);
 
   if (!IsFolder(s.DefDir)) s.DefDir = exe_folder_;
   if (!IsFolder(s.Garbage)) {
@@ -217,6 +220,9 @@ void WriteSettingsTo(IniFile& ini, const Settings& s) {
   write_once_used("SidecarExtensions", s.SidecarExtensions != defaults.SidecarExtensions,
                   s.SidecarExtensions);
   write_once_used("SidecarTwins", s.SidecarTwins, BoolText(s.SidecarTwins));
+  write_once_used("KeepByRules", s.KeepByRules, BoolText(s.KeepByRules));
+  write_once_used("KeeperRules", !s.KeeperRules.empty(), s.KeeperRules);
+  write_once_used("AcrossFoldersOnly", s.AcrossFoldersOnly, BoolText(s.AcrossFoldersOnly));
 }
 
 void SettingsStore::SaveSettings(const Settings& s) const {

@@ -21,6 +21,8 @@ inline constexpr const char* kExcludedSection = "Exclude Folders";
 // The fourth list: files under these folders are never removed. Its section is written only
 // once the list has held an entry, so a settings file stays as it was without it.
 inline constexpr const char* kProtectedSection = "Protected Folders";
+// The keeper rules' preferred folders, most preferred first; written like the protected ones.
+inline constexpr const char* kPreferredSection = "Preferred Folders";
 // A folder entry whose Dir<n> key is missing. "/" is the root that the original's "C:\" names.
 inline constexpr const char* kMissingFolderEntry = "/";
 

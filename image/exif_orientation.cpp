@@ -44,16 +44,8 @@ int ExifOrientationOf(const std::uint8_t* data, std::size_t size) {
 
 int ReadExifOrientation(const std::string& path) {
   if (ImageKindOf(path) != ImageKind::kJpeg) return 1;
-  try {
-    RegularFile file(path);
-    std::vector<std::uint8_t> head(kHeadBytes);
-    head.resize(file.ReadUpTo(head.data(), head.size()));
-    return ExifOrientationOf(head.data(), head.size());
-  } catch (const Error&) {
-    return 1;
-  } catch (const std::bad_alloc&) {
-    return 1;
-  }
+  const std::vector<std::uint8_t> head = ReadHeadOrNothing(path, kHeadBytes);
+  return ExifOrientationOf(head.data(), head.size());
 }
 
 std::vector<std::uint8_t> ReadOrientations(const std::vector<WorkingFile>& files) {

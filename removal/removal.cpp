@@ -108,6 +108,12 @@ std::optional<std::string> RemovalAction::WritePending(RemovalRecord& record) {
       default: break;  // erased: nowhere; a replacement names its kept file already
     }
     AppendPendingRemoval(setup_.journal_path, record);
+    if (!deciding_rule_.empty()) {
+      AppendDecision(setup_.journal_path, {.action = record.action,
+                                           .time = record.time,
+                                           .original = record.original,
+                                           .rule = deciding_rule_});
+    }
   } catch (const Error& failure) {
     halted_ = true;
     halt_cause_ = failure.what();

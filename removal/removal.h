@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/folder_list.h"
@@ -71,6 +72,9 @@ class RemovalAction {
   // The last Remove kept a pair under replacement because its files are not byte-identical:
   // the option's rule, not a fault (a summary lists it as a remark, not as a failure).
   bool LastNotIdentical() const { return last_not_identical_; }
+  // The sentence of the rule that chose the next files removed ("kept: preferred folder 1 of 2"),
+  // journaled after each one's pending line; empty: none is written.
+  void SetDecidingRule(std::string rule) { deciding_rule_ = std::move(rule); }
   // The journal failed: the caller should stop asking for removals.
   bool halted() const { return halted_; }
 
@@ -117,6 +121,7 @@ class RemovalAction {
   void Journal(const RemovalRecord& record, bool done, const std::string& path);
 
   std::int64_t action_ = 0;  // taken from the journal at the first removal
+  std::string deciding_rule_;
   int removed_ = 0;
   int sidecars_ = 0;
   std::int64_t freed_bytes_ = 0;

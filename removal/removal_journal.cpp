@@ -132,6 +132,18 @@ bool ParseLine(std::string_view line, JournalContent& content, PendingLines& pen
     pending.finished.emplace(*action, std::move(*original));
     return true;
   }
+  if (f[0] == "decided") {
+    const auto action = CountField(f.size() == 5 ? f[1] : std::string_view());
+    auto original = UnescapeTabField(f.size() == 5 ? f[3] : std::string_view());
+    auto rule = UnescapeTabField(f.size() == 5 ? f[4] : std::string_view());
+    if (!action || !original || original->empty() || !rule) return false;
+    content.last_action = std::max(content.last_action, *action);
+    content.decisions.push_back({.action = *action,
+                                 .time = std::string(f[2]),
+                                 .original = std::move(*original),
+                                 .rule = std::move(*rule)});
+    return true;
+  }
   const auto kind = Named<Settlement>(f[0], kSettlementNames);
   if (!kind || f.size() != 5) return false;
   const auto action = CountField(f[1]);
@@ -215,6 +227,11 @@ std::string KeptLine(const RemovalRecord& r) {
                 EscapeTabField(r.original) + "\t-");
 }
 
+std::string DecisionLine(const DecisionRecord& r) {
+  return Sealed("decided\t" + std::to_string(r.action) + "\t" + r.time + "\t" +
+                EscapeTabField(r.original) + "\t" + EscapeTabField(r.rule));
+}
+
 std::string SettlementLine(const SettlementRecord& r) {
   return Sealed(std::string(kSettlementNames[static_cast<int>(r.kind)]) + "\t" +
                 std::to_string(r.action) + "\t" + r.time + "\t" + EscapeTabField(r.destination) +
@@ -274,6 +291,10 @@ void AppendPendingRemoval(const std::string& path, const RemovalRecord& record) 
 
 void AppendRemoval(const std::string& path, const RemovalRecord& record) {
   AppendLine(path, RemovalLine(record));
+}
+
+void AppendDecision(const std::string& path, const DecisionRecord& record) {
+  AppendLine(path, DecisionLine(record));
 }
 
 void AppendKept(const std::string& path, const RemovalRecord& record) {

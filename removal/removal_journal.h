@@ -18,6 +18,7 @@
 //   pending  ACTION TIME LINK SIZE HASH ORIGINAL KEPT MODE ATIME MTIME INODE CHECK
 //   removed  ACTION TIME LINK SIZE HASH ORIGINAL KEPT MODE ATIME MTIME INODE CHECK
 //   kept     ACTION TIME ORIGINAL - CHECK
+//   decided  ACTION TIME ORIGINAL RULE CHECK
 //   restored ACTION TIME DESTINATION RESTORED_TO CHECK
 //   missing  ACTION TIME DESTINATION - CHECK
 //   changed  ACTION TIME DESTINATION - CHECK
@@ -25,6 +26,9 @@
 // the first name the file would take there, so its folder is where to look for it; HASH is the
 // content's XXH3-128 in 32 hex digits, or - when the file could not be read; TIME is local time
 // YYYY-MM-DDThh:mm:ss.
+// A decided line follows a pending one when keeper rules chose the file: RULE is the sentence of
+// the rule that kept its partner ("kept: preferred folder 1 of 2"); journals without such lines
+// read as before.
 // LINK is reflink, hardlink or symlink: ORIGINAL was replaced by that kind of link to KEPT, a
 // file with the same bytes; MODE (octal), ATIME and MTIME (nanoseconds since 1970) are the
 // replaced file's, for an undo to give them back, and INODE its inode number, by which a
@@ -87,12 +91,22 @@ struct SettlementRecord {
   bool operator==(const SettlementRecord&) const = default;
 };
 
+// Why a file of an action was the one removed.
+struct DecisionRecord {
+  std::int64_t action = 0;
+  std::string time;
+  std::string original;
+  std::string rule;
+  bool operator==(const DecisionRecord&) const = default;
+};
+
 struct JournalContent {
   std::vector<RemovalRecord> removals;  // in file order
   // Pending lines with no removed or kept line of the same action and original after them: the
   // removal may or may not have happened.
   std::vector<RemovalRecord> unfinished;
   std::vector<SettlementRecord> settlements;  // in file order
+  std::vector<DecisionRecord> decisions;      // in file order
   std::vector<std::string> warnings;          // one per damaged line, naming file and line
   std::int64_t last_action = 0;               // highest action number seen, 0 for none
 };
@@ -106,12 +120,14 @@ void AppendPendingRemoval(const std::string& path, const RemovalRecord& record);
 void AppendRemoval(const std::string& path, const RemovalRecord& record);
 // The file of a pending line stayed where it was (its removal failed or found it gone already).
 void AppendKept(const std::string& path, const RemovalRecord& record);
+void AppendDecision(const std::string& path, const DecisionRecord& record);
 void AppendSettlement(const std::string& path, const SettlementRecord& record);
 
 // The line of a record, line break included (exposed for the tests that damage journals).
 std::string PendingLine(const RemovalRecord& record);
 std::string RemovalLine(const RemovalRecord& record);
 std::string KeptLine(const RemovalRecord& record);
+std::string DecisionLine(const DecisionRecord& record);
 std::string SettlementLine(const SettlementRecord& record);
 
 }  // namespace duovex

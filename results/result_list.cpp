@@ -5,6 +5,7 @@
 
 #include "core/error.h"
 #include "core/path_parts.h"
+#include "results/across_folders.h"
 #include "results/rating.h"
 #include "results/result_rows_view.h"
 
@@ -54,6 +55,7 @@ std::string DecidedMark(std::uint8_t decided) {
 void PrepareResults(Status& status, WorkingSets& sets, const Settings& settings) {
   RunObserver& observer = status.observer();
   status.Log(": Preparing Results Started");
+  if (settings.AcrossFoldersOnly) DropPairsWithinFolders(sets);
   if (sets.pairs.empty()) {
     status.SetMaximum(1);
     status.SetProgress(1);

@@ -8,6 +8,7 @@
 #include <QUrl>
 
 #include "core/process_priority.h"
+#include "ui/removal_preview.h"
 
 namespace duovex {
 
@@ -19,6 +20,11 @@ bool QtDesktopServices::Confirm(QWidget* parent, const QString& message) {
   return QMessageBox::question(parent, QStringLiteral("Confirm"), message,
                                QMessageBox::Yes | QMessageBox::No,
                                QMessageBox::No) == QMessageBox::Yes;
+}
+
+bool QtDesktopServices::ReviewRemovals(QWidget* parent, const QString& question,
+                                       RemovalPlan& plan) {
+  return ReviewRemovalPlan(parent, question, plan);
 }
 
 std::optional<QString> QtDesktopServices::BrowseFolder(QWidget* parent, const QString& title) {

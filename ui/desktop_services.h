@@ -7,6 +7,8 @@
 #include <QString>
 #include <optional>
 
+#include "results/removal_plan.h"
+
 class QWidget;
 
 namespace duovex {
@@ -17,6 +19,12 @@ class DesktopServices {
 
   virtual void ShowError(QWidget* parent, const QString& text) = 0;
   virtual bool Confirm(QWidget* parent, const QString& message) = 0;  // true only for Yes
+  // The confirmation of a removal with its plan: true only for Yes, `plan` then with the
+  // entries the user unticked no longer chosen. By default the plain confirmation.
+  virtual bool ReviewRemovals(QWidget* parent, const QString& question, RemovalPlan& plan) {
+    (void)plan;
+    return Confirm(parent, question);
+  }
   virtual std::optional<QString> BrowseFolder(QWidget* parent, const QString& title) = 0;
   // filter in the engine's "description|pattern" form.
   virtual std::optional<QString> OpenFile(QWidget* parent, const QString& filter,
@@ -31,6 +39,7 @@ class QtDesktopServices : public DesktopServices {
  public:
   void ShowError(QWidget* parent, const QString& text) override;
   bool Confirm(QWidget* parent, const QString& message) override;
+  bool ReviewRemovals(QWidget* parent, const QString& question, RemovalPlan& plan) override;
   std::optional<QString> BrowseFolder(QWidget* parent, const QString& title) override;
   std::optional<QString> OpenFile(QWidget* parent, const QString& filter,
                                   const QString& initial_folder) override;

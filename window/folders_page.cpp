@@ -23,23 +23,28 @@
 namespace duovex {
 namespace {
 
-constexpr int kLists = 4;
+constexpr int kLists = 5;
 constexpr const char* kListCaptions[kLists] = {
     "Already scanned folders (Including subfolder if checked)",
     "New folders (Including subfolder if checked). Warning: New folders override old ones!",
     "Exclude folders (Including subfolder if checked)",
     "Protected folders (never removed; including subfolders if checked)",
+    "Preferred folders (with keeper rules: their copy is kept, the first listed first)",
 };
 constexpr const char* kSections[kLists] = {kScannedSection, kNewSection, kExcludedSection,
-                                           kProtectedSection};
-constexpr const char* kButtonNames[kLists] = {"BitBtn1", "BitBtn2", "BitBtn3", "ProtectButton"};
-constexpr const char* kLabelNames[kLists] = {"Label2", "Label3", "Label4", "ProtectLabel"};
+                                           kProtectedSection, kPreferredSection};
+constexpr const char* kButtonNames[kLists] = {"BitBtn1", "BitBtn2", "BitBtn3", "ProtectButton",
+                                              "PreferButton"};
+constexpr const char* kLabelNames[kLists] = {"Label2", "Label3", "Label4", "ProtectLabel",
+                                             "PreferLabel"};
 constexpr int kProtectedList = 3;
+constexpr int kPreferredList = 4;
 constexpr const char* kAddHints[kLists] = {
     "Add the folder chosen on the left to the already scanned folders",
     "Add the folder chosen on the left to the new folders",
     "Add the folder chosen on the left to the excluded folders",
     "Add the folder chosen on the left to the protected folders (never removed)",
+    "Add the folder chosen on the left to the preferred folders of the keeper rules",
 };
 
 }  // namespace
@@ -100,8 +105,8 @@ FoldersPage::FoldersPage(Application& app, QWidget* parent) : QWidget(parent), a
   left->addWidget(tree_, 1);
   left->addWidget(drives_);
 
-  FolderList* models[kLists] = {&app_.scanned, &app_.fresh, &app_.excluded,
-                                &app_.protected_folders};
+  FolderList* models[kLists] = {&app_.scanned, &app_.fresh, &app_.excluded, &app_.protected_folders,
+                                &app_.preferred_folders};
   auto* right = new QGridLayout;
   right->setColumnStretch(1, 1);
   for (int i = 0; i < kLists; ++i) {
@@ -113,7 +118,8 @@ FoldersPage::FoldersPage(Application& app, QWidget* parent) : QWidget(parent), a
                                QString::fromLatin1(kListCaptions[i]), this);
     label->setWordWrap(true);
     lists_[i] = new FolderCheckList(*models[i], this);
-    lists_[i]->setObjectName(QStringLiteral("CheckListBox%1").arg(i + 1));  // 4: protected
+    lists_[i]->setObjectName(
+        QStringLiteral("CheckListBox%1").arg(i + 1));  // 4: protected, 5: preferred
     right->addWidget(label, i * 2, 1);
     right->addWidget(button, i * 2 + 1, 0, Qt::AlignVCenter);
     right->addWidget(lists_[i], i * 2 + 1, 1);
@@ -161,14 +167,15 @@ FoldersPage::FoldersPage(Application& app, QWidget* parent) : QWidget(parent), a
   connect(lists_[0], &FolderCheckList::DeleteKeyDown, this, &FoldersPage::CheckListBox1KeyDown);
   connect(lists_[1], &FolderCheckList::DeleteKeyDown, this, &FoldersPage::CheckListBox2KeyDown);
   connect(lists_[2], &FolderCheckList::DeleteKeyDown, this, &FoldersPage::CheckListBox3KeyDown);
-  // The protected folders follow the same editing rules as the other lists.
-  FolderCheckList* protected_list = lists_[kProtectedList];
-  connect(findChild<QPushButton*>(QStringLiteral("ProtectButton")), &QPushButton::clicked, this,
-          [this, protected_list] { AddSelectedFolder(*protected_list); });
-  connect(protected_list, &FolderCheckList::MouseUp, this,
-          [this, protected_list](int index) { DropNested(*protected_list, index); });
-  connect(protected_list, &FolderCheckList::DeleteKeyDown, this,
-          [this, protected_list] { DeleteSelected(*protected_list); });
+  // The protected and preferred folders follow the same editing rules as the other lists.
+  for (int i : {kProtectedList, kPreferredList}) {
+    FolderCheckList* list = lists_[i];
+    connect(findChild<QPushButton*>(QString::fromLatin1(kButtonNames[i])), &QPushButton::clicked,
+            this, [this, list] { AddSelectedFolder(*list); });
+    connect(list, &FolderCheckList::MouseUp, this,
+            [this, list](int index) { DropNested(*list, index); });
+    connect(list, &FolderCheckList::DeleteKeyDown, this, [this, list] { DeleteSelected(*list); });
+  }
 
   ShowDrive(drives_->currentText());
 }
@@ -186,9 +193,9 @@ void FoldersPage::LoadFolderLists() {
 void FoldersPage::SaveFolderLists() const {
   const SettingsStore store(app_.exe_folder());
   for (int i = 0; i < kLists; ++i) {
-    // The protected list's section is written only once used, as settings files stay unchanged
-    // without it.
-    store.SaveFolderList(lists_[i]->model(), kSections[i], i == kProtectedList);
+    // The protected and preferred lists' sections are written only once used, as settings
+    // files stay unchanged without them.
+    store.SaveFolderList(lists_[i]->model(), kSections[i], i >= kProtectedList);
   }
 }
 

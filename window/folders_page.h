@@ -1,7 +1,7 @@
 #pragma once
 // The Folders page (TabSheet1): the folder tree with its drive chooser on the left and the
-// folder lists (scanned, new, excluded, protected), each with its ">" button, on the right.
-// The lists are views of the application's FolderList models; the editing rules live in
+// folder lists (scanned, new, excluded, protected, preferred), each with its ">" button, on the
+// right. The lists are views of the application's FolderList models; the editing rules live in
 // collect/folder_list_editing.h.
 
 #include <QElapsedTimer>
@@ -38,7 +38,8 @@ class FoldersPage : public QWidget {
   // any other folder without one. FormDestroy step 5 stores it as DefDir.
   std::string SelectedFolder() const;
 
-  FolderCheckList& list(int which) const;  // 0 scanned, 1 new, 2 excluded, 3 protected
+  // 0 scanned, 1 new, 2 excluded, 3 protected, 4 preferred
+  FolderCheckList& list(int which) const;
 
   void BitBtn1Click();
   void BitBtn2Click();
@@ -62,7 +63,7 @@ class FoldersPage : public QWidget {
   QFileSystemModel* folders_;
   QTreeView* tree_;            // DirectoryListBox1
   QComboBox* drives_;          // DriveComboBox1
-  FolderCheckList* lists_[4];  // scanned, new, excluded, protected
+  FolderCheckList* lists_[5];  // scanned, new, excluded, protected, preferred
   QString pending_scroll_;     // the folder OpenAt chose, while the tree reads its parents
   QElapsedTimer pending_clock_;
   QTimer* scroll_timer_;

@@ -108,6 +108,14 @@ OptionsPage::OptionsPage(Application& app, WindowEvents& events, QWidget* parent
   connect(c_.ThreadsBox, &QSpinBox::valueChanged, this, &OptionsPage::ThreadsBoxChange);
   connect(c_.TolerantBox, &QCheckBox::toggled, this,
           [this] { app_.settings.TolerantMatching = c_.TolerantBox->isChecked(); });
+  connect(c_.AcrossFoldersBox, &QCheckBox::toggled, this,
+          [this](bool on) { app_.settings.AcrossFoldersOnly = on; });
+  connect(c_.KeepByRulesBox, &QCheckBox::toggled, this, [this](bool on) {
+    app_.settings.KeepByRules = on;
+    c_.KeeperRulesEdit->setEnabled(on);
+  });
+  connect(c_.KeeperRulesEdit, &QLineEdit::textChanged, this,
+          [this](const QString& text) { app_.settings.KeeperRules = text.toStdString(); });
   connect(c_.CheckBox3, &QCheckBox::toggled, this, &OptionsPage::CheckBox3Click);
   connect(c_.UseSystemTrashBox, &QCheckBox::toggled, this, &OptionsPage::UseSystemTrashBoxClick);
   connect(c_.KeepStructureBox, &QCheckBox::toggled, this,
@@ -148,6 +156,10 @@ void OptionsPage::ShowSettings() {
   c_.UseSystemTrashBox->setChecked(s.UseSystemTrash);
   c_.ThreadsBox->setValue(s.Threads);
   c_.TolerantBox->setChecked(s.TolerantMatching);
+  c_.AcrossFoldersBox->setChecked(s.AcrossFoldersOnly);
+  c_.KeeperRulesEdit->setText(QString::fromStdString(s.KeeperRules));
+  c_.KeepByRulesBox->setChecked(s.KeepByRules);
+  c_.KeeperRulesEdit->setEnabled(s.KeepByRules);
   c_.KeepStructureBox->setChecked(s.GarbageKeepStructure);
   c_.ReplaceWithBox->setCurrentIndex(s.ReplaceWith);
   c_.SidecarExtensionsEdit->setText(QString::fromStdString(s.SidecarExtensions));

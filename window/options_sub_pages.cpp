@@ -234,6 +234,10 @@ void BuildSimilar(QStackedWidget& pages, OptionsControls& c) {
       page);
   tolerant_note->setWordWrap(true);
   column->addWidget(tolerant_note);
+  c.AcrossFoldersBox = Named(
+      new QCheckBox(QStringLiteral("Only across folders: leave out pairs within one folder"), page),
+      "AcrossFoldersBox");
+  column->addWidget(c.AcrossFoldersBox);
   column->addStretch(1);
 }
 
@@ -274,6 +278,21 @@ void BuildRating(QStackedWidget& pages, OptionsControls& c) {
                                       effect, true));
   effect_layout->addWidget(NamedLabel(62, "Recommended value = 50%", effect));
   column->addWidget(effect);
+  c.KeepByRulesBox = Named(new QCheckBox(QStringLiteral("Choose the file to keep by rules"), page),
+                           "KeepByRulesBox");
+  column->addWidget(c.KeepByRulesBox);
+  c.KeeperRulesEdit = Named(new QLineEdit(page), "KeeperRulesEdit");
+  c.KeeperRulesEdit->setPlaceholderText(
+      QStringLiteral("protected preferred-folders original-format more-pixels jpeg-quality "
+                     "larger-file metadata earliest-capture shorter-path"));
+  column->addWidget(c.KeeperRulesEdit);
+  auto* rules_note = new QLabel(
+      QStringLiteral("Auto Delete and Keep best then keep the file the first deciding rule "
+                     "picks, in this order (empty: the order shown); the Folders page's "
+                     "preferred folders come first to last."),
+      page);
+  rules_note->setWordWrap(true);
+  column->addWidget(rules_note);
   column->addStretch(1);
 }
 

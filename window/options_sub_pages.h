@@ -43,13 +43,16 @@ struct OptionsControls {
   QLineEdit* SidecarExtensionsEdit;  // SidecarExtensions
   QCheckBox* SidecarTwinsBox;        // "Also a RAW's JPEG twin ..." (SidecarTwins)
   // 3 Similar Images Detecting
-  SpinEdit* SpinEdit5;     // Difference, 0..500
-  SpinEdit* SpinEdit6;     // HWMlp as a percentage, 0..1000
-  QCheckBox* TolerantBox;  // "Tolerant matching" (TolerantMatching)
+  SpinEdit* SpinEdit5;          // Difference, 0..500
+  SpinEdit* SpinEdit6;          // HWMlp as a percentage, 0..1000
+  QCheckBox* TolerantBox;       // "Tolerant matching" (TolerantMatching)
+  QCheckBox* AcrossFoldersBox;  // "Only across folders" (AcrossFoldersOnly)
   // 4 Rating Rules
-  RadioGroup* RadioGroup4;  // "File Size"
-  RadioGroup* RadioGroup3;  // "Resolution"
-  QSlider* TrackBar2;       // ResolutionEffectOnRating, 0..10
+  RadioGroup* RadioGroup4;     // "File Size"
+  RadioGroup* RadioGroup3;     // "Resolution"
+  QSlider* TrackBar2;          // ResolutionEffectOnRating, 0..10
+  QCheckBox* KeepByRulesBox;   // "Choose the file to keep by rules" (KeepByRules)
+  QLineEdit* KeeperRulesEdit;  // KeeperRules: the rule names in order, empty for the default
 };
 
 // The texts of ListBox2's rows; row index = sub-page index.

@@ -11,6 +11,7 @@
 
 #include "app/application.h"
 #include "app/group_removal.h"
+#include "app/keeper_setup.h"
 #include "app/operations.h"
 #include "window/group_view.h"
 #include "window/report_errors.h"
@@ -36,12 +37,16 @@ ResultsPage::Removing::~Removing() {
 // where, and a summary follows.
 void ResultsPage::BitBtn11Click() {
   std::string question;
-  ReportErrors(events_, [&] { question = AutoDeleteQuestion(app_); });
-  if (question.empty() || !events_.Confirm(question)) return;
+  RemovalPlan plan;
+  ReportErrors(events_, [&] {
+    question = AutoDeleteQuestion(app_);
+    plan = PlanAutoDeletePairs(app_);
+  });
+  if (question.empty() || !events_.ReviewRemovals(question, plan)) return;
   std::string summary;
   const Removing removing(*this);
   ReportErrors(events_, [&] {
-    const AutoDeleteResult result = AutoDeletePairs(app_);
+    const AutoDeleteResult result = AutoDeleteAsPlanned(app_, plan);
     summary = result.summary;
     if (!result.failures.empty()) events_.ReportError(RemovalFailuresText(result.failures));
   });
@@ -93,12 +98,17 @@ void ResultsPage::KeepBestClick() {
   const std::vector<int> groups = group_view_->SelectedGroups();
   if (groups.empty()) return;
   std::string question;
-  ReportErrors(events_, [&] { question = KeepBestQuestion(app_, groups, GroupView::kFolding); });
-  if (question.empty() || !events_.Confirm(question)) return;
+  RemovalPlan plan;
+  ReportErrors(events_, [&] {
+    question = KeepBestQuestion(app_, groups, GroupView::kFolding);
+    plan = PlanKeepBest(app_, groups, GroupView::kFolding);
+  });
+  if (question.empty() || !events_.ReviewRemovals(question, plan)) return;
   const Removing removing(*this);
   ReportErrors(events_, [&] {
-    const GroupRemovalResult result = RemoveAllButBest(app_, groups, GroupView::kFolding);
-    if (!result.failures.empty()) events_.ReportError(RemovalFailuresText(result.failures));
+    const std::vector<std::string> failures =
+        KeepBestAsPlanned(app_, groups, plan, GroupView::kFolding);
+    if (!failures.empty()) events_.ReportError(RemovalFailuresText(failures));
   });
   regroup_->stop();
   group_view_->Rebuild();

@@ -224,6 +224,10 @@ bool WindowEvents::Confirm(const std::string& message) {
   return services_.Confirm(window_, ToQt(message));
 }
 
+bool WindowEvents::ReviewRemovals(const std::string& question, RemovalPlan& plan) {
+  return services_.ReviewRemovals(window_, ToQt(question), plan);
+}
+
 std::optional<std::string> WindowEvents::BrowseFolder(const std::string& title) {
   const std::optional<QString> folder = services_.BrowseFolder(window_, ToQt(title));
   if (!folder) return std::nullopt;

@@ -15,6 +15,7 @@
 
 #include "app/status_texts.h"
 #include "core/run_observer.h"
+#include "results/removal_plan.h"
 #include "window/controls.h"
 
 class QTabWidget;
@@ -58,6 +59,8 @@ class WindowEvents : public RunObserver {
   // An error that escaped a command: shown with its text, then the program goes on.
   void ReportError(const std::string& text);
   bool Confirm(const std::string& message);  // true only for Yes
+  // A removal's confirmation with its plan, which the user may narrow (DesktopServices).
+  bool ReviewRemovals(const std::string& question, RemovalPlan& plan);
   std::optional<std::string> BrowseFolder(const std::string& title);
   std::optional<std::string> OpenFileBox(const std::string& filter,
                                          const std::string& initial_folder);

@@ -187,3 +187,33 @@ TEST(RemovalJournal, AReplacementLineWithoutItsFieldsIsDamaged) {
 
 }  // namespace
 }  // namespace duovex
+
+namespace duovex {
+namespace {
+
+TEST(RemovalJournal, DecidedLinesNameTheRuleAndLeaveTheRestAsBefore) {
+  test::TempFolder folder;
+  const std::string journal = folder.path() + kRemovalJournalName;
+  const RemovalRecord removed = Removal(3, "/p/copy\tof.jpg", "/g/copy\tof.jpg");
+  AppendPendingRemoval(journal, removed);
+  const DecisionRecord decided{.action = 3,
+                               .time = removed.time,
+                               .original = removed.original,
+                               .rule = "kept: preferred folder 1 of 2"};
+  AppendDecision(journal, decided);
+  AppendRemoval(journal, removed);
+  // A decided line cut short is damaged like any other.
+  std::string damaged = DecisionLine(decided);
+  damaged.back() = damaged.back() == '0' ? '1' : '0';
+  Append(journal, damaged + "\n");
+
+  const JournalContent content = ReadRemovalJournal(journal);
+  EXPECT_EQ(content.decisions, std::vector<DecisionRecord>{decided});
+  EXPECT_EQ(content.removals, std::vector<RemovalRecord>{removed});
+  EXPECT_TRUE(content.unfinished.empty());
+  EXPECT_EQ(content.warnings.size(), 1u);
+  EXPECT_EQ(content.last_action, 3);
+}
+
+}  // namespace
+}  // namespace duovex

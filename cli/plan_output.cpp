@@ -1,0 +1,83 @@
+#include "cli/plan_output.h"
+
+#include "cli/json_writer.h"
+#include "cli/output_formats.h"
+#include "results/file_size_text.h"
+
+namespace duovex::cli {
+namespace {
+
+std::string FormatPlanLines(const RemovalPlan& plan) {
+  std::string out;
+  for (const PlannedRemoval& entry : plan.entries) {
+    out += entry.path + " (keeps " + entry.kept_path + "; " + entry.reason + ")\n";
+  }
+  const std::size_t count = plan.entries.size();
+  out += std::to_string(count) + (count == 1 ? " file, " : " files, ") +
+         FormatFileSize(plan.ChosenSize()) + ", " + plan.destination + "\n";
+  return out;
+}
+
+std::string FormatPlanTsv(const RemovalPlan& plan) {
+  std::string out;
+  for (const PlannedRemoval& entry : plan.entries) {
+    out += "remove\t" + TsvField(entry.path) + "\t" + TsvField(entry.kept_path) + "\t" +
+           TsvField(entry.reason) + "\t" + std::to_string(entry.size) + "\n";
+  }
+  out += "total\t" + std::to_string(plan.entries.size()) + "\t" +
+         std::to_string(plan.ChosenSize()) + "\t" + TsvField(plan.destination) + "\n";
+  return out;
+}
+
+std::string FormatPlanJson(const RemovalPlan& plan) {
+  std::string out = "{";
+  AppendJsonKey(out, "remove");
+  out += '[';
+  for (std::size_t k = 0; k < plan.entries.size(); ++k) {
+    const PlannedRemoval& entry = plan.entries[k];
+    if (k > 0) out += ',';
+    out += '{';
+    AppendJsonKey(out, "path");
+    AppendJsonString(out, entry.path);
+    out += ',';
+    AppendJsonKey(out, "kept");
+    AppendJsonString(out, entry.kept_path);
+    out += ',';
+    AppendJsonKey(out, "keeper_rule");
+    AppendJsonString(out, entry.reason);
+    out += ',';
+    AppendJsonKey(out, "size");
+    AppendJsonInteger(out, entry.size);
+    out += '}';
+  }
+  out += "],";
+  AppendJsonKey(out, "count");
+  AppendJsonInteger(out, static_cast<std::int64_t>(plan.entries.size()));
+  out += ',';
+  AppendJsonKey(out, "size");
+  AppendJsonInteger(out, plan.ChosenSize());
+  out += ',';
+  AppendJsonKey(out, "destination");
+  AppendJsonString(out, plan.destination);
+  out += ',';
+  AppendJsonKey(out, "protected_pairs");
+  AppendJsonInteger(out, plan.protected_pairs);
+  out += ',';
+  AppendJsonKey(out, "held_pairs");
+  AppendJsonInteger(out, plan.held_pairs);
+  out += "}\n";
+  return out;
+}
+
+}  // namespace
+
+std::string FormatPlan(OutputFormat format, const RemovalPlan& plan) {
+  switch (format) {
+    case OutputFormat::kTsv: return FormatPlanTsv(plan);
+    case OutputFormat::kJson: return FormatPlanJson(plan);
+    case OutputFormat::kLines: break;
+  }
+  return FormatPlanLines(plan);
+}
+
+}  // namespace duovex::cli

@@ -1,0 +1,17 @@
+#pragma once
+// What `scan --auto-delete --dry-run` prints: the removal plan, in the three output formats.
+
+#include <string>
+
+#include "cli/arguments.h"
+#include "results/removal_plan.h"
+
+namespace duovex::cli {
+
+// lines: one "PATH (keeps KEPT; kept: ...)" line per file, then the count, the size and where
+// the files would go. tsv: "remove PATH KEPT RULE SIZE" rows, then "total COUNT SIZE
+// DESTINATION". json: {"remove": [{"path", "kept", "keeper_rule", "size"}...], "count",
+// "size", "destination", "protected_pairs", "held_pairs"}.
+std::string FormatPlan(OutputFormat format, const RemovalPlan& plan);
+
+}  // namespace duovex::cli
