@@ -48,6 +48,11 @@ struct Settings {
   std::string SidecarExtensions = "xmp pp3 aae dop json";
   // With MoveSidecars: a RAW's same-stem JPEG (and a JPEG's same-stem RAW) goes too.
   bool SidecarTwins = false;
+  // Also collect and decode camera RAW files (dng, cr2, nef, ...). Written like ExtraFormats.
+  bool RawFormats = false;
+  // A RAW and its own JPEG (one shot, two files) may be removed as duplicates of each other;
+  // off, Auto Delete and Keep best leave both. Written like ExtraFormats.
+  bool RawJpegDuplicates = false;
 
   // Whether records are computed with border cutting.
   bool CutsBorders() const { return CutFields || TolerantMatching; }

@@ -166,6 +166,8 @@ std::optional<std::string> SettingsStore::LoadSettings(Settings& s) const {
   s.MoveSidecars = ReadBool(ini, sec, "MoveSidecars", defaults.MoveSidecars);
   s.SidecarExtensions = ReadText(ini, sec, "SidecarExtensions", defaults.SidecarExtensions);
   s.SidecarTwins = ReadBool(ini, sec, "SidecarTwins", defaults.SidecarTwins);
+  s.RawFormats = ReadBool(ini, sec, "RawFormats", defaults.RawFormats);
+  s.RawJpegDuplicates = ReadBool(ini, sec, "RawJpegDuplicates", defaults.RawJpegDuplicates);
 
   if (!IsFolder(s.DefDir)) s.DefDir = exe_folder_;
   if (!IsFolder(s.Garbage)) {
@@ -217,6 +219,8 @@ void WriteSettingsTo(IniFile& ini, const Settings& s) {
   write_once_used("SidecarExtensions", s.SidecarExtensions != defaults.SidecarExtensions,
                   s.SidecarExtensions);
   write_once_used("SidecarTwins", s.SidecarTwins, BoolText(s.SidecarTwins));
+  write_once_used("RawFormats", s.RawFormats, BoolText(s.RawFormats));
+  write_once_used("RawJpegDuplicates", s.RawJpegDuplicates, BoolText(s.RawJpegDuplicates));
 }
 
 void SettingsStore::SaveSettings(const Settings& s) const {

@@ -134,6 +134,7 @@ Commit CommitFile(WorkingSets& sets, Database& database, const Settings& setting
 FingerprintOptions OptionsOf(const Settings& settings, PixelBudget* budget = nullptr) {
   return {.cut_fields = settings.CutsBorders(),
           .extra_formats = settings.ExtraFormats,
+          .raw_formats = settings.RawFormats,
           .pixel_budget = budget};
 }
 

@@ -77,7 +77,7 @@ std::optional<Refusal> Fingerprint(const std::string& path, const FingerprintOpt
     digests = {.content = content, .pixels = digested_rows.Finish()};
     return std::nullopt;
   }
-  LoadImageAsBitmap(path, bitmap, options.extra_formats, limits);
+  LoadImageAsBitmap(path, bitmap, options.extra_formats, limits, options.raw_formats);
   if (bitmap.Width() == 0 || bitmap.Height() == 0) {
     return Refusal{RefusalKind::kNotAnImage, NotAnImageText(path, options.extra_formats)};
   }

@@ -9,6 +9,7 @@
 #include "image/image_kind.h"
 #include "image/jpeg_decoder.h"
 #include "image/jpeg_head.h"
+#include "image/raw_decoder.h"
 
 namespace duovex {
 
@@ -26,6 +27,7 @@ void CheckImageHead(ImageKind kind, std::span<const std::uint8_t> head, std::uin
     case ImageKind::kTiff:
     case ImageKind::kHeif:
     case ImageKind::kJxl:
+    case ImageKind::kRaw:
     case ImageKind::kNone: break;
   }
 }
@@ -52,9 +54,9 @@ bool LoadImageRows(const std::string& path, PixelRowSink& sink, bool extra_forma
 }
 
 void LoadImageAsBitmap(const std::string& path, Bitmap& bitmap, bool extra_formats,
-                       const ImageLimits& limits) {
+                       const ImageLimits& limits, bool raw_formats) {
   bitmap.Resize(0, 0);
-  const ImageKind kind = ImageKindOf(path, extra_formats);
+  const ImageKind kind = ImageKindOf(path, extra_formats, raw_formats);
   if (kind == ImageKind::kNone) return;
   const std::vector<std::uint8_t> data = ReadCheckedFile(path, kind, limits);
   switch (kind) {
@@ -67,6 +69,7 @@ void LoadImageAsBitmap(const std::string& path, Bitmap& bitmap, bool extra_forma
     case ImageKind::kTiff: DecodeTiff(data, path, bitmap, limits); break;
     case ImageKind::kHeif: DecodeHeif(data, path, bitmap, limits); break;
     case ImageKind::kJxl: DecodeJxl(data, path, bitmap, limits); break;
+    case ImageKind::kRaw: DecodeRaw(data, path, bitmap, limits); break;
     case ImageKind::kNone: break;
   }
 }

@@ -16,8 +16,9 @@ namespace duovex {
 // jpeg and ico (and, with `extra_formats`, png, webp, tif, tiff, heic, heif, avif and jxl)
 // leaves it empty. A file that cannot be read or decoded throws (IoError or FormatError); the
 // bitmap may then be partly sized. Every decoder checks the picture's size against `limits`.
+// With `raw_formats`, camera RAW files too (image/raw_decoder.h).
 void LoadImageAsBitmap(const std::string& path, Bitmap& bitmap, bool extra_formats = false,
-                       const ImageLimits& limits = {});
+                       const ImageLimits& limits = {}, bool raw_formats = false);
 
 // For a format whose decoder hands over rows (JPEG): reads and decodes the file as
 // LoadImageAsBitmap would, with the same checks and errors, passing the rows to `sink`, and

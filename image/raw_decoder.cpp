@@ -1,0 +1,166 @@
+#include "image/raw_decoder.h"
+
+#include <libraw.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "core/error.h"
+#include "image/pixel_budget.h"
+
+namespace duovex {
+namespace {
+
+// LibRaw's default handlers print to standard error; a scan's terminal is not theirs. What
+// went wrong reaches the caller through the return codes instead.
+void IgnoreDataError(void* /*data*/, const char* /*file*/, const int /*offset*/) {}
+void IgnoreMemoryError(void* /*data*/, const char* /*file*/, const char* /*where*/) {}
+
+// Sensor bytes a half-size development holds at its peak: the 16-bit samples, the image of
+// four 16-bit channels at a quarter of the samples, and the 8-bit result.
+constexpr std::int64_t kDevelopmentBytesPerSample = 5;
+
+class RawHandle {
+ public:
+  RawHandle() : data_(libraw_init(LIBRAW_OPIONS_NO_MEMERR_CALLBACK | LIBRAW_OPIONS_NO_DATAERR_CALLBACK)) {
+    if (data_ == nullptr) throw std::bad_alloc();
+    libraw_set_dataerror_handler(data_, IgnoreDataError, nullptr);
+    libraw_set_memerror_handler(data_, IgnoreMemoryError, nullptr);
+  }
+  ~RawHandle() { libraw_close(data_); }
+  RawHandle(const RawHandle&) = delete;
+  RawHandle& operator=(const RawHandle&) = delete;
+
+  libraw_data_t* get() const { return data_; }
+  libraw_data_t* operator->() const { return data_; }
+
+ private:
+  libraw_data_t* data_;
+};
+
+struct ProcessedImageFree {
+  void operator()(libraw_processed_image_t* image) const { libraw_dcraw_clear_mem(image); }
+};
+using ProcessedImage = std::unique_ptr<libraw_processed_image_t, ProcessedImageFree>;
+
+// Turns a LibRaw return code into our errors.
+void Require(int code, const std::string& name, const char* step) {
+  if (code == LIBRAW_SUCCESS) return;
+  if (code == LIBRAW_UNSUFFICIENT_MEMORY) throw std::bad_alloc();
+  if (code == LIBRAW_FILE_UNSUPPORTED) {
+    throw FormatError(name + ": not a RAW picture of a known camera or format");
+  }
+  throw FormatError(name + ": RAW picture cannot be read (" + step + ": " +
+                    libraw_strerror(code) + ")");
+}
+
+// Opens `data` (which LibRaw reads in place and never writes) and checks the sensor's size.
+void Open(RawHandle& raw, std::span<const std::uint8_t> data, const std::string& name,
+          const ImageLimits& limits) {
+  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-const-cast): the buffer is only read
+  Require(libraw_open_buffer(raw.get(), const_cast<std::uint8_t*>(data.data()), data.size()), name,
+          "header");
+  ImageLimits unreserved = limits;
+  unreserved.reservation = nullptr;
+  CheckImageSize(raw->sizes.raw_width, raw->sizes.raw_height, unreserved, name);
+}
+
+// Unpacks the preview LibRaw found (the largest of the file) when the headers give it at least
+// kMinRawPreviewSide pixels on its long side, and says whether it is there as a JPEG stream. Its
+// format is known only once unpacked; one that cannot be unpacked leaves the development.
+bool UnpackLargePreview(RawHandle& raw) {
+  const libraw_thumbnail_t& thumb = raw->thumbnail;
+  if (thumb.tlength == 0 || std::max(thumb.twidth, thumb.theight) < kMinRawPreviewSide) {
+    return false;
+  }
+  const int code = libraw_unpack_thumb(raw.get());
+  if (code == LIBRAW_UNSUFFICIENT_MEMORY) throw std::bad_alloc();
+  return code == LIBRAW_SUCCESS && thumb.tformat == LIBRAW_THUMBNAIL_JPEG &&
+         thumb.thumb != nullptr && thumb.tlength > 0;
+}
+
+std::string Camera(const RawHandle& raw) {
+  const std::string make(raw->idata.make, strnlen(raw->idata.make, sizeof raw->idata.make));
+  const std::string model(raw->idata.model, strnlen(raw->idata.model, sizeof raw->idata.model));
+  return make.empty() ? model : model.empty() ? make : make + " " + model;
+}
+
+void DecodePreview(const RawHandle& raw, const std::string& name, Bitmap& bitmap,
+                   const ImageLimits& limits, const JpegScaleChooser& choose_scale) {
+  const libraw_thumbnail_t& thumb = raw->thumbnail;
+  const std::span<const std::uint8_t> jpeg(reinterpret_cast<const std::uint8_t*>(thumb.thumb),
+                                           thumb.tlength);
+  DecodeJpeg(jpeg, name, bitmap, limits, choose_scale);
+}
+
+void Develop(RawHandle& raw, const std::string& name, Bitmap& bitmap, const ImageLimits& limits) {
+  const std::int64_t samples = std::int64_t{raw->sizes.raw_width} * raw->sizes.raw_height;
+  if (limits.reservation != nullptr) {
+    limits.reservation->Reserve(samples * kDevelopmentBytesPerSample);
+  }
+  libraw_output_params_t& params = raw->params;
+  params.half_size = 1;
+  params.use_camera_wb = 1;
+  params.output_color = 1;  // sRGB
+  params.output_bps = 8;
+  params.user_flip = 0;  // as stored, like the preview and every other format
+  Require(libraw_unpack(raw.get()), name, "sensor data");
+  Require(libraw_dcraw_process(raw.get()), name, "development");
+  int code = LIBRAW_SUCCESS;
+  const ProcessedImage image(libraw_dcraw_make_mem_image(raw.get(), &code));
+  Require(code, name, "development");
+  if (!image || image->type != LIBRAW_IMAGE_BITMAP || image->colors != 3 || image->bits != 8) {
+    throw FormatError(name + ": RAW picture's development gave no 8-bit colour picture");
+  }
+  const int width = image->width;
+  const int height = image->height;
+  ImageLimits unreserved = limits;
+  unreserved.reservation = nullptr;
+  CheckImageSize(width, height, unreserved, name);
+  if (image->data_size < static_cast<unsigned>(width) * static_cast<unsigned>(height) * 3U) {
+    throw FormatError(name + ": RAW picture's development is cut short");
+  }
+  bitmap.Resize(width, height);
+  const std::uint8_t* source = image->data;
+  for (int y = 0; y < height; ++y) {
+    std::uint8_t* row = bitmap.Row(y);
+    for (int x = 0; x < width; ++x, source += 3, row += 3) {
+      row[0] = source[2];
+      row[1] = source[1];
+      row[2] = source[0];
+    }
+  }
+}
+
+}  // namespace
+
+const char* RawSourceName(RawSource source) {
+  return source == RawSource::kEmbeddedPreview ? "embedded preview" : "half-size development";
+}
+
+RawFacts InspectRaw(std::span<const std::uint8_t> data, const std::string& name,
+                    const ImageLimits& limits) {
+  RawHandle raw;
+  Open(raw, data, name, limits);
+  const bool preview = UnpackLargePreview(raw);
+  return {.source = preview ? RawSource::kEmbeddedPreview : RawSource::kHalfSizeDevelopment,
+          .sensor_width = raw->sizes.raw_width,
+          .sensor_height = raw->sizes.raw_height,
+          .camera = Camera(raw),
+          .capture_time = static_cast<std::int64_t>(raw->other.timestamp)};
+}
+
+void DecodeRaw(std::span<const std::uint8_t> data, const std::string& name, Bitmap& bitmap,
+               const ImageLimits& limits, const JpegScaleChooser& choose_scale) {
+  RawHandle raw;
+  Open(raw, data, name, limits);
+  if (UnpackLargePreview(raw)) {
+    DecodePreview(raw, name, bitmap, limits, choose_scale);
+  } else {
+    Develop(raw, name, bitmap, limits);
+  }
+}
+
+}  // namespace duovex
