@@ -14,8 +14,11 @@ namespace duovex {
 namespace {
 
 // LibRaw's default handlers print to standard error; a scan's terminal is not theirs. What
-// went wrong reaches the caller through the return codes instead.
-void IgnoreDataError(void* /*data*/, const char* /*file*/, const int /*offset*/) {}
+// went wrong reaches the caller through the return codes, and a read past the end or damaged
+// samples (which LibRaw reads as zeros and goes on) through the flag this handler sets.
+void NoteDataError(void* data, const char* /*file*/, const int /*offset*/) {
+  *static_cast<bool*>(data) = true;
+}
 void IgnoreMemoryError(void* /*data*/, const char* /*file*/, const char* /*where*/) {}
 
 // Sensor bytes a half-size development holds at its peak: the 16-bit samples, the image of
@@ -24,9 +27,10 @@ constexpr std::int64_t kDevelopmentBytesPerSample = 5;
 
 class RawHandle {
  public:
-  RawHandle() : data_(libraw_init(LIBRAW_OPIONS_NO_MEMERR_CALLBACK | LIBRAW_OPIONS_NO_DATAERR_CALLBACK)) {
+  RawHandle()
+      : data_(libraw_init(LIBRAW_OPIONS_NO_MEMERR_CALLBACK | LIBRAW_OPIONS_NO_DATAERR_CALLBACK)) {
     if (data_ == nullptr) throw std::bad_alloc();
-    libraw_set_dataerror_handler(data_, IgnoreDataError, nullptr);
+    libraw_set_dataerror_handler(data_, NoteDataError, &data_error_);
     libraw_set_memerror_handler(data_, IgnoreMemoryError, nullptr);
   }
   ~RawHandle() { libraw_close(data_); }
@@ -35,9 +39,19 @@ class RawHandle {
 
   libraw_data_t* get() const { return data_; }
   libraw_data_t* operator->() const { return data_; }
+  // Whether LibRaw met data it could not read since the file was opened.
+  bool data_error() const { return data_error_; }
+  // Where the preview starts in the file. LibRaw reads it without checking that the file holds
+  // all of it, and leaves what lies past the end unwritten.
+  std::int64_t preview_offset() const {
+    return static_cast<LibRaw*>(data_->parent_class)
+        ->get_internal_data_pointer()
+        ->internal_data.toffset;
+  }
 
  private:
   libraw_data_t* data_;
+  bool data_error_ = false;
 };
 
 struct ProcessedImageFree {
@@ -52,8 +66,11 @@ void Require(int code, const std::string& name, const char* step) {
   if (code == LIBRAW_FILE_UNSUPPORTED) {
     throw FormatError(name + ": not a RAW picture of a known camera or format");
   }
-  throw FormatError(name + ": RAW picture cannot be read (" + step + ": " +
-                    libraw_strerror(code) + ")");
+  if (code == LIBRAW_IO_ERROR) {
+    throw FormatError(name + ": RAW picture is cut short or damaged (" + step + ")");
+  }
+  throw FormatError(name + ": RAW picture cannot be read (" + step + ": " + libraw_strerror(code) +
+                    ")");
 }
 
 // Opens `data` (which LibRaw reads in place and never writes) and checks the sensor's size.
@@ -70,10 +87,15 @@ void Open(RawHandle& raw, std::span<const std::uint8_t> data, const std::string&
 // Unpacks the preview LibRaw found (the largest of the file) when the headers give it at least
 // kMinRawPreviewSide pixels on its long side, and says whether it is there as a JPEG stream. Its
 // format is known only once unpacked; one that cannot be unpacked leaves the development.
-bool UnpackLargePreview(RawHandle& raw) {
+bool UnpackLargePreview(RawHandle& raw, std::span<const std::uint8_t> data,
+                        const std::string& name) {
   const libraw_thumbnail_t& thumb = raw->thumbnail;
   if (thumb.tlength == 0 || std::max(thumb.twidth, thumb.theight) < kMinRawPreviewSide) {
     return false;
+  }
+  const std::int64_t offset = raw.preview_offset();
+  if (offset < 0 || offset + std::int64_t{thumb.tlength} > static_cast<std::int64_t>(data.size())) {
+    throw FormatError(name + ": RAW picture is cut short or damaged (preview)");
   }
   const int code = libraw_unpack_thumb(raw.get());
   if (code == LIBRAW_UNSUFFICIENT_MEMORY) throw std::bad_alloc();
@@ -107,6 +129,8 @@ void Develop(RawHandle& raw, const std::string& name, Bitmap& bitmap, const Imag
   params.output_bps = 8;
   params.user_flip = 0;  // as stored, like the preview and every other format
   Require(libraw_unpack(raw.get()), name, "sensor data");
+  if (raw.data_error())
+    throw FormatError(name + ": RAW picture's sensor data is cut short or damaged");
   Require(libraw_dcraw_process(raw.get()), name, "development");
   int code = LIBRAW_SUCCESS;
   const ProcessedImage image(libraw_dcraw_make_mem_image(raw.get(), &code));
@@ -144,7 +168,7 @@ RawFacts InspectRaw(std::span<const std::uint8_t> data, const std::string& name,
                     const ImageLimits& limits) {
   RawHandle raw;
   Open(raw, data, name, limits);
-  const bool preview = UnpackLargePreview(raw);
+  const bool preview = UnpackLargePreview(raw, data, name);
   return {.source = preview ? RawSource::kEmbeddedPreview : RawSource::kHalfSizeDevelopment,
           .sensor_width = raw->sizes.raw_width,
           .sensor_height = raw->sizes.raw_height,
@@ -156,7 +180,7 @@ void DecodeRaw(std::span<const std::uint8_t> data, const std::string& name, Bitm
                const ImageLimits& limits, const JpegScaleChooser& choose_scale) {
   RawHandle raw;
   Open(raw, data, name, limits);
-  if (UnpackLargePreview(raw)) {
+  if (UnpackLargePreview(raw, data, name)) {
     DecodePreview(raw, name, bitmap, limits, choose_scale);
   } else {
     Develop(raw, name, bitmap, limits);

@@ -25,7 +25,7 @@ struct RawFacts {
   RawSource source = RawSource::kHalfSizeDevelopment;
   int sensor_width = 0;
   int sensor_height = 0;
-  std::string camera;  // make and model as the file names them
+  std::string camera;             // make and model as the file names them
   std::int64_t capture_time = 0;  // seconds as the file states them; 0: not stated
 };
 
