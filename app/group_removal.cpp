@@ -8,6 +8,7 @@
 #include "app/safe_removal.h"
 #include "results/deletion.h"
 #include "results/result_rows_view.h"
+#include "results/verdict.h"
 
 namespace duovex {
 namespace {
@@ -52,6 +53,18 @@ GroupPlan PlanGroup(const ResultGroup& group, const WorkingSets& sets,
     }
   }
   if (plan.kept.empty()) plan.kept.push_back(group.files.front());
+  // A RAW and its own JPEG are one shot: the twin of a kept file stays with it.
+  if (action.KeepsRawJpegPairs()) {
+    for (std::size_t i = 0; i < plan.kept.size(); ++i) {
+      const std::string& kept = sets.files[static_cast<std::size_t>(plan.kept[i])].path;
+      for (std::int32_t file : group.files) {
+        if (std::find(plan.kept.begin(), plan.kept.end(), file) == plan.kept.end() &&
+            IsRawJpegPair(kept, sets.files[static_cast<std::size_t>(file)].path)) {
+          plan.kept.push_back(file);
+        }
+      }
+    }
+  }
 
   // Distances in pairs from the kept files, breadth first over the group's rows.
   std::map<std::int32_t, std::vector<std::int32_t>> neighbours;

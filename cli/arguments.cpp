@@ -159,10 +159,10 @@ constexpr OptionSpec kOptions[] = {
      [](CommandLine& l, std::string_view, std::string_view v) { l.format = ParseFormat(v); }},
     {"--only", "KINDS", kOnRating,
      "print (and --auto-delete) only the pairs of these verdicts, separated by commas: "
-     "identical, same-picture, transformed, similar, same-size-only (default: every pair)",
+     "identical, same-picture, transformed, similar, same-size-only, same-shot (default: every pair)",
      [](CommandLine& l, std::string_view n, std::string_view v) {
        l.only = ParseList(n, v, IsVerdictKey,
-                          "identical, same-picture, transformed, similar or same-size-only");
+                          "identical, same-picture, transformed, similar, same-size-only or same-shot");
      }},
     {"--columns", "COLUMNS", kOnRating,
      "with --format tsv, these columns after the four of the plain table, separated by commas: "
