@@ -157,7 +157,8 @@ TEST_F(RawFormatsCommandTest, AutoDeleteKeepsTheRawAndItsJpegUnlessAsked) {
     args.insert(args.end(), c.flags.begin(), c.flags.end());
     const CliResult result = RunCli(args);
     ASSERT_EQ(result.exit_code, 0) << result.err;
-    const bool both = fs::exists(pictures + "/IMG_0002.dng") && fs::exists(pictures + "/IMG_0002.jpg");
+    const bool both =
+        fs::exists(pictures + "/IMG_0002.dng") && fs::exists(pictures + "/IMG_0002.jpg");
     EXPECT_EQ(both, c.both_stay) << result.out << result.err;
   }
 }
