@@ -60,11 +60,10 @@ TEST(RawFingerprint, ThePreviewFingerprintsAsTheCamerasJpeg) {
   TempFolder folder;
   const Bitmap picture = Gradient(1300, 900);
   const std::string jpeg = EncodeJpeg(picture, {.quality = 95});
-  const std::string raw = folder.Write(
-      "shot.dng", MakeDng({.picture = picture,
-                           .preview = jpeg,
-                           .preview_width = picture.Width(),
-                           .preview_height = picture.Height()}));
+  const std::string raw = folder.Write("shot.dng", MakeDng({.picture = picture,
+                                                            .preview = jpeg,
+                                                            .preview_width = picture.Width(),
+                                                            .preview_height = picture.Height()}));
   const std::string camera_jpeg = folder.Write("shot.jpg", jpeg);
   for (const bool cut_fields : {false, true}) {
     SCOPED_TRACE(cut_fields ? "borders cut" : "whole picture");
