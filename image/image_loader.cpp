@@ -47,8 +47,10 @@ std::vector<std::uint8_t> ReadCheckedFile(const std::string& path, ImageKind kin
 }  // namespace
 
 bool LoadImageRows(const std::string& path, PixelRowSink& sink, bool extra_formats,
-                   const ImageLimits& limits) {
-  if (ImageKindOf(path, extra_formats) != ImageKind::kJpeg) return false;
+                   const ImageLimits& limits, bool raw_formats) {
+  const ImageKind kind = ImageKindOf(path, extra_formats, raw_formats);
+  if (kind == ImageKind::kRaw) return DecodeRawFileRows(path, sink, limits);
+  if (kind != ImageKind::kJpeg) return false;
   DecodeJpegRows(ReadCheckedFile(path, ImageKind::kJpeg, limits), path, sink, limits);
   return true;
 }
@@ -58,6 +60,8 @@ void LoadImageAsBitmap(const std::string& path, Bitmap& bitmap, bool extra_forma
   bitmap.Resize(0, 0);
   const ImageKind kind = ImageKindOf(path, extra_formats, raw_formats);
   if (kind == ImageKind::kNone) return;
+  // A RAW's sensor data, most of the file, is read only when the picture is developed from it.
+  if (kind == ImageKind::kRaw) return DecodeRawFile(path, bitmap, limits);
   const std::vector<std::uint8_t> data = ReadCheckedFile(path, kind, limits);
   switch (kind) {
     case ImageKind::kBmp: DecodeBmp(data, path, bitmap, limits); break;
@@ -69,7 +73,7 @@ void LoadImageAsBitmap(const std::string& path, Bitmap& bitmap, bool extra_forma
     case ImageKind::kTiff: DecodeTiff(data, path, bitmap, limits); break;
     case ImageKind::kHeif: DecodeHeif(data, path, bitmap, limits); break;
     case ImageKind::kJxl: DecodeJxl(data, path, bitmap, limits); break;
-    case ImageKind::kRaw: DecodeRaw(data, path, bitmap, limits); break;
+    case ImageKind::kRaw:
     case ImageKind::kNone: break;
   }
 }

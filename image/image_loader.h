@@ -20,11 +20,12 @@ namespace duovex {
 void LoadImageAsBitmap(const std::string& path, Bitmap& bitmap, bool extra_formats = false,
                        const ImageLimits& limits = {}, bool raw_formats = false);
 
-// For a format whose decoder hands over rows (JPEG): reads and decodes the file as
-// LoadImageAsBitmap would, with the same checks and errors, passing the rows to `sink`, and
-// returns true. Any other file is not read, and the answer is false.
+// For a format whose decoder hands over rows (JPEG, and with `raw_formats` a RAW whose picture
+// is its JPEG preview): reads and decodes the file as LoadImageAsBitmap would, with the same
+// checks and errors, passing the rows to `sink`, and returns true. Any other file is not
+// decoded (a RAW to develop has been opened), and the answer is false.
 bool LoadImageRows(const std::string& path, PixelRowSink& sink, bool extra_formats,
-                   const ImageLimits& limits);
+                   const ImageLimits& limits, bool raw_formats = false);
 
 // The head check of ReadImageFile for a file of `kind`: the format's own header checks
 // against the file's size. Throws FormatError naming `name`.

@@ -24,7 +24,7 @@ namespace {
 PictureSize LoadRawPreview(const std::string& path, int box_width, int box_height, Bitmap& bitmap) {
   bitmap = Bitmap();
   PictureSize full;
-  DecodeRaw(ReadImageFile(path), path, bitmap, {}, [&](int width, int height) {
+  DecodeRawFile(path, bitmap, {}, [&](int width, int height) {
     full = {width, height};
     return ChoosePreviewScale(width, height, box_width, box_height);
   });

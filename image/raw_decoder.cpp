@@ -7,7 +7,9 @@
 #include <memory>
 #include <new>
 
+#include "core/content_digest.h"
 #include "core/error.h"
+#include "core/regular_file.h"
 #include "image/pixel_budget.h"
 
 namespace duovex {
@@ -74,27 +76,35 @@ void Require(int code, const std::string& name, const char* step) {
 }
 
 // Opens `data` (which LibRaw reads in place and never writes) and checks the sensor's size.
-void Open(RawHandle& raw, std::span<const std::uint8_t> data, const std::string& name,
-          const ImageLimits& limits) {
-  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-const-cast): the buffer is only read
-  Require(libraw_open_buffer(raw.get(), const_cast<std::uint8_t*>(data.data()), data.size()), name,
-          "header");
+void CheckSensorSize(const RawHandle& raw, const std::string& name, const ImageLimits& limits) {
   ImageLimits unreserved = limits;
   unreserved.reservation = nullptr;
   CheckImageSize(raw->sizes.raw_width, raw->sizes.raw_height, unreserved, name);
 }
 
-// Unpacks the preview LibRaw found (the largest of the file) when the headers give it at least
-// kMinRawPreviewSide pixels on its long side, and says whether it is there as a JPEG stream. Its
-// format is known only once unpacked; one that cannot be unpacked leaves the development.
-bool UnpackLargePreview(RawHandle& raw, std::span<const std::uint8_t> data,
-                        const std::string& name) {
+void Open(RawHandle& raw, std::span<const std::uint8_t> data, const std::string& name,
+          const ImageLimits& limits) {
+  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-const-cast): the buffer is only read
+  Require(libraw_open_buffer(raw.get(), const_cast<std::uint8_t*>(data.data()), data.size()), name,
+          "header");
+  CheckSensorSize(raw, name, limits);
+}
+
+// Opens the file `file` holds open through its descriptor, so LibRaw reads only the headers and
+// the picture it is asked for (a RAW's sensor data is most of it) from the very file checked.
+void Open(RawHandle& raw, const RegularFile& file, const ImageLimits& limits) {
+  const std::string through = "/proc/self/fd/" + std::to_string(file.descriptor());
+  Require(libraw_open_file(raw.get(), through.c_str()), file.path(), "header");
+  CheckSensorSize(raw, file.path(), limits);
+}
+
+bool UnpackLargePreview(RawHandle& raw, std::int64_t file_size, const std::string& name) {
   const libraw_thumbnail_t& thumb = raw->thumbnail;
   if (thumb.tlength == 0 || std::max(thumb.twidth, thumb.theight) < kMinRawPreviewSide) {
     return false;
   }
   const std::int64_t offset = raw.preview_offset();
-  if (offset < 0 || offset + std::int64_t{thumb.tlength} > static_cast<std::int64_t>(data.size())) {
+  if (offset < 0 || offset + std::int64_t{thumb.tlength} > file_size) {
     throw FormatError(name + ": RAW picture is cut short or damaged (preview)");
   }
   const int code = libraw_unpack_thumb(raw.get());
@@ -103,18 +113,15 @@ bool UnpackLargePreview(RawHandle& raw, std::span<const std::uint8_t> data,
          thumb.thumb != nullptr && thumb.tlength > 0;
 }
 
+std::span<const std::uint8_t> PreviewBytes(const RawHandle& raw) {
+  const libraw_thumbnail_t& thumb = raw->thumbnail;
+  return {reinterpret_cast<const std::uint8_t*>(thumb.thumb), thumb.tlength};
+}
+
 std::string Camera(const RawHandle& raw) {
   const std::string make(raw->idata.make, strnlen(raw->idata.make, sizeof raw->idata.make));
   const std::string model(raw->idata.model, strnlen(raw->idata.model, sizeof raw->idata.model));
   return make.empty() ? model : model.empty() ? make : make + " " + model;
-}
-
-void DecodePreview(const RawHandle& raw, const std::string& name, Bitmap& bitmap,
-                   const ImageLimits& limits, const JpegScaleChooser& choose_scale) {
-  const libraw_thumbnail_t& thumb = raw->thumbnail;
-  const std::span<const std::uint8_t> jpeg(reinterpret_cast<const std::uint8_t*>(thumb.thumb),
-                                           thumb.tlength);
-  DecodeJpeg(jpeg, name, bitmap, limits, choose_scale);
 }
 
 void Develop(RawHandle& raw, const std::string& name, Bitmap& bitmap, const ImageLimits& limits) {
@@ -168,7 +175,7 @@ RawFacts InspectRaw(std::span<const std::uint8_t> data, const std::string& name,
                     const ImageLimits& limits) {
   RawHandle raw;
   Open(raw, data, name, limits);
-  const bool preview = UnpackLargePreview(raw, data, name);
+  const bool preview = UnpackLargePreview(raw, static_cast<std::int64_t>(data.size()), name);
   return {.source = preview ? RawSource::kEmbeddedPreview : RawSource::kHalfSizeDevelopment,
           .sensor_width = raw->sizes.raw_width,
           .sensor_height = raw->sizes.raw_height,
@@ -180,11 +187,52 @@ void DecodeRaw(std::span<const std::uint8_t> data, const std::string& name, Bitm
                const ImageLimits& limits, const JpegScaleChooser& choose_scale) {
   RawHandle raw;
   Open(raw, data, name, limits);
-  if (UnpackLargePreview(raw, data, name)) {
-    DecodePreview(raw, name, bitmap, limits, choose_scale);
+  if (UnpackLargePreview(raw, static_cast<std::int64_t>(data.size()), name)) {
+    DecodeJpeg(PreviewBytes(raw), name, bitmap, limits, choose_scale);
   } else {
     Develop(raw, name, bitmap, limits);
   }
+}
+
+namespace {
+
+// Checks the file, takes its digest when asked, and opens it for LibRaw.
+void OpenFile(RegularFile& file, RawHandle& raw, const ImageLimits& limits) {
+  if (file.size() == 0) throw FormatError(file.path() + ": empty file");
+  if (limits.content_digest != nullptr) {
+    // The digest of every byte, in pieces through one small buffer: the decoding itself reads
+    // far less of the file. LibRaw's own open of the descriptor starts at the beginning.
+    DigestStream digest;
+    std::vector<std::uint8_t> piece(std::size_t{1} << 20);
+    while (const std::size_t got = file.ReadSome(piece.data(), piece.size())) {
+      digest.Update(piece.data(), got);
+    }
+    *limits.content_digest = digest.Finish();
+  }
+  Open(raw, file, limits);
+}
+
+}  // namespace
+
+void DecodeRawFile(const std::string& path, Bitmap& bitmap, const ImageLimits& limits,
+                   const JpegScaleChooser& choose_scale) {
+  RegularFile file(path);
+  RawHandle raw;
+  OpenFile(file, raw, limits);
+  if (UnpackLargePreview(raw, file.size(), path)) {
+    DecodeJpeg(PreviewBytes(raw), path, bitmap, limits, choose_scale);
+  } else {
+    Develop(raw, path, bitmap, limits);
+  }
+}
+
+bool DecodeRawFileRows(const std::string& path, PixelRowSink& sink, const ImageLimits& limits) {
+  RegularFile file(path);
+  RawHandle raw;
+  OpenFile(file, raw, limits);
+  if (!UnpackLargePreview(raw, file.size(), path)) return false;
+  DecodeJpegRows(PreviewBytes(raw), path, sink, limits);
+  return true;
 }
 
 }  // namespace duovex

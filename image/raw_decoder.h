@@ -14,6 +14,7 @@
 #include "core/bitmap.h"
 #include "image/image_limits.h"
 #include "image/jpeg_decoder.h"
+#include "image/pixel_row_sink.h"
 
 namespace duovex {
 
@@ -44,5 +45,16 @@ RawFacts InspectRaw(std::span<const std::uint8_t> data, const std::string& name,
 // Throws FormatError naming `name`, std::bad_alloc when LibRaw runs out of memory.
 void DecodeRaw(std::span<const std::uint8_t> data, const std::string& name, Bitmap& bitmap,
                const ImageLimits& limits = {}, const JpegScaleChooser& choose_scale = {});
+
+// The same for the file at `path`, read as far as the picture needs: the headers and the preview,
+// or the sensor data for a development. With `limits.content_digest` every byte is read once
+// more for the digest, in small pieces. Throws IoError when the file cannot be opened or read.
+void DecodeRawFile(const std::string& path, Bitmap& bitmap, const ImageLimits& limits = {},
+                   const JpegScaleChooser& choose_scale = {});
+
+// For a RAW file whose picture is its preview: reads and decodes it as DecodeRawFile would,
+// with the same checks and errors, passing the preview's rows to `sink`, and returns true.
+// For a file that would be developed it returns false, having decoded nothing.
+bool DecodeRawFileRows(const std::string& path, PixelRowSink& sink, const ImageLimits& limits);
 
 }  // namespace duovex
