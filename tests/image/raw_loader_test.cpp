@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 #include "image/fingerprint_file.h"
 #include "image/image_kind.h"
 #include "image/image_loader.h"
@@ -12,6 +10,7 @@
 #include "tests/image/decoder_test_support.h"
 #include "tests/image/fixtures/image_fixtures.h"
 #include "tests/image/fixtures/raw_fixtures.h"
+#include "tests/image/record_bytes.h"
 #include "tests/support/temp_folder.h"
 
 namespace duovex::test {
@@ -76,7 +75,7 @@ TEST(RawFingerprint, ThePreviewFingerprintsAsTheCamerasJpeg) {
     FingerprintRecord b = from_jpeg.record();
     EXPECT_NE(a.FileSize, b.FileSize);
     a.FileSize = b.FileSize = 0;
-    EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0);
+    EXPECT_EQ(RecordBytes(a), RecordBytes(b));
     EXPECT_EQ(from_raw.digests().pixels, from_jpeg.digests().pixels);
     EXPECT_NE(from_raw.digests().content, from_jpeg.digests().content);
   }
