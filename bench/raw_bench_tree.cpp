@@ -28,7 +28,9 @@ Bitmap PhotoLike(int width, int height, std::uint32_t seed) {
     for (int x = 0; x < width; ++x, row += 3) {
       state = state * 1664525U + 1013904223U;
       const int noise = static_cast<int>(state >> 28) - 8;
-      const auto clamp = [](int v) { return static_cast<std::uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v); };
+      const auto clamp = [](int v) {
+        return static_cast<std::uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v);
+      };
       row[0] = clamp(x * 200 / width + 30 + noise);
       row[1] = clamp(y * 180 / height + 40 + noise + static_cast<int>(seed % 40));
       row[2] = clamp((x + y) * 150 / (width + height) + 60 + noise);
@@ -55,9 +57,21 @@ int main(int argc, char** argv) {
   const std::string raw_folder = argv[1];
   const std::string jpeg_folder = argv[2];
   const Kind kinds[] = {
-      {.count = 3, .sensor_width = 6000, .sensor_height = 4000, .preview_width = 6000, .preview_height = 4000},
-      {.count = 8, .sensor_width = 4000, .sensor_height = 3000, .preview_width = 1620, .preview_height = 1080},
-      {.count = 16, .sensor_width = 3000, .sensor_height = 2000, .preview_width = 3000, .preview_height = 2000},
+      {.count = 3,
+       .sensor_width = 6000,
+       .sensor_height = 4000,
+       .preview_width = 6000,
+       .preview_height = 4000},
+      {.count = 8,
+       .sensor_width = 4000,
+       .sensor_height = 3000,
+       .preview_width = 1620,
+       .preview_height = 1080},
+      {.count = 16,
+       .sensor_width = 3000,
+       .sensor_height = 2000,
+       .preview_width = 3000,
+       .preview_height = 2000},
   };
   std::uint32_t seed = 1;
   for (const Kind& kind : kinds) {
@@ -66,7 +80,8 @@ int main(int argc, char** argv) {
     const Bitmap sensor = PhotoLike(kind.sensor_width, kind.sensor_height, 0);
     for (int i = 0; i < kind.count; ++i, ++seed) {
       const Bitmap preview = PhotoLike(kind.preview_width, kind.preview_height, seed);
-      const std::string jpeg = duovex::test::EncodeJpeg(preview, {.quality = 88 + static_cast<int>(seed % 8)});
+      const std::string jpeg =
+          duovex::test::EncodeJpeg(preview, {.quality = 88 + static_cast<int>(seed % 8)});
       const std::string name = "shot" + std::to_string(seed);
       std::ofstream(jpeg_folder + "/" + name + ".jpg", std::ios::binary) << jpeg;
       std::ofstream(raw_folder + "/" + name + ".dng", std::ios::binary)
