@@ -10,6 +10,7 @@
 
 #include "tests/cli/cli_process.h"
 #include "tests/cli/json_reader.h"
+#include "tests/cli/pair_names.h"
 #include "tests/cli/test_images.h"
 #include "tests/image/fixtures/image_fixtures.h"
 #include "tests/image/fixtures/raw_fixtures.h"
@@ -19,15 +20,6 @@ namespace duovex::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string NameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
-
-std::string PairName(const JsonValue& pair) {
-  std::string a = NameOf(pair["first"]["path"].String());
-  std::string b = NameOf(pair["second"]["path"].String());
-  if (b < a) std::swap(a, b);
-  return a + " and " + b;
-}
 
 class RawFormatsCommandTest : public ::testing::Test {
  protected:
@@ -56,10 +48,7 @@ class RawFormatsCommandTest : public ::testing::Test {
   }
 
   std::map<std::string, JsonValue> Pairs(const CliResult& result) const {
-    std::map<std::string, JsonValue> pairs;
-    const JsonValue json = ParseJson(result.out);
-    for (const JsonValue& pair : json["pairs"].Array()) pairs.emplace(PairName(pair), pair);
-    return pairs;
+    return PairsByName(result.out);
   }
 
   TempFolder folder;
