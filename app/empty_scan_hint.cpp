@@ -34,6 +34,13 @@ std::string EmptyScanHint(Application& app) {
              "XL pictures\" (Options).";
     }
   }
+  if (!app.settings.RawFormats) {
+    if (const std::size_t skipped = CountFiles(app, false, extra, true); skipped > 0) {
+      return FilesText(skipped) +
+             (skipped == 1 ? " skipped: its format needs" : " skipped: their formats need") +
+             " \"Also find camera RAW pictures\" (Options).";
+    }
+  }
   if (const std::size_t below = CountFiles(app, true, extra, app.settings.RawFormats); below > 0) {
     return "0 files: subfolders are not included; " + FilesText(below) +
            " in subfolders (tick a folder, or use With subfolders, to include them).";
