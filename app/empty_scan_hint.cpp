@@ -6,11 +6,13 @@ namespace duovex {
 namespace {
 
 // The files the walk of the scanned and new folders would find with these two choices.
-std::size_t CountFiles(Application& app, bool all_subfolders, bool extra_formats) {
+std::size_t CountFiles(Application& app, bool all_subfolders, bool extra_formats,
+                       bool raw_formats = false) {
   CollectedFiles files;
   for (const FolderList* list : {&app.scanned, &app.fresh}) {
     for (const FolderEntry& entry : list->entries()) {
-      ScanFolder(app.status, files, entry.path, all_subfolders || entry.checked, 0, extra_formats);
+      ScanFolder(app.status, files, entry.path, all_subfolders || entry.checked, 0, extra_formats,
+                 raw_formats);
     }
   }
   return files.size();
@@ -32,7 +34,14 @@ std::string EmptyScanHint(Application& app) {
              "XL pictures\" (Options).";
     }
   }
-  if (const std::size_t below = CountFiles(app, true, extra); below > 0) {
+  if (!app.settings.RawFormats) {
+    if (const std::size_t skipped = CountFiles(app, false, extra, true); skipped > 0) {
+      return FilesText(skipped) +
+             (skipped == 1 ? " skipped: its format needs" : " skipped: their formats need") +
+             " \"Also find camera RAW pictures\" (Options).";
+    }
+  }
+  if (const std::size_t below = CountFiles(app, true, extra, app.settings.RawFormats); below > 0) {
     return "0 files: subfolders are not included; " + FilesText(below) +
            " in subfolders (tick a folder, or use With subfolders, to include them).";
   }

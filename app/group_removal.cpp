@@ -11,6 +11,7 @@
 #include "results/deletion.h"
 #include "results/removal_plan.h"
 #include "results/result_rows_view.h"
+#include "results/verdict.h"
 
 namespace duovex {
 namespace {
@@ -139,6 +140,18 @@ GroupPlan PlanGroup(const ResultGroup& group, const WorkingSets& sets, const Rem
     }
   }
   if (plan.kept.empty()) plan.kept.push_back(group.files.front());
+  // A RAW and its own JPEG are one shot: the twin of a kept file stays with it.
+  if (action.KeepsRawJpegPairs()) {
+    for (std::size_t i = 0; i < plan.kept.size(); ++i) {
+      const std::string& kept = sets.files[static_cast<std::size_t>(plan.kept[i])].path;
+      for (std::int32_t file : group.files) {
+        if (std::find(plan.kept.begin(), plan.kept.end(), file) == plan.kept.end() &&
+            IsRawJpegPair(kept, sets.files[static_cast<std::size_t>(file)].path)) {
+          plan.kept.push_back(file);
+        }
+      }
+    }
+  }
 
   // Distances in pairs from the kept files, breadth first over the group's rows, on the
   // files' places in the group (a group of a chain may hold millions of pairs).

@@ -15,7 +15,8 @@
 namespace duovex {
 
 // What a group keeps: its files under a protected folder when it has any (the protected copy
-// is the one to keep, whatever the rating says, as auto delete does), otherwise its best file.
+// is the one to keep, whatever the rating says, as auto delete does), otherwise its best file;
+// unless RawJpegDuplicates, with the same-shot twin (a RAW and its own JPEG) of each kept file.
 // The rest are its victims, ordered so each still has a pair in the list at its turn: the files
 // farthest (in pairs) from the kept ones first.
 struct GroupPlan {

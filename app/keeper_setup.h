@@ -8,8 +8,8 @@
 
 #include "app/application.h"
 #include "results/keeper_facts.h"
-#include "results/result_groups.h"
 #include "results/removal_plan.h"
+#include "results/result_groups.h"
 
 namespace duovex {
 

@@ -31,7 +31,8 @@ void RunPhases(Application& app) {
   WorkingSets& sets = app.sets;
 
   status.StartPhase(Phase::kFileList);
-  MakeFileList(status, sets, app.scanned, app.fresh, app.excluded, app.settings.ExtraFormats);
+  MakeFileList(status, sets, app.scanned, app.fresh, app.excluded, app.settings.ExtraFormats,
+               app.settings.RawFormats);
   app.last_run.files_found = static_cast<long long>(sets.files.size());
   status.FinishPhase(Phase::kFileList);
   status.ThrowIfCancelled();

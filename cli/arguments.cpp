@@ -125,6 +125,19 @@ constexpr OptionSpec kOptions[] = {
     {"--no-extra-formats", "", kOnScan | kOnFingerprint,
      "only bmp, gif, jpg, jpeg and ico pictures, whatever the settings file says",
      [](CommandLine& l, std::string_view, std::string_view) { l.settings.extra_formats = false; }},
+    {"--raw-formats", "", kOnScan | kOnFingerprint,
+     "also find camera RAW pictures (dng, cr2, cr3, nef, nrw, arw, srf, sr2, orf, rw2, raf, pef, "
+     "srw, x3f, 3fr, iiq, rwl)",
+     [](CommandLine& l, std::string_view, std::string_view) { l.settings.raw_formats = true; }},
+    {"--no-raw-formats", "", kOnScan | kOnFingerprint,
+     "no camera RAW pictures, whatever the settings file says",
+     [](CommandLine& l, std::string_view, std::string_view) { l.settings.raw_formats = false; }},
+    {"--raw-jpeg-duplicates", "", kOnScan,
+     "let --auto-delete remove a RAW's own JPEG (or the RAW) of a \"same shot (RAW + JPEG)\" pair",
+     [](CommandLine& l, std::string_view, std::string_view) { l.settings.raw_jpeg_duplicates = true; }},
+    {"--no-raw-jpeg-duplicates", "", kOnScan,
+     "keep both files of a RAW and its own JPEG, whatever the settings file says",
+     [](CommandLine& l, std::string_view, std::string_view) { l.settings.raw_jpeg_duplicates = false; }},
     {"--threads", "N", kOnScan, "threads that decode and compare pictures (0: one per core, the default)",
      [](CommandLine& l, std::string_view n, std::string_view v) { l.settings.threads = ParseInteger(n, v); }},
     {"--tolerant", "", kOnScan,
@@ -146,10 +159,10 @@ constexpr OptionSpec kOptions[] = {
      [](CommandLine& l, std::string_view, std::string_view v) { l.format = ParseFormat(v); }},
     {"--only", "KINDS", kOnRating,
      "print (and --auto-delete) only the pairs of these verdicts, separated by commas: "
-     "identical, same-picture, transformed, similar, same-size-only (default: every pair)",
+     "identical, same-picture, transformed, similar, same-size-only, same-shot (default: every pair)",
      [](CommandLine& l, std::string_view n, std::string_view v) {
        l.only = ParseList(n, v, IsVerdictKey,
-                          "identical, same-picture, transformed, similar or same-size-only");
+                          "identical, same-picture, transformed, similar, same-size-only or same-shot");
      }},
     {"--columns", "COLUMNS", kOnRating,
      "with --format tsv, these columns after the four of the plain table, separated by commas: "

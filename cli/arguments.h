@@ -43,6 +43,8 @@ struct SettingOverrides {
   std::optional<double> hwmlp;
   std::optional<bool> cut_fields;
   std::optional<bool> extra_formats;
+  std::optional<bool> raw_formats;          // RawFormats
+  std::optional<bool> raw_jpeg_duplicates;  // RawJpegDuplicates
   std::optional<std::int64_t> threads;
   std::optional<bool> tolerant;
   std::optional<std::int64_t> resolution_effect;

@@ -7,8 +7,12 @@
 #include "cli/progress_line.h"
 #include "cli/standard_output.h"
 #include "cli/stop_signal.h"
+#include "core/error.h"
 #include "core/status.h"
 #include "image/fingerprint_file.h"
+#include "image/image_file.h"
+#include "image/image_kind.h"
+#include "image/raw_decoder.h"
 
 namespace duovex::cli {
 namespace {
@@ -25,10 +29,26 @@ void AppendCrop(std::string& out, const char* key, float value) {
   AppendJsonFloat(out, value);
 }
 
-std::string RecordLine(const std::string& path, const FingerprintRecord& record, bool cut_fields) {
+// Which picture of a camera RAW file the fingerprint was taken from; empty for other files.
+std::string RawSourceOf(const std::string& path, const FingerprintOptions& options) {
+  if (!options.raw_formats || !IsRawExtension(path)) return {};
+  try {
+    return RawSourceName(InspectRaw(ReadImageFile(path), path).source);
+  } catch (const Error&) {
+    return {};  // the file changed since: the record stands without the word
+  }
+}
+
+std::string RecordLine(const std::string& path, const FingerprintRecord& record, bool cut_fields,
+                       const std::string& raw_source) {
   std::string out = "{";
   AppendJsonKey(out, "path");
   AppendJsonString(out, path);
+  if (!raw_source.empty()) {
+    out += ',';
+    AppendJsonKey(out, "source");
+    AppendJsonString(out, raw_source);
+  }
   AppendField(out, "Height", record.Height);
   AppendField(out, "Width", record.Width);
   AppendField(out, "FileSize", record.FileSize);
@@ -72,13 +92,15 @@ int RunFingerprint(const CommandLine& line) {
   Status status(progress);
   const StopOnInterrupt stop(status);
   const FingerprintOptions options{.cut_fields = line.settings.cut_fields.value_or(false),
-                                   .extra_formats = line.settings.extra_formats.value_or(false)};
+                                   .extra_formats = line.settings.extra_formats.value_or(false),
+                                   .raw_formats = line.settings.raw_formats.value_or(false)};
   bool failed = false;
   for (const std::string& path : line.files) {
     if (stop.Interrupted()) return kExitStopped;
     const FingerprintOutcome outcome = FingerprintFile(path, options);
     if (outcome.ok()) {
-      WriteStandardOutput(RecordLine(path, outcome.record(), options.cut_fields));
+      WriteStandardOutput(
+          RecordLine(path, outcome.record(), options.cut_fields, RawSourceOf(path, options)));
     } else {
       WriteStandardOutput(ErrorLine(path, outcome.refusal().message));
       failed = true;

@@ -57,6 +57,8 @@ void ApplySettingOverrides(const SettingOverrides& overrides, Settings& settings
   if (overrides.hwmlp) settings.HWMlp = *overrides.hwmlp;
   if (overrides.cut_fields) settings.CutFields = *overrides.cut_fields;
   if (overrides.extra_formats) settings.ExtraFormats = *overrides.extra_formats;
+  if (overrides.raw_formats) settings.RawFormats = *overrides.raw_formats;
+  if (overrides.raw_jpeg_duplicates) settings.RawJpegDuplicates = *overrides.raw_jpeg_duplicates;
   if (overrides.threads) settings.Threads = Pin32(*overrides.threads);
   if (overrides.tolerant) settings.TolerantMatching = *overrides.tolerant;
   if (overrides.resolution_effect) {

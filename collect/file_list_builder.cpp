@@ -27,7 +27,8 @@ int GaugeMaximumFor(const FolderList& scanned, const FolderList& fresh,
 }  // namespace
 
 void MakeFileList(Status& status, WorkingSets& sets, const FolderList& scanned,
-                  const FolderList& fresh, const FolderList& excluded, bool extra_formats) {
+                  const FolderList& fresh, const FolderList& excluded, bool extra_formats,
+                  bool raw_formats) {
   status.StartStep(Step::kMakingFileList);
   status.Log(": Making FileList Started");
 
@@ -51,7 +52,8 @@ void MakeFileList(Status& status, WorkingSets& sets, const FolderList& scanned,
       // able to pull an entry out from under it even if a front end forgot to lock them.
       for (int i = 0; i < tagged.list.Count(); ++i) {
         const FolderEntry entry = tagged.list.at(i);
-        ScanFolder(status, files, entry.path, entry.checked, tagged.tag, extra_formats);
+        ScanFolder(status, files, entry.path, entry.checked, tagged.tag, extra_formats,
+                   raw_formats);
         status.AddProgress(1);
         status.ProcessMessages();
         status.ThrowIfCancelled();

@@ -2,7 +2,7 @@
 // Phase 1 of a run: collects the image files of the three folder lists into the working file
 // list with their source tags, sorted, merged, without excluded files and with one path per
 // file (collect/file_identity.h). `extra_formats` adds the extensions after the first five of
-// kImageExtensions (collect/scan_folder.h).
+// kImageExtensions (collect/scan_folder.h), `raw_formats` the camera RAW ones.
 
 #include "core/folder_list.h"
 #include "core/status.h"
@@ -11,6 +11,7 @@
 namespace duovex {
 
 void MakeFileList(Status& status, WorkingSets& sets, const FolderList& scanned,
-                  const FolderList& fresh, const FolderList& excluded, bool extra_formats = false);
+                  const FolderList& fresh, const FolderList& excluded, bool extra_formats = false,
+                  bool raw_formats = false);
 
 }  // namespace duovex

@@ -78,6 +78,7 @@ struct Walk {
   bool include_subfolders;
   std::int32_t tag;
   bool extra_formats;
+  bool raw_formats;
   // Every folder read so far: links can make a maze in which the paths that avoid the current
   // walk are countless, so each folder is read once, under the first path that reaches it.
   std::set<FolderId> visited;
@@ -141,7 +142,7 @@ std::vector<Subfolder> ReadListing(Walk& walk, DIR* dir, const std::string& base
   while (const dirent* entry = ::readdir(dir)) {
     const std::string_view name = entry->d_name;
     if (name.empty() || name == "." || name == "..") continue;
-    const int extension = MatchImageExtension(name, walk.extra_formats);
+    const int extension = MatchImageExtension(name, walk.extra_formats, walk.raw_formats);
     const bool may_enter = walk.include_subfolders && name.front() != '.';
     if (extension < 0 && !may_enter) continue;
 
@@ -233,9 +234,10 @@ bool EndsWithFolded(std::string_view name, std::string_view lower_suffix) {
 
 }  // namespace
 
-int MatchImageExtension(std::string_view name, bool extra_formats) {
-  const std::size_t count = extra_formats ? kExtensionCount : kStandardExtensionCount;
+int MatchImageExtension(std::string_view name, bool extra_formats, bool raw_formats) {
+  const std::size_t count = raw_formats ? kExtensionCount : kRawExtensionStart;
   for (std::size_t i = 0; i < count; ++i) {
+    if (!extra_formats && i >= kStandardExtensionCount && i < kRawExtensionStart) continue;
     const std::string_view extension = kImageExtensions[i];
     if (name.size() <= extension.size()) continue;
     if (name[name.size() - extension.size() - 1] != '.') continue;
@@ -245,7 +247,7 @@ int MatchImageExtension(std::string_view name, bool extra_formats) {
 }
 
 void ScanFolder(Status& status, CollectedFiles& files, const std::string& path,
-                bool include_subfolders, std::int32_t tag, bool extra_formats) {
+                bool include_subfolders, std::int32_t tag, bool extra_formats, bool raw_formats) {
   // An empty or relative entry can only come from a hand-edited settings file. A relative one
   // would be read against whatever the working folder happens to be, and the paths it yields
   // would name other files in a process started elsewhere (results files, deletion).
@@ -254,7 +256,7 @@ void ScanFolder(Status& status, CollectedFiles& files, const std::string& path,
     status.ThrowIfCancelled();
     return;
   }
-  Walk walk{status, files, include_subfolders, tag, extra_formats, {}, {}, {}};
+  Walk walk{status, files, include_subfolders, tag, extra_formats, raw_formats, {}, {}, {}};
   WalkFolder(walk, path, 0);
   // Links found while following links join the end, so this reads breadth first by link count.
   for (std::size_t i = 0; i < walk.links.size(); ++i) {

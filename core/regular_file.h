@@ -22,6 +22,8 @@ class RegularFile {
   RegularFile& operator=(const RegularFile&) = delete;
 
   const std::string& path() const { return path_; }
+  // The open descriptor, for a library that opens files by name ("/proc/self/fd/N").
+  int descriptor() const { return fd_; }
   // The size fstat gave at the open.
   std::int64_t size() const { return size_; }
   // Reads up to `size` bytes; 0 only at the end of the file. Throws IoError.

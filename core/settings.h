@@ -55,6 +55,11 @@ struct Settings {
   std::string KeeperRules;
   // Only pairs whose files lie in different folders are listed. Written like ExtraFormats.
   bool AcrossFoldersOnly = false;
+  // Also collect and decode camera RAW files (dng, cr2, nef, ...). Written like ExtraFormats.
+  bool RawFormats = false;
+  // A RAW and its own JPEG (one shot, two files) may be removed as duplicates of each other;
+  // off, Auto Delete and Keep best leave both. Written like ExtraFormats.
+  bool RawJpegDuplicates = false;
 
   // Whether records are computed with border cutting.
   bool CutsBorders() const { return CutFields || TolerantMatching; }

@@ -169,6 +169,8 @@ std::optional<std::string> SettingsStore::LoadSettings(Settings& s) const {
   s.KeepByRules = ReadBool(ini, sec, "KeepByRules", defaults.KeepByRules);
   s.KeeperRules = ReadText(ini, sec, "KeeperRules", defaults.KeeperRules);
   s.AcrossFoldersOnly = ReadBool(ini, sec, "AcrossFoldersOnly", defaults.AcrossFoldersOnly);
+  s.RawFormats = ReadBool(ini, sec, "RawFormats", defaults.RawFormats);
+  s.RawJpegDuplicates = ReadBool(ini, sec, "RawJpegDuplicates", defaults.RawJpegDuplicates);
 
   if (!IsFolder(s.DefDir)) s.DefDir = exe_folder_;
   if (!IsFolder(s.Garbage)) {
@@ -223,6 +225,8 @@ void WriteSettingsTo(IniFile& ini, const Settings& s) {
   write_once_used("KeepByRules", s.KeepByRules, BoolText(s.KeepByRules));
   write_once_used("KeeperRules", !s.KeeperRules.empty(), s.KeeperRules);
   write_once_used("AcrossFoldersOnly", s.AcrossFoldersOnly, BoolText(s.AcrossFoldersOnly));
+  write_once_used("RawFormats", s.RawFormats, BoolText(s.RawFormats));
+  write_once_used("RawJpegDuplicates", s.RawJpegDuplicates, BoolText(s.RawJpegDuplicates));
 }
 
 void SettingsStore::SaveSettings(const Settings& s) const {

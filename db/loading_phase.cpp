@@ -175,6 +175,7 @@ FileFate DecideFile(WorkingSets& sets, Database& database, const Settings& setti
 FingerprintOptions OptionsOf(const Settings& settings, PixelBudget* budget = nullptr) {
   return {.cut_fields = settings.CutsBorders(),
           .extra_formats = settings.ExtraFormats,
+          .raw_formats = settings.RawFormats,
           .pixel_budget = budget};
 }
 

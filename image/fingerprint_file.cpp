@@ -72,12 +72,12 @@ std::optional<Refusal> Fingerprint(const std::string& path, const FingerprintOpt
   // JPEG rows go straight into the grid (or the border cut's shrunk copy): no whole bitmap.
   FingerprintRows rows(options.cut_fields, bitmap);
   PixelDigestRows digested_rows(rows);
-  if (LoadImageRows(path, digested_rows, options.extra_formats, limits)) {
+  if (LoadImageRows(path, digested_rows, options.extra_formats, limits, options.raw_formats)) {
     if (!rows.Finish(record)) return TooSmall(path);
     digests = {.content = content, .pixels = digested_rows.Finish()};
     return std::nullopt;
   }
-  LoadImageAsBitmap(path, bitmap, options.extra_formats, limits);
+  LoadImageAsBitmap(path, bitmap, options.extra_formats, limits, options.raw_formats);
   if (bitmap.Width() == 0 || bitmap.Height() == 0) {
     return Refusal{RefusalKind::kNotAnImage, NotAnImageText(path, options.extra_formats)};
   }

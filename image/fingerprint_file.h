@@ -18,6 +18,7 @@ class PixelBudget;  // image/pixel_budget.h
 struct FingerprintOptions {
   bool cut_fields = false;
   bool extra_formats = false;  // as for LoadImageAsBitmap
+  bool raw_formats = false;    // as for LoadImageAsBitmap
   // Shared by the workers of one run; nullptr takes the pixels without asking.
   PixelBudget* pixel_budget = nullptr;
 };

@@ -12,7 +12,25 @@ std::string ImageExtension(std::string_view path) {
   return extension;
 }
 
-ImageKind ImageKindOf(std::string_view path, bool extra_formats) {
+namespace {
+
+// The folder walk has its own lower-case copy (collect/scan_folder.h), below this layer.
+constexpr std::string_view kRawExtensions[] = {"DNG", "CR2", "CR3", "NEF", "NRW", "ARW",
+                                               "SRF", "SR2", "ORF", "RW2", "RAF", "PEF",
+                                               "SRW", "X3F", "3FR", "IIQ", "RWL"};
+
+}  // namespace
+
+bool IsRawExtension(std::string_view path) {
+  const std::string extension = ImageExtension(path);
+  for (std::string_view raw : kRawExtensions) {
+    if (extension == raw) return true;
+  }
+  return false;
+}
+
+ImageKind ImageKindOf(std::string_view path, bool extra_formats, bool raw_formats) {
+  if (raw_formats && IsRawExtension(path)) return ImageKind::kRaw;
   const std::string extension = ImageExtension(path);
   if (extension == "BMP") return ImageKind::kBmp;
   if (extension == "GIF") return ImageKind::kGif;

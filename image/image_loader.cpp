@@ -10,6 +10,7 @@
 #include "image/image_kind.h"
 #include "image/jpeg_decoder.h"
 #include "image/jpeg_head.h"
+#include "image/raw_decoder.h"
 
 namespace duovex {
 
@@ -25,6 +26,9 @@ void CheckImageHead(ImageKind kind, std::span<const std::uint8_t> head, std::uin
     case ImageKind::kTiff: CheckTiffHead(head, file_size, name); break;
     case ImageKind::kHeif: CheckHeifHead(head, file_size, name); break;
     case ImageKind::kJxl: CheckJxlHead(head, file_size, name); break;
+    // LibRaw parses a RAW's header itself; its glue checks the declared sensor against the
+    // limits before it allocates any pixels.
+    case ImageKind::kRaw:
     case ImageKind::kNone: break;
   }
 }
@@ -44,17 +48,21 @@ std::vector<std::uint8_t> ReadCheckedFile(const std::string& path, ImageKind kin
 }  // namespace
 
 bool LoadImageRows(const std::string& path, PixelRowSink& sink, bool extra_formats,
-                   const ImageLimits& limits) {
-  if (ImageKindOf(path, extra_formats) != ImageKind::kJpeg) return false;
+                   const ImageLimits& limits, bool raw_formats) {
+  const ImageKind kind = ImageKindOf(path, extra_formats, raw_formats);
+  if (kind == ImageKind::kRaw) return DecodeRawFileRows(path, sink, limits);
+  if (kind != ImageKind::kJpeg) return false;
   DecodeJpegRows(ReadCheckedFile(path, ImageKind::kJpeg, limits), path, sink, limits);
   return true;
 }
 
 void LoadImageAsBitmap(const std::string& path, Bitmap& bitmap, bool extra_formats,
-                       const ImageLimits& limits) {
+                       const ImageLimits& limits, bool raw_formats) {
   bitmap.Resize(0, 0);
-  const ImageKind kind = ImageKindOf(path, extra_formats);
+  const ImageKind kind = ImageKindOf(path, extra_formats, raw_formats);
   if (kind == ImageKind::kNone) return;
+  // A RAW's sensor data, most of the file, is read only when the picture is developed from it.
+  if (kind == ImageKind::kRaw) return DecodeRawFile(path, bitmap, limits);
   const std::vector<std::uint8_t> data = ReadCheckedFile(path, kind, limits);
   switch (kind) {
     case ImageKind::kBmp: DecodeBmp(data, path, bitmap, limits); break;
@@ -66,6 +74,7 @@ void LoadImageAsBitmap(const std::string& path, Bitmap& bitmap, bool extra_forma
     case ImageKind::kTiff: DecodeTiff(data, path, bitmap, limits); break;
     case ImageKind::kHeif: DecodeHeif(data, path, bitmap, limits); break;
     case ImageKind::kJxl: DecodeJxl(data, path, bitmap, limits); break;
+    case ImageKind::kRaw:
     case ImageKind::kNone: break;
   }
 }

@@ -5,6 +5,7 @@
 #include "image/image_loader.h"
 #include "image/jpeg_decoder.h"
 #include "image/jpeg_head.h"
+#include "image/raw_decoder.h"
 
 namespace duovex {
 
@@ -18,10 +19,28 @@ int ChoosePreviewScale(int width, int height, int box_width, int box_height) {
   return 1;
 }
 
+namespace {
+
+PictureSize LoadRawPreview(const std::string& path, int box_width, int box_height, Bitmap& bitmap) {
+  bitmap = Bitmap();
+  PictureSize full;
+  DecodeRawFile(path, bitmap, {}, [&](int width, int height) {
+    full = {width, height};
+    return ChoosePreviewScale(width, height, box_width, box_height);
+  });
+  if (full.width == 0) full = {bitmap.Width(), bitmap.Height()};
+  return full;
+}
+
+}  // namespace
+
 PictureSize LoadPreviewBitmap(const std::string& path, int box_width, int box_height,
                               Bitmap& bitmap, bool extra_formats) {
   // The other libraries offer no reduced decode of the picture itself (an embedded thumbnail
   // is another picture), so their files are decoded at full size.
+  // A RAW file reaches the preview only once listed, so it is shown whatever the option says;
+  // its JPEG preview is reduced as a JPEG file is.
+  if (IsRawExtension(path)) return LoadRawPreview(path, box_width, box_height, bitmap);
   if (ImageKindOf(path) != ImageKind::kJpeg) {
     LoadImageAsBitmap(path, bitmap, extra_formats);
     return {bitmap.Width(), bitmap.Height()};

@@ -18,7 +18,8 @@ struct PictureSize {
 };
 
 // Empties `bitmap` and fills it from the file as LoadImageAsBitmap does, except that JPEG
-// files are decoded at the scale ChoosePreviewScale picks for the box. Returns the picture's
+// files, and the JPEG previews of camera RAW files (whatever the options), are decoded at the
+// scale ChoosePreviewScale picks for the box. Returns the picture's
 // full size, which the preview geometry must use: the reduced bitmap's size is rounded up by
 // the decoder and would shift the fitted rectangle by a pixel.
 PictureSize LoadPreviewBitmap(const std::string& path, int box_width, int box_height,

@@ -57,6 +57,8 @@ class RemovalAction {
 
   bool IsProtected(const std::string& path) const { return protected_.Covers(path); }
   bool HasProtectedFolders() const { return !protected_.empty(); }
+  // Whether a camera RAW and its own JPEG (one shot, two files) both stay: RawJpegDuplicates off.
+  bool KeepsRawJpegPairs() const { return !settings_.RawJpegDuplicates; }
   RemovalMethod method() const { return method_; }
 
   // Removes the file. nullopt when it is gone afterwards; otherwise the text naming the file and

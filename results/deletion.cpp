@@ -7,6 +7,7 @@
 
 #include "core/error.h"
 #include "results/result_rows_view.h"
+#include "results/verdict.h"
 
 namespace duovex {
 
@@ -69,6 +70,11 @@ std::string AutoDeleteQuestion(Status& status, const WorkingSets& sets, const Se
                 (plan.protected_pairs == 1 ? " pair" : " pairs") +
                 " of two protected files will be kept.";
   }
+  if (plan.same_shot_pairs > 0) {
+    question += " " + std::to_string(plan.same_shot_pairs) +
+                (plan.same_shot_pairs == 1 ? " RAW and its JPEG" : " RAWs and their JPEGs") +
+                " will be kept.";
+  }
   return question;
 }
 
@@ -109,7 +115,7 @@ AutoDeleteResult AutoDelete(Status& status, WorkingSets& sets, const Settings& s
       // Left the list with a file removed before its turn, or a pair a decision covers (shown
       // marked), which always stays.
     } else if (which == 0) {
-      ++result.protected_pairs;
+      ++(IsKeptShot(pair, sets.files, action) ? result.same_shot_pairs : result.protected_pairs);
     } else if (!failed_files.contains(file)) {
       const WorkingFile* victim = sets.FileAt(file);
       if (victim == nullptr) throw Error("List index out of bounds (" + std::to_string(file) + ")");
@@ -160,6 +166,11 @@ AutoDeleteResult AutoDelete(Status& status, WorkingSets& sets, const Settings& s
                         (result.protected_pairs == 1 ? " pair" : " pairs") +
                         " of two protected files kept";
     }
+    if (result.same_shot_pairs > 0) {
+      result.summary +=
+          "; " + std::to_string(result.same_shot_pairs) +
+          (result.same_shot_pairs == 1 ? " RAW and its JPEG" : " RAWs and their JPEGs") + " kept";
+    }
     result.summary += ".";
     if (action.ReportsSpace()) result.summary += " " + action.SpaceText();
   }
@@ -168,8 +179,19 @@ AutoDeleteResult AutoDelete(Status& status, WorkingSets& sets, const Settings& s
   return result;
 }
 
+bool IsKeptShot(const PairEntry& pair, const std::vector<WorkingFile>& files,
+                const RemovalAction& action) {
+  const auto in_range = [&](std::int32_t file) {
+    return file >= 0 && static_cast<std::size_t>(file) < files.size();
+  };
+  return action.KeepsRawJpegPairs() && in_range(pair.first) && in_range(pair.second) &&
+         IsRawJpegPair(files[static_cast<std::size_t>(pair.first)].path,
+                       files[static_cast<std::size_t>(pair.second)].path);
+}
+
 int ChooseVictim(const PairEntry& pair, const std::vector<WorkingFile>& files,
                  const RemovalAction& action) {
+  if (IsKeptShot(pair, files, action)) return 0;
   const auto guarded = [&](std::int32_t file) {
     return file >= 0 && static_cast<std::size_t>(file) < files.size() &&
            action.IsProtected(files[static_cast<std::size_t>(file)].path);
@@ -188,7 +210,7 @@ AutoDeletePlan PlanAutoDelete(const std::vector<PairEntry>& pairs,
     if (pair.decided != 0 || gone.contains(pair.first) || gone.contains(pair.second)) continue;
     const int which = ChooseVictim(pair, files, action);
     if (which == 0) {
-      ++plan.protected_pairs;
+      ++(IsKeptShot(pair, files, action) ? plan.same_shot_pairs : plan.protected_pairs);
       continue;
     }
     gone.insert(which == 1 ? pair.first : pair.second);

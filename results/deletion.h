@@ -38,6 +38,7 @@ struct AutoDeleteResult {
   std::vector<std::string> removed;   // the paths removed, in the order of removal
   std::vector<std::string> failures;  // one text per file that could not be removed
   int protected_pairs = 0;            // rows kept because both files are protected
+  int same_shot_pairs = 0;            // rows kept as a RAW and its own JPEG
   // With the trash or protected folders: one sentence of what was removed, where, what failed;
   // with the garbage folder's extras (structure, sidecars, links) also the space it freed.
   std::string summary;
@@ -67,13 +68,19 @@ AutoDeleteResult AutoDelete(Status& status, WorkingSets& sets, const Settings& s
                             const RemovalSetup& setup);
 
 // Which file of a pair a removal action takes: 2 (the second), 1 (the first, when only the
-// second is protected) or 0 (both are protected).
+// second is protected) or 0 (both are protected, or they are a RAW and its own JPEG the action
+// keeps, see IsKeptShot).
 int ChooseVictim(const PairEntry& pair, const std::vector<WorkingFile>& files,
                  const RemovalAction& action);
+
+// Whether the action keeps both files of the pair as a RAW and its own JPEG.
+bool IsKeptShot(const PairEntry& pair, const std::vector<WorkingFile>& files,
+                const RemovalAction& action);
 
 struct AutoDeletePlan {
   int files = 0;            // files auto delete removes when every removal succeeds
   int protected_pairs = 0;  // rows it keeps because both files are protected
+  int same_shot_pairs = 0;  // rows it keeps as a RAW and its own JPEG
 };
 AutoDeletePlan PlanAutoDelete(const std::vector<PairEntry>& pairs,
                               const std::vector<WorkingFile>& files, const RemovalAction& action);

@@ -55,7 +55,7 @@ std::string MetadataWords(const KeeperFacts& f) {
 
 std::string FormatWord(std::string_view path) {
   std::string extension = ImageExtension(path);
-  if (IsRawExtension(extension)) return "RAW";
+  if (IsRawExtension(path)) return "RAW";
   if (extension == "JPG") return "JPEG";
   if (extension == "TIF") return "TIFF";
   return extension.empty() ? std::string("no extension") : extension;
@@ -147,16 +147,9 @@ std::vector<KeeperRule> DefaultKeeperRules() {
           KeeperRule::kMetadata,   KeeperRule::kEarliestCapture,  KeeperRule::kShorterPath};
 }
 
-bool IsRawExtension(std::string_view extension) {
-  static constexpr std::array<std::string_view, 24> kRaw{
-      "3FR", "ARI", "ARW", "CR2", "CR3", "CRW", "DCR", "DNG", "ERF", "IIQ", "KDC", "MEF",
-      "MOS", "MRW", "NEF", "NRW", "ORF", "PEF", "RAF", "RAW", "RW2", "RWL", "SR2", "SRW"};
-  return std::find(kRaw.begin(), kRaw.end(), extension) != kRaw.end();
-}
-
 int FormatRank(std::string_view path) {
   const std::string extension = ImageExtension(path);
-  if (IsRawExtension(extension)) return 0;
+  if (IsRawExtension(path)) return 0;
   for (std::string_view lossless : {"HEIC", "HEIF", "AVIF", "JXL", "PNG", "TIF", "TIFF"}) {
     if (extension == lossless) return 1;
   }

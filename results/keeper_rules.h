@@ -34,10 +34,9 @@ std::optional<KeeperRule> KeeperRuleNamed(std::string_view name);
 // metadata, earliest-capture, shorter-path.
 std::vector<KeeperRule> DefaultKeeperRules();
 
-// RAW camera formats by extension (upper case, as ImageExtension gives it).
-bool IsRawExtension(std::string_view extension);
-// The original-format rank of a path's extension, lower is more original: 0 RAW; 1 HEIC, HEIF,
-// AVIF, JXL, PNG, TIF, TIFF; 2 JPG, JPEG; 3 WEBP, GIF, BMP, ICO; 4 anything else.
+// The original-format rank of a path's extension, lower is more original: 0 RAW (IsRawExtension,
+// image/image_kind.h); 1 HEIC, HEIF, AVIF, JXL, PNG, TIF, TIFF; 2 JPG, JPEG; 3 WEBP, GIF, BMP, ICO;
+// 4 anything else.
 int FormatRank(std::string_view path);
 
 // What the rules look at in one file.

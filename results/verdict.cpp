@@ -4,15 +4,37 @@
 
 #include "compare/similar_pair.h"
 #include "core/tolerance.h"
+#include "image/image_kind.h"
 #include "results/result_rows_view.h"
 
 namespace duovex {
 namespace {
 
-constexpr std::string_view kNames[kVerdictKinds] = {
-    "identical file", "same picture", "transformed copy", "similar", "same size only"};
-constexpr std::string_view kKeys[kVerdictKinds] = {"identical", "same-picture", "transformed",
-                                                   "similar", "same-size-only"};
+constexpr std::string_view kNames[kVerdictKinds] = {"identical file",   "same picture",
+                                                    "transformed copy", "similar",
+                                                    "same size only",   "same shot (RAW + JPEG)"};
+constexpr std::string_view kKeys[kVerdictKinds] = {"identical", "same-picture",   "transformed",
+                                                   "similar",   "same-size-only", "same-shot"};
+
+// The folder (up to the last '/') and the stem (up to the name's last dot) of a path.
+std::pair<std::string_view, std::string_view> FolderAndStem(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  const std::size_t name = slash == std::string_view::npos ? 0 : slash + 1;
+  const std::size_t dot = path.rfind('.');
+  const std::size_t end = dot == std::string_view::npos || dot < name ? path.size() : dot;
+  return {path.substr(0, name), path.substr(name, end - name)};
+}
+
+bool EqualFolded(std::string_view a, std::string_view b) {
+  const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [&](char x, char y) { return fold(x) == fold(y); });
+}
+
+bool IsCameraPicture(std::string_view path) {
+  const std::string extension = ImageExtension(path);
+  return extension == "JPG" || extension == "JPEG" || extension == "HEIC" || extension == "HEIF";
+}
 
 bool HasFile(const WorkingSets& sets, std::int32_t file) {
   return file >= 0 && static_cast<std::size_t>(file) < sets.files.size() &&
@@ -70,6 +92,24 @@ std::optional<std::int64_t> ListingDifference(const FingerprintRecord& a,
   return least;
 }
 
+bool IsRawJpegPair(std::string_view a, std::string_view b) {
+  if (!(IsRawExtension(a) && IsCameraPicture(b)) && !(IsRawExtension(b) && IsCameraPicture(a))) {
+    return false;
+  }
+  const auto [folder_a, stem_a] = FolderAndStem(a);
+  const auto [folder_b, stem_b] = FolderAndStem(b);
+  return folder_a == folder_b && EqualFolded(stem_a, stem_b);
+}
+
+bool IsRawJpegPair(const WorkingSets& sets, const PairEntry& pair) {
+  const auto path = [&](std::int32_t file) -> std::string_view {
+    return file >= 0 && static_cast<std::size_t>(file) < sets.files.size()
+               ? std::string_view(sets.files[static_cast<std::size_t>(file)].path)
+               : std::string_view();
+  };
+  return IsRawJpegPair(path(pair.first), path(pair.second));
+}
+
 PairVerdict VerdictOfPair(const WorkingSets& sets, const Settings& settings,
                           const PairEntry& pair) {
   const FingerprintRecord& a = *sets.fingerprints[pair.first];
@@ -84,6 +124,8 @@ PairVerdict VerdictOfPair(const WorkingSets& sets, const Settings& settings,
   verdict.difference = EitherOrder(a, b, same_bytes);
   if (same_bytes) {
     verdict.kind = VerdictKind::kIdenticalFile;
+  } else if (IsRawJpegPair(sets, pair)) {
+    verdict.kind = VerdictKind::kSameShot;
   } else if (a.Width == b.Width && a.Height == b.Height &&
              BothKnownAndEqual(da.pixels, db.pixels)) {
     verdict.kind = VerdictKind::kSamePicture;
@@ -129,7 +171,8 @@ std::string VerdictText(const PairVerdict& verdict) {
       }
       break;
     case VerdictKind::kIdenticalFile:
-    case VerdictKind::kSamePicture: break;
+    case VerdictKind::kSamePicture:
+    case VerdictKind::kSameShot: break;
   }
   return text;
 }
@@ -153,6 +196,9 @@ std::vector<std::string> VerdictReasons(const WorkingSets& sets, const PairEntry
     case VerdictKind::kSameSizeOnly:
       reasons.push_back("same file size and dimensions (" + dimensions +
                         "), but the cells differ by more than the limit");
+      break;
+    case VerdictKind::kSameShot:
+      reasons.emplace_back("a camera RAW and its JPEG: the same name in the same folder");
       break;
     case VerdictKind::kSimilar: break;
   }
@@ -179,7 +225,8 @@ VerdictCounts CountVerdicts(const WorkingSets& sets, const Settings& settings) {
 std::string VerdictCountsText(const VerdictCounts& counts) {
   // The plural of each name, as the counts line uses them.
   constexpr std::string_view kPlurals[kVerdictKinds] = {
-      "identical files", "same pictures", "transformed copies", "similar", "same size only"};
+      "identical files", "same pictures",  "transformed copies",
+      "similar",         "same size only", "same shots (RAW + JPEG)"};
   const auto grouped = [](std::int64_t value) {
     std::string digits = std::to_string(value);
     std::string out;

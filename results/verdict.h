@@ -27,8 +27,12 @@ enum class VerdictKind : std::uint8_t {
   // (a results file made before the equal-size rule looked at the bytes) and may show two
   // different pictures.
   kSameSizeOnly,
+  // A camera RAW and a JPEG or HEIC of the same name in the same folder: one shot saved twice
+  // by the camera, which auto delete and "Keep best" leave alone unless RawJpegDuplicates.
+  // Last in the numbering so the other kinds keep theirs; told right after an identical file.
+  kSameShot,
 };
-inline constexpr std::size_t kVerdictKinds = 5;
+inline constexpr std::size_t kVerdictKinds = 6;
 
 struct PairVerdict {
   VerdictKind kind = VerdictKind::kSimilar;
@@ -48,15 +52,22 @@ struct PairVerdict {
 std::optional<std::int64_t> ListingDifference(const FingerprintRecord& a,
                                               const FingerprintRecord& b, bool same_bytes);
 
+// Whether two paths are a camera RAW (image/image_kind.h, IsRawExtension) and a JPEG, HEIC or
+// HEIF of the same stem (letter case ignored) in the same folder, in either order.
+bool IsRawJpegPair(std::string_view a, std::string_view b);
+// The same for the files of `pair` of the sets.
+bool IsRawJpegPair(const WorkingSets& sets, const PairEntry& pair);
+
 // The verdict of `pair` of the sets (digests missing from the sets count as unknown).
 PairVerdict VerdictOfPair(const WorkingSets& sets, const Settings& settings, const PairEntry& pair);
 // The verdict of pair `row`; nothing for a row or a file outside the sets.
 std::optional<PairVerdict> VerdictOfRow(const WorkingSets& sets, const Settings& settings, int row);
 
-// "identical file", "same picture", "transformed copy", "similar", "same size only".
+// "identical file", "same picture", "transformed copy", "similar", "same size only",
+// "same shot (RAW + JPEG)".
 std::string_view VerdictName(VerdictKind kind);
 // The command line's names: "identical", "same-picture", "transformed", "similar",
-// "same-size-only"; and back (nothing for another word).
+// "same-size-only", "same-shot"; and back (nothing for another word).
 std::string_view VerdictKey(VerdictKind kind);
 std::optional<VerdictKind> VerdictOfKey(std::string_view key);
 
@@ -78,7 +89,7 @@ std::string VerdictCountsText(const VerdictCounts& counts);
 
 // A choice of verdicts, indexed by VerdictKind; all of them unless told otherwise.
 using VerdictChoice = std::array<bool, kVerdictKinds>;
-inline constexpr VerdictChoice kEveryVerdict = {true, true, true, true, true};
+inline constexpr VerdictChoice kEveryVerdict = {true, true, true, true, true, true};
 // Keeps the pairs whose verdict is chosen, with their rows, in their order, so that what comes
 // after (output, auto delete) sees only those; the selection goes to the first row. Returns how
 // many pairs left the list. A pair whose verdict cannot be told (a file outside the sets)

@@ -105,6 +105,10 @@ OptionsPage::OptionsPage(Application& app, WindowEvents& events, QWidget* parent
   // makes ShowSettings pass the loaded values through these handlers.
   connect(c_.CheckBox1, &QCheckBox::toggled, this, &OptionsPage::CheckBox1Click);
   connect(c_.ExtraFormatsBox, &QCheckBox::toggled, this, &OptionsPage::ExtraFormatsBoxClick);
+  connect(c_.RawFormatsBox, &QCheckBox::toggled, this,
+          [this](bool on) { app_.settings.RawFormats = on; });
+  connect(c_.RawJpegDuplicatesBox, &QCheckBox::toggled, this,
+          [this](bool on) { app_.settings.RawJpegDuplicates = on; });
   connect(c_.ThreadsBox, &QSpinBox::valueChanged, this, &OptionsPage::ThreadsBoxChange);
   connect(c_.TolerantBox, &QCheckBox::toggled, this,
           [this] { app_.settings.TolerantMatching = c_.TolerantBox->isChecked(); });
@@ -153,6 +157,8 @@ void OptionsPage::ShowSettings() {
   c_.SpinEdit4->setValue(s.AutoSaveInterval);     // step 10
   c_.CheckBox1->setChecked(s.CutFields);          // step 11
   c_.ExtraFormatsBox->setChecked(s.ExtraFormats);
+  c_.RawFormatsBox->setChecked(s.RawFormats);
+  c_.RawJpegDuplicatesBox->setChecked(s.RawJpegDuplicates);
   c_.UseSystemTrashBox->setChecked(s.UseSystemTrash);
   c_.ThreadsBox->setValue(s.Threads);
   c_.TolerantBox->setChecked(s.TolerantMatching);

@@ -66,6 +66,13 @@ void BuildGeneral(QStackedWidget& pages, OptionsControls& c) {
           QStringLiteral("Also find PNG, WebP, TIFF, HEIC/HEIF, AVIF and JPEG XL pictures"), page),
       "ExtraFormatsBox");
   column->addWidget(c.ExtraFormatsBox);
+  c.RawFormatsBox =
+      Named(new QCheckBox(QStringLiteral("Also find camera RAW pictures"), page), "RawFormatsBox");
+  column->addWidget(c.RawFormatsBox);
+  c.RawJpegDuplicatesBox =
+      Named(new QCheckBox(QStringLiteral("Treat a RAW's own JPEG as a duplicate"), page),
+            "RawJpegDuplicatesBox");
+  column->addWidget(c.RawJpegDuplicatesBox);
   QHBoxLayout* threads = Row(column);
   threads->addWidget(new QLabel(QStringLiteral("Threads for loading (0: one per core):"), page));
   c.ThreadsBox = Named(new QSpinBox(page), "ThreadsBox");

@@ -22,10 +22,13 @@ struct OptionsControls {
   // 0 General
   QCheckBox* CheckBox1;        // "Cut Fields"
   QCheckBox* ExtraFormatsBox;  // "Also find PNG, WebP, ..." (ExtraFormats)
-  QSpinBox* ThreadsBox;        // Threads, 0..kMaxThreads (0: one per core)
-  QComboBox* ComboBox1;        // IDLE, NORMAL, HIGH
-  QPushButton* BitBtn4;        // "Apply"
-  QLabel* Label27;             // "Current Priority: ..."
+  QCheckBox* RawFormatsBox;    // "Also find camera RAW pictures" (RawFormats)
+  // "Treat a RAW's own JPEG as a duplicate" (RawJpegDuplicates)
+  QCheckBox* RawJpegDuplicatesBox;
+  QSpinBox* ThreadsBox;  // Threads, 0..kMaxThreads (0: one per core)
+  QComboBox* ComboBox1;  // IDLE, NORMAL, HIGH
+  QPushButton* BitBtn4;  // "Apply"
+  QLabel* Label27;       // "Current Priority: ..."
   // 1 Database
   QCheckBox* CheckBox4;   // "Allow DataBase AutoSaving"
   SpinEdit* SpinEdit4;    // AutoSaveInterval, 10..10000

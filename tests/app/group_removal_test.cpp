@@ -194,3 +194,60 @@ TEST(RemoveAllButBest, AFileThatCannotBeRemovedKeepsItsRows) {
 
 }  // namespace
 }  // namespace duovex
+
+namespace duovex {
+namespace {
+
+// A RAW and its camera JPEG with a smaller export of the same shot elsewhere, in one group:
+// the kept file's same-shot twin stays with it unless RawJpegDuplicates.
+TEST(PlanGroup, TheTwinOfAKeptRawStaysUnlessAsked) {
+  struct Case {
+    const char* name;
+    bool raw_jpeg_duplicates;
+    int best;  // the file rated highest
+    std::vector<std::int32_t> kept;
+    std::vector<std::int32_t> victims;
+  };
+  const Case cases[] = {
+      {.name = "the RAW best: its JPEG stays",
+       .raw_jpeg_duplicates = false,
+       .best = 0,
+       .kept = {0, 1},
+       .victims = {2}},
+      {.name = "the camera JPEG best: its RAW stays",
+       .raw_jpeg_duplicates = false,
+       .best = 1,
+       .kept = {1, 0},
+       .victims = {2}},
+      {.name = "as duplicates: only the best stays",
+       .raw_jpeg_duplicates = true,
+       .best = 0,
+       .kept = {0},
+       .victims = {1, 2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::StartedApplication started;
+    Application& app = started.app;
+    app.settings.RawJpegDuplicates = c.raw_jpeg_duplicates;
+    const std::vector<test::SetsFile> files = {
+        {.path = started.home.Write("shots/IMG_7.dng", "r"), .record = test::MakeRecord(10, 10, 9)},
+        {.path = started.home.Write("shots/IMG_7.JPG", "j"), .record = test::MakeRecord(10, 10, 5)},
+        {.path = started.home.Write("export/IMG_7.jpg", "e"),
+         .record = test::MakeRecord(10, 10, 3)},
+    };
+    app.sets = test::MakeSets(files, {{0, 1}, {0, 2}, {1, 2}});
+    for (std::int32_t i = 0; i < 3; ++i) {
+      app.sets.files[static_cast<std::size_t>(i)].SetRating(i == c.best ? 9.0F : 5.0F - i);
+    }
+    const std::vector<ResultGroup> groups = FoldIntoGroups(app.sets.pairs, app.sets.files, 3);
+    ASSERT_EQ(groups.size(), 1u);
+    const RemovalAction action(app.status, app.settings, RemovalSetupOf(app));
+    const GroupPlan plan = PlanGroup(groups.front(), app.sets, action);
+    EXPECT_EQ(plan.kept, c.kept);
+    EXPECT_EQ(plan.victims, c.victims);
+  }
+}
+
+}  // namespace
+}  // namespace duovex

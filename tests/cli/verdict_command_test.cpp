@@ -14,6 +14,7 @@
 #include "core/bitmap.h"
 #include "tests/cli/cli_process.h"
 #include "tests/cli/json_reader.h"
+#include "tests/cli/pair_names.h"
 #include "tests/cli/test_images.h"
 #include "tests/image/fixtures/extra_format_fixtures.h"
 #include "tests/support/temp_folder.h"
@@ -48,17 +49,6 @@ RgbImage HalvesSwapped(const RgbImage& image) {
   return out;
 }
 
-std::string NameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
-
-// "a and b" with the two names in order of their names, so the better file's side does not
-// matter.
-std::string PairName(const JsonValue& pair) {
-  std::string a = NameOf(pair["first"]["path"].String());
-  std::string b = NameOf(pair["second"]["path"].String());
-  if (b < a) std::swap(a, b);
-  return a + " and " + b;
-}
-
 class VerdictCommandTest : public ::testing::Test {
  protected:
   VerdictCommandTest() : home(folder.MakeFolder("home")), pictures(folder.MakeFolder("pictures")) {
@@ -89,10 +79,7 @@ class VerdictCommandTest : public ::testing::Test {
 
   // Pair name -> the pair's JSON object.
   std::map<std::string, JsonValue> Pairs(const CliResult& result) const {
-    std::map<std::string, JsonValue> pairs;
-    const JsonValue json = ParseJson(result.out);
-    for (const JsonValue& pair : json["pairs"].Array()) pairs.emplace(PairName(pair), pair);
-    return pairs;
+    return PairsByName(result.out);
   }
 
   TempFolder folder;

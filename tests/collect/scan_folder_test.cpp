@@ -71,6 +71,32 @@ TEST(MatchImageExtension, ExtraFormatsFollowTheFiveOnlyWhenAsked) {
   }
 }
 
+TEST(MatchImageExtension, RawFormatsOnlyWithTheirOption) {
+  struct Case {
+    const char* name;
+    bool extra;
+    bool raw;
+    int extension;
+  };
+  const Case cases[] = {
+      {.name = "a.dng", .extra = false, .raw = true, .extension = 13},
+      {.name = "a.CR2", .extra = false, .raw = true, .extension = 14},
+      {.name = "a.3fr", .extra = true, .raw = true, .extension = 27},
+      {.name = "a.RWL", .extra = false, .raw = true, .extension = 29},
+      {.name = "a.nef", .extra = true, .raw = false, .extension = -1},
+      // The two options are apart: RAW on leaves the extra formats out, and the five stay.
+      {.name = "a.png", .extra = false, .raw = true, .extension = -1},
+      {.name = "a.png", .extra = true, .raw = true, .extension = 5},
+      {.name = "a.jpg", .extra = false, .raw = true, .extension = 2},
+      {.name = "a.xdng", .extra = false, .raw = true, .extension = -1},
+      {.name = "dng", .extra = false, .raw = true, .extension = -1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(MatchImageExtension(c.name, c.extra, c.raw), c.extension)
+        << c.name << " extra " << c.extra << " raw " << c.raw;
+  }
+}
+
 TEST_F(ScanFolderTest, ExtraFormatsAreCollectedAfterTheFiveInTableOrder) {
   for (const char* name : {"p/k.jxl", "p/j.avif", "p/i.heif", "p/h.HEIC", "p/g.tiff", "p/f.tif",
                            "p/e.webp", "p/d.png", "p/c.ico", "p/b.jpg", "p/a.bmp"}) {

@@ -382,6 +382,18 @@ TEST(SettingsStore, GarbageExtrasAreWrittenOnlyOnceUsed) {
        .in_use = [](const Settings& s) { return s.AcrossFoldersOnly; },
        .used = "AcrossFoldersOnly=1",
        .stopped = "AcrossFoldersOnly=0"},
+      {.key = "RawFormats",
+       .use = [](Settings& s) { s.RawFormats = true; },
+       .stop = [](Settings& s) { s.RawFormats = false; },
+       .in_use = [](const Settings& s) { return s.RawFormats; },
+       .used = "RawFormats=1",
+       .stopped = "RawFormats=0"},
+      {.key = "RawJpegDuplicates",
+       .use = [](Settings& s) { s.RawJpegDuplicates = true; },
+       .stop = [](Settings& s) { s.RawJpegDuplicates = false; },
+       .in_use = [](const Settings& s) { return s.RawJpegDuplicates; },
+       .used = "RawJpegDuplicates=1",
+       .stopped = "RawJpegDuplicates=0"},
   };
   for (const Case& c : cases) {
     TempFolder home;

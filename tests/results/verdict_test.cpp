@@ -211,5 +211,50 @@ TEST(Verdict, KeysNameEveryKindAndReadBack) {
   EXPECT_FALSE(VerdictOfKey(""));
 }
 
+TEST(Verdict, ARawAndItsJpegAreOneShot) {
+  struct Case {
+    const char* a;
+    const char* b;
+    bool one_shot;
+  };
+  const Case cases[] = {
+      {.a = "/p/IMG_1.CR2", .b = "/p/IMG_1.JPG", .one_shot = true},
+      {.a = "/p/img_1.jpeg", .b = "/p/IMG_1.nef", .one_shot = true},
+      {.a = "/p/IMG_1.dng", .b = "/p/IMG_1.heic", .one_shot = true},
+      {.a = "/p/IMG_1.dng", .b = "/q/IMG_1.jpg", .one_shot = false},  // another folder
+      {.a = "/p/IMG_1.dng", .b = "/p/IMG_2.jpg", .one_shot = false},
+      {.a = "/p/IMG_1.dng", .b = "/p/IMG_1.png", .one_shot = false},
+      {.a = "/p/IMG_1.dng", .b = "/p/IMG_1.cr2", .one_shot = false},  // two RAWs
+      {.a = "/p/IMG_1.jpg", .b = "/p/IMG_1.jpeg", .one_shot = false},
+      {.a = "/p/IMG_1.dng", .b = "/p/IMG_1.dng.jpg", .one_shot = false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(IsRawJpegPair(c.a, c.b), c.one_shot) << c.a << " " << c.b;
+    EXPECT_EQ(IsRawJpegPair(c.b, c.a), c.one_shot) << c.b << " " << c.a;
+  }
+
+  // The verdict: after an identical file, before everything else; said in words.
+  WorkingSets sets = test::MakeSets({{.path = "/p/IMG_1.dng", .record = Flat(40, 30, 9000)},
+                                     {.path = "/p/IMG_1.jpg", .record = Flat(40, 30, 5000)},
+                                     {.path = "/p/IMG_2.dng", .record = Flat(40, 30, 5000)},
+                                     {.path = "/p/IMG_2.jpg", .record = Flat(40, 30, 5000)}},
+                                    {{.first = 0, .second = 1}, {.first = 2, .second = 3}});
+  sets.digests = {{.content = kBytes, .pixels = kPixels},
+                  {.content = kOtherBytes, .pixels = kPixels},
+                  {.content = kBytes, .pixels = {}},
+                  {.content = kBytes, .pixels = {}}};
+  const Settings settings;
+  const std::optional<PairVerdict> shot = VerdictOfRow(sets, settings, 0);
+  ASSERT_TRUE(shot);
+  EXPECT_EQ(shot->kind, VerdictKind::kSameShot);
+  EXPECT_EQ(VerdictText(*shot), "same shot (RAW + JPEG)");
+  EXPECT_EQ(VerdictReasons(sets, sets.pairs[0], *shot).front(),
+            "a camera RAW and its JPEG: the same name in the same folder");
+  EXPECT_EQ(VerdictOfRow(sets, settings, 1)->kind, VerdictKind::kIdenticalFile);
+  EXPECT_EQ(VerdictCountsText(CountVerdicts(sets, settings)),
+            "2 pairs: 1 identical file, 1 same shot (RAW + JPEG)");
+  EXPECT_EQ(VerdictOfKey("same-shot"), VerdictKind::kSameShot);
+}
+
 }  // namespace
 }  // namespace duovex

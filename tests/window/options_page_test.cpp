@@ -343,6 +343,50 @@ class OptionsPageTest : public QObject {
     QCOMPARE(fixture.SavedSetting("ExtraFormats"), QString("0"));
   }
 
+  // The RAW options: beside the extra formats' box, unticked and unwritten by default, each
+  // shown from and saved to its own key.
+  void RawBoxesShowAndWriteTheirSettings() {
+    struct Case {
+      const char* box;
+      const char* text;
+      const char* key;
+      bool Settings::*setting;
+    };
+    const Case cases[] = {
+        {.box = "RawFormatsBox",
+         .text = "Also find camera RAW pictures",
+         .key = "RawFormats",
+         .setting = &Settings::RawFormats},
+        {.box = "RawJpegDuplicatesBox",
+         .text = "Treat a RAW's own JPEG as a duplicate",
+         .key = "RawJpegDuplicates",
+         .setting = &Settings::RawJpegDuplicates},
+    };
+    for (const Case& c : cases) {
+      {
+        test::WindowFixture fixture;
+        auto* box = fixture.Find<QCheckBox>(c.box);
+        QCOMPARE(box->text(), QString(c.text));
+        QVERIFY(!box->isChecked());
+        QCOMPARE(box->parentWidget(), fixture.Find<QCheckBox>("ExtraFormatsBox")->parentWidget());
+        box->click();
+        QVERIFY(fixture.app().settings.*c.setting);
+        fixture.ShutDown();
+        QCOMPARE(fixture.SavedSetting(c.key), QString("1"));
+      }
+      test::WindowFixture fixture({.options_ini = QString("[Duovex]\r\n%1=1\r\n").arg(c.key)});
+      auto* box = fixture.Find<QCheckBox>(c.box);
+      QVERIFY(box->isChecked());
+      box->click();
+      QVERIFY(!(fixture.app().settings.*c.setting));
+      fixture.ShutDown();
+      QCOMPARE(fixture.SavedSetting(c.key), QString("0"));
+    }
+    test::WindowFixture untouched;
+    untouched.ShutDown();
+    QVERIFY(!untouched.SavedFile().contains("Raw"));
+  }
+
   // The garbage folder's extras: off and unwritten by default, shown from and saved to the
   // settings file once used, the sidecar fields enabled only with sidecars on.
   void GarbageExtrasShowAndWriteTheirSettings() {
