@@ -15,6 +15,7 @@
 #include "decisions/new_decision.h"
 #include "removal/content_hash.h"
 #include "removal/local_time.h"
+#include "results/listed_digests.h"
 
 namespace duovex {
 namespace {
@@ -27,9 +28,11 @@ void Refuse(bool write_refused, const std::string& path) {
   }
 }
 
-// The content hashes of files of the run (nothing for one that cannot be read), hashed side by
-// side on `threads` threads: the one place that reads them, so a stored digest can stand in.
+// The content hashes of files of the run (nothing for one that cannot be read), side by side on
+// `threads` threads: the digest the run already holds where it still describes the file (the
+// same XXH3-128 of the bytes), the file read otherwise.
 std::vector<std::optional<ContentHash>> RunFileHashes(const WorkingSets& sets,
+                                                      const Database& database,
                                                       const std::vector<std::int32_t>& files,
                                                       int threads) {
   std::vector<std::optional<ContentHash>> hashes(files.size());
@@ -38,7 +41,10 @@ std::vector<std::optional<ContentHash>> RunFileHashes(const WorkingSets& sets,
     std::vector<char> buffer;
     for (std::size_t i = begin; i < end; ++i) {
       const auto file = static_cast<std::size_t>(files[i]);
-      if (file < sets.files.size() && HashFileContent(sets.files[file].path, hex, buffer) == 0) {
+      if (file >= sets.files.size()) continue;
+      if (const std::optional<Digest128> known = TrustedContentDigest(sets, database, file)) {
+        hashes[i] = ContentHash{.high = known->high, .low = known->low};
+      } else if (HashFileContent(sets.files[file].path, hex, buffer) == 0) {
         hashes[i] = ParseContentHash(hex);
       }
     }
@@ -136,7 +142,7 @@ std::vector<std::uint8_t> MarkDecidedPairs(Application& app) {
   const auto size_of = [&](std::int32_t file) { return RunFileSize(sets, file); };
   const std::vector<std::int32_t> files = index.FilesToHash(sets.pairs, size_of);
   const std::vector<std::optional<ContentHash>> hashes =
-      RunFileHashes(sets, files, ThreadCount(app.settings.Threads));
+      RunFileHashes(sets, app.database, files, ThreadCount(app.settings.Threads));
   std::unordered_map<std::int32_t, std::size_t> position;
   for (std::size_t i = 0; i < files.size(); ++i) position.emplace(files[i], i);
   return index.Mark(sets.pairs, size_of, [&](std::int32_t file) -> std::optional<ContentHash> {
