@@ -4,6 +4,8 @@
 
 #include "app/decisions.h"
 #include "core/error.h"
+#include "db/file_size.h"
+#include "db/record_stamps.h"
 #include "decisions/new_decision.h"
 #include "results/result_list.h"
 #include "tests/app/started_application.h"
@@ -102,6 +104,60 @@ TEST(DecisionMarks, HashingOnSeveralThreadsMarksWhatOneThreadMarks) {
     app.settings.Threads = threads;
     EXPECT_EQ(MarkDecidedPairs(app), expected) << threads << " threads";
   }
+}
+
+// The digest a run holds for a file stands in for reading it only while the database's stamp
+// still holds for the file: a file rewritten since is read again, so its new bytes decide.
+TEST(DecisionMarks, AStoredDigestStandsInOnlyWhileItsStampHolds) {
+  test::StartedApplication started;
+  Application& app = started.app;
+  // The decision names the bytes "first" and "second", kept elsewhere.
+  const std::string time = "2027-01-01T00:00:00";
+  DecisionBook book;
+  book.decisions.push_back(NewDecision(DecisionKind::kNotDuplicate,
+                                       {started.home.Write("elsewhere/a.jpg", "first"),
+                                        started.home.Write("elsewhere/b.jpg", "second")},
+                                       time));
+  book.decisions.back().id = book.next_id++;
+  WriteDecisions(DecisionsPath(app.data_folder()), book);
+
+  // a.jpg now holds other bytes of the same size, but the run's digest for it says "first".
+  const std::string a = started.home.Write("pics/a.jpg", "FIRST");
+  const std::string b = started.home.Write("pics/b.jpg", "second");
+  const auto stamp_now = [](const std::string& path) {
+    const FileState state = *QueryFileState(path);
+    return FileStamp{.size = state.size,
+                     .mtime_ns = state.mtime_ns,
+                     .cut_fields = false,
+                     .ctime_ns = state.ctime_ns,
+                     .inode = state.inode};
+  };
+  WorkingSets& sets = app.sets;
+  for (const std::string& path : {a, b}) {
+    sets.files.push_back({.path = path});
+    const auto size = static_cast<std::int32_t>(QueryFileState(path)->size);
+    sets.fingerprints.push_back(
+        app.database.AppendRecord(path, test::MakeRecord(10, 10, size), stamp_now(path)));
+  }
+  app.database.SortIndexByName(0, 1);
+  app.database.set_last_sorted(1);
+  const std::string first_bytes = "first";
+  sets.digests = {
+      {.content = DigestOfBytes({reinterpret_cast<const std::uint8_t*>(first_bytes.data()),
+                                 first_bytes.size()}),
+       .pixels = {}},
+      {}};
+  sets.pairs = {{.first = 0, .second = 1}};
+
+  EXPECT_EQ(MarkDecidedPairs(app), (std::vector<std::uint8_t>{kDecidedNotDuplicate}));
+  // Written again (same size): the stamp no longer holds, the file is read, and "FIRSU" is no
+  // file the decision names.
+  started.home.Write("pics/a.jpg", "FIRSU");
+  EXPECT_EQ(MarkDecidedPairs(app), (std::vector<std::uint8_t>{0}));
+  // A digest with a record the database does not share is not trusted either.
+  sets.fingerprints[0] = std::make_shared<FingerprintRecord>(*sets.fingerprints[0]);
+  app.database.SetStamp(app.database.FindInDatabase(a), stamp_now(a));
+  EXPECT_EQ(MarkDecidedPairs(app), (std::vector<std::uint8_t>{0}));
 }
 
 }  // namespace
