@@ -143,8 +143,8 @@ TEST(DecisionMarks, AStoredDigestStandsInOnlyWhileItsStampHolds) {
   app.database.set_last_sorted(1);
   const std::string first_bytes = "first";
   sets.digests = {
-      {.content = DigestOfBytes({reinterpret_cast<const std::uint8_t*>(first_bytes.data()),
-                                 first_bytes.size()}),
+      {.content = DigestOfBytes(
+           {reinterpret_cast<const std::uint8_t*>(first_bytes.data()), first_bytes.size()}),
        .pixels = {}},
       {}};
   sets.pairs = {{.first = 0, .second = 1}};
