@@ -178,6 +178,44 @@ void ApplyDecisions(Application& app) {
   }
 }
 
+int FollowDecidedFiles(Application& app) {
+  const WorkingSets& sets = app.sets;
+  // Content digest (as the file writes it) -> the first path of a listed file holding it.
+  std::unordered_map<std::string, std::string> seen_at;
+  for (const std::vector<PairEntry>* list : {&sets.pairs, &sets.decided_pairs}) {
+    for (const PairEntry& pair : *list) {
+      for (const std::int32_t file : {pair.first, pair.second}) {
+        const auto i = static_cast<std::size_t>(file);
+        if (file < 0 || i >= sets.digests.size() || i >= sets.files.size() ||
+            !sets.digests[i].content) {
+          continue;
+        }
+        const auto [at, added] =
+            seen_at.try_emplace(DigestHex(*sets.digests[i].content), sets.files[i].path);
+        if (!added && sets.files[i].path < at->second) at->second = sets.files[i].path;
+      }
+    }
+  }
+  if (seen_at.empty()) return 0;
+  int changed = 0;
+  for (Decision& decision : LoadedDecisions(app).decisions) {
+    for (DecidedFile& file : decision.files) {
+      const auto at = seen_at.find(file.hash);
+      if (at == seen_at.end() || at->second == file.path) continue;
+      // Still where it was (perhaps outside the folders of this run): the stored path holds.
+      struct stat info {};
+      if (::stat(file.path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+          info.st_size == file.size) {
+        continue;
+      }
+      file.path = at->second;
+      ++changed;
+    }
+  }
+  if (changed > 0 && !app.decisions.write_refused) SaveDecisions(app);
+  return changed;
+}
+
 void SaveDecisions(Application& app) {
   const std::string path = DecisionsPath(app.data_folder());
   Refuse(app.decisions.write_refused, path);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "app/decisions.h"
 #include "core/error.h"
 #include "db/file_size.h"
@@ -158,6 +160,80 @@ TEST(DecisionMarks, AStoredDigestStandsInOnlyWhileItsStampHolds) {
   sets.fingerprints[0] = std::make_shared<FingerprintRecord>(*sets.fingerprints[0]);
   app.database.SetStamp(app.database.FindInDatabase(a), stamp_now(a));
   EXPECT_EQ(MarkDecidedPairs(app), (std::vector<std::uint8_t>{0}));
+}
+
+// A decided file seen by its content in the run is shown at its new path; a stored path that
+// still holds a file of its size stays; a file the run has no digest for keeps its old path.
+TEST(FollowDecidedFiles, StoredPathsFollowTheFilesTheRunFound) {
+  const struct Case {
+    const char* name;
+    bool stored_path_remains;  // the file at the decided path is still there
+    bool digest_known;         // the run holds the moved file's content digest
+    int copies;                // listed files with the moved file's bytes
+    bool path_changes;
+  } cases[] = {
+      {.name = "moved",
+       .stored_path_remains = false,
+       .digest_known = true,
+       .copies = 1,
+       .path_changes = true},
+      {.name = "still there as well",
+       .stored_path_remains = true,
+       .digest_known = true,
+       .copies = 1,
+       .path_changes = false},
+      {.name = "no digest",
+       .stored_path_remains = false,
+       .digest_known = false,
+       .copies = 1,
+       .path_changes = false},
+      {.name = "moved and copied",
+       .stored_path_remains = false,
+       .digest_known = true,
+       .copies = 2,
+       .path_changes = true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::StartedApplication started;
+    Application& app = started.app;
+    const std::string old_path = started.home.Write("old/a.jpg", "first");
+    const std::string other = started.home.Write("pics/b.jpg", "second");
+    DecisionBook book;
+    book.decisions.push_back(
+        NewDecision(DecisionKind::kNotDuplicate, {old_path, other}, "2027-01-01T00:00:00"));
+    book.decisions.back().id = book.next_id++;
+    WriteDecisions(DecisionsPath(app.data_folder()), book);
+    if (!c.stored_path_remains) std::remove(old_path.c_str());
+
+    std::vector<test::SetsFile> files;
+    std::vector<std::string> moved;
+    for (int copy = c.copies; copy >= 1; --copy) {
+      moved.push_back(started.home.Write("pics/z" + std::to_string(copy) + ".jpg", "first"));
+      files.push_back({.path = moved.back(), .record = test::MakeRecord(10, 10, 5)});
+    }
+    files.push_back({.path = other, .record = test::MakeRecord(10, 10, 6)});
+    std::vector<PairEntry> pairs;
+    for (int copy = 0; copy < c.copies; ++copy) pairs.push_back({copy, c.copies});
+    app.sets = test::MakeSets(files, pairs);
+    const std::string first_bytes = "first";
+    const Digest128 first = DigestOfBytes(
+        {reinterpret_cast<const std::uint8_t*>(first_bytes.data()), first_bytes.size()});
+    app.sets.digests.resize(files.size());
+    if (c.digest_known) {
+      for (int copy = 0; copy < c.copies; ++copy) app.sets.digests[copy].content = first;
+    }
+
+    EXPECT_EQ(FollowDecidedFiles(app), c.path_changes ? 1 : 0);
+    const DecisionBook stored = ReadDecisions(DecisionsPath(app.data_folder())).book;
+    ASSERT_EQ(stored.decisions.size(), 1u);
+    // The copy whose path sorts first: pics/z1.jpg.
+    const std::string expected = c.path_changes ? moved.back() : old_path;
+    EXPECT_EQ(stored.decisions[0].files[0].path, expected);
+    EXPECT_EQ(stored.decisions[0].files[1].path, other);
+    EXPECT_EQ(stored.decisions[0].files[0].hash, book.decisions[0].files[0].hash);
+    EXPECT_EQ(FollowDecidedFiles(app), 0);  // settled: nothing more to change
+  }
 }
 
 }  // namespace

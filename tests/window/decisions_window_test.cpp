@@ -83,7 +83,10 @@ class DecisionsWindowTest : public QObject {
     auto* list = run.fixture().Find<QTreeWidget>("DecisionsList");
     QCOMPARE(list->topLevelItemCount(), 1);
     QCOMPARE(list->topLevelItem(0)->text(1), QStringLiteral("Not a duplicate"));
-    QVERIFY(list->topLevelItem(0)->text(3).contains(run.Path("b20.bmp")));
+    // The files as the last run found them: b20.bmp under its new name and folder.
+    QVERIFY(list->topLevelItem(0)->text(3).contains(run.Path("moved/b20 renamed.bmp")));
+    QVERIFY(list->topLevelItem(0)->text(3).contains(run.Path("b30.bmp")));
+    QVERIFY(!list->topLevelItem(0)->text(3).contains(run.Path("b20.bmp")));
     run.fixture().Find<QLineEdit>("DecisionsSearch")->setText("no such file");
     QCOMPARE(list->topLevelItemCount(), 0);
     run.fixture().Find<QLineEdit>("DecisionsSearch")->clear();
