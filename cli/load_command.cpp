@@ -2,8 +2,10 @@
 
 #include <string>
 
+#include "app/application.h"
 #include "app/operations.h"
 #include "cli/commands.h"
+#include "cli/decisions_home.h"
 #include "cli/exit_status.h"
 #include "cli/output_formats.h"
 #include "cli/progress_line.h"
@@ -27,12 +29,14 @@ int RunLoad(const CommandLine& line) {
   Application& app = session.app();
   ApplySettingOverrides(line.settings, app.settings);
 
+  app.decisions.show_decided = line.show_decided;
   const StopOnInterrupt stop(app.status);
   LoadResultsList(app, path);  // an error propagates after the lock is lifted
   if (stop.Interrupted()) {
     session.Close();
     return kExitStopped;
   }
+  ReportRunDecisions(app, progress);
   KeepOnlyAskedVerdicts(line, app.observer, app.sets, app.settings);
   OutputOptions options = OutputOptionsOf(line, app.settings);
   options.with_tolerance = false;  // a results file holds no tolerances
