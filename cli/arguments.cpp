@@ -196,7 +196,7 @@ constexpr OptionSpec kOptions[] = {
      "deletes the other, a pair of two is kept (repeatable; adds to the protected folders of "
      "Data/Options.ini)",
      [](CommandLine& l, std::string_view, std::string_view v) { l.protected_folders.emplace_back(v); }},
-    {"--show-decided", "", kOnScan | kOnLoad,
+    {"--show-decided", "", kOnScan,
      "also list the pairs your decisions hide, each marked with its decision",
      [](CommandLine& l, std::string_view, std::string_view) { l.show_decided = true; }},
     {"--not-duplicate", "", kOnDecide, "the files are different pictures: never pair them again",

@@ -83,7 +83,7 @@ struct CommandLine {
   bool all = false;            // undo: every action still restorable; decisions forget: all
   bool not_duplicate = false;  // decide
   bool keep_all = false;       // decide
-  bool show_decided = false;   // scan, load: decided pairs listed too, marked
+  bool show_decided = false;   // scan: decided pairs listed too, marked
   // load: the results file; fingerprint: the images; decide: the files; decisions: what to do
   // (list, forget, export, import) and its operand
   std::vector<std::string> files;

@@ -29,7 +29,6 @@ int RunLoad(const CommandLine& line) {
   Application& app = session.app();
   ApplySettingOverrides(line.settings, app.settings);
 
-  app.decisions.show_decided = line.show_decided;
   const StopOnInterrupt stop(app.status);
   LoadResultsList(app, path);  // an error propagates after the lock is lifted
   if (stop.Interrupted()) {

@@ -104,8 +104,7 @@ TEST_F(DecideCommandTest, ADecisionFollowsTheContentThroughARenameAndACopyUntilF
 }
 
 // A saved results file is honoured as a scan is: a pair decided after the save is hidden and
-// counted when the file is loaded, shown marked on request; a file changed since holds its
-// pair again.
+// counted when the file is loaded; a file changed since holds its pair again.
 TEST_F(DecideCommandTest, LoadingAResultsFileHonoursTheDecisions) {
   const std::string saved = folder.path() + "/saved.RSL";
   ASSERT_EQ(Scan({"--save", saved}).exit_code, 0);
@@ -116,10 +115,6 @@ TEST_F(DecideCommandTest, LoadingAResultsFileHonoursTheDecisions) {
   EXPECT_EQ(load.exit_code, 0) << load.err;
   EXPECT_EQ(load.out, "");
   EXPECT_NE(load.err.find("1 pair hidden by your decisions"), std::string::npos) << load.err;
-  const CliResult shown = Cli({"load", saved, "--quiet", "--show-decided"});
-  EXPECT_EQ(shown.exit_code, 0) << shown.err;
-  EXPECT_NE(shown.out.find("[Not a duplicate]"), std::string::npos) << shown.out;
-  EXPECT_EQ(SortedLines(shown.out).size(), 1u);
 
   // Other bytes in b.jpg: the decision no longer covers the saved pair.
   WriteJpeg(pictures + "b.jpg", Picture(7, 240, 180), 60);
