@@ -83,7 +83,7 @@ TEST(DecisionMarks, HashingOnSeveralThreadsMarksWhatOneThreadMarks) {
   std::vector<test::SetsFile> files;
   for (int i = 0; i < kFiles; ++i) {
     // Sizes repeat, so the size filter lets many files through to their hashes.
-    const std::string bytes = std::to_string(i) + std::string(static_cast<std::size_t>(i % 7), 'x');
+    const std::string bytes = std::to_string(i) + std::string(static_cast<std::size_t>(i) % 7, 'x');
     files.push_back({.path = started.home.Write("pics/" + std::to_string(i) + ".jpg", bytes),
                      .record = test::MakeRecord(10, 10, static_cast<std::int32_t>(bytes.size()))});
   }
@@ -94,7 +94,7 @@ TEST(DecisionMarks, HashingOnSeveralThreadsMarksWhatOneThreadMarks) {
   for (int i = 0; i + 1 < kFiles; i += 3) {
     book.decisions.push_back(NewDecision(DecisionKind::kNotDuplicate,
                                          {app.sets.files[static_cast<std::size_t>(i)].path,
-                                          app.sets.files[static_cast<std::size_t>(i + 1)].path},
+                                          app.sets.files[static_cast<std::size_t>(i) + 1].path},
                                          "2027-01-01T00:00:00"));
     book.decisions.back().id = book.next_id++;
   }
@@ -213,8 +213,8 @@ TEST(FollowDecidedFiles, StoredPathsFollowTheFilesTheRunFound) {
       files.push_back({.path = moved.back(), .record = test::MakeRecord(10, 10, 5)});
     }
     files.push_back({.path = other, .record = test::MakeRecord(10, 10, 6)});
-    std::vector<PairEntry> pairs;
-    for (int copy = 0; copy < c.copies; ++copy) pairs.push_back({copy, c.copies});
+    std::vector<PairEntry> pairs(static_cast<std::size_t>(c.copies));
+    for (int copy = 0; copy < c.copies; ++copy) pairs[copy] = {.first = copy, .second = c.copies};
     app.sets = test::MakeSets(files, pairs);
     const std::string first_bytes = "first";
     const Digest128 first = DigestOfBytes(
