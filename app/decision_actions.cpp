@@ -6,8 +6,11 @@
 #include <set>
 
 #include "app/decisions.h"
+#include "app/safe_removal.h"
+#include "core/error.h"
 #include "decisions/new_decision.h"
 #include "removal/local_time.h"
+#include "removal/undo.h"
 #include "results/result_groups.h"
 #include "results/result_list.h"
 #include "results/result_rows_view.h"
@@ -25,6 +28,15 @@ std::vector<std::string> PathsOf(const WorkingSets& sets, const std::vector<std:
   return paths;
 }
 
+// The removal an undo would take back now; a journal that cannot be read has none to offer.
+std::int64_t NewestRemovalOf(const Application& app) {
+  try {
+    return NewestRestorableAction(RemovalJournalPath(app));
+  } catch (const Error&) {
+    return 0;
+  }
+}
+
 // Adds one decision per file set (all made first, so an unreadable file decides nothing), saves,
 // and takes the rows they cover out of the list as one undo step.
 int Decide(Application& app, DecisionKind kind,
@@ -38,6 +50,7 @@ int Decide(Application& app, DecisionKind kind,
   }
   if (made.empty()) return 0;
   DecisionState::Step step;
+  step.removal_before = NewestRemovalOf(app);
   for (Decision& decision : made) {
     const std::size_t before = book.decisions.size();
     const std::int64_t id = AddDecision(book, std::move(decision));
@@ -48,6 +61,8 @@ int Decide(Application& app, DecisionKind kind,
   WorkingSets& sets = app.sets;
   const std::vector<std::uint8_t> marks = MarkDecidedPairs(app);
   int left = 0;
+  // The selected row, less the rows above it that leave: where the next pair stands if it goes.
+  int next_selected = sets.rows.Selected();
   // From the bottom up, so the rows still to visit keep their numbers.
   for (int row = static_cast<int>(marks.size()) - 1; row >= 0; --row) {
     if (marks[static_cast<std::size_t>(row)] == 0) continue;
@@ -55,8 +70,13 @@ int Decide(Application& app, DecisionKind kind,
     pair.decided = marks[static_cast<std::size_t>(row)];
     step.pairs.insert(step.pairs.begin(), pair);
     sets.decided_pairs.push_back(pair);
+    if (row < next_selected) --next_selected;
     RemovePairRow(app.observer, sets, row);
     ++left;
+  }
+  // As after a removal, the next pair is selected when the selected one left.
+  if (left > 0 && next_selected >= 0 && sets.rows.Selected() < 0 && sets.rows.Count() > 0) {
+    SelectResultRow(app.observer, sets, std::min(next_selected, sets.rows.Count() - 1));
   }
   if (left > 0) app.observer.PairToShow(sets.rows.Selected());
   if (!step.ids.empty() || !step.pairs.empty()) app.decisions.steps.push_back(std::move(step));
@@ -128,6 +148,11 @@ bool UndoLastDecision(Application& app) {
   }
   if (!step.pairs.empty()) app.observer.RowsChanged(sets.rows, RowsChange::kAppended, first_new);
   return true;
+}
+
+bool LastActionIsDecision(const Application& app) {
+  const std::vector<DecisionState::Step>& steps = app.decisions.steps;
+  return !steps.empty() && NewestRemovalOf(app) <= steps.back().removal_before;
 }
 
 void ShowDecidedPairs(Application& app, bool show) {

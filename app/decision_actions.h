@@ -27,6 +27,11 @@ int DecideOnGroups(Application& app, DecisionKind kind, const std::vector<int>& 
 // it took out to the end of the list. False when there is nothing to take back.
 bool UndoLastDecision(Application& app);
 
+// Ctrl+Z's choice between the two undos: true when the newest action still to take back is a
+// decision press of this process, false when it is a removal (or there is neither). Removals
+// and presses are undone in one order, the most recent first.
+bool LastActionIsDecision(const Application& app);
+
 // The "Show decided pairs" switch: on, the pairs the decisions hid come back at the end of the
 // list, marked; off, every marked pair leaves it again. Also the next runs follow it.
 void ShowDecidedPairs(Application& app, bool show);

@@ -15,6 +15,7 @@
 #include "decisions/new_decision.h"
 #include "removal/content_hash.h"
 #include "removal/local_time.h"
+#include "results/listed_digests.h"
 
 namespace duovex {
 namespace {
@@ -27,9 +28,11 @@ void Refuse(bool write_refused, const std::string& path) {
   }
 }
 
-// The content hashes of files of the run (nothing for one that cannot be read), hashed side by
-// side on `threads` threads: the one place that reads them, so a stored digest can stand in.
+// The content hashes of files of the run (nothing for one that cannot be read), side by side on
+// `threads` threads: the digest the run already holds where it still describes the file (the
+// same XXH3-128 of the bytes), the file read otherwise.
 std::vector<std::optional<ContentHash>> RunFileHashes(const WorkingSets& sets,
+                                                      const Database& database,
                                                       const std::vector<std::int32_t>& files,
                                                       int threads) {
   std::vector<std::optional<ContentHash>> hashes(files.size());
@@ -38,7 +41,10 @@ std::vector<std::optional<ContentHash>> RunFileHashes(const WorkingSets& sets,
     std::vector<char> buffer;
     for (std::size_t i = begin; i < end; ++i) {
       const auto file = static_cast<std::size_t>(files[i]);
-      if (file < sets.files.size() && HashFileContent(sets.files[file].path, hex, buffer) == 0) {
+      if (file >= sets.files.size()) continue;
+      if (const std::optional<Digest128> known = TrustedContentDigest(sets, database, file)) {
+        hashes[i] = ContentHash{.high = known->high, .low = known->low};
+      } else if (HashFileContent(sets.files[file].path, hex, buffer) == 0) {
         hashes[i] = ParseContentHash(hex);
       }
     }
@@ -136,7 +142,7 @@ std::vector<std::uint8_t> MarkDecidedPairs(Application& app) {
   const auto size_of = [&](std::int32_t file) { return RunFileSize(sets, file); };
   const std::vector<std::int32_t> files = index.FilesToHash(sets.pairs, size_of);
   const std::vector<std::optional<ContentHash>> hashes =
-      RunFileHashes(sets, files, ThreadCount(app.settings.Threads));
+      RunFileHashes(sets, app.database, files, ThreadCount(app.settings.Threads));
   std::unordered_map<std::int32_t, std::size_t> position;
   for (std::size_t i = 0; i < files.size(); ++i) position.emplace(files[i], i);
   return index.Mark(sets.pairs, size_of, [&](std::int32_t file) -> std::optional<ContentHash> {
@@ -170,6 +176,44 @@ void ApplyDecisions(Application& app) {
   if (app.last_run.decided_hidden > 0) {
     app.status.Log(": " + HiddenByDecisionsText(app.last_run.decided_hidden));
   }
+}
+
+int FollowDecidedFiles(Application& app) {
+  const WorkingSets& sets = app.sets;
+  // Content digest (as the file writes it) -> the first path of a listed file holding it.
+  std::unordered_map<std::string, std::string> seen_at;
+  for (const std::vector<PairEntry>* list : {&sets.pairs, &sets.decided_pairs}) {
+    for (const PairEntry& pair : *list) {
+      for (const std::int32_t file : {pair.first, pair.second}) {
+        const auto i = static_cast<std::size_t>(file);
+        if (file < 0 || i >= sets.digests.size() || i >= sets.files.size() ||
+            !sets.digests[i].content) {
+          continue;
+        }
+        const auto [at, added] =
+            seen_at.try_emplace(DigestHex(*sets.digests[i].content), sets.files[i].path);
+        if (!added && sets.files[i].path < at->second) at->second = sets.files[i].path;
+      }
+    }
+  }
+  if (seen_at.empty()) return 0;
+  int changed = 0;
+  for (Decision& decision : LoadedDecisions(app).decisions) {
+    for (DecidedFile& file : decision.files) {
+      const auto at = seen_at.find(file.hash);
+      if (at == seen_at.end() || at->second == file.path) continue;
+      // Still where it was (perhaps outside the folders of this run): the stored path holds.
+      struct stat info {};
+      if (::stat(file.path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+          info.st_size == file.size) {
+        continue;
+      }
+      file.path = at->second;
+      ++changed;
+    }
+  }
+  if (changed > 0 && !app.decisions.write_refused) SaveDecisions(app);
+  return changed;
 }
 
 void SaveDecisions(Application& app) {

@@ -34,6 +34,14 @@ void ApplyDecisions(Application& app);
 // when no decision can matter to the list.
 std::vector<std::uint8_t> MarkDecidedPairs(Application& app);
 
+// The paths the decisions show follow their files: a decided file whose stored path no longer
+// holds a file of its size, while a listed file of the run (in a pair shown or hidden by a
+// decision) has its content digest, is shown at that file's path from now on (the run's path
+// that sorts first, when several copies are listed). Only the informative path changes, so the
+// file's format stays as it was; saved when anything changed (not over a file of a newer
+// version). Returns how many paths changed. Reads the decisions when they are not loaded yet.
+int FollowDecidedFiles(Application& app);
+
 // Writes the book to Data/Decisions (refused for a file of a newer version). Throws Error.
 void SaveDecisions(Application& app);
 

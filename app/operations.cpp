@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/database_size.h"
+#include "app/decisions.h"
 #include "app/keeper_setup.h"
 #include "app/pipeline.h"
 #include "app/safe_removal.h"
@@ -42,6 +43,11 @@ void LoadResults(Application& app, const std::string& path) {
   app.sets = std::move(loaded);
   status.StartPhase(Phase::kResults);
   CompleteListedContentDigests(app.observer, app.sets, app.database);
+  // The person's decisions hold for a saved list as for a run: its files are matched by their
+  // bytes as they are now.
+  app.last_run.decided_hidden = 0;
+  app.last_run.decided_shown = 0;
+  ApplyDecisions(app);
   PrepareResults(status, app.sets, app.settings);
   status.FinishPhase(Phase::kResults);
 }

@@ -9,6 +9,7 @@
 #include "cli/commands.h"
 #include "cli/decisions_home.h"
 #include "cli/exit_status.h"
+#include "cli/progress_line.h"
 #include "cli/standard_output.h"
 
 namespace duovex::cli {
@@ -23,6 +24,17 @@ std::string DecisionsDataFolder(const CommandLine& line) {
 void ReportDecisionWarnings(const std::vector<std::string>& warnings) {
   for (const std::string& warning : warnings) {
     std::fprintf(stderr, "duovex-cli: %s\n", warning.c_str());
+  }
+}
+
+void ReportRunDecisions(const Application& app, ProgressLine& progress) {
+  const bool hidden = app.last_run.decided_hidden > 0;
+  if (app.decisions.warnings.empty() && !hidden) return;
+  progress.ClearProgressLine();
+  ReportDecisionWarnings(app.decisions.warnings);
+  if (hidden) {
+    std::fprintf(stderr, "duovex-cli: %s\n",
+                 HiddenByDecisionsText(app.last_run.decided_hidden).c_str());
   }
 }
 

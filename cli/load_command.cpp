@@ -2,8 +2,10 @@
 
 #include <string>
 
+#include "app/application.h"
 #include "app/operations.h"
 #include "cli/commands.h"
+#include "cli/decisions_home.h"
 #include "cli/exit_status.h"
 #include "cli/output_formats.h"
 #include "cli/progress_line.h"
@@ -33,6 +35,7 @@ int RunLoad(const CommandLine& line) {
     session.Close();
     return kExitStopped;
   }
+  ReportRunDecisions(app, progress);
   KeepOnlyAskedVerdicts(line, app.observer, app.sets, app.settings);
   OutputOptions options = OutputOptionsOf(line, app.settings);
   options.with_tolerance = false;  // a results file holds no tolerances

@@ -39,19 +39,6 @@ bool AutoDelete(Application& app, ProgressLine& progress) {
   return result.failures.empty();
 }
 
-// The decisions file's warnings, and how many pairs the decisions hid (said only when some were,
-// so runs without decisions print as before).
-void ReportDecisions(const Application& app, ProgressLine& progress) {
-  const bool hidden = app.last_run.decided_hidden > 0;
-  if (app.decisions.warnings.empty() && !hidden) return;
-  progress.ClearProgressLine();
-  ReportDecisionWarnings(app.decisions.warnings);
-  if (hidden) {
-    std::fprintf(stderr, "duovex-cli: %s\n",
-                 HiddenByDecisionsText(app.last_run.decided_hidden).c_str());
-  }
-}
-
 }  // namespace
 
 int RunScan(const CommandLine& line) {
@@ -74,7 +61,7 @@ int RunScan(const CommandLine& line) {
 
   const StopOnInterrupt stop(app.status);
   const RunOutcome outcome = duovex::RunScan(app);
-  ReportDecisions(app, progress);
+  ReportRunDecisions(app, progress);
   if (outcome == RunOutcome::kStopped || stop.Interrupted()) {
     // What the loading phase fingerprinted is kept; nothing goes to standard output.
     session.Close();

@@ -28,6 +28,9 @@ struct DecisionState {
   struct Step {
     std::vector<std::int64_t> ids;  // the decisions it added
     std::vector<PairEntry> pairs;   // the pairs that left the list for them, in list order
+    // The removal an undo would have taken back at the press (its action number, 0 for none):
+    // a removal to undo with a higher number came after the press, so it is undone first.
+    std::int64_t removal_before = 0;
   };
   std::vector<Step> steps;
 };

@@ -279,4 +279,16 @@ UndoOutcome UndoRemovals(const std::string& journal_path, bool all) {
   return outcome;
 }
 
+std::int64_t NewestRestorableAction(const std::string& journal_path) {
+  const JournalContent journal = ReadRemovalJournal(journal_path);
+  std::set<std::pair<std::int64_t, std::string>> settled;
+  for (const SettlementRecord& s : journal.settlements) settled.emplace(s.action, s.destination);
+  std::int64_t newest = 0;
+  for (const RemovalRecord& r : journal.removals) {
+    if (!settled.contains({r.action, PlaceOf(r)})) newest = std::max(newest, r.action);
+  }
+  for (const RemovalRecord& r : journal.unfinished) newest = std::max(newest, r.action);
+  return newest;
+}
+
 }  // namespace duovex

@@ -32,4 +32,9 @@ struct UndoOutcome {
 // action. Throws IoError when the journal exists but cannot be read.
 UndoOutcome UndoRemovals(const std::string& journal_path, bool all);
 
+// The number of the action an undo would take back now (the newest with a file still to
+// settle, a removal cut short included), 0 when none; reads the journal without writing it.
+// Throws IoError as UndoRemovals does.
+std::int64_t NewestRestorableAction(const std::string& journal_path);
+
 }  // namespace duovex

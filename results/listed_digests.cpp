@@ -72,4 +72,19 @@ int CompleteListedContentDigests(RunObserver& observer, WorkingSets& sets, Datab
   return read;
 }
 
+std::optional<Digest128> TrustedContentDigest(const WorkingSets& sets, const Database& database,
+                                              std::size_t file) {
+  if (file >= sets.digests.size() || !sets.digests[file].content || file >= sets.files.size() ||
+      file >= sets.fingerprints.size()) {
+    return std::nullopt;
+  }
+  const std::string& path = sets.files[file].path;
+  const int position = database.FindInDatabase(path);
+  if (position == -1 || database.RecordOf(position) != sets.fingerprints[file] ||
+      !StampHolds(database.StampOf(position), QueryFileState(path))) {
+    return std::nullopt;
+  }
+  return sets.digests[file].content;
+}
+
 }  // namespace duovex

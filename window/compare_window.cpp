@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "app/application.h"
+#include "decisions/decision.h"
 #include "removal/protected_folders.h"
 #include "results/better_file.h"
 #include "results/file_size_text.h"
@@ -250,6 +251,19 @@ bool CompareWindow::Act(int action) {
       actions_.undo();
       ShowSelected();
       return true;
+    case ReviewAction::kNotDuplicate:
+    case ReviewAction::kKeepAll: {
+      if (!actions_.decide || app_.sets.rows.Selected() < 0) return false;
+      // The keyboard stays on the pictures (the framed side), so the next key acts on the
+      // pair shown next.
+      const int focused = FocusedSide();
+      actions_.decide(static_cast<ReviewAction>(action) == ReviewAction::kNotDuplicate
+                          ? DecisionKind::kNotDuplicate
+                          : DecisionKind::kKeepAll);
+      ShowSelected();
+      sides_[focused - 1].view->setFocus(Qt::OtherFocusReason);
+      return true;
+    }
     case ReviewAction::kShowShortcuts:
       if (!actions_.show_shortcuts) return false;
       actions_.show_shortcuts();

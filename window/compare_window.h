@@ -8,6 +8,7 @@
 // the same key never removes the next pair's file unseen.
 
 #include <QWidget>
+#include <cstdint>
 #include <functional>
 
 class QFrame;
@@ -17,6 +18,7 @@ class QPushButton;
 namespace duovex {
 
 class Application;
+enum class DecisionKind : std::uint8_t;
 class ElidedLabel;
 class ZoomView;
 
@@ -29,7 +31,9 @@ class CompareWindow : public QWidget {
     std::function<void(int side)> remove;    // the Results page's Delete of side 1 or 2
     // Whether that Delete can be used now (a file in a protected folder cannot).
     std::function<bool(int side)> can_remove;
-    std::function<void()> undo;            // the Results page's Undo
+    std::function<void()> undo;  // the Results page's Ctrl+Z
+    // The Results page's decision strip on the shown pair ("Not a duplicate", "Keep all").
+    std::function<void(DecisionKind kind)> decide;
     std::function<void()> show_shortcuts;  // the "Keyboard shortcuts" page
   };
 

@@ -30,7 +30,8 @@ DecisionBar::DecisionBar(Application& app, WindowEvents& events, QWidget* parent
       "Duplicates, all wanted: hide this pair's group until a new file joins it (K)"));
   undo_ = new QPushButton(QStringLiteral("Undo decision"), this);
   undo_->setObjectName(QStringLiteral("UndoDecisionButton"));
-  undo_->setToolTip(QStringLiteral("Forget the last decision and bring its pairs back"));
+  undo_->setToolTip(QStringLiteral(
+      "Forget the last decision and bring its pairs back (Ctrl+Z, when no removal came after it)"));
   show_decided_ = new QCheckBox(QStringLiteral("Show decided pairs"), this);
   show_decided_->setObjectName(QStringLiteral("ShowDecidedToggle"));
   hidden_ = new QLabel(this);
@@ -73,8 +74,9 @@ void DecisionBar::TakeGroupsFrom(std::function<std::vector<int>()> selected_grou
   selected_groups_ = std::move(selected_groups);
 }
 
-void DecisionBar::Decide(DecisionKind kind) {
-  const std::vector<int> groups = selected_groups_ ? selected_groups_() : std::vector<int>{};
+void DecisionBar::Decide(DecisionKind kind, bool with_groups) {
+  const std::vector<int> groups =
+      with_groups && selected_groups_ ? selected_groups_() : std::vector<int>{};
   const int row = app_.sets.rows.Selected();
   if (groups.empty() && row < 0) return;
   ReportErrors(events_, [&] {
@@ -85,14 +87,17 @@ void DecisionBar::Decide(DecisionKind kind) {
     }
   });
   Refresh();
+  emit Pressed();
 }
 
-void DecisionBar::NotDuplicateClick() { Decide(DecisionKind::kNotDuplicate); }
-void DecisionBar::KeepAllClick() { Decide(DecisionKind::kKeepAll); }
+void DecisionBar::NotDuplicateClick() { Decide(DecisionKind::kNotDuplicate, true); }
+void DecisionBar::KeepAllClick() { Decide(DecisionKind::kKeepAll, true); }
+void DecisionBar::DecideOnSelectedRow(DecisionKind kind) { Decide(kind, false); }
 
 void DecisionBar::UndoDecisionClick() {
   ReportErrors(events_, [&] { UndoLastDecision(app_); });
   Refresh();
+  emit Pressed();
 }
 
 void DecisionBar::ShowDecidedToggled(bool show) {

@@ -28,6 +28,9 @@ class DecisionBar : public QWidget {
   void NotDuplicateClick();
   void KeepAllClick();
   void UndoDecisionClick();
+  // A decision on the selected row's pair alone, whatever the group view selects (the compare
+  // window's N and K: it shows that pair).
+  void DecideOnSelectedRow(DecisionKind kind);
   void ShowDecidedToggled(bool show);
   // The count and the buttons' states, after a run or a change of the list.
   void Refresh();
@@ -38,11 +41,15 @@ class DecisionBar : public QWidget {
   // with any, a press decides on them instead of the selected row.
   void TakeGroupsFrom(std::function<std::vector<int>()> selected_groups);
 
+ signals:
+  // A press was handled (decided, refused or undone): the keyboard can go back to the pairs.
+  void Pressed();
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void Decide(DecisionKind kind);
+  void Decide(DecisionKind kind, bool with_groups);
 
   Application& app_;
   WindowEvents& events_;

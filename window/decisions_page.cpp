@@ -52,6 +52,8 @@ DecisionsPage::DecisionsPage(Application& app, WindowEvents& events, QWidget* pa
 void DecisionsPage::Refresh() {
   list_->clear();
   ReportErrors(events_, [&] {
+    // A file decided on and since moved shows where the last run found it.
+    FollowDecidedFiles(app_);
     const QString wanted = search_->text();
     for (const Decision& decision : LoadedDecisions(app_).decisions) {
       QStringList paths;

@@ -12,11 +12,13 @@
 
 #include "app/application.h"
 #include "core/status.h"
+#include "decisions/decision.h"
 #include "ui/icons.h"
 #include "ui/qt_text.h"
 #include "ui/tray_icon.h"
 #include "window/about_page.h"
 #include "window/compare_window.h"
+#include "window/decision_bar.h"
 #include "window/folders_page.h"
 #include "window/group_view.h"
 #include "window/options_page.h"
@@ -217,6 +219,7 @@ void TForm1::InstallReviewKeys() {
     connect(results_->delete_button(side), &QPushButton::clicked, this, &TForm1::FocusPairs);
   }
   connect(results_, &ResultsPage::RemovalFinished, this, &TForm1::FocusPairs);
+  connect(&results_->decision_bar(), &DecisionBar::Pressed, this, &TForm1::FocusPairs);
 }
 
 void TForm1::FocusPairs() {
@@ -240,7 +243,9 @@ void TForm1::OpenCompareWindow() {
         {.go_to_row = [this](int row) { results_->GoToRow(row); },
          .remove = [this](int side) { results_->delete_button(side)->click(); },
          .can_remove = [this](int side) { return results_->delete_button(side)->isEnabled(); },
-         .undo = [this] { results_->UndoClick(); },
+         .undo = [this] { results_->UndoLatestClick(); },
+         .decide =
+             [this](DecisionKind kind) { results_->decision_bar().DecideOnSelectedRow(kind); },
          .show_shortcuts = [this] { ShowShortcuts(); }},
         this);
   }

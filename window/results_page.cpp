@@ -15,6 +15,7 @@
 #include <string>
 
 #include "app/application.h"
+#include "app/decision_actions.h"
 #include "app/operations.h"
 #include "app/safe_removal.h"
 #include "core/regular_file.h"
@@ -136,7 +137,8 @@ ResultsPage::ResultsPage(Application& app, WindowEvents& events, QWidget* parent
   auto* load = NamedButton(8, QStringLiteral("Load list from File"), files);
   auto* undo = new QPushButton(QStringLiteral("Undo"), files);
   undo->setObjectName(QStringLiteral("UndoButton"));
-  undo->setToolTip(QStringLiteral("Restore the files of the last removal (Ctrl+Z)"));
+  undo->setToolTip(QStringLiteral(
+      "Restore the files of the last removal (Ctrl+Z undoes the last removal or decision)"));
   auto* file_buttons = new QVBoxLayout;
   file_buttons->addWidget(save);
   file_buttons->addWidget(load);
@@ -265,7 +267,7 @@ ResultsPage::ResultsPage(Application& app, WindowEvents& events, QWidget* parent
           [this](bool shift) { delete_buttons_[shift ? 0 : 1]->click(); });
   auto* undo_key = new QShortcut(QKeySequence::Undo, undo);
   undo_key->setContext(Qt::WindowShortcut);
-  connect(undo_key, &QShortcut::activated, undo, &QPushButton::click);
+  connect(undo_key, &QShortcut::activated, this, &ResultsPage::UndoLatestClick);
   connect(compare, &QPushButton::clicked, this, &ResultsPage::CompareRequested);
   connect(list_, &ListBox::EnterPressed, this, &ResultsPage::CompareRequested);
   connect(list_, &QAbstractItemView::doubleClicked, this, &ResultsPage::CompareRequested);
@@ -413,6 +415,14 @@ void ResultsPage::UndoClick() {
     if (outcome.restored > 0) run_note_->clear();  // a "Moved ..." line no longer holds
     ShowUndoOutcome(outcome);
   });
+}
+
+void ResultsPage::UndoLatestClick() {
+  if (LastActionIsDecision(app_)) {
+    decision_bar_->UndoDecisionClick();
+  } else {
+    UndoClick();
+  }
 }
 
 // The counts first; the files one by one below them while they are few, in a scrolling list

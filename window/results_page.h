@@ -51,6 +51,10 @@ class ResultsPage : public QWidget {
   void BitBtn11Click();             // "Auto Delete", also the window's Escape key
   // "Undo" (Ctrl+Z): restores the files of the last removal and shows what happened.
   void UndoClick();
+  // Ctrl+Z: the newest of a removal and a decision press is taken back (UndoClick or the
+  // decision strip's "Undo decision").
+  void UndoLatestClick();
+  DecisionBar& decision_bar() const { return *decision_bar_; }
   // The group view in place of the result list, or the list again.
   void SetGroupView(bool on);
   // "Keep best": asks, then removes every file but the best (or the protected ones) of each

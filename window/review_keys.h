@@ -22,8 +22,10 @@ enum class ReviewAction {
   kRemoveOther,    // the file of the other side
   kPreviousPair,
   kNextPair,
-  kCompare,  // both pictures at full size
-  kUndo,     // the last removal back
+  kCompare,       // both pictures at full size
+  kUndo,          // the last removal or decision back, the newer first
+  kNotDuplicate,  // "Not a duplicate" on the shown pair
+  kKeepAll,       // "Keep all" on the shown pair's group
   kZoomIn,
   kZoomOut,
   kFit,

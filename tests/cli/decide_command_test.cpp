@@ -103,6 +103,28 @@ TEST_F(DecideCommandTest, ADecisionFollowsTheContentThroughARenameAndACopyUntilF
                                                "renamed.jpg and third.jpg"}));
 }
 
+// A saved results file is honoured as a scan is: a pair decided after the save is hidden and
+// counted when the file is loaded; a file changed since holds its pair again.
+TEST_F(DecideCommandTest, LoadingAResultsFileHonoursTheDecisions) {
+  const std::string saved = folder.path() + "/saved.RSL";
+  ASSERT_EQ(Scan({"--save", saved}).exit_code, 0);
+  ASSERT_EQ(Cli({"decide", "--not-duplicate", pictures + "a.jpg", pictures + "b.jpg"}).exit_code,
+            0);
+
+  const CliResult load = Cli({"load", saved, "--quiet"});
+  EXPECT_EQ(load.exit_code, 0) << load.err;
+  EXPECT_EQ(load.out, "");
+  EXPECT_NE(load.err.find("1 pair hidden by your decisions"), std::string::npos) << load.err;
+
+  // Other bytes in b.jpg: the decision no longer covers the saved pair.
+  WriteJpeg(pictures + "b.jpg", Picture(7, 240, 180), 60);
+  const CliResult changed = Cli({"load", saved, "--quiet"});
+  EXPECT_EQ(changed.exit_code, 0) << changed.err;
+  EXPECT_EQ(SortedLines(changed.out).size(), 1u);
+  EXPECT_EQ(changed.out.find("[Not a duplicate]"), std::string::npos);
+  EXPECT_EQ(changed.err.find("hidden by your decisions"), std::string::npos) << changed.err;
+}
+
 TEST_F(DecideCommandTest, KeepAllHidesTheGroupUntilANewFileJoinsIt) {
   ASSERT_EQ(Cli({"decide", "--keep-all", pictures + "a.jpg", pictures + "b.jpg"}).exit_code, 0);
   EXPECT_EQ(Pairs(), std::vector<std::string>{});

@@ -2,17 +2,23 @@
 // a decision follows a file's content through a rename and a move, a copy pairs again, and
 // forgetting brings the pair back.
 
+#include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
 
 #include "app/application.h"
+#include "app/decisions.h"
 #include "tests/window/pair_run.h"
+#include "ui/zoom_view.h"
+#include "window/compare_window.h"
 #include "window/main_window.h"
 #include "window/options_page.h"
 #include "window/process_page.h"
@@ -77,7 +83,10 @@ class DecisionsWindowTest : public QObject {
     auto* list = run.fixture().Find<QTreeWidget>("DecisionsList");
     QCOMPARE(list->topLevelItemCount(), 1);
     QCOMPARE(list->topLevelItem(0)->text(1), QStringLiteral("Not a duplicate"));
-    QVERIFY(list->topLevelItem(0)->text(3).contains(run.Path("b20.bmp")));
+    // The files as the last run found them: b20.bmp under its new name and folder.
+    QVERIFY(list->topLevelItem(0)->text(3).contains(run.Path("moved/b20 renamed.bmp")));
+    QVERIFY(list->topLevelItem(0)->text(3).contains(run.Path("b30.bmp")));
+    QVERIFY(!list->topLevelItem(0)->text(3).contains(run.Path("b20.bmp")));
     run.fixture().Find<QLineEdit>("DecisionsSearch")->setText("no such file");
     QCOMPARE(list->topLevelItemCount(), 0);
     run.fixture().Find<QLineEdit>("DecisionsSearch")->clear();
@@ -123,6 +132,103 @@ class DecisionsWindowTest : public QObject {
     QCOMPARE(Hidden(run), QStringLiteral("4 pairs hidden by your decisions"));
     Click(run, "UndoDecisionButton");
     QCOMPARE(run.Rows().size(), 4);
+  }
+
+  // Ctrl+Z takes back removals and decisions in one order, the newest first, whichever came
+  // first, from the list as from the compare window.
+  void CtrlZUndoesRemovalsAndDecisionsNewestFirst() {
+    const struct {
+      const char* name;
+      bool decide_first;
+      bool in_compare_window;
+    } cases[] = {
+        {.name = "decision, then removal", .decide_first = true, .in_compare_window = false},
+        {.name = "removal, then decision", .decide_first = false, .in_compare_window = false},
+        {.name = "removal, then decision (compare window)",
+         .decide_first = false,
+         .in_compare_window = true},
+    };
+    for (const auto& c : cases) {
+      test::PairRun run;
+      run.fixture().Find<QCheckBox>("CheckBox3")->setChecked(true);  // removals can come back
+      const auto decide = [&] {
+        run.ClickRow(run.RowOf("b30.bmp and b20.bmp"));
+        QTest::keyClick(&run.list(), Qt::Key_N);
+        QVERIFY2(RowsWith(run, "b30.bmp").isEmpty(), c.name);
+      };
+      const auto remove = [&] {
+        run.ClickRow(run.RowOf("a40.bmp and a32.bmp"));
+        QTest::keyClick(&run.list(), Qt::Key_Delete);
+        QVERIFY2(!QFile::exists(run.Path("a32.bmp")), c.name);
+      };
+      if (c.decide_first) {
+        decide();
+        remove();
+      } else {
+        remove();
+        decide();
+      }
+      QWidget* target = &run.list();
+      if (c.in_compare_window) {
+        run.ClickRow(0);
+        QTest::keyClick(&run.list(), Qt::Key_Return);
+        target = run.fixture().form().compare_window();
+        QVERIFY2(target != nullptr, c.name);
+      }
+      const auto undo = [&] {
+        QTest::keyClick(target, Qt::Key_Z, Qt::ControlModifier);
+        if (auto* outcome = run.fixture().Find<QMessageBox>("UndoOutcome")) outcome->close();
+      };
+      const bool decision_back_first = !c.decide_first;
+      undo();
+      QVERIFY2(RowsWith(run, "b30.bmp").isEmpty() != decision_back_first, c.name);
+      QVERIFY2(QFile::exists(run.Path("a32.bmp")) != decision_back_first, c.name);
+      undo();
+      QVERIFY2(!RowsWith(run, "b30.bmp").isEmpty(), c.name);
+      QVERIFY2(QFile::exists(run.Path("a32.bmp")), c.name);
+      QCOMPARE(run.Rows().size(), 4);
+      QCOMPARE(Hidden(run), QString());
+    }
+  }
+
+  // N and K in the compare window decide on the pair it shows, through the Results page's
+  // decision strip: the pair leaves, the next one is shown, and the keyboard stays on the
+  // pictures (off a button it was on), so the next key acts on the pair now in view.
+  void NAndKInTheCompareWindow() {
+    test::PairRun run;
+    run.ClickRow(run.RowOf("b30.bmp and b20.bmp"));
+    QTest::keyClick(&run.list(), Qt::Key_Return);
+    CompareWindow* window = run.fixture().form().compare_window();
+    QVERIFY(window);
+    QVERIFY(QTest::qWaitFor([window] { return QApplication::activeWindow() == window; }));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_N);
+    QVERIFY(RowsWith(run, "b30.bmp").isEmpty());
+    QCOMPARE(Hidden(run), QStringLiteral("1 pair hidden by your decisions"));
+    QCOMPARE(QApplication::focusWidget(), &window->view(2));
+    const QString shown = window->findChild<QLabel*>("ComparePath1")->text() +
+                          window->findChild<QLabel*>("ComparePath2")->text();
+    QVERIFY2(shown.contains(QStringLiteral("/a")) && !shown.contains(QStringLiteral("b30")),
+             qPrintable(shown));
+
+    // From the Delete button: K takes the shown pair's whole group, the keyboard goes back to
+    // the picture, and Space there removes nothing.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(),
+             static_cast<QWidget*>(window->findChild<QPushButton*>("CompareDelete2")));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_K);
+    QVERIFY(run.Rows().isEmpty());
+    QCOMPARE(Hidden(run), QStringLiteral("4 pairs hidden by your decisions"));
+    QCOMPARE(QApplication::focusWidget(), &window->view(2));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QCOMPARE(QDir(run.pics()).entryList(QDir::Files).size(), 6);
+
+    // The window's Ctrl+Z takes them back, the newest first.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(run.Rows().size(), 3);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(run.Rows().size(), 4);
+    QCOMPARE(ReadDecisions(DecisionsPath(run.fixture().app().data_folder())).book.decisions.size(),
+             0u);
   }
 };
 
