@@ -14,8 +14,8 @@ constexpr std::uint32_t kEntryTag = 0x52544E45;    // "ENTR"
 constexpr std::uint32_t kTrailerTag = 0x4C494154;  // "TAIL"
 // The largest body a sound entry can have (three names, the fields, two records); a length
 // beyond it is damage, and nothing after it can be trusted to start a block.
-constexpr std::size_t kMaxEntryBody = 3 * 2 + 2 * kMaxBundleName + kMaxBundlePath + 8 * 4 + 4 +
-                                      4 + 4 * 8 + 2 * kRecordSize;
+constexpr std::size_t kMaxEntryBody =
+    3 * 2 + 2 * kMaxBundleName + kMaxBundlePath + 8 * 4 + 4 + 4 + 4 * 8 + 2 * kRecordSize;
 constexpr std::size_t kTrailerBody = 9;
 // A bundle larger than this is refused before it is read into memory (some 6 million entries).
 constexpr std::uint64_t kMaxBundleBytes = std::uint64_t{16} << 30;
@@ -81,7 +81,8 @@ class BodyReader {
     if (!Has(kRecordSize)) return {};
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(body_.data() + at_);
     at_ += kRecordSize;
-    return FingerprintRecord::ReadFrom(std::span<const std::uint8_t, kRecordSize>(bytes, kRecordSize));
+    return FingerprintRecord::ReadFrom(
+        std::span<const std::uint8_t, kRecordSize>(bytes, kRecordSize));
   }
   // Every field was there and nothing is left over.
   bool Whole() const { return !short_ && at_ == body_.size(); }
@@ -210,8 +211,7 @@ BundleContents ParseBundle(std::string_view bytes, const std::string& name) {
   const auto version = static_cast<std::uint32_t>(LeAt(bytes, kMagic.size(), 4));
   if (version > kBundleVersion) {
     throw FormatError(name + " is a bundle of version " + std::to_string(version) +
-                      ", newer than this program reads (" + std::to_string(kBundleVersion) +
-                      ")");
+                      ", newer than this program reads (" + std::to_string(kBundleVersion) + ")");
   }
   if (version == 0) throw FormatError(name + " is a bundle of version 0, which never existed");
   const std::size_t root_size = LeAt(bytes, kMagic.size() + 4, 2);

@@ -36,8 +36,8 @@ struct Importer {
       // Nothing there: either the volume is not mounted (its root is missing or another
       // file system) or the file has gone from it.
       struct stat root_state {};
-      const bool volume_here = ::stat(root.c_str(), &root_state) == 0 &&
-                               volumes.Of(root_state.st_dev) == entry.volume;
+      const bool volume_here =
+          ::stat(root.c_str(), &root_state) == 0 && volumes.Of(root_state.st_dev) == entry.volume;
       ++(volume_here ? report.missing : report.remote);
       return;
     }

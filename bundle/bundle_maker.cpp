@@ -31,10 +31,9 @@ constexpr std::size_t kMaxAhead = 4096;
 constexpr int kJobsPerWorker = 2;
 
 std::int64_t NowNs() {
-  return static_cast<std::int64_t>(
-      std::chrono::duration_cast<std::chrono::nanoseconds>(
-          std::chrono::system_clock::now().time_since_epoch())
-          .count());
+  return static_cast<std::int64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                       std::chrono::system_clock::now().time_since_epoch())
+                                       .count());
 }
 
 std::int64_t Nanoseconds(const timespec& time) {
@@ -80,8 +79,8 @@ std::map<std::string, BundleEntry> EarlierEntries(const BundleRequest& request,
   try {
     BundleContents contents = ReadBundle(path);
     if (contents.root != request.root) {
-      report.problems.push_back(path + ": made below " + contents.root + ", not " +
-                                request.root + "; nothing resumed");
+      report.problems.push_back(path + ": made below " + contents.root + ", not " + request.root +
+                                "; nothing resumed");
       return earlier;
     }
     for (BundleEntry& entry : contents.entries) {
@@ -222,8 +221,8 @@ class Maker {
     } catch (const Error& error) {
       return FingerprintOutcome(Refusal{.kind = RefusalKind::kUnreadable, .message = error.what()});
     } catch (const std::bad_alloc&) {
-      return FingerprintOutcome(Refusal{.kind = RefusalKind::kOutOfMemory,
-                                        .message = "out of memory: " + pending_path_});
+      return FingerprintOutcome(
+          Refusal{.kind = RefusalKind::kOutOfMemory, .message = "out of memory: " + pending_path_});
     }
   }
 

@@ -22,9 +22,9 @@ bool InShard(const std::string& relative_path, const Shard& shard);
 
 struct BundleRequest {
   std::string bundle_path;
-  std::string root;                // absolute, without a trailing separator
-  std::vector<std::string> files;  // the candidates, each below `root`
-  Shard shard;
+  std::string root;                  // absolute, without a trailing separator
+  std::vector<std::string> files{};  // the candidates, each below `root`
+  Shard shard{};
   // Take up the entries of an earlier run's bundle (or its temporary file) whose files are
   // unchanged, fingerprinting only the rest.
   bool resume = false;
@@ -35,10 +35,10 @@ struct BundleRequest {
 };
 
 struct BundleReport {
-  std::uint64_t written = 0;     // entries in the bundle
-  std::uint64_t resumed = 0;     // of them, taken from the earlier bundle
-  std::uint64_t in_shard = 0;    // files of this shard
-  bool stopped = false;          // a stop request ended the run: the bundle is partial
+  std::uint64_t written = 0;          // entries in the bundle
+  std::uint64_t resumed = 0;          // of them, taken from the earlier bundle
+  std::uint64_t in_shard = 0;         // files of this shard
+  bool stopped = false;               // a stop request ended the run: the bundle is partial
   std::vector<std::string> problems;  // files left out (refused, outside the root), one line each
 };
 
