@@ -108,6 +108,13 @@ ImportReport ImportBundles(Database& database, const std::vector<std::string>& b
     for (const BundleEntry& entry : bundle.entries) importer.Take(bundle.root, entry);
     bundle.entries = {};
   }
+  // Appended records sit in the index's unsorted tail, which a lookup does not search: sorted
+  // in now, the next scan finds them (as a save in the loading phase sorts its own).
+  if (report.imported > 0) {
+    const int last = static_cast<int>(database.index().size()) - 1;
+    database.SortIndexByName(0, last);
+    database.set_last_sorted(last);
+  }
   return report;
 }
 

@@ -69,18 +69,21 @@ TEST_P(RefusedBundle, IsRefusedAsAWholeWithItsCause) {
 
 INSTANTIATE_TEST_SUITE_P(
     Bundles, RefusedBundle,
-    ::testing::Values(
-        WholeRefusal{.name = "Empty", .damage = [](std::string& b) { b.clear(); },
-                     .message = "not a fingerprint bundle"},
-        WholeRefusal{.name = "OtherMagic", .damage = [](std::string& b) { b[3] = 'Y'; },
-                     .message = "not a fingerprint bundle"},
-        WholeRefusal{.name = "NewerVersion", .damage = [](std::string& b) { b[8] = 2; },
-                     .message = "newer than this program reads"},
-        WholeRefusal{.name = "HeaderCheck",
-                     .damage = [](std::string& b) { b[HeaderSize() - 6] ^= 1; },
-                     .message = "damaged header"},
-        WholeRefusal{.name = "CutInHeader", .damage = [](std::string& b) { b.resize(15); },
-                     .message = "cut off inside its header"}),
+    ::testing::Values(WholeRefusal{.name = "Empty",
+                                   .damage = [](std::string& b) { b.clear(); },
+                                   .message = "not a fingerprint bundle"},
+                      WholeRefusal{.name = "OtherMagic",
+                                   .damage = [](std::string& b) { b[3] = 'Y'; },
+                                   .message = "not a fingerprint bundle"},
+                      WholeRefusal{.name = "NewerVersion",
+                                   .damage = [](std::string& b) { b[8] = 2; },
+                                   .message = "newer than this program reads"},
+                      WholeRefusal{.name = "HeaderCheck",
+                                   .damage = [](std::string& b) { b[HeaderSize() - 6] ^= 1; },
+                                   .message = "damaged header"},
+                      WholeRefusal{.name = "CutInHeader",
+                                   .damage = [](std::string& b) { b.resize(15); },
+                                   .message = "cut off inside its header"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct EntryDamage {
@@ -119,76 +122,79 @@ BundleEntry Sized(std::int64_t size) {
 
 INSTANTIATE_TEST_SUITE_P(
     Bundles, DamagedEntries,
-    ::testing::Values(
-        EntryDamage{.name = "CutInsideAnEntry",
-                    .bytes = [] { return Bundle({SampleEntry("one.jpg"), SampleEntry("two.jpg")})
-                                      .substr(0, HeaderSize() + EntrySize() + 100); },
-                    .kept = 1,
-                    .problem = "cut off inside entry 2"},
-        EntryDamage{.name = "NoEndMark",
-                    .bytes = [] { return Bundle({SampleEntry("one.jpg")}, false); },
-                    .kept = 1,
-                    .problem = "no end mark"},
-        EntryDamage{.name = "BadCheckValue",
-                    .bytes =
-                        [] {
-                          std::string b = ThreeWith(SampleEntry("two.jpg"));
-                          b[HeaderSize() + EntrySize() + 40] ^= 0x10;
-                          return b;
-                        },
-                    .kept = 2,
-                    .problem = "entry 2 skipped: its check value does not match"},
-        EntryDamage{.name = "ParentPart",
-                    .bytes = [] { return ThreeWith(WithPath("a/../../etc/passwd")); },
-                    .kept = 2,
-                    .problem = "leaves its root"},
-        EntryDamage{.name = "AbsolutePath",
-                    .bytes = [] { return ThreeWith(WithPath("/etc/passwd")); },
-                    .kept = 2,
-                    .problem = "is absolute"},
-        EntryDamage{.name = "EmptyPart",
-                    .bytes = [] { return ThreeWith(WithPath("a//b.jpg")); },
-                    .kept = 2,
-                    .problem = "empty or '.' part"},
-        EntryDamage{.name = "NegativeSize",
-                    .bytes = [] { return ThreeWith(Sized(-5)); },
-                    .kept = 2,
-                    .problem = "size -5 is impossible"},
-        EntryDamage{.name = "AbsurdSize",
-                    .bytes = [] { return ThreeWith(Sized(std::int64_t{1} << 50)); },
-                    .kept = 2,
-                    .problem = "is impossible"},
-        EntryDamage{.name = "NoRecord",
-                    .bytes =
-                        [] {
-                          BundleEntry entry = SampleEntry("two.jpg");
-                          entry.plain.reset();
-                          return ThreeWith(entry);
-                        },
-                    .kept = 2,
-                    .problem = "holds no fingerprint"},
-        EntryDamage{.name = "AbsurdLength",
-                    .bytes =
-                        [] {
-                          std::string b = ThreeWith(SampleEntry("two.jpg"));
-                          b[HeaderSize() + EntrySize() + 7] = '\x7F';
-                          return b;
-                        },
-                    .kept = 1,
-                    .problem = "damaged after entry 1"},
-        EntryDamage{.name = "BytesAfterTheEnd",
-                    .bytes = [] { return Bundle({SampleEntry("one.jpg")}) + "x"; },
-                    .kept = 1,
-                    .problem = "after the end mark"},
-        EntryDamage{.name = "EndMarkMiscounts",
-                    .bytes =
-                        [] {
-                          return EncodeBundleHeader("/pictures") +
-                                 EncodeBundleEntry(SampleEntry("one.jpg")) +
-                                 EncodeBundleTrailer(5, true);
-                        },
-                    .kept = 1,
-                    .problem = "counts 5 entries, 1 were found"}),
+    ::testing::Values(EntryDamage{.name = "CutInsideAnEntry",
+                                  .bytes =
+                                      [] {
+                                        return Bundle(
+                                                   {SampleEntry("one.jpg"), SampleEntry("two.jpg")})
+                                            .substr(0, HeaderSize() + EntrySize() + 100);
+                                      },
+                                  .kept = 1,
+                                  .problem = "cut off inside entry 2"},
+                      EntryDamage{.name = "NoEndMark",
+                                  .bytes = [] { return Bundle({SampleEntry("one.jpg")}, false); },
+                                  .kept = 1,
+                                  .problem = "no end mark"},
+                      EntryDamage{.name = "BadCheckValue",
+                                  .bytes =
+                                      [] {
+                                        std::string b = ThreeWith(SampleEntry("two.jpg"));
+                                        b[HeaderSize() + EntrySize() + 40] ^= 0x10;
+                                        return b;
+                                      },
+                                  .kept = 2,
+                                  .problem = "entry 2 skipped: its check value does not match"},
+                      EntryDamage{.name = "ParentPart",
+                                  .bytes = [] { return ThreeWith(WithPath("a/../../etc/passwd")); },
+                                  .kept = 2,
+                                  .problem = "leaves its root"},
+                      EntryDamage{.name = "AbsolutePath",
+                                  .bytes = [] { return ThreeWith(WithPath("/etc/passwd")); },
+                                  .kept = 2,
+                                  .problem = "is absolute"},
+                      EntryDamage{.name = "EmptyPart",
+                                  .bytes = [] { return ThreeWith(WithPath("a//b.jpg")); },
+                                  .kept = 2,
+                                  .problem = "empty or '.' part"},
+                      EntryDamage{.name = "NegativeSize",
+                                  .bytes = [] { return ThreeWith(Sized(-5)); },
+                                  .kept = 2,
+                                  .problem = "size -5 is impossible"},
+                      EntryDamage{.name = "AbsurdSize",
+                                  .bytes = [] { return ThreeWith(Sized(std::int64_t{1} << 50)); },
+                                  .kept = 2,
+                                  .problem = "is impossible"},
+                      EntryDamage{.name = "NoRecord",
+                                  .bytes =
+                                      [] {
+                                        BundleEntry entry = SampleEntry("two.jpg");
+                                        entry.plain.reset();
+                                        return ThreeWith(entry);
+                                      },
+                                  .kept = 2,
+                                  .problem = "holds no fingerprint"},
+                      EntryDamage{.name = "AbsurdLength",
+                                  .bytes =
+                                      [] {
+                                        std::string b = ThreeWith(SampleEntry("two.jpg"));
+                                        b[HeaderSize() + EntrySize() + 7] = '\x7F';
+                                        return b;
+                                      },
+                                  .kept = 1,
+                                  .problem = "damaged after entry 1"},
+                      EntryDamage{.name = "BytesAfterTheEnd",
+                                  .bytes = [] { return Bundle({SampleEntry("one.jpg")}) + "x"; },
+                                  .kept = 1,
+                                  .problem = "after the end mark"},
+                      EntryDamage{.name = "EndMarkMiscounts",
+                                  .bytes =
+                                      [] {
+                                        return EncodeBundleHeader("/pictures") +
+                                               EncodeBundleEntry(SampleEntry("one.jpg")) +
+                                               EncodeBundleTrailer(5, true);
+                                      },
+                                  .kept = 1,
+                                  .problem = "counts 5 entries, 1 were found"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BundleFile, PathsBelowTheRootOnlyPass) {

@@ -9,6 +9,8 @@
 #include "bundle/bundle_import.h"
 #include "bundle/bundle_maker.h"
 #include "core/error.h"
+#include "core/settings.h"
+#include "db/loading_phase.h"
 #include "tests/bundle/bundle_tree.h"
 #include "tests/support/recording_observer.h"
 
@@ -25,8 +27,9 @@ class BundleImportTest : public ::testing::Test {
  protected:
   BundleImportTest() : data_(tree_.folder.MakeFolder("home/Data") + "/") {
     Status status(observer_);
-    MakeBundle({.bundle_path = bundle_, .root = tree_.root, .files = tree_.files, .both_modes = true},
-               status);
+    MakeBundle(
+        {.bundle_path = bundle_, .root = tree_.root, .files = tree_.files, .both_modes = true},
+        status);
   }
 
   ImportReport Import(Database& database, const std::vector<std::string>& bundles,
@@ -52,8 +55,6 @@ TEST_F(BundleImportTest, UnchangedFilesOfThisHostBecomeStampedRecords) {
     EXPECT_TRUE(report.problems.empty());
     for (const BundleEntry& entry : contents.entries) {
       const std::string path = tree_.root + "/" + entry.path;
-      database.SortIndexByName(0, static_cast<int>(database.index().size()) - 1);
-      database.set_last_sorted(static_cast<std::int32_t>(database.index().size()) - 1);
       const int position = database.FindInDatabase(path);
       ASSERT_NE(position, -1) << path;
       EXPECT_EQ(RecordBytes(*database.RecordOf(position)),
@@ -70,6 +71,25 @@ TEST_F(BundleImportTest, UnchangedFilesOfThisHostBecomeStampedRecords) {
     const ImportReport again = Import(database, {bundle_}, cut_fields);
     EXPECT_EQ(again.imported, 0u);
     EXPECT_EQ(again.unchanged, 8u);
+    database.CloseDatabase();
+  }
+}
+
+TEST_F(BundleImportTest, AScanAfterTheImportReusesEveryRecordWithoutDecoding) {
+  for (const bool cut_fields : {false, true}) {
+    Database database(data_ + (cut_fields ? "cut/" : "plain/"));
+    std::filesystem::create_directories(database.data_folder());
+    database.OpenDatabase();
+    Import(database, {bundle_}, cut_fields);
+    WorkingSets sets;
+    for (const std::string& file : tree_.files) sets.files.push_back({.path = file});
+    Settings settings;
+    settings.CutFields = cut_fields;
+    settings.Threads = 2;
+    Status status(observer_);
+    const LoadingCounts counts = LoadFiles(status, sets, database, settings);
+    EXPECT_EQ(counts.reused, 8);
+    EXPECT_EQ(counts.fingerprinted, 0);
     database.CloseDatabase();
   }
 }

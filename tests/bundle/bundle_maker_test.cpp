@@ -133,9 +133,9 @@ TEST_F(BundleMakerTest, ResumeTakesUpWhatAKilledRunFlushed) {
   first.files.resize(5);
   Make(first);
   std::filesystem::rename(first.bundle_path, PartialBundlePath(first.bundle_path));
-  std::filesystem::resize_file(PartialBundlePath(first.bundle_path),
-                               std::filesystem::file_size(PartialBundlePath(first.bundle_path)) -
-                                   30);
+  std::filesystem::resize_file(
+      PartialBundlePath(first.bundle_path),
+      std::filesystem::file_size(PartialBundlePath(first.bundle_path)) - 30);
   BundleRequest again = Request("killed.dvb");
   again.resume = true;
   const BundleReport report = Make(again);

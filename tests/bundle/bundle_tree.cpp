@@ -32,8 +32,8 @@ BundleTree::BundleTree(int pictures) {
   root = folder.MakeFolder("pictures");
   while (root.size() > 1 && root.back() == '/') root.pop_back();
   for (int i = 0; i < pictures; ++i) {
-    const std::string name = (i % 3 == 0 ? "deep/" : "") + std::string("p") + std::to_string(i) +
-                             ".jpg";
+    const std::string name =
+        (i % 3 == 0 ? "deep/" : "") + std::string("p") + std::to_string(i) + ".jpg";
     files.push_back(folder.Write("pictures/" + name, Picture(i)));
     SettleTime(files.back());
   }
