@@ -47,14 +47,14 @@ duovex::FingerprintRecord PhotoRecord(std::mt19937& random, std::int64_t size, b
   std::uniform_int_distribution<int> side(600, 4000);
   record.Width = side(random);
   record.Height = record.Width * 3 / 4 + static_cast<int>(random() % 200);
-  const int means[3] = {static_cast<int>(random() % 200) + 20, static_cast<int>(random() % 200) + 20,
+  const int means[3] = {static_cast<int>(random() % 200) + 20,
+                        static_cast<int>(random() % 200) + 20,
                         static_cast<int>(random() % 200) + 20};
   for (int column = 0; column < 10; ++column) {
     for (int row = 0; row < 10; ++row) {
       for (int channel = 0; channel < 3; ++channel) {
-        record.Cell(column, row, channel) =
-            std::clamp(means[channel] + column * 2 - row * 3 + static_cast<int>(random() % 11) - 5,
-                       0, 255);
+        record.Cell(column, row, channel) = std::clamp(
+            means[channel] + column * 2 - row * 3 + static_cast<int>(random() % 11) - 5, 0, 255);
       }
     }
   }
@@ -99,8 +99,9 @@ int main(int argc, char** argv) {
     relative += i % 7 == 0 ? ".png" : ".jpg";
     const std::string path = root + "/" + relative;
     if (i % 1000 == 0 || i % 3 == 0) std::filesystem::create_directories(root + "/" + folder);
-    const std::int64_t size = i % 997 == 0 ? 30'000'000 + static_cast<std::int64_t>(random() % 10'000'000)
-                                           : 20'000 + static_cast<std::int64_t>(random() % 3'000'000);
+    const std::int64_t size = i % 997 == 0
+                                  ? 30'000'000 + static_cast<std::int64_t>(random() % 10'000'000)
+                                  : 20'000 + static_cast<std::int64_t>(random() % 3'000'000);
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fd < 0 || ::ftruncate(fd, size) != 0 || ::futimens(fd, day_back) != 0) {
       std::perror(path.c_str());
@@ -144,7 +145,7 @@ int main(int argc, char** argv) {
   database.OpenDatabase();
   start = Clock::now();
   const auto total = Clock::now();
-  const duovex::ImportReport report = duovex::ImportBundles(database, {bundle_path}, false, status);
+  const duovex::ImportReport report = duovex::ImportBundles(database, {bundle_path}, {}, status);
   std::printf("import into the lists (read included): %.3f s, %llu imported\n", Seconds(start),
               static_cast<unsigned long long>(report.imported));
   start = Clock::now();

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <unordered_set>
 
 #include "bundle/bundle_file.h"
@@ -15,18 +16,24 @@ std::int64_t Nanoseconds(const timespec& time) {
 }
 
 struct Importer {
-  Importer(Database& database, bool cut_fields, ImportReport& report)
-      : database(database), cut_fields(cut_fields), report(report) {}
+  Importer(Database& database, const ImportOptions& options, ImportReport& report)
+      : database(database), options(options), report(report) {}
+
+  bool IsLocalHost(const std::string& name) const {
+    if (name == host) return true;
+    return std::any_of(options.local_hosts.begin(), options.local_hosts.end(),
+                       [&](const std::string& local) { return local == "*" || local == name; });
+  }
 
   Database& database;
-  bool cut_fields;
+  const ImportOptions& options;
   ImportReport& report;
   std::string host = HostName();
   VolumeIdentities volumes;
   std::unordered_set<std::string> taken;
 
   void Take(const std::string& root, const BundleEntry& entry) {
-    if (entry.host != host) {
+    if (!IsLocalHost(entry.host)) {
       ++report.remote;
       return;
     }
@@ -41,14 +48,13 @@ struct Importer {
       ++(volume_here ? report.missing : report.remote);
       return;
     }
-    if (volumes.Of(state.st_dev) != entry.volume) {
-      ++report.remote;
-      return;
-    }
+    // A file on another volume under the same path is still the file of the entry when its
+    // size, times and inode all agree (a network file system seen through another device
+    // number); any difference makes it another file, or this one changed.
     if (!S_ISREG(state.st_mode) || state.st_size != entry.size ||
         Nanoseconds(state.st_mtim) != entry.mtime_ns ||
         Nanoseconds(state.st_ctim) != entry.ctime_ns || state.st_ino != entry.inode) {
-      ++report.changed;
+      ++(volumes.Of(state.st_dev) == entry.volume ? report.changed : report.remote);
       return;
     }
     if (!IsStorablePath(path)) {
@@ -61,7 +67,7 @@ struct Importer {
     }
     // The record of the mode asked for where the entry has it; else the other one, whose
     // stamp tells a scan in this mode to fingerprint the file again.
-    const bool use_cut = cut_fields ? entry.cut.has_value() : !entry.plain.has_value();
+    const bool use_cut = options.cut_fields ? entry.cut.has_value() : !entry.plain.has_value();
     const FingerprintRecord& record = use_cut ? *entry.cut : *entry.plain;
     const FileStamp stamp{.size = entry.size,
                           .mtime_ns = entry.mtime_ns,
@@ -87,7 +93,7 @@ struct Importer {
 }  // namespace
 
 ImportReport ImportBundles(Database& database, const std::vector<std::string>& bundle_paths,
-                           bool cut_fields, Status& status) {
+                           const ImportOptions& options, Status& status) {
   std::vector<BundleContents> bundles;
   bundles.reserve(bundle_paths.size());
   for (const std::string& path : bundle_paths) {
@@ -96,7 +102,7 @@ ImportReport ImportBundles(Database& database, const std::vector<std::string>& b
     bundles.push_back(ReadBundle(path));
   }
   ImportReport report;
-  Importer importer(database, cut_fields, report);
+  Importer importer(database, options, report);
   for (std::size_t i = 0; i < bundles.size(); ++i) {
     BundleContents& bundle = bundles[i];
     report.problems.insert(report.problems.end(), bundle.problems.begin(), bundle.problems.end());

@@ -5,7 +5,10 @@
 // decoded: the file's state now is compared with the entry's.
 //
 // Entries of other hosts or of volumes that are not here are not imported: they are counted
-// and reported as remote, and the database does not hold them.
+// and reported as remote, and the database does not hold them. The person may vouch that
+// another host's files are seen here at the same paths (the nodes of a cluster over a shared
+// file system, a NAS mounted where it mounts itself): those entries are taken like this host's,
+// still only where the file here has the entry's size, times and inode.
 
 #include <cstdint>
 #include <string>
@@ -29,9 +32,14 @@ struct ImportReport {
 
 // Reads every bundle first: one that cannot be read at all (not a bundle, a later version, a
 // damaged header) throws Error before the database is touched. Then the entries go into the
-// database's lists, which the caller saves in one commit. `cut_fields`: of an entry with both
-// records, the one a scan with this mode reuses.
+// database's lists, which the caller saves in one commit.
+struct ImportOptions {
+  // Of an entry with both records, the one a scan with this mode reuses.
+  bool cut_fields = false;
+  // Hosts whose files are this machine's too; "*" stands for every host.
+  std::vector<std::string> local_hosts{};
+};
 ImportReport ImportBundles(Database& database, const std::vector<std::string>& bundle_paths,
-                           bool cut_fields, Status& status);
+                           const ImportOptions& options, Status& status);
 
 }  // namespace duovex

@@ -250,6 +250,10 @@ constexpr OptionSpec kOptions[] = {
     {"--both-modes", "", kOnFingerprint,
      "with --bundle, a fingerprint with and one without border cutting for each picture",
      [](CommandLine& l, std::string_view, std::string_view) { l.both_modes = true; }},
+    {"--local-host", "NAME", kOnImport,
+     "take the entries of host NAME as files of this machine: it sees them at the same paths "
+     "(cluster nodes over a shared file system); * is every host (repeatable)",
+     [](CommandLine& l, std::string_view, std::string_view v) { l.local_hosts.emplace_back(v); }},
     {"--quiet", "", kOnHome, "no progress line",
      [](CommandLine& l, std::string_view, std::string_view) { l.quiet = true; }},
     {"--log", "", kOnHome, "print the operations log on standard error",

@@ -94,6 +94,7 @@ struct CommandLine {
   std::uint32_t shard_count = 1;
   bool resume = false;
   bool both_modes = false;
+  std::vector<std::string> local_hosts;  // import: hosts whose files are seen here too
   // load: the results file; fingerprint: the images (with --bundle: the folder); decide: the
   // files; decisions: what to do (list, forget, export, import) and its operand; import: the
   // bundles

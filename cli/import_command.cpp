@@ -18,8 +18,10 @@ int RunImport(const CommandLine& line) {
   Session session(line.home, progress);
   Application& app = session.app();
   const StopOnInterrupt stop(app.status);
-  const bool cut_fields = line.settings.cut_fields.value_or(app.settings.CutsBorders());
-  const ImportReport report = ImportBundles(app.database, line.files, cut_fields, app.status);
+  const ImportOptions options{
+      .cut_fields = line.settings.cut_fields.value_or(app.settings.CutsBorders()),
+      .local_hosts = line.local_hosts};
+  const ImportReport report = ImportBundles(app.database, line.files, options, app.status);
   session.Close();
   progress.ClearProgressLine();
   for (const std::string& problem : report.problems) {
@@ -28,7 +30,8 @@ int RunImport(const CommandLine& line) {
   if (report.remote > 0) {
     std::fprintf(stderr,
                  "%llu entries of other hosts or of volumes not mounted here were skipped: "
-                 "fingerprints of files elsewhere are not kept in this database\n",
+                 "fingerprints of files elsewhere are not kept in this database (--local-host "
+                 "takes another host's files that are seen here at the same paths)\n",
                  static_cast<unsigned long long>(report.remote));
   }
   WriteStandardOutput("Imported: " + std::to_string(report.imported) +

@@ -33,9 +33,10 @@ class BundleImportTest : public ::testing::Test {
   }
 
   ImportReport Import(Database& database, const std::vector<std::string>& bundles,
-                      bool cut_fields = false) {
+                      bool cut_fields = false, std::vector<std::string> local_hosts = {}) {
     Status status(observer_);
-    return ImportBundles(database, bundles, cut_fields, status);
+    return ImportBundles(database, bundles,
+                         {.cut_fields = cut_fields, .local_hosts = std::move(local_hosts)}, status);
   }
 
   BundleTree tree_{8};
@@ -115,6 +116,38 @@ TEST_F(BundleImportTest, ChangedMissingAndRemoteFilesAreCountedAndLeftOut) {
   EXPECT_EQ(report.missing, 1u);
   EXPECT_EQ(report.remote, 8u);
   EXPECT_EQ(database.index().size(), 6u);
+}
+
+TEST_F(BundleImportTest, AnotherHostsFilesAreTakenOnlyWhenVouchedForAndUnchanged) {
+  BundleContents contents = ReadBundle(bundle_);
+  std::string remote = EncodeBundleHeader(contents.root);
+  for (BundleEntry entry : contents.entries) {
+    entry.host = "node-17";
+    entry.volume = "dev:0:99";  // the shared file system as that node numbered it
+    remote += EncodeBundleEntry(entry);
+  }
+  remote += EncodeBundleTrailer(contents.entries.size(), true);
+  const std::string remote_path = tree_.folder.Write("node.dvb", remote);
+  tree_.Rewrite(tree_.files[2], 60);
+  struct Case {
+    std::vector<std::string> local_hosts;
+    std::uint64_t imported;
+    std::uint64_t remote;
+  };
+  const Case cases[] = {{.local_hosts = {}, .imported = 0, .remote = 8},
+                        {.local_hosts = {"node-1"}, .imported = 0, .remote = 8},
+                        {.local_hosts = {"node-1", "node-17"}, .imported = 7, .remote = 1},
+                        {.local_hosts = {"*"}, .imported = 7, .remote = 1}};
+  int home = 0;
+  for (const Case& c : cases) {
+    Database database(data_ + std::to_string(++home) + "/");
+    std::filesystem::create_directories(database.data_folder());
+    database.OpenDatabase();
+    const ImportReport report = Import(database, {remote_path}, false, c.local_hosts);
+    EXPECT_EQ(report.imported, c.imported) << c.local_hosts.size();
+    EXPECT_EQ(report.remote, c.remote) << c.local_hosts.size();
+    database.CloseDatabase();
+  }
 }
 
 TEST_F(BundleImportTest, ABundleThatCannotBeReadLeavesTheDatabaseAsItWas) {

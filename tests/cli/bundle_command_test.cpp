@@ -40,15 +40,16 @@ class BundleCommandTest : public ::testing::Test {
   }
 
   std::string Scan(const std::string& home) {
-    const CliResult scan = RunCli({"scan", "--home", home, "--new", tree_.pictures, "--quiet",
-                                   "--format", "tsv"});
+    const CliResult scan =
+        RunCli({"scan", "--home", home, "--new", tree_.pictures, "--quiet", "--format", "tsv"});
     EXPECT_EQ(scan.exit_code, 0) << scan.err;
     return scan.out;
   }
 
   std::vector<std::string> Bundles(const std::string& stem) const {
     std::vector<std::string> paths;
-    for (int k = 0; k < kShards; ++k) paths.push_back(bundles_ + "/" + stem + std::to_string(k) + ".dvb");
+    for (int k = 0; k < kShards; ++k)
+      paths.push_back(bundles_ + "/" + stem + std::to_string(k) + ".dvb");
     return paths;
   }
 
@@ -92,10 +93,10 @@ TEST_F(BundleCommandTest, FourShardsImportedGiveTheDirectScansPairs) {
 
 TEST_F(BundleCommandTest, TheSlurmArrayScriptRunTaskByTaskGivesTheSamePairs) {
   for (int k = 0; k < kShards; ++k) {
-    const std::string command = "SLURM_ARRAY_TASK_ID=" + std::to_string(k) + " DUOVEX_CLI=" +
-                                Quoted(DUOVEX_CLI_PATH) + " " + Quoted(DUOVEX_BUNDLE_ARRAY_SCRIPT) +
-                                " " + Quoted(tree_.pictures) + " " + Quoted(bundles_) + " " +
-                                std::to_string(kShards) + " --both-modes >/dev/null";
+    const std::string command =
+        "SLURM_ARRAY_TASK_ID=" + std::to_string(k) + " DUOVEX_CLI=" + Quoted(DUOVEX_CLI_PATH) +
+        " " + Quoted(DUOVEX_BUNDLE_ARRAY_SCRIPT) + " " + Quoted(tree_.pictures) + " " +
+        Quoted(bundles_) + " " + std::to_string(kShards) + " --both-modes >/dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
   }
   ExpectSamePairsAsDirectScan(Bundles("shard-"));
