@@ -18,12 +18,16 @@ struct DirCloser {
 std::string Lookup(const std::string& by_uuid, dev_t device) {
   const std::unique_ptr<DIR, DirCloser> dir(::opendir(by_uuid.c_str()));
   if (dir) {
+    std::string link = by_uuid + "/";
+    const std::size_t folder_size = link.size();
     while (const dirent* item = ::readdir(dir.get())) {
       const std::string name = item->d_name;
       if (name == "." || name == "..") continue;
+      link.resize(folder_size);
+      link += name;
       struct stat target {};
       // The link leads to the block device; its device number is what a file's st_dev holds.
-      if (::stat((by_uuid + "/" + name).c_str(), &target) == 0 && S_ISBLK(target.st_mode) &&
+      if (::stat(link.c_str(), &target) == 0 && S_ISBLK(target.st_mode) &&
           target.st_rdev == device) {
         return "uuid:" + name;
       }
