@@ -89,7 +89,27 @@ std::int64_t ParseReplaceWith(std::string_view text) {
                    std::string(text) + "'");
 }
 
-constexpr unsigned kOnHome = kOnScan | kOnLoad | kOnOptimize;
+// "K/N" with 0 <= K < N.
+void ParseShard(CommandLine& line, std::string_view text) {
+  const std::size_t slash = text.find('/');
+  const auto bad = [&] {
+    return UsageError("--shard needs K/N with 0 <= K < N, not '" + std::string(text) + "'");
+  };
+  if (slash == std::string_view::npos) throw bad();
+  const std::string_view index = text.substr(0, slash);
+  const std::string_view count = text.substr(slash + 1);
+  if (index.empty() || count.empty() || index.find_first_not_of("0123456789") != index.npos ||
+      count.find_first_not_of("0123456789") != count.npos) {
+    throw bad();
+  }
+  const std::int64_t k = ParseInteger("--shard", index);
+  const std::int64_t n = ParseInteger("--shard", count);
+  if (n < 1 || n > 1'000'000 || k >= n) throw bad();
+  line.shard_index = static_cast<std::uint32_t>(k);
+  line.shard_count = static_cast<std::uint32_t>(n);
+}
+
+constexpr unsigned kOnHome = kOnScan | kOnLoad | kOnOptimize | kOnImport;
 constexpr unsigned kOnRating = kOnScan | kOnLoad;
 
 // clang-format off
@@ -113,10 +133,10 @@ constexpr OptionSpec kOptions[] = {
      [](CommandLine& l, std::string_view n, std::string_view v) { l.settings.difference = ParseInteger(n, v); }},
     {"--hwmlp", "X", kOnScan, "tolerance of the height/width ratio (e.g. 1.1)",
      [](CommandLine& l, std::string_view n, std::string_view v) { l.settings.hwmlp = ParseDecimal(n, v); }},
-    {"--cut-fields", "", kOnScan | kOnFingerprint,
+    {"--cut-fields", "", kOnScan | kOnFingerprint | kOnImport,
      "cut uniform borders before fingerprinting (fingerprint also prints the crop values)",
      [](CommandLine& l, std::string_view, std::string_view) { l.settings.cut_fields = true; }},
-    {"--no-cut-fields", "", kOnScan | kOnFingerprint,
+    {"--no-cut-fields", "", kOnScan | kOnFingerprint | kOnImport,
      "do not cut borders, whatever the settings file says",
      [](CommandLine& l, std::string_view, std::string_view) { l.settings.cut_fields = false; }},
     {"--extra-formats", "", kOnScan | kOnFingerprint,
@@ -138,7 +158,7 @@ constexpr OptionSpec kOptions[] = {
     {"--no-raw-jpeg-duplicates", "", kOnScan,
      "keep both files of a RAW and its own JPEG, whatever the settings file says",
      [](CommandLine& l, std::string_view, std::string_view) { l.settings.raw_jpeg_duplicates = false; }},
-    {"--threads", "N", kOnScan, "threads that decode and compare pictures (0: one per core, the default)",
+    {"--threads", "N", kOnScan | kOnFingerprint, "threads that decode and compare pictures (0: one per core, the default)",
      [](CommandLine& l, std::string_view n, std::string_view v) { l.settings.threads = ParseInteger(n, v); }},
     {"--tolerant", "", kOnScan,
      "also pair pictures with a uniform border, another brightness, a mirror image, a quarter "
@@ -237,6 +257,32 @@ constexpr OptionSpec kOptions[] = {
      "undo: restore the files of every removal that can still be undone; decisions forget: "
      "forget every decision",
      [](CommandLine& l, std::string_view, std::string_view) { l.all = true; }},
+    {"--bundle", "FILE", kOnFingerprint,
+     "fingerprint the pictures of the folder given (or of --list) on every core and write them "
+     "to a bundle FILE for import on another machine, instead of printing them",
+     [](CommandLine& l, std::string_view, std::string_view v) { l.bundle = std::string(v); }},
+    {"--root", "DIR", kOnFingerprint,
+     "with --bundle, the folder the bundle's paths are relative to (default: the folder given, "
+     "or the current folder with --list)",
+     [](CommandLine& l, std::string_view, std::string_view v) { l.root = std::string(v); }},
+    {"--list", "FILE", kOnFingerprint,
+     "with --bundle, fingerprint the files FILE names, one path per line, instead of a folder",
+     [](CommandLine& l, std::string_view, std::string_view v) { l.list = std::string(v); }},
+    {"--shard", "K/N", kOnFingerprint,
+     "with --bundle, only the K-th of N slices of the files (0 <= K < N), chosen by a hash of "
+     "each path below the root: N jobs make N bundles of one tree",
+     [](CommandLine& l, std::string_view, std::string_view v) { ParseShard(l, v); }},
+    {"--resume", "", kOnFingerprint,
+     "with --bundle, keep the entries of an earlier, stopped run of the same bundle whose files "
+     "are unchanged and fingerprint only the rest",
+     [](CommandLine& l, std::string_view, std::string_view) { l.resume = true; }},
+    {"--both-modes", "", kOnFingerprint,
+     "with --bundle, a fingerprint with and one without border cutting for each picture",
+     [](CommandLine& l, std::string_view, std::string_view) { l.both_modes = true; }},
+    {"--local-host", "NAME", kOnImport,
+     "take the entries of host NAME as files of this machine: it sees them at the same paths "
+     "(cluster nodes over a shared file system); * is every host (repeatable)",
+     [](CommandLine& l, std::string_view, std::string_view v) { l.local_hosts.emplace_back(v); }},
     {"--quiet", "", kOnHome, "no progress line",
      [](CommandLine& l, std::string_view, std::string_view) { l.quiet = true; }},
     {"--log", "", kOnHome, "print the operations log on standard error",
@@ -303,6 +349,18 @@ constexpr CommandSpec kCommands[] = {
                     "writes them to a file, and import FILE adds those of such a file (from "
                     "another machine) that are not already known.",
      .notes = "A decision about files that no longer exist is kept until it is forgotten."},
+    {.name = "import",
+     .command = Command::kImport,
+     .operands = "BUNDLE...",
+     .summary = "take the fingerprints of bundles into the database",
+     .description = "Reads the bundles that fingerprint --bundle wrote and stores the "
+                    "fingerprints of the files of this host that are still as they were "
+                    "fingerprinted, so the next scan reuses them without decoding. Entries of "
+                    "other hosts or of volumes that are not here are skipped and counted. "
+                    "Prints the counts.",
+     .notes = "The database changes as a whole or not at all; a bundle that cannot be read "
+              "stops the import before anything changes, a damaged entry is skipped with a "
+              "message."},
 };
 
 const OptionSpec* FindOption(std::string_view name) {
@@ -347,7 +405,22 @@ void CheckOperands(const CommandLine& line) {
       if (line.files.size() != 1) throw UsageError("load needs exactly one results file");
       break;
     case Command::kFingerprint:
+      if (line.bundle) {
+        if (line.list ? !line.files.empty() : line.files.size() != 1) {
+          throw UsageError("fingerprint --bundle needs one folder, or --list and no operand");
+        }
+        break;
+      }
+      if (line.root || line.list || line.shard_count != 1 || line.resume || line.both_modes ||
+          line.settings.threads) {
+        throw UsageError(
+            "--root, --list, --shard, --resume, --both-modes and --threads need "
+            "--bundle");
+      }
       if (line.files.empty()) throw UsageError("fingerprint needs at least one image file");
+      break;
+    case Command::kImport:
+      if (line.files.empty()) throw UsageError("import needs at least one bundle");
       break;
     case Command::kDecide:
       if (line.not_duplicate == line.keep_all) {
@@ -407,6 +480,7 @@ unsigned MaskOf(Command command) {
     case Command::kUndo: return kOnUndo;
     case Command::kDecide: return kOnDecide;
     case Command::kDecisions: return kOnDecisions;
+    case Command::kImport: return kOnImport;
     default: return 0;
   }
 }

@@ -25,6 +25,7 @@ enum class Command {
   kUndo,
   kDecide,
   kDecisions,
+  kImport,
   kHelp,
   kVersion
 };
@@ -91,8 +92,19 @@ struct CommandLine {
   bool not_duplicate = false;  // decide
   bool keep_all = false;       // decide
   bool show_decided = false;   // scan: decided pairs listed too, marked
-  // load: the results file; fingerprint: the images; decide: the files; decisions: what to do
-  // (list, forget, export, import) and its operand
+  // fingerprint --bundle: the bundle to write, the root its paths are relative to, a file
+  // listing the files, the shard (index of count), taking up an earlier run, both modes
+  std::optional<std::string> bundle;
+  std::optional<std::string> root;
+  std::optional<std::string> list;
+  std::uint32_t shard_index = 0;
+  std::uint32_t shard_count = 1;
+  bool resume = false;
+  bool both_modes = false;
+  std::vector<std::string> local_hosts;  // import: hosts whose files are seen here too
+  // load: the results file; fingerprint: the images (with --bundle: the folder); decide: the
+  // files; decisions: what to do (list, forget, export, import) and its operand; import: the
+  // bundles
   std::vector<std::string> files;
 
   bool HasFolderLists() const {
@@ -109,6 +121,7 @@ enum CommandMask : unsigned {
   kOnUndo = 1u << 4,
   kOnDecide = 1u << 5,
   kOnDecisions = 1u << 6,
+  kOnImport = 1u << 7,
 };
 // The bit of a command; 0 for kHelp and kVersion.
 unsigned MaskOf(Command command);

@@ -13,5 +13,6 @@ int RunFingerprint(const CommandLine& line);
 int RunUndo(const CommandLine& line);
 int RunDecide(const CommandLine& line);
 int RunDecisions(const CommandLine& line);
+int RunImport(const CommandLine& line);
 
 }  // namespace duovex::cli

@@ -1,6 +1,7 @@
 // duovex-cli fingerprint: the engine's fingerprint of each file, one JSON object per line, with
 // no database involved.
 
+#include "bundle/bundle_maker.h"
 #include "cli/commands.h"
 #include "cli/exit_status.h"
 #include "cli/json_writer.h"
@@ -8,11 +9,15 @@
 #include "cli/standard_output.h"
 #include "cli/stop_signal.h"
 #include "core/error.h"
+#include "core/settings.h"
 #include "core/status.h"
 #include "image/fingerprint_file.h"
 #include "image/image_file.h"
 #include "image/image_kind.h"
 #include "image/raw_decoder.h"
+
+#include <algorithm>
+#include <cstdio>
 
 namespace duovex::cli {
 namespace {
@@ -85,9 +90,49 @@ std::string ErrorLine(const std::string& path, const std::string& text) {
   return out;
 }
 
+void ReportProblems(const std::vector<std::string>& problems) {
+  for (const std::string& problem : problems) std::fprintf(stderr, "%s\n", problem.c_str());
+}
+
+// fingerprint --bundle: the engine writes the bundle; the counts go to standard output.
+int RunBundle(const CommandLine& line) {
+  ProgressLine progress({.show_progress = false, .show_log = false});
+  Status status(progress);
+  const StopOnInterrupt stop(status);
+  const bool extra_formats = line.settings.extra_formats.value_or(false);
+  const BundleRequest request{
+      .bundle_path = *line.bundle,
+      .root = BundleRoot(line.root   ? *line.root
+                         : line.list ? "."
+                                     : line.files.front()),
+      .files = line.list
+                   ? ReadFileListFile(*line.list)
+                   : CollectBundleFiles(status, BundleRoot(line.files.front()), extra_formats),
+      .shard = {.index = line.shard_index, .count = line.shard_count},
+      .resume = line.resume,
+      .cut_fields = line.settings.cut_fields.value_or(false),
+      .both_modes = line.both_modes,
+      .extra_formats = extra_formats,
+      .threads = static_cast<int>(
+          std::clamp<std::int64_t>(line.settings.threads.value_or(0), 0, kMaxThreads))};
+  const BundleReport report = MakeBundle(request, status);
+  ReportProblems(report.problems);
+  WriteStandardOutput("Files in shard: " + std::to_string(report.in_shard) +
+                      "\nEntries written: " + std::to_string(report.written) +
+                      "\nTaken from the earlier run: " + std::to_string(report.resumed) + "\n");
+  if (report.stopped) {
+    std::fprintf(stderr, "Stopped: %s holds the entries so far; --resume continues it\n",
+                 request.bundle_path.c_str());
+    return kExitStopped;
+  }
+  // Files that are no pictures are left out as a scan leaves them out: not a failure.
+  return kExitDone;
+}
+
 }  // namespace
 
 int RunFingerprint(const CommandLine& line) {
+  if (line.bundle) return RunBundle(line);
   ProgressLine progress({.show_progress = false, .show_log = false});
   Status status(progress);
   const StopOnInterrupt stop(status);

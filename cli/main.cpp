@@ -33,6 +33,7 @@ int Dispatch(const CommandLine& line) {
     case Command::kUndo: return cli::RunUndo(line);
     case Command::kDecide: return cli::RunDecide(line);
     case Command::kDecisions: return cli::RunDecisions(line);
+    case Command::kImport: return cli::RunImport(line);
     default: return cli::kExitUsage;
   }
 }

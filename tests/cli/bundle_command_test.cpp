@@ -1,0 +1,145 @@
+// End to end: a tree fingerprinted in four shards (by GNU parallel where it is installed, else
+// one after the other, and by the Slurm array script run task by task), the four bundles
+// imported and the tree scanned gives the very pairs, in the same order, that scanning the tree
+// directly gives.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+
+#include "tests/cli/cli_process.h"
+#include "tests/cli/cli_tree.h"
+
+namespace duovex::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kShards = 4;
+
+bool HaveGnuParallel() {
+  return std::system("parallel --will-cite --version 2>/dev/null | grep -q 'GNU parallel'") == 0;
+}
+
+// Single quotes for the shell; the test's paths hold none.
+std::string Quoted(const std::string& text) { return "'" + text + "'"; }
+
+class BundleCommandTest : public ::testing::Test {
+ protected:
+  BundleCommandTest() {
+    // Times that have settled: a picture written within the last seconds gets a stamp that
+    // matches nothing, and its entry would be refused at the import as changed.
+    for (const auto& item : fs::recursive_directory_iterator(tree_.pictures)) {
+      if (item.is_regular_file()) {
+        fs::last_write_time(item.path(), fs::file_time_type::clock::now() - std::chrono::hours(1));
+      }
+    }
+    bundles_ = tree_.folder.MakeFolder("bundles");
+  }
+
+  std::string Scan(const std::string& home) {
+    const CliResult scan =
+        RunCli({"scan", "--home", home, "--new", tree_.pictures, "--quiet", "--format", "tsv"});
+    EXPECT_EQ(scan.exit_code, 0) << scan.err;
+    return scan.out;
+  }
+
+  std::vector<std::string> Bundles(const std::string& stem) const {
+    std::vector<std::string> paths;
+    for (int k = 0; k < kShards; ++k)
+      paths.push_back(bundles_ + "/" + stem + std::to_string(k) + ".dvb");
+    return paths;
+  }
+
+  // Imports the shards into a fresh home, scans there and expects the direct scan's pairs.
+  void ExpectSamePairsAsDirectScan(const std::vector<std::string>& shards) {
+    const std::string direct = Scan(tree_.home);
+    ASSERT_NE(direct, "");
+    const std::string home = tree_.folder.MakeFolder("imported");
+    std::vector<std::string> args = {"import", "--home", home, "--quiet"};
+    args.insert(args.end(), shards.begin(), shards.end());
+    const CliResult import = RunCli(args);
+    ASSERT_EQ(import.exit_code, 0) << import.err;
+    EXPECT_NE(import.out.find("Imported: 9\n"), std::string::npos) << import.out;
+    EXPECT_EQ(Scan(home), direct);
+  }
+
+  CliTree tree_;
+  std::string bundles_;
+};
+
+TEST_F(BundleCommandTest, FourShardsImportedGiveTheDirectScansPairs) {
+  const std::vector<std::string> shards = Bundles("shard-");
+  const std::string program = DUOVEX_CLI_PATH;
+  if (HaveGnuParallel()) {
+    const std::string command = "parallel --will-cite -j " + std::to_string(kShards) + " " +
+                                Quoted(program) + " fingerprint --both-modes --bundle " +
+                                Quoted(bundles_ + "/shard-{}.dvb") + " --shard {}/" +
+                                std::to_string(kShards) + " " + Quoted(tree_.pictures) +
+                                " ::: 0 1 2 3 >/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  } else {
+    for (int k = 0; k < kShards; ++k) {
+      const CliResult run =
+          RunCli({"fingerprint", "--both-modes", "--bundle", shards[static_cast<std::size_t>(k)],
+                  "--shard", std::to_string(k) + "/" + std::to_string(kShards), tree_.pictures});
+      ASSERT_EQ(run.exit_code, 0) << run.err;
+    }
+  }
+  ExpectSamePairsAsDirectScan(shards);
+}
+
+TEST_F(BundleCommandTest, TheSlurmArrayScriptRunTaskByTaskGivesTheSamePairs) {
+  for (int k = 0; k < kShards; ++k) {
+    const std::string command =
+        "SLURM_ARRAY_TASK_ID=" + std::to_string(k) + " DUOVEX_CLI=" + Quoted(DUOVEX_CLI_PATH) +
+        " " + Quoted(DUOVEX_BUNDLE_ARRAY_SCRIPT) + " " + Quoted(tree_.pictures) + " " +
+        Quoted(bundles_) + " " + std::to_string(kShards) + " --both-modes >/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  }
+  ExpectSamePairsAsDirectScan(Bundles("shard-"));
+  // Without a task number the script refuses to guess one.
+  EXPECT_NE(std::system(("env -u SLURM_ARRAY_TASK_ID " + Quoted(DUOVEX_BUNDLE_ARRAY_SCRIPT) +
+                         " a b 4 2>/dev/null")
+                            .c_str()),
+            0);
+}
+
+TEST_F(BundleCommandTest, AnUnreadableBundleStopsTheImportBeforeAnythingChanges) {
+  const std::string good = bundles_ + "/good.dvb";
+  ASSERT_EQ(RunCli({"fingerprint", "--bundle", good, tree_.pictures}).exit_code, 0);
+  const std::string junk = tree_.folder.Write("bundles/junk.dvb", "DVXBUNDL\x09\0\0\0");
+  const CliResult import = RunCli({"import", "--home", tree_.home, "--quiet", good, junk});
+  EXPECT_EQ(import.exit_code, 1);
+  EXPECT_NE(import.err.find("junk.dvb"), std::string::npos) << import.err;
+  EXPECT_FALSE(fs::exists(tree_.home + "/Data/DBase.idb") &&
+               fs::file_size(tree_.home + "/Data/DBase.idb") > 0);
+}
+
+TEST_F(BundleCommandTest, BundleOptionsAreCheckedBeforeAnythingRuns) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  };
+  const Case cases[] = {
+      {.args = {"fingerprint", "--shard", "1/4", "a.jpg"}, .message = "need --bundle"},
+      {.args = {"fingerprint", "--bundle", "b.dvb", "--shard", "4/4", "dir"},
+       .message = "--shard needs K/N"},
+      {.args = {"fingerprint", "--bundle", "b.dvb", "--shard", "x", "dir"},
+       .message = "--shard needs K/N"},
+      {.args = {"fingerprint", "--bundle", "b.dvb", "dir", "other"}, .message = "one folder"},
+      {.args = {"fingerprint", "--bundle", "b.dvb", "--list", "l.txt", "dir"},
+       .message = "one folder"},
+      {.args = {"import"}, .message = "at least one bundle"},
+  };
+  for (const Case& c : cases) {
+    const CliResult run = RunCli(c.args);
+    EXPECT_EQ(run.exit_code, 2) << c.args.front();
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+  }
+}
+
+}  // namespace
+}  // namespace duovex::test
