@@ -317,6 +317,9 @@ TEST(FindSimilarPairs, TheThreadsSettingGovernsTheComparison) {
     int most = before;
     run.observer.on_process_messages = [&] { most = std::max(most, ThreadsOfProcess()); };
     FindSimilarPairs(run.status, run.sets, run.settings);
+    // A short search may end before the window thread ever waits for it; the pool's threads
+    // are still there when it returns.
+    most = std::max(most, ThreadsOfProcess());
     if (setting == 1) {
       EXPECT_EQ(most, before);
     } else {
