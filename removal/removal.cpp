@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <set>
 
 #include "core/error.h"
 #include "core/path_parts.h"
@@ -141,13 +142,29 @@ RemovalRecord RemovalAction::RecordOf(const std::string& path) const {
 
 // The pending lines of `path` and of the files after it go to the disk in one flush. A file
 // protected, or with a pending line already, is left to its own turn.
-void RemovalAction::Foresee(const std::string& path, const UpcomingRemovals& upcoming) {
-  std::vector<std::string> paths{path};
+void RemovalAction::Foresee(const std::string& path, const std::string& kept,
+                            const UpcomingRemovals& upcoming) {
+  std::vector<std::string> pictures{path};
   if (upcoming) {
     for (std::string& next : upcoming()) {
-      if (paths.size() >= kBatchFiles) break;
+      if (pictures.size() >= kBatchFiles) break;
       if (next == path || IsProtected(next) || foreseen_.contains(next)) continue;
-      paths.push_back(std::move(next));
+      pictures.push_back(std::move(next));
+    }
+  }
+  // The sidecars that will go with each picture (its kept partner is known for the first only:
+  // a sidecar foreseen that stays after all is closed as kept).
+  std::vector<std::string> paths;
+  std::set<std::string> named(pictures.begin(), pictures.end());
+  for (const std::string& picture : pictures) {
+    paths.push_back(picture);
+    if (!sidecar_rule_ || method_ == RemovalMethod::kErased) continue;
+    for (std::string& sidecar :
+         SidecarsOf(picture, picture == path ? kept : std::string(), *sidecar_rule_)) {
+      if (IsProtected(sidecar) || foreseen_.contains(sidecar) || !named.insert(sidecar).second) {
+        continue;
+      }
+      paths.push_back(std::move(sidecar));
     }
   }
   std::vector<RemovalRecord> records;
@@ -221,7 +238,7 @@ std::optional<std::string> RemovalAction::Remove(const std::string& path, const 
   last_not_identical_ = false;
   if (IsReplacement(method_)) return Replace(path, kept);
   if (upcoming && !setup_.journal_path.empty() && !foreseen_.contains(path)) {
-    Foresee(path, upcoming);
+    Foresee(path, kept, upcoming);
     if (halted_) return path + " is not removed: " + halt_cause_;
   }
   std::optional<std::string> failure = RemoveOne(path);

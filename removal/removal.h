@@ -83,8 +83,9 @@ class RemovalAction {
   // and a remark says so.
   std::optional<std::string> Remove(const std::string& path, const std::string& kept);
   // The same in a bulk removal: when `path` has no pending line yet, the pending lines of it and
-  // of up to kBatchFiles - 1 of `upcoming` are written with one flush. A file foreseen is
-  // removed later without a flush of its own. Replacements keep their own lines per file.
+  // of up to kBatchFiles - 1 of `upcoming`, with their sidecars, are written with one flush. A
+  // file foreseen is removed later without a flush of its own. Replacements keep their own
+  // lines per file.
   std::optional<std::string> Remove(const std::string& path, const std::string& kept,
                                     const UpcomingRemovals& upcoming);
   static constexpr std::size_t kBatchFiles = 64;
@@ -128,7 +129,7 @@ class RemovalAction {
   // The pending line's fields besides the file's own (action, time, where it is meant to go).
   void PreparePending(RemovalRecord& record);
   RemovalRecord RecordOf(const std::string& path) const;
-  void Foresee(const std::string& path, const UpcomingRemovals& upcoming);
+  void Foresee(const std::string& path, const std::string& kept, const UpcomingRemovals& upcoming);
   void Halt(const std::string& cause);
   void FinishBatch();
   void Note(RemovalStep step, const std::string& path) const;

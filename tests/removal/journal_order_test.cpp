@@ -250,6 +250,53 @@ TEST(JournalOrder, ABatchSpansManyFilesAndClosesTheFilesItDidNotRemove) {
   }
 }
 
+TEST(JournalOrder, SidecarsJoinTheirPicturesBatchAndAKillAnywhereLosesNone) {
+  const std::vector<std::string> names = {"IMG_1.JPG", "IMG_1.xmp", "IMG_2.JPG", "IMG_2.JPG.xmp",
+                                          "IMG_3.JPG"};
+  const auto make_home = [&] {
+    auto home = std::make_unique<Home>(RemovalMethod::kGarbage);
+    home->settings.MoveSidecars = true;
+    home->settings.SidecarExtensions = "xmp";
+    for (const std::string& name : names) home->Picture(name);
+    return home;
+  };
+  const auto pictures = [](const Home& home) {
+    return std::vector<std::string>{home.pics + "IMG_1.JPG", home.pics + "IMG_2.JPG",
+                                    home.pics + "IMG_3.JPG"};
+  };
+  std::vector<std::pair<RemovalStep, std::string>> steps;
+  {
+    const auto home = make_home();
+    StepsOfRemoval recorder;
+    home->setup.steps = &recorder;
+    RemoveInBatches(*home, pictures(*home), 3);
+    steps = recorder.steps;
+    // One flush for all five: the pictures' and their sidecars' pending lines come first.
+    ASSERT_EQ(steps.size(), 3 * names.size());
+    for (std::size_t k = 0; k < names.size(); ++k) {
+      EXPECT_EQ(steps[k], std::make_pair(RemovalStep::kPendingWritten, home->pics + names[k]));
+    }
+    EXPECT_TRUE(ReadRemovalJournal(home->setup.journal_path).unfinished.empty());
+  }
+  for (int kill = 1; kill <= static_cast<int>(steps.size()); ++kill) {
+    SCOPED_TRACE("kill after step " + std::to_string(kill));
+    const auto home = make_home();
+    StepsOfRemoval killer(kill);
+    home->setup.steps = &killer;
+    ASSERT_EQ(test::RunInChild([&] { RemoveInBatches(*home, pictures(*home), 3); }),
+              test::ChildEnd::kKilled);
+    int gone = 0;
+    for (int k = 0; k < kill; ++k) {
+      gone += steps[static_cast<std::size_t>(k)].first == RemovalStep::kFileRemoved;
+    }
+    const UndoOutcome outcome = home->Undo();
+    EXPECT_EQ(outcome.restored, gone) << outcome.Text();
+    EXPECT_EQ(outcome.failed, 0) << outcome.Text();
+    for (const std::string& name : names) EXPECT_TRUE(home->Back(name)) << name;
+    EXPECT_TRUE(fs::is_empty(home->settings.Garbage));
+  }
+}
+
 TEST(JournalOrder, AJournalThatCannotBeWrittenRemovesNothing) {
   enum class Fault { kFolder, kDevice, kWriteFails };
   struct Case {
