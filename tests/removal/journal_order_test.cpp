@@ -146,7 +146,9 @@ TEST(JournalOrder, AKillAnywhereInABatchLeavesNoRemovedFileUnknownToUndo) {
     // five files first (one flush), then each file moved and its removed line.
     std::vector<std::pair<RemovalStep, std::string>> steps;
     {
-      auto [home, paths] = make_home(method);
+      const auto made = make_home(method);
+      Home* const home = made.first.get();
+      const std::vector<std::string>& paths = made.second;
       StepsOfRemoval recorder;
       home->setup.steps = &recorder;
       RemoveInBatches(*home, paths, paths.size());
@@ -159,15 +161,18 @@ TEST(JournalOrder, AKillAnywhereInABatchLeavesNoRemovedFileUnknownToUndo) {
     for (int kill = 1; kill <= static_cast<int>(steps.size()); ++kill) {
       SCOPED_TRACE(std::string(kMethodNames[static_cast<int>(method)]) + ", kill after step " +
                    std::to_string(kill));
-      auto [home, paths] = make_home(method);
+      const auto made = make_home(method);
+      Home* const home = made.first.get();
+      const std::vector<std::string>& paths = made.second;
       StepsOfRemoval killer(kill);
       home->setup.steps = &killer;
       const test::ChildEnd end =
           test::RunInChild([&] { RemoveInBatches(*home, paths, paths.size()); });
       ASSERT_EQ(end, test::ChildEnd::kKilled);
       int gone = 0;
-      for (int k = 0; k < kill; ++k)
+      for (int k = 0; k < kill; ++k) {
         gone += steps[static_cast<std::size_t>(k)].first == RemovalStep::kFileRemoved;
+      }
       for (std::size_t k = 0; k < paths.size(); ++k) {
         EXPECT_EQ(fs::exists(paths[k]), static_cast<int>(k) >= gone) << paths[k];
       }
