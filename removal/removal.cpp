@@ -145,10 +145,18 @@ RemovalRecord RemovalAction::RecordOf(const std::string& path) const {
 void RemovalAction::Foresee(const std::string& path, const std::string& kept,
                             const UpcomingRemovals& upcoming) {
   std::vector<std::string> pictures{path};
+  // Every file of the batch is read for its hash before the first is touched: a batch of large
+  // files ends early, so the caller is not kept waiting much longer than by one file.
+  const auto size_of = [](const std::string& file) -> std::int64_t {
+    struct stat info {};
+    return ::lstat(file.c_str(), &info) == 0 ? info.st_size : 0;
+  };
+  std::int64_t bytes = size_of(path);
   if (upcoming) {
     for (std::string& next : upcoming()) {
-      if (pictures.size() >= kBatchFiles) break;
+      if (pictures.size() >= kBatchFiles || bytes >= kBatchBytes) break;
       if (next == path || IsProtected(next) || foreseen_.contains(next)) continue;
+      bytes += size_of(next);
       pictures.push_back(std::move(next));
     }
   }

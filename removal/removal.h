@@ -83,12 +83,14 @@ class RemovalAction {
   // and a remark says so.
   std::optional<std::string> Remove(const std::string& path, const std::string& kept);
   // The same in a bulk removal: when `path` has no pending line yet, the pending lines of it and
-  // of up to kBatchFiles - 1 of `upcoming`, with their sidecars, are written with one flush. A
-  // file foreseen is removed later without a flush of its own. Replacements keep their own
-  // lines per file.
+  // of up to kBatchFiles - 1 of `upcoming` (fewer when they are large), with their sidecars,
+  // are written with one flush. A file foreseen is removed later without a flush of its own.
+  // Replacements keep their own lines per file.
   std::optional<std::string> Remove(const std::string& path, const std::string& kept,
                                     const UpcomingRemovals& upcoming);
   static constexpr std::size_t kBatchFiles = 64;
+  // A batch also ends once its files hold this many bytes (each is hashed for its line).
+  static constexpr std::int64_t kBatchBytes = std::int64_t{32} << 20;
   // The last Remove kept a pair under replacement because its files are not byte-identical:
   // the option's rule, not a fault (a summary lists it as a remark, not as a failure).
   bool LastNotIdentical() const { return last_not_identical_; }

@@ -255,6 +255,29 @@ TEST(JournalOrder, ABatchSpansManyFilesAndClosesTheFilesItDidNotRemove) {
   }
 }
 
+TEST(JournalOrder, ABatchOfLargeFilesEndsEarly) {
+  // Each file is read for its hash before the batch's first is touched: large files make
+  // small batches, so the caller waits for little more than one file.
+  Home home(RemovalMethod::kGarbage);
+  std::vector<std::string> paths;
+  constexpr std::int64_t kLarge = RemovalAction::kBatchBytes * 3 / 8;
+  for (const char* name : {"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg"}) {
+    paths.push_back(home.Picture(name));
+    fs::resize_file(paths.back(), static_cast<std::uintmax_t>(kLarge));  // sparse: cheap here
+  }
+  StepsOfRemoval recorder;
+  home.setup.steps = &recorder;
+  RemoveInBatches(home, paths, paths.size());
+  std::string order;
+  for (const auto& [step, path] : recorder.steps) {
+    order += step == RemovalStep::kPendingWritten ? 'P'
+                                                  : (step == RemovalStep::kFileRemoved ? 'F' : 'R');
+  }
+  // Three files reach the byte limit: a.jpg, b.jpg and c.jpg form the first batch.
+  EXPECT_EQ(order, "PPPFRFRFRPPFRFR");
+  EXPECT_EQ(home.Undo().restored, 5);
+}
+
 TEST(JournalOrder, SidecarsJoinTheirPicturesBatchAndAKillAnywhereLosesNone) {
   const std::vector<std::string> names = {"IMG_1.JPG", "IMG_1.xmp", "IMG_2.JPG", "IMG_2.JPG.xmp",
                                           "IMG_3.JPG"};
