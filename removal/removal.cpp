@@ -202,7 +202,9 @@ void RemovalAction::Foresee(const std::string& path, const std::string& kept,
 // Files foreseen but never removed (the walk was stopped, a failure changed its course) stay
 // where they are: a kept line closes each pending one.
 void RemovalAction::FinishBatch() {
-  if (setup_.journal_path.empty()) return;
+  // Nothing batched (every action that removed nothing, or one file at a time): nothing to do,
+  // and the setup is not looked at, so an action made only to ask questions may outlive it.
+  if (foreseen_.empty() && !unflushed_) return;
   std::string lines;
   for (const auto& [path, record] : foreseen_) lines += KeptLine(record);
   foreseen_.clear();
