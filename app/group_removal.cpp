@@ -261,14 +261,26 @@ GroupRemovalResult RemoveAllButBest(Application& app, const std::vector<int>& gr
   BatchClock clock;
   const int total = static_cast<int>(victims.size());
   int done = 0;
+  // The victims after the current one that a listed pair still holds: the journal writes their
+  // pending lines in one batch. Farthest first, a victim keeps the pair to its nearer partner,
+  // which goes after it or stays, so every one named is still listed at its turn.
+  const auto upcoming = [&] {
+    std::vector<std::string> paths;
+    for (std::size_t k = static_cast<std::size_t>(done);
+         k < victims.size() && paths.size() < RemovalAction::kBatchFiles; ++k) {
+      const WorkingFile* next = sets.FileAt(victims[k].first);
+      if (next != nullptr && pairs_of.Listed(victims[k].first) > 0) paths.push_back(next->path);
+    }
+    return paths;
+  };
   for (const auto& [file, kept] : victims) {
     if (action.halted()) break;  // the journal failed: nothing more goes
     ++done;
     const WorkingFile* victim = sets.FileAt(file);
     if (victim == nullptr || pairs_of.Listed(file) == 0) continue;
     const WorkingFile* keeper = sets.FileAt(kept);
-    if (std::optional<std::string> failure =
-            action.Remove(victim->path, keeper != nullptr ? keeper->path : std::string())) {
+    if (std::optional<std::string> failure = action.Remove(
+            victim->path, keeper != nullptr ? keeper->path : std::string(), upcoming)) {
       app.status.Log(": " + *failure);
       (action.LastNotIdentical() ? result.remarks : result.failures).push_back(std::move(*failure));
     } else {

@@ -3,7 +3,7 @@
 // long the group view takes to build, and how many files a second Auto Delete and Keep best
 // remove. Not a Google Benchmark: each figure is one scenario on one generated home.
 //
-//   results_page_bench [--pairs N] [--seconds S] [--seed K] [--only view|auto|keep]
+//   results_page_bench [--pairs N] [--seconds S] [--seed K] [--only view|auto|keep] [--erase 1]
 //   results_page_bench --chain FILES --pairs N [--seconds S] [--write FILE.RSL] [--shot PNG]
 //   results_page_bench --load FILE.RSL [--seconds 0]
 //
@@ -17,7 +17,9 @@
 // The pictures are files of mixed sizes (most a few KB, one in fifty about 1 MB) in groups of
 // 2 to 40 similar files whose pairs are spread over the list, as a scan's aspect order spreads
 // them; every pair names its better file first. A bulk removal that would run past S seconds
-// is stopped there, and its rate is taken over the files it removed.
+// is stopped there, and its rate is taken over the files it removed. The files go to the garbage
+// folder, or with --erase 1 are erased. The home lies in TMPDIR: a folder on a real disk shows
+// what the journal's flushes cost, which a memory file system hides.
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -54,6 +56,7 @@ struct Options {
   std::string write;
   std::string shot;
   std::string load;
+  bool erase = false;
 };
 
 // Files and pairs of the scenario, written under the fixture's home.
@@ -256,6 +259,7 @@ Options Parse(int argc, char** argv) {
     if (!std::strcmp(argv[k], "--write")) options.write = argv[k + 1];
     if (!std::strcmp(argv[k], "--shot")) options.shot = argv[k + 1];
     if (!std::strcmp(argv[k], "--load")) options.load = argv[k + 1];
+    if (!std::strcmp(argv[k], "--erase")) options.erase = std::atoi(argv[k + 1]) != 0;
   }
   return options;
 }
@@ -335,6 +339,7 @@ int main(int argc, char** argv) {
     fixture->form().show();
     fixture->form().pages().setCurrentIndex(kResultsPage);
     MakeResults(*fixture, options);
+    if (options.erase) fixture->app().settings.AllowGarbage = false;
     TimeShowing(*fixture);
     return fixture;
   };

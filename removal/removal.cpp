@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <set>
 
 #include "core/error.h"
 #include "core/path_parts.h"
@@ -88,25 +89,34 @@ std::string RemovalAction::GarbageFolderFor(const std::string& path) const {
 
 // Where the file is meant to go, as its pending line names it: the folder an undo searches
 // should the removal be cut short before its removed line.
+void RemovalAction::PreparePending(RemovalRecord& record) {
+  if (action_ == 0) {
+    const JournalContent content = ReadRemovalJournal(setup_.journal_path);
+    for (const std::string& warning : content.warnings) status_.Log(": " + warning);
+    action_ = content.last_action + 1;
+  }
+  record.action = action_;
+  record.time = LocalTimeText();
+  switch (method_) {
+    case RemovalMethod::kGarbage:
+      record.destination =
+          JoinedPath(GarbageFolderFor(record.original), std::string(FileNameOf(record.original)));
+      break;
+    case RemovalMethod::kTrash:
+      record.destination = TrashTargetOf(record.original, setup_.trash);
+      break;
+    default: break;  // erased: nowhere; a replacement names its kept file already
+  }
+}
+
+void RemovalAction::Halt(const std::string& cause) {
+  halted_ = true;
+  halt_cause_ = cause;
+}
+
 std::optional<std::string> RemovalAction::WritePending(RemovalRecord& record) {
   try {
-    if (action_ == 0) {
-      const JournalContent content = ReadRemovalJournal(setup_.journal_path);
-      for (const std::string& warning : content.warnings) status_.Log(": " + warning);
-      action_ = content.last_action + 1;
-    }
-    record.action = action_;
-    record.time = LocalTimeText();
-    switch (method_) {
-      case RemovalMethod::kGarbage:
-        record.destination =
-            JoinedPath(GarbageFolderFor(record.original), std::string(FileNameOf(record.original)));
-        break;
-      case RemovalMethod::kTrash:
-        record.destination = TrashTargetOf(record.original, setup_.trash);
-        break;
-      default: break;  // erased: nowhere; a replacement names its kept file already
-    }
+    PreparePending(record);
     AppendPendingRemoval(setup_.journal_path, record);
     if (!deciding_rule_.empty()) {
       AppendDecision(setup_.journal_path, {.action = record.action,
@@ -115,23 +125,114 @@ std::optional<std::string> RemovalAction::WritePending(RemovalRecord& record) {
                                            .rule = deciding_rule_});
     }
   } catch (const Error& failure) {
-    halted_ = true;
-    halt_cause_ = failure.what();
+    Halt(failure.what());
     return record.original + " is not removed: " + halt_cause_;
   }
+  // The flush took every line written before it along.
+  unflushed_ = false;
   Note(RemovalStep::kPendingWritten, record.original);
   return std::nullopt;
 }
 
-// The line that finishes a pending one: removed when `done`, else kept.
-void RemovalAction::Journal(const RemovalRecord& record, bool done, const std::string& path) {
-  try {
-    if (done) {
-      AppendRemoval(setup_.journal_path, record);
-      Note(RemovalStep::kRemovalWritten, path);
-    } else {
-      AppendKept(setup_.journal_path, record);
+RemovalRecord RemovalAction::RecordOf(const std::string& path) const {
+  RemovalRecord record;
+  record.method = method_;
+  record.hash = "-";
+  record.original = path;
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) == 0) record.size = info.st_size;
+  // A file that cannot be read is still removed; its restore just cannot check the bytes.
+  HashFileContent(path, record.hash);
+  return record;
+}
+
+// The pending lines of `path` and of the files after it go to the disk in one flush. A file
+// protected, or with a pending line already, is left to its own turn.
+void RemovalAction::Foresee(const std::string& path, const std::string& kept,
+                            const UpcomingRemovals& upcoming) {
+  std::vector<std::string> pictures{path};
+  // Every file of the batch is read for its hash before the first is touched: a batch of large
+  // files ends early, so the caller is not kept waiting much longer than by one file.
+  const auto size_of = [](const std::string& file) -> std::int64_t {
+    struct stat info {};
+    return ::lstat(file.c_str(), &info) == 0 ? info.st_size : 0;
+  };
+  std::int64_t bytes = size_of(path);
+  if (upcoming) {
+    for (std::string& next : upcoming()) {
+      if (pictures.size() >= kBatchFiles || bytes >= kBatchBytes) break;
+      if (next == path || IsProtected(next) || foreseen_.contains(next)) continue;
+      bytes += size_of(next);
+      pictures.push_back(std::move(next));
     }
+  }
+  // The sidecars that will go with each picture (its kept partner is known for the first only:
+  // a sidecar foreseen that stays after all is closed as kept).
+  std::vector<std::string> paths;
+  std::set<std::string> named(pictures.begin(), pictures.end());
+  for (const std::string& picture : pictures) {
+    paths.push_back(picture);
+    if (!sidecar_rule_ || method_ == RemovalMethod::kErased) continue;
+    for (std::string& sidecar :
+         SidecarsOf(picture, picture == path ? kept : std::string(), *sidecar_rule_)) {
+      if (IsProtected(sidecar) || foreseen_.contains(sidecar) || !named.insert(sidecar).second) {
+        continue;
+      }
+      paths.push_back(std::move(sidecar));
+    }
+  }
+  std::vector<RemovalRecord> records;
+  std::string lines;
+  try {
+    for (const std::string& next : paths) {
+      RemovalRecord record = RecordOf(next);
+      PreparePending(record);
+      lines += PendingLine(record);
+      records.push_back(std::move(record));
+    }
+    AppendJournalLines(setup_.journal_path, lines, true);
+  } catch (const Error& failure) {
+    // Lines of the batch may have reached the journal: their files stay, and an undo finds
+    // them still in place.
+    Halt(failure.what());
+    return;
+  }
+  unflushed_ = false;
+  for (RemovalRecord& record : records) {
+    Note(RemovalStep::kPendingWritten, record.original);
+    std::string key = record.original;
+    foreseen_.insert_or_assign(std::move(key), std::move(record));
+  }
+}
+
+// Files foreseen but never removed (the walk was stopped, a failure changed its course) stay
+// where they are: a kept line closes each pending one.
+void RemovalAction::FinishBatch() {
+  // Nothing batched (every action that removed nothing, or one file at a time): nothing to do,
+  // and the setup is not looked at, so an action made only to ask questions may outlive it.
+  if (foreseen_.empty() && !unflushed_) return;
+  std::string lines;
+  for (const auto& [path, record] : foreseen_) lines += KeptLine(record);
+  foreseen_.clear();
+  try {
+    AppendJournalLines(setup_.journal_path, lines, true);
+    if (lines.empty() && unflushed_) SyncRemovalJournal(setup_.journal_path);
+  } catch (const Error& failure) {
+    // The pending lines, already on the disk, still lead an undo to the files.
+    status_.Log(std::string(": ") + failure.what());
+  }
+  unflushed_ = false;
+}
+
+RemovalAction::~RemovalAction() { FinishBatch(); }
+
+// The line that finishes a pending one: removed when `done`, else kept.
+void RemovalAction::Journal(const RemovalRecord& record, bool done, const std::string& path,
+                            bool lazily) {
+  try {
+    AppendJournalLines(setup_.journal_path, done ? RemovalLine(record) : KeptLine(record), !lazily);
+    unflushed_ = lazily;
+    if (done) Note(RemovalStep::kRemovalWritten, path);
   } catch (const Error& failure) {
     // The pending line, already on the disk, still leads an undo to the file.
     status_.Log(std::string(": ") + failure.what());
@@ -143,10 +244,19 @@ std::optional<std::string> RemovalAction::Remove(const std::string& path) {
 }
 
 std::optional<std::string> RemovalAction::Remove(const std::string& path, const std::string& kept) {
+  return Remove(path, kept, UpcomingRemovals());
+}
+
+std::optional<std::string> RemovalAction::Remove(const std::string& path, const std::string& kept,
+                                                 const UpcomingRemovals& upcoming) {
   if (IsProtected(path)) return path + " lies in a protected folder and is not removed.";
   if (halted_) return path + " is not removed: " + halt_cause_;
   last_not_identical_ = false;
   if (IsReplacement(method_)) return Replace(path, kept);
+  if (upcoming && !setup_.journal_path.empty() && !foreseen_.contains(path)) {
+    Foresee(path, kept, upcoming);
+    if (halted_) return path + " is not removed: " + halt_cause_;
+  }
   std::optional<std::string> failure = RemoveOne(path);
   if (!failure) {
     ++removed_;
@@ -183,16 +293,20 @@ std::optional<std::string> RemovalAction::RemoveOne(const std::string& path) {
   const bool journal = !setup_.journal_path.empty();
   RemovalRecord record;
   record.method = method_;
-  record.hash = "-";
   record.original = path;
-  struct stat info {};
-  const bool known = ::lstat(path.c_str(), &info) == 0;
-  if (journal) {
-    if (known) record.size = info.st_size;
-    // A file that cannot be read is still removed; its restore just cannot check the bytes.
-    HashFileContent(path, record.hash);
+  // A file foreseen has its pending line on the disk: its removed line can wait for the next
+  // flush, since an undo finds the file from the pending line alone.
+  const auto foreseen = foreseen_.find(path);
+  const bool batched = foreseen != foreseen_.end();
+  if (batched) {
+    record = std::move(foreseen->second);
+    foreseen_.erase(foreseen);
+  } else if (journal) {
+    record = RecordOf(path);
     if (std::optional<std::string> refused = WritePending(record)) return refused;
   }
+  struct stat info {};
+  const bool known = ::lstat(path.c_str(), &info) == 0;
 
   // Success is judged by the file being gone afterwards, not by the call's result: a file that
   // is already gone counts as removed, one still there does not.
@@ -216,7 +330,8 @@ std::optional<std::string> RemovalAction::RemoveOne(const std::string& path) {
   if (!stayed) Note(RemovalStep::kFileRemoved, path);
   if (journal) {
     record.destination = destination;
-    Journal(record, !(stayed || (destination.empty() && method_ != RemovalMethod::kErased)), path);
+    Journal(record, !(stayed || (destination.empty() && method_ != RemovalMethod::kErased)), path,
+            batched);
   }
   if (stayed) {
     const std::string cause = error != 0 ? SystemErrorText(error) : "the file is still there";

@@ -3,10 +3,15 @@
 // (erase, garbage folder, or the desktop's trash), refuses files under a protected folder,
 // checks that each file is gone afterwards. With a journal, each file's pending line is on the
 // disk before the file is touched and its removed line after: a file is never removed without
-// the journal knowing. The files of one action share its action number.
+// the journal knowing. The files of one action share its action number. A bulk removal names
+// the files it means to remove next, and their pending lines go to the disk together, in one
+// flush, before the first of them is touched; their removed lines are flushed with the next
+// batch or when the action ends. A single removal keeps its two flushed lines.
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -51,9 +56,18 @@ struct RemovalSetup {
 // else erased.
 RemovalMethod MethodOf(const Settings& settings);
 
+// The files a bulk removal means to remove after the current one, in order, should every
+// removal succeed. Asked only when the journal's next batch is written.
+using UpcomingRemovals = std::function<std::vector<std::string>()>;
+
 class RemovalAction {
  public:
   RemovalAction(Status& status, const Settings& settings, const RemovalSetup& setup);
+  // Flushes the journal's lines not yet on the disk and settles the files foreseen but never
+  // removed with kept lines.
+  ~RemovalAction();
+  RemovalAction(const RemovalAction&) = delete;
+  RemovalAction& operator=(const RemovalAction&) = delete;
 
   bool IsProtected(const std::string& path) const { return protected_.Covers(path); }
   bool HasProtectedFolders() const { return !protected_.empty(); }
@@ -71,6 +85,15 @@ class RemovalAction {
   // (each its own journal lines in this action); one that cannot go, or would be erased, stays
   // and a remark says so.
   std::optional<std::string> Remove(const std::string& path, const std::string& kept);
+  // The same in a bulk removal: when `path` has no pending line yet, the pending lines of it and
+  // of up to kBatchFiles - 1 of `upcoming` (fewer when they are large), with their sidecars,
+  // are written with one flush. A file foreseen is removed later without a flush of its own.
+  // Replacements keep their own lines per file.
+  std::optional<std::string> Remove(const std::string& path, const std::string& kept,
+                                    const UpcomingRemovals& upcoming);
+  static constexpr std::size_t kBatchFiles = 64;
+  // A batch also ends once its files hold this many bytes (each is hashed for its line).
+  static constexpr std::int64_t kBatchBytes = std::int64_t{32} << 20;
   // The last Remove kept a pair under replacement because its files are not byte-identical:
   // the option's rule, not a fault (a summary lists it as a remark, not as a failure).
   bool LastNotIdentical() const { return last_not_identical_; }
@@ -111,6 +134,12 @@ class RemovalAction {
   RemovalMethod method_;
   std::optional<SidecarRule> sidecar_rule_;  // set when sidecars go with their pictures
   std::optional<std::string> WritePending(RemovalRecord& record);
+  // The pending line's fields besides the file's own (action, time, where it is meant to go).
+  void PreparePending(RemovalRecord& record);
+  RemovalRecord RecordOf(const std::string& path) const;
+  void Foresee(const std::string& path, const std::string& kept, const UpcomingRemovals& upcoming);
+  void Halt(const std::string& cause);
+  void FinishBatch();
   void Note(RemovalStep step, const std::string& path) const;
   std::optional<std::string> RemoveOne(const std::string& path);
   std::optional<std::string> Replace(const std::string& path, const std::string& kept);
@@ -120,7 +149,9 @@ class RemovalAction {
   // its place; nullopt: it goes there flat.
   std::optional<std::string> PlaceInGarbage(const std::string& path) const;
   std::string GarbageFolderFor(const std::string& path) const;
-  void Journal(const RemovalRecord& record, bool done, const std::string& path);
+  // `lazily`: the line is flushed with the next batch, or when the action ends.
+  void Journal(const RemovalRecord& record, bool done, const std::string& path,
+               bool lazily = false);
 
   std::int64_t action_ = 0;  // taken from the journal at the first removal
   std::string deciding_rule_;
@@ -132,6 +163,9 @@ class RemovalAction {
   bool halted_ = false;
   bool last_not_identical_ = false;
   std::string halt_cause_;
+  // Files whose pending lines are on the disk, not yet removed, by path.
+  std::map<std::string, RemovalRecord> foreseen_;
+  bool unflushed_ = false;  // lines written since the last flush
 };
 
 }  // namespace duovex

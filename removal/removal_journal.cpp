@@ -171,7 +171,7 @@ int SyncFolderOf(const std::string& path) {
   return error;
 }
 
-void AppendLine(const std::string& path, const std::string& line) {
+void AppendLine(const std::string& path, const std::string& line, bool sync = true) {
   struct stat before {};
   const bool created = ::stat(path.c_str(), &before) != 0 && errno == ENOENT;
   const int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
@@ -195,7 +195,7 @@ void AppendLine(const std::string& path, const std::string& line) {
     }
     rest.remove_prefix(static_cast<std::size_t>(put));
   }
-  if (error == 0 && ::fsync(fd) != 0) error = errno;
+  if (error == 0 && sync && ::fsync(fd) != 0) error = errno;
   if (::close(fd) != 0 && error == 0) error = errno;
   if (error == 0 && created) error = SyncFolderOf(path);
   if (error != 0) throw IoError(error, path, "Cannot write the removal journal");
@@ -299,6 +299,18 @@ void AppendDecision(const std::string& path, const DecisionRecord& record) {
 
 void AppendKept(const std::string& path, const RemovalRecord& record) {
   AppendLine(path, KeptLine(record));
+}
+
+void AppendJournalLines(const std::string& path, const std::string& lines, bool sync) {
+  if (!lines.empty()) AppendLine(path, lines, sync);
+}
+
+void SyncRemovalJournal(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) throw IoError(errno, path, "Cannot write the removal journal");
+  int error = ::fsync(fd) == 0 ? 0 : errno;
+  if (::close(fd) != 0 && error == 0) error = errno;
+  if (error != 0) throw IoError(error, path, "Cannot write the removal journal");
 }
 
 void AppendSettlement(const std::string& path, const SettlementRecord& record) {

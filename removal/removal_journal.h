@@ -8,8 +8,11 @@
 // A file's removal takes two lines: before the file is touched a pending line, written and
 // flushed, names it with the place it is meant to go; once it is gone, a removed line names where
 // it went (or a kept line says it stayed). A kill between the two leaves the pending line, from
-// which an undo still finds the file. Journals written before pending lines existed read as
-// they always did.
+// which an undo still finds the file. A bulk removal flushes the pending lines of a batch of
+// files together before touching the first of them, and the removed lines lazily, with the next
+// batch: so the lines of several files may interleave, and a pending line may be followed by a
+// kept line only (a file foreseen but in the end not removed). Journals written before pending
+// lines existed read as they always did.
 //
 // Line forms (fields separated by TAB; TAB, CR, LF and backslash in paths written as \t, \r,
 // \n and \\; the last field is the XXH32 of everything before its TAB, 8 hex digits):
@@ -122,6 +125,11 @@ void AppendRemoval(const std::string& path, const RemovalRecord& record);
 void AppendKept(const std::string& path, const RemovalRecord& record);
 void AppendDecision(const std::string& path, const DecisionRecord& record);
 void AppendSettlement(const std::string& path, const SettlementRecord& record);
+// Lines already made (PendingLine, RemovalLine, KeptLine), in one write; flushed to the disk
+// before it returns only with `sync`. A line left unflushed survives a kill of the process, not
+// a power loss; SyncRemovalJournal (or the next flushed line) makes it durable. Throw IoError.
+void AppendJournalLines(const std::string& path, const std::string& lines, bool sync);
+void SyncRemovalJournal(const std::string& path);
 
 // The line of a record, line break included (exposed for the tests that damage journals).
 std::string PendingLine(const RemovalRecord& record);

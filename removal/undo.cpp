@@ -92,9 +92,17 @@ std::optional<RemovalRecord> FinishPending(const std::string& journal_path, Remo
   const bool kept = IsReplacement(pending.method) ? !ReplacementHappened(pending)
                                                   : HoldsRemovedFile(pending.original, pending);
   if (!kept && !IsReplacement(pending.method)) {
-    pending.destination = pending.method == RemovalMethod::kErased
-                              ? std::string()
-                              : FindByContent(FolderOf(pending.destination), pending, claimed);
+    // Most files took the first name their pending line names; only a taken name (or a batch
+    // cut short, with many such lines) makes the search of the folder needed.
+    const bool took_first = pending.method != RemovalMethod::kErased && pending.hash != "-" &&
+                            !pending.destination.empty() &&
+                            !claimed.contains(pending.destination) &&
+                            HoldsRemovedFile(pending.destination, pending);
+    if (pending.method == RemovalMethod::kErased) {
+      pending.destination.clear();
+    } else if (!took_first) {
+      pending.destination = FindByContent(FolderOf(pending.destination), pending, claimed);
+    }
   }
   try {
     if (kept) {
@@ -252,10 +260,18 @@ UndoOutcome UndoRemovals(const std::string& journal_path, bool all) {
     }
     return claimed;
   };
+  // A batch cut short leaves many pending lines: the places claimed are gathered once, and
+  // each file found adds its own.
+  std::set<std::string> claimed =
+      journal.unfinished.empty() ? std::set<std::string>() : claimed_places();
   for (RemovalRecord& unfinished : journal.unfinished) {
     std::optional<RemovalRecord> removal =
-        FinishPending(journal_path, std::move(unfinished), claimed_places(), outcome.warnings);
-    if (removal) journal.removals.push_back(std::move(*removal));
+        FinishPending(journal_path, std::move(unfinished), claimed, outcome.warnings);
+    if (!removal) continue;
+    if (pending(*removal) && !removal->destination.empty() && !IsReplacement(removal->method)) {
+      claimed.insert(removal->destination);
+    }
+    journal.removals.push_back(std::move(*removal));
   }
   std::set<std::int64_t, std::greater<>> actions;
   for (const RemovalRecord& r : journal.removals) {

@@ -57,6 +57,35 @@ AutoDeleteResult AutoDelete(Status& status, WorkingSets& sets, const Settings& s
   return AutoDelete(status, sets, settings, RemovalSetup{});
 }
 
+namespace {
+
+// The files the walk from `row` on removes should every removal succeed, at most a journal
+// batch of them: the removal action writes their pending lines with one flush. It passes over
+// the rows the walk passes over; a file it names that the walk does not remove after all (a
+// failure changed its course) stays, and its pending line is closed as kept.
+std::vector<std::string> UpcomingVictims(const WorkingSets& sets, const LeavingRows& leaving,
+                                         const std::set<std::int32_t>& failed_files,
+                                         const RemovalAction& action, int row) {
+  std::vector<std::string> victims;
+  std::set<std::int32_t> going;
+  const int rows = std::min(sets.rows.Count(), static_cast<int>(sets.pairs.size()));
+  for (; row < rows && victims.size() < RemovalAction::kBatchFiles; ++row) {
+    const PairEntry& pair = sets.pairs[static_cast<std::size_t>(row)];
+    const auto gone = [&](std::int32_t file) { return leaving.Gone(file) || going.contains(file); };
+    if (gone(pair.first) || gone(pair.second) || pair.decided != 0) continue;
+    const int which = ChooseVictim(pair, sets.files, action);
+    const std::int32_t file = WorkingSets::FileIndexOf(pair, which);
+    if (which == 0 || failed_files.contains(file)) continue;
+    const WorkingFile* victim = sets.FileAt(file);
+    if (victim == nullptr) break;
+    going.insert(file);
+    victims.push_back(victim->path);
+  }
+  return victims;
+}
+
+}  // namespace
+
 std::string AutoDeleteQuestion(Status& status, const WorkingSets& sets, const Settings& settings,
                                const RemovalSetup& setup) {
   const RemovalAction action(status, settings, setup);
@@ -122,8 +151,11 @@ AutoDeleteResult AutoDelete(Status& status, WorkingSets& sets, const Settings& s
       const WorkingFile* partner = sets.FileOf(pair, which == 1 ? 2 : 1);
       acted = true;
       select = row;
-      if (std::optional<std::string> failure =
-              action.Remove(victim->path, partner != nullptr ? partner->path : std::string())) {
+      const auto upcoming = [&] {
+        return UpcomingVictims(sets, leaving, failed_files, action, row);
+      };
+      if (std::optional<std::string> failure = action.Remove(
+              victim->path, partner != nullptr ? partner->path : std::string(), upcoming)) {
         status.Log(": " + *failure);
         // A file kept because its pair is not byte-identical may still be replaced in a
         // later row, by an identical copy.

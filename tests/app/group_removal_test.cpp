@@ -192,6 +192,26 @@ TEST(RemoveAllButBest, AFileThatCannotBeRemovedKeepsItsRows) {
   EXPECT_NE(result.summary.find("2 could not be removed"), std::string::npos);
 }
 
+TEST(RemoveAllButBest, AFailureAmidItsBatchLeavesTheJournalWhole) {
+  Groups f({{0, 1}, {1, 2}, {3, 4}}, "");
+  // Erasing a folder fails: B, in the middle of the journal's batch, stays.
+  f.app.settings.AllowGarbage = false;
+  const std::string b = f.app.sets.files[1].path;
+  fs::remove(b);
+  fs::create_directory(b);
+  f.home.Write("pics/B.jpg/inside", "x");
+  const GroupRemovalResult result = RemoveAllButBest(f.app, {0, 1});
+  EXPECT_EQ(result.removed,
+            (std::vector<std::string>{f.app.sets.files[2].path, f.app.sets.files[4].path}));
+  EXPECT_EQ(result.failures.size(), 1u);
+  const JournalContent journal = ReadRemovalJournal(RemovalSetupOf(f.app).journal_path);
+  EXPECT_TRUE(journal.unfinished.empty());
+  std::vector<std::string> journaled;
+  for (const RemovalRecord& removal : journal.removals) journaled.push_back(removal.original);
+  EXPECT_EQ(journaled, result.removed);
+  EXPECT_TRUE(fs::is_directory(b));
+}
+
 }  // namespace
 }  // namespace duovex
 

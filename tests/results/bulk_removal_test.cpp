@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <numeric>
 #include <random>
 
@@ -102,6 +103,65 @@ TEST(BatchedAutoDelete, RemovesWhatThePassPerRowRemoves) {
     EXPECT_EQ(batched.observer.list_lines, batched.sets.rows.Texts()) << "seed " << seed;
     EXPECT_EQ(batched.observer.list_selected, batched.sets.rows.Selected()) << "seed " << seed;
     EXPECT_EQ(batched.observer.pairs_shown, reference.observer.pairs_shown) << "seed " << seed;
+  }
+}
+
+TEST(BatchedAutoDelete, FilesThatCannotGoChangeItsCourseAsOneByOneAndTheJournalStaysWhole) {
+  // Erasing a folder fails: some files of each list are folders, so removals fail in the middle
+  // of the journal's batches, and the walk then takes files its batch did not foresee. It must
+  // remove what the walk without a journal (no batches) removes.
+  for (unsigned seed = 1; seed <= 30; ++seed) {
+    std::mt19937 random(seed);
+    const int file_count = 6 + static_cast<int>(random() % 40);
+    const std::vector<PairEntry> pairs =
+        RandomPairs(random, file_count, 1 + static_cast<int>(random() % 120));
+    std::vector<bool> stuck(static_cast<std::size_t>(file_count));
+    for (std::size_t i = 0; i < stuck.size(); ++i) stuck[i] = random() % 5 == 0;
+    const std::vector<bool> kept(static_cast<std::size_t>(file_count), false);
+    const auto make = [&] {
+      auto run = std::make_unique<RemovalRun>(pairs, file_count, kept, -1);
+      run->settings.AllowGarbage = false;
+      for (std::size_t i = 0; i < stuck.size(); ++i) {
+        if (!stuck[i]) continue;
+        const std::string& path = run->sets.files[i].path;
+        fs::remove(path);
+        fs::create_directory(path);
+        run->folder.Write(path.substr(run->folder.path().size()) + "/inside", "x");
+      }
+      return run;
+    };
+    const auto batched = make();
+    // Without a journal there are no batches: each file is taken as the walk comes to it.
+    const auto reference = make();
+    reference->setup.journal_path.clear();
+    const AutoDeleteResult got =
+        AutoDelete(batched->status, batched->sets, batched->settings, batched->setup);
+    const AutoDeleteResult want =
+        AutoDelete(reference->status, reference->sets, reference->settings, reference->setup);
+    const auto names = [](const RemovalRun& run, const std::vector<std::string>& paths) {
+      std::vector<std::string> relative;
+      for (const std::string& path : paths) {
+        std::string text = path;
+        for (std::size_t at; (at = text.find(run.folder.path())) != std::string::npos;) {
+          text.erase(at, run.folder.path().size());
+        }
+        relative.push_back(text);
+      }
+      return relative;
+    };
+    EXPECT_EQ(names(*batched, got.removed), names(*reference, want.removed)) << "seed " << seed;
+    EXPECT_EQ(names(*batched, got.failures), names(*reference, want.failures)) << "seed " << seed;
+    EXPECT_EQ(batched->sets.pairs, reference->sets.pairs) << "seed " << seed;
+    // Every pending line is closed, and the removed lines name exactly the files removed.
+    const JournalContent journal = ReadRemovalJournal(batched->setup.journal_path);
+    EXPECT_TRUE(journal.unfinished.empty()) << "seed " << seed;
+    EXPECT_TRUE(journal.warnings.empty()) << "seed " << seed;
+    std::vector<std::string> journaled;
+    for (const RemovalRecord& removal : journal.removals) journaled.push_back(removal.original);
+    EXPECT_EQ(journaled, got.removed) << "seed " << seed;
+    for (std::size_t i = 0; i < stuck.size(); ++i) {
+      EXPECT_TRUE(!stuck[i] || fs::is_directory(batched->sets.files[i].path)) << "seed " << seed;
+    }
   }
 }
 
