@@ -105,9 +105,12 @@ RunOutcome ProcessPage::BitBtn9Click() {
   loading_total_ = 0;
   loading_first_ = 0;
   loading_done_ = false;
+  loading_counted_ = false;
   loading_clock_.invalidate();
   const RunOutcome outcome = RunScan(app_);
   running_ = false;
+  // A stopped or failed run leaves no speed of a phase it did not finish.
+  if (!loading_done_ && outcome != RunOutcome::kCompleted) speed_->clear();
   QString summary = RunSummaryText(outcome, app_.last_run);
   // "0 files found" alone leaves a new user guessing; a second look at the folders says why.
   if (outcome == RunOutcome::kCompleted && app_.last_run.files_found == 0) {
@@ -144,6 +147,12 @@ void ProcessPage::ShowRemovalSpace(const std::string& space) {
 // measured from the first count seen, over the files counted since.
 void ProcessPage::OnLoadingProgress(int done, int total) {
   if (!running_ || done < 0 || loading_done_) return;
+  // The gauge going over to another scale once files were counted is the phase's end: it
+  // counts its files only now and then, and a short phase may never report its last one.
+  if (loading_counted_ && total != loading_total_) {
+    FinishLoadingSpeed(loading_total_);
+    return;
+  }
   // A count seen under another total starts the measurement anew, so that a total left from
   // the previous run is never taken for the number of files.
   if (loading_total_ == 0 || total != loading_total_) {
@@ -153,18 +162,30 @@ void ProcessPage::OnLoadingProgress(int done, int total) {
     loading_clock_.start();
     return;
   }
+  if (done > loading_first_) loading_counted_ = true;
   if (!loading_clock_.isValid() || total != loading_total_) return;
   const double seconds = loading_clock_.elapsed() / 1000.0;
   const int measured = done - loading_first_;
-  QString text;
   if (done >= total) {
-    text = LoadingDoneText(total, measured, seconds);
-    loading_clock_.invalidate();
-    loading_done_ = true;  // the gauge's return to 100 % afterwards is no count of files
-  } else {
-    text = LoadingSpeedText(measured, total - loading_first_, seconds);
+    FinishLoadingSpeed(done);
+    return;
   }
+  const QString text = LoadingSpeedText(measured, total - loading_first_, seconds);
   if (!text.isEmpty()) speed_->setText(text);
+}
+
+// The phase's files are all counted (`done` of them): how long they took, or nothing when that
+// was too short to measure, but never a speed with time "left".
+void ProcessPage::FinishLoadingSpeed(int done) {
+  const double seconds = loading_clock_.elapsed() / 1000.0;
+  const QString text = LoadingDoneText(loading_total_, done - loading_first_, seconds);
+  if (text.isEmpty()) {
+    speed_->clear();
+  } else {
+    speed_->setText(text);
+  }
+  loading_clock_.invalidate();
+  loading_done_ = true;  // the gauge's return to 100 % afterwards is no count of files
 }
 
 void ProcessPage::BitBtnStopClick() { app_.status.RequestCancel(); }

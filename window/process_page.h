@@ -44,10 +44,12 @@ class ProcessPage : public QWidget {
   QLabel* speed_;    // loading speed and time left
   QLabel* summary_;  // what the last run found, and the space the last removal freed
   QString run_summary_;
+  void FinishLoadingSpeed(int done);
   QElapsedTimer loading_clock_;
-  int loading_total_ = 0;      // the gauge's maximum in this run's loading phase; 0 before it
-  int loading_first_ = 0;      // the first count seen
-  bool loading_done_ = false;  // the phase's last file has been counted
+  int loading_total_ = 0;         // the gauge's maximum in this run's loading phase; 0 before it
+  int loading_first_ = 0;         // the first count seen
+  bool loading_done_ = false;     // the phase's last file has been counted
+  bool loading_counted_ = false;  // a count beyond the first seen, under loading_total_
 };
 
 }  // namespace duovex
