@@ -32,9 +32,12 @@
 #include "ui/preview_box.h"
 #include "ui/qt_text.h"
 #include "ui/result_list_model.h"
+#include "ui/verdict_delegate.h"
 #include "window/decision_bar.h"
 #include "window/group_view.h"
+#include "window/limit_slider.h"
 #include "window/report_errors.h"
+#include "window/verdict_filter.h"
 #include "window/window_events.h"
 
 namespace duovex {
@@ -42,6 +45,8 @@ namespace {
 
 // Two 337-pixel previews side by side leave a few pixels of the 713-pixel window for margins.
 constexpr int kMargin = 3;
+constexpr int kVerdictTagRole = ResultListModel::kFirstExtraRole;
+constexpr int kVerdictToneRole = ResultListModel::kFirstExtraRole + 1;
 
 QPushButton* NamedButton(int number, const QString& caption, QWidget* parent) {
   auto* button = new QPushButton(caption, parent);
@@ -116,6 +121,8 @@ FilePanel MakeFilePanel(int group, const QString& caption, int image, int first_
 ResultsPage::ResultsPage(Application& app, WindowEvents& events, QWidget* parent)
     : QWidget(parent), app_(app), events_(events) {
   setObjectName(QStringLiteral("TabSheet4"));
+  // The window moves the limit live: its runs keep their candidates.
+  app_.live_limit.wanted = true;
 
   const FilePanel first = MakeFilePanel(5, QStringLiteral("Best File: File1"), 1, 14, 5, 1, this);
   const FilePanel second = MakeFilePanel(6, QStringLiteral("File2"), 2, 20, 6, 2, this);
@@ -132,6 +139,15 @@ ResultsPage::ResultsPage(Application& app, WindowEvents& events, QWidget* parent
   list_->setObjectName(QStringLiteral("ListBox1"));
   model_ = new ResultListModel(app_.sets.rows, list_);
   list_->setModel(model_);
+  // Each row's verdict, taken once per list (ListedVerdicts), drawn as a tag at its end.
+  model_->SetRole(kVerdictTagRole, [this](int row) -> QVariant {
+    const PairVerdict* verdict = verdicts_.At(row);
+    return verdict ? QString::fromStdString(VerdictTag(*verdict)) : QString();
+  });
+  model_->SetRole(kVerdictToneRole, [this](int row) -> QVariant {
+    const PairVerdict* verdict = verdicts_.At(row);
+    return verdict ? static_cast<int>(verdict->kind) : 0;
+  });
   auto* save = NamedButton(7, QStringLiteral("Save list to File"), files);
   auto* load = NamedButton(8, QStringLiteral("Load list from File"), files);
   auto* undo = new QPushButton(QStringLiteral("Undo"), files);
@@ -219,6 +235,9 @@ ResultsPage::ResultsPage(Application& app, WindowEvents& events, QWidget* parent
   auto_layout->addWidget(hint);
   auto_layout->addWidget(warning);
   auto_layout->addStretch(1);
+  // The limit beside the warning that names it.
+  limit_slider_ = new LimitSlider(app_, auto_delete);
+  auto_layout->addWidget(limit_slider_);
 
   auto* bottom = new QHBoxLayout;
   bottom->setSpacing(kMargin);
@@ -229,7 +248,17 @@ ResultsPage::ResultsPage(Application& app, WindowEvents& events, QWidget* parent
   layout->setContentsMargins(2, 2, 2, 2);
   layout->setSpacing(kMargin);
   layout->addLayout(panels);
-  layout->addWidget(NamedLabel(QStringLiteral("ToleranceLabel"), QString(), this));
+  // Under the panels: why the first file is the Best File, and what the tolerant pass allowed.
+  better_file_ = NamedLabel(QStringLiteral("BetterFileRule"), QString(), this);
+  better_file_->setTextFormat(Qt::PlainText);
+  better_file_->setMinimumWidth(1);
+  better_file_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  auto* pair_lines = new QHBoxLayout;
+  pair_lines->addWidget(better_file_, 1);
+  pair_lines->addWidget(NamedLabel(QStringLiteral("ToleranceLabel"), QString(), this));
+  layout->addLayout(pair_lines);
+  verdict_filter_ = new VerdictFilter(app_, verdicts_, this);
+  layout->addWidget(verdict_filter_);
   layout->addLayout(bottom, 1);
   decision_bar_ = new DecisionBar(app_, events_, this);
   layout->addWidget(decision_bar_);
@@ -284,6 +313,8 @@ ResultsPage::ResultsPage(Application& app, WindowEvents& events, QWidget* parent
           &ResultsPage::Refresh);
   list_->SetRowTip([this](int row) { return RowTip(row); });
   list_->SetRowNote([this](int row) { return RowNote(row); });
+  list_->setItemDelegate(new VerdictDelegate([this](int row) { return RowNote(row); },
+                                             kVerdictTagRole, kVerdictToneRole, list_));
   // Escape is deliberately not tied to Auto Delete: a key that means "cancel" must never start
   // the one action that removes the worse file of every pair.
 }
@@ -359,6 +390,7 @@ void ResultsPage::RowsChanged(const ResultRows& rows, RowsChange change, int row
     // Rows that left in one step reset the view; it keeps its place in the list (the rows
     // left above it shift it a little, as single removals would).
     const int scrolled = list_->verticalScrollBar()->value();
+    verdicts_.Follow(app_.sets, app_.settings, change, row);
     model_->Follow(change, row);
     if (change == RowsChange::kCompacted) {
       list_->doItemsLayout();
@@ -383,6 +415,12 @@ void ResultsPage::RowsChanged(const ResultRows& rows, RowsChange change, int row
       break;
     case RowsChange::kAppended: Refresh(); break;
     case RowsChange::kSelected: break;
+  }
+  verdict_filter_->Refresh();
+  if (change == RowsChange::kReset) {
+    limit_slider_->Refresh();
+    // Last: the choice of verdicts may make the list anew, reported as one more reset.
+    verdict_filter_->NewList();
   }
 }
 
@@ -596,12 +634,15 @@ void ResultsPage::Refresh() {
         label->clear();
       }
       marks.preview->SetSource({}, false);
+      better_file_->clear();
       continue;
     }
     marks.rating->setText(QStringLiteral("rating ") +
                           QString::fromStdString(RatingText(facts->rating[side])));
     // Why the first file is the Best File, in words, beside the exact figure.
     const std::string rule = BetterFileRuleOfRow(app_.sets, app_.settings, selected).value_or("");
+    better_file_->setText(
+        rule.empty() ? QString() : QStringLiteral("Best File: ") + QString::fromStdString(rule));
     marks.rating->setToolTip(
         QStringLiteral("Best File: %1 (rating %2; the higher rating is the Best File, Options: "
                        "Rating)")

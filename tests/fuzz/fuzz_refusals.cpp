@@ -14,10 +14,12 @@
 namespace {
 
 std::vector<duovex::fuzz::Seed> MakeSeeds() {
-  const duovex::RefusedStamp refused{
-      .stamp = {.size = 1234, .mtime_ns = 1'600'000'000'000'000'000, .cut_fields = true,
-                .ctime_ns = 1'600'000'001'000'000'000, .inode = 77},
-      .extra_formats = true};
+  const duovex::RefusedStamp refused{.stamp = {.size = 1234,
+                                               .mtime_ns = 1'600'000'000'000'000'000,
+                                               .cut_fields = true,
+                                               .ctime_ns = 1'600'000'001'000'000'000,
+                                               .inode = 77},
+                                     .extra_formats = true};
   return {
       {"empty", duovex::FormatRefusals({})},
       {"one", duovex::FormatRefusals({{"/pics/bad.jpg", refused}})},

@@ -1,0 +1,47 @@
+#pragma once
+// Under the Results page's previews: the counts per verdict of the list ("14,591 pairs: 3,102
+// identical files, ...") and a check box per verdict that holds the pairs of the verdicts not
+// ticked out of the list, so that the list, the groups, Auto Delete and Keep best see only the
+// pairs of the verdicts chosen (all of them at first).
+
+#include <QWidget>
+
+#include "results/verdict.h"
+#include "results/verdict_filter.h"
+
+class QCheckBox;
+class QLabel;
+
+namespace duovex {
+
+class Application;
+class ListedVerdicts;
+
+class VerdictFilter : public QWidget {
+  Q_OBJECT
+
+ public:
+  VerdictFilter(Application& app, const ListedVerdicts& verdicts, QWidget* parent = nullptr);
+
+  // The counts of the list as it now stands, with the pairs held out.
+  void Refresh();
+  // A new list (a run, a results file, another limit): nothing is held out of it yet; the
+  // choice stands and applies to it.
+  void NewList();
+  const VerdictChoice& choice() const { return choice_; }
+  // Ticks or clears the box of `kind`, as a click does.
+  void Choose(VerdictKind kind, bool shown);
+
+ private:
+  void Apply();
+
+  Application& app_;
+  const ListedVerdicts& verdicts_;
+  QLabel* counts_;
+  QCheckBox* boxes_[kVerdictKinds] = {};
+  VerdictChoice choice_ = kEveryVerdict;
+  VerdictHold hold_;
+  bool applying_ = false;
+};
+
+}  // namespace duovex
