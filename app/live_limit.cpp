@@ -19,9 +19,7 @@ namespace duovex {
 namespace {
 
 using PairKey = std::pair<std::int32_t, std::int32_t>;
-PairKey UnorderedKey(const PairEntry& pair) {
-  return std::minmax(pair.first, pair.second);
-}
+PairKey UnorderedKey(const PairEntry& pair) { return std::minmax(pair.first, pair.second); }
 
 bool Exists(const std::string& path) {
   struct stat info {};

@@ -14,7 +14,7 @@ namespace duovex {
 class Application;
 
 struct LiveLimit {
-  bool wanted = false;    // the front end moves the limit: runs keep their candidates
+  bool wanted = false;     // the front end moves the limit: runs keep their candidates
   std::int32_t bound = 0;  // the limit the candidates reach; 0 while there are none
   std::vector<LimitCandidate> candidates;
   bool Available() const { return bound > 0; }

@@ -63,7 +63,8 @@ int ApplyVerdictChoice(RunObserver& observer, WorkingSets& sets, const Settings&
   std::vector<PairEntry> shown;
   hold.held.clear();
   for (const PairEntry& pair : all) {
-    const bool known = sets.RecordAt(pair.first) != nullptr && sets.RecordAt(pair.second) != nullptr;
+    const bool known =
+        sets.RecordAt(pair.first) != nullptr && sets.RecordAt(pair.second) != nullptr;
     if (!known || chosen[static_cast<std::size_t>(VerdictOfPair(sets, settings, pair).kind)]) {
       shown.push_back(pair);
     } else {

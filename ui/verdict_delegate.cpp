@@ -5,8 +5,8 @@
 
 namespace duovex {
 
-VerdictDelegate::VerdictDelegate(std::function<QString(int row)> note, int tag_role,
-                                 int tone_role, QObject* parent)
+VerdictDelegate::VerdictDelegate(std::function<QString(int row)> note, int tag_role, int tone_role,
+                                 QObject* parent)
     : RowNoteDelegate(std::move(note), parent), tag_role_(tag_role), tone_role_(tone_role) {}
 
 QColor VerdictDelegate::ToneColour(int tone) {

@@ -37,7 +37,8 @@ GroupView::GroupView(Application& app, QWidget* parent) : QTreeWidget(parent), a
   setObjectName(QStringLiteral("GroupTree"));
   setColumnCount(kColumns);
   setHeaderLabels({QStringLiteral("File"), QStringLiteral("Size"), QStringLiteral("Resolution"),
-                   QStringLiteral("Rating"), QStringLiteral("Marks"), QStringLiteral("Folder")});
+                   QStringLiteral("Rating"), QStringLiteral("Verdict"), QStringLiteral("Marks"),
+                   QStringLiteral("Folder")});
   setSelectionMode(QAbstractItemView::ExtendedSelection);
   setUniformRowHeights(true);
   setRootIsDecorated(true);
@@ -48,7 +49,8 @@ GroupView::GroupView(Application& app, QWidget* parent) : QTreeWidget(parent), a
   setColumnWidth(kName, kNameWidth);
   setColumnWidth(kSize, 66);
   setColumnWidth(kResolution, 66);
-  setColumnWidth(kRating, 48);
+  setColumnWidth(kRating, 76);
+  setColumnWidth(kVerdict, 92);
   setColumnWidth(kMarks, 130);
   connect(this, &QTreeWidget::currentItemChanged, this,
           [this](QTreeWidgetItem* current) { OnCurrentChanged(current); });
@@ -172,13 +174,13 @@ QTreeWidgetItem* GroupView::BuildGroup(const ResultGroup& group, int g, const Wo
     child->setToolTip(kRating, QString::number(double(working.Rating()), 'g', 7));
     QStringList marks;
     if (i == 0) marks << QStringLiteral("best");
-    if (const auto verdict = verdict_with_best.find(file); verdict != verdict_with_best.end()) {
-      marks << QString::fromStdString(verdict->second);
-    }
     if (guarded) marks << QStringLiteral("kept");
     const std::string kind = FolderKindText(FolderKindOf(working, guarded));
     if (!kind.empty()) marks << QString::fromStdString(kind);
     child->setText(kMarks, marks.join(QStringLiteral(", ")));
+    if (const auto verdict = verdict_with_best.find(file); verdict != verdict_with_best.end()) {
+      child->setText(kVerdict, QString::fromStdString(verdict->second));
+    }
     child->setToolTip(kName, QString::fromStdString(working.path));
     child->setToolTip(kFolder, FolderOf(working.path));
     child->setToolTip(kSize, QString::fromStdString(FormatFileSize(record.FileSize)));

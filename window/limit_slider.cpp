@@ -59,8 +59,8 @@ void DifferenceHistogramView::paintEvent(QPaintEvent*) {
 
 LimitSlider::LimitSlider(Application& app, QWidget* parent) : QWidget(parent), app_(app) {
   setObjectName(QStringLiteral("LimitSlider"));
-  caption_ = NamedLabel(QStringLiteral("LimitCaption"), QStringLiteral("Maximum difference:"),
-                        this);
+  caption_ =
+      NamedLabel(QStringLiteral("LimitCaption"), QStringLiteral("Maximum difference:"), this);
   slider_ = new QSlider(Qt::Horizontal, this);
   slider_->setObjectName(QStringLiteral("LimitSliderBar"));
   slider_->setMinimumWidth(90);
@@ -89,19 +89,21 @@ void LimitSlider::Refresh() {
     slider_->setValue(limit);
   }
   value_->setText(QString::number(limit));
-  histogram_->SetCounts(on ? DifferenceHistogram(live.candidates, live.bound)
-                           : std::vector<std::int64_t>{},
-                        limit);
+  histogram_->SetCounts(
+      on ? DifferenceHistogram(live.candidates, live.bound) : std::vector<std::int64_t>{}, limit);
   const QString why =
-      on ? QStringLiteral("Lists what a run with this Maximum Difference would list, without a "
-                          "new search (the Options page's value follows)")
-         : app_.settings.TolerantMatching
-               ? QStringLiteral("Not with tolerant matching: its pairs come from a second "
-                                "search; change Maximum Difference on the Options page and run "
-                                "again")
-               : QStringLiteral("Only for the list of a run of this program (not a loaded "
-                                "results file); change Maximum Difference on the Options page "
-                                "and run again");
+      on ? QStringLiteral(
+               "Lists what a run with this Maximum Difference would list, without a "
+               "new search (the Options page's value follows)")
+      : app_.settings.TolerantMatching
+          ? QStringLiteral(
+                "Not with tolerant matching: its pairs come from a second "
+                "search; change Maximum Difference on the Options page and run "
+                "again")
+          : QStringLiteral(
+                "Only for the list of a run of this program (not a loaded "
+                "results file); change Maximum Difference on the Options page "
+                "and run again");
   for (QWidget* part : {static_cast<QWidget*>(caption_), static_cast<QWidget*>(slider_),
                         static_cast<QWidget*>(value_)}) {
     part->setToolTip(why);

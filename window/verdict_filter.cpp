@@ -12,9 +12,8 @@
 namespace duovex {
 namespace {
 
-constexpr const char* kBoxNames[kVerdictKinds] = {"ShowIdentical", "ShowSamePicture",
-                                                  "ShowTransformed", "ShowSimilar",
-                                                  "ShowSameSizeOnly"};
+constexpr const char* kBoxNames[kVerdictKinds] = {
+    "ShowIdentical", "ShowSamePicture", "ShowTransformed", "ShowSimilar", "ShowSameSizeOnly"};
 constexpr const char* kBoxTexts[kVerdictKinds] = {"identical", "same picture", "transformed",
                                                   "similar", "same size only"};
 
