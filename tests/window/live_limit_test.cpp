@@ -5,9 +5,9 @@
 
 #include <QCheckBox>
 #include <QFile>
-#include <QRegularExpression>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSlider>
 #include <QTest>
 
@@ -111,7 +111,8 @@ class LiveLimitTest : public QObject {
   void AFileRemovedStaysOutAtEveryLimit() {
     Tree tree;
     tree.slider().setValue(30);
-    const int row = tree.Rows().indexOf(QRegularExpression("^big.bmp and lift3.bmp.*|^lift3.bmp.*"));
+    const int row =
+        tree.Rows().indexOf(QRegularExpression("^big.bmp and lift3.bmp.*|^lift3.bmp.*"));
     QVERIFY(row >= 0);
     tree.list().ShowRow(row);
     tree.page().ShowPairOfRow(row);
