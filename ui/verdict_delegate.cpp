@@ -1,5 +1,6 @@
 #include "ui/verdict_delegate.h"
 
+#include <QAbstractItemView>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -28,22 +29,27 @@ void VerdictDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     return;
   }
   const QFontMetrics metrics(option.font);
+  // At the right end of what the view shows of the row (a long row scrolls sideways).
+  QStyleOptionViewItem shown = option;
+  if (const auto* view = qobject_cast<const QAbstractItemView*>(option.widget)) {
+    shown.rect.setRight(std::min(option.rect.right(), view->viewport()->width() - 1));
+  }
   const int pad = metrics.horizontalAdvance(QLatin1Char(' '));
   const int width = metrics.horizontalAdvance(tag) + 2 * pad;
-  // A row too narrow for its text and the tag shows the text alone.
-  if (option.rect.width() < 3 * width) {
+  // A row too narrow for a few letters of its text and the tag shows the text alone.
+  if (shown.rect.width() < width + 8 * metrics.averageCharWidth()) {
     RowNoteDelegate::paint(painter, option, index);
     return;
   }
   QStyleOptionViewItem rest = option;
-  rest.rect.setRight(option.rect.right() - width - pad);
+  rest.rect.setRight(shown.rect.right() - width - pad);
   // The selection's band still spans the whole row.
   if (option.state & QStyle::State_Selected) {
     painter->fillRect(option.rect, option.palette.brush(QPalette::Highlight));
   }
   RowNoteDelegate::paint(painter, rest, index);
 
-  const QRect box(option.rect.right() - width - pad / 2, option.rect.top() + 1, width,
+  const QRect box(shown.rect.right() - width - pad / 2, option.rect.top() + 1, width,
                   option.rect.height() - 2);
   painter->save();
   painter->setRenderHint(QPainter::Antialiasing);

@@ -15,8 +15,7 @@ namespace duovex {
 
 DifferenceHistogramView::DifferenceHistogramView(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("DifferenceHistogram"));
-  setMinimumSize(60, 16);
-  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  setFixedSize(84, 20);
 }
 
 void DifferenceHistogramView::SetCounts(std::vector<std::int64_t> counts, int limit) {
@@ -71,9 +70,9 @@ LimitSlider::LimitSlider(Application& app, QWidget* parent) : QWidget(parent), a
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(4);
   layout->addWidget(caption_);
-  layout->addWidget(slider_, 2);
+  layout->addWidget(slider_, 1);
   layout->addWidget(value_);
-  layout->addWidget(histogram_, 1);
+  layout->addWidget(histogram_);
   connect(slider_, &QSlider::valueChanged, this, &LimitSlider::Moved);
   Refresh();
 }

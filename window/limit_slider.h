@@ -24,7 +24,6 @@ class DifferenceHistogramView : public QWidget {
  public:
   explicit DifferenceHistogramView(QWidget* parent = nullptr);
   void SetCounts(std::vector<std::int64_t> counts, int limit);
-  QSize sizeHint() const override { return {120, 18}; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;

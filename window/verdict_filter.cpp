@@ -1,8 +1,10 @@
 #include "window/verdict_filter.h"
 
-#include <QCheckBox>
+#include <QAction>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
+#include <QToolButton>
 
 #include "app/application.h"
 #include "results/listed_verdicts.h"
@@ -12,10 +14,17 @@
 namespace duovex {
 namespace {
 
-constexpr const char* kBoxNames[kVerdictKinds] = {
+constexpr const char* kCheckNames[kVerdictKinds] = {
     "ShowIdentical", "ShowSamePicture", "ShowTransformed", "ShowSimilar", "ShowSameSizeOnly"};
-constexpr const char* kBoxTexts[kVerdictKinds] = {"identical", "same picture", "transformed",
-                                                  "similar", "same size only"};
+constexpr const char* kCheckTexts[kVerdictKinds] = {
+    "identical files", "same pictures", "transformed copies", "similar", "same size only"};
+
+// A small square of the verdict's colour, as its tag in the list has.
+QIcon ToneIcon(int tone) {
+  QPixmap swatch(12, 12);
+  swatch.fill(VerdictDelegate::ToneColour(tone));
+  return QIcon(swatch);
+}
 
 }  // namespace
 
@@ -26,32 +35,37 @@ VerdictFilter::VerdictFilter(Application& app, const ListedVerdicts& verdicts, Q
   counts_->setTextFormat(Qt::PlainText);
   counts_->setMinimumWidth(1);
   counts_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  button_ = new QToolButton(this);
+  button_->setObjectName(QStringLiteral("VerdictChoice"));
+  button_->setPopupMode(QToolButton::InstantPopup);
+  button_->setToolTip(QStringLiteral(
+      "The verdicts whose pairs the list shows; Auto Delete, Keep best and the groups work on "
+      "the pairs shown"));
+  auto* menu = new QMenu(button_);
+  menu->setObjectName(QStringLiteral("VerdictChoiceMenu"));
+  for (std::size_t k = 0; k < kVerdictKinds; ++k) {
+    QAction* check =
+        menu->addAction(ToneIcon(static_cast<int>(k)), QString::fromLatin1(kCheckTexts[k]));
+    check->setObjectName(QString::fromLatin1(kCheckNames[k]));
+    check->setCheckable(true);
+    check->setChecked(true);
+    connect(check, &QAction::toggled, this, [this, k](bool on) {
+      choice_[k] = on;
+      Apply();
+    });
+    checks_[k] = check;
+  }
+  button_->setMenu(menu);
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(6);
   layout->addWidget(counts_, 1);
-  auto* show = NamedLabel(QStringLiteral("VerdictShowLabel"), QStringLiteral("Show:"), this);
-  layout->addWidget(show);
-  for (std::size_t k = 0; k < kVerdictKinds; ++k) {
-    auto* box = new QCheckBox(QString::fromLatin1(kBoxTexts[k]), this);
-    box->setObjectName(QString::fromLatin1(kBoxNames[k]));
-    box->setChecked(true);
-    const QColor tone = VerdictDelegate::ToneColour(static_cast<int>(k));
-    box->setStyleSheet(QStringLiteral("QCheckBox { color: %1; }").arg(tone.name()));
-    box->setToolTip(QStringLiteral("Show the pairs marked \"%1\"; Auto Delete, Keep best and the "
-                                   "groups work on the pairs shown")
-                        .arg(QString::fromLatin1(kBoxTexts[k])));
-    connect(box, &QCheckBox::toggled, this, [this, k](bool on) {
-      choice_[k] = on;
-      Apply();
-    });
-    layout->addWidget(box);
-    boxes_[k] = box;
-  }
+  layout->addWidget(button_);
+  Refresh();
 }
 
 void VerdictFilter::Choose(VerdictKind kind, bool shown) {
-  boxes_[static_cast<std::size_t>(kind)]->setChecked(shown);
+  checks_[static_cast<std::size_t>(kind)]->setChecked(shown);
 }
 
 void VerdictFilter::NewList() {
@@ -74,10 +88,15 @@ void VerdictFilter::Refresh() {
   for (const std::int64_t count : counts) listed += count;
   QString text = listed > 0 ? QString::fromStdString(VerdictCountsText(counts)) : QString();
   if (!hold_.Empty()) {
-    text += QStringLiteral(" (%1 held out by the choice)").arg(hold_.held.size());
+    text += QStringLiteral("; %1 more of other verdicts not shown").arg(hold_.held.size());
   }
   counts_->setText(text);
   counts_->setToolTip(text);
+  int chosen = 0;
+  for (const bool on : choice_) chosen += on ? 1 : 0;
+  button_->setText(chosen == static_cast<int>(kVerdictKinds)
+                       ? QStringLiteral("Show: all verdicts")
+                       : QStringLiteral("Show: %1 of %2 verdicts").arg(chosen).arg(kVerdictKinds));
 }
 
 }  // namespace duovex

@@ -1,15 +1,17 @@
 #pragma once
-// Under the Results page's previews: the counts per verdict of the list ("14,591 pairs: 3,102
-// identical files, ...") and a check box per verdict that holds the pairs of the verdicts not
-// ticked out of the list, so that the list, the groups, Auto Delete and Keep best see only the
-// pairs of the verdicts chosen (all of them at first).
+// On the Results page: the counts per verdict of the list ("14,591 pairs: 3,102 identical
+// files, ...") on a line under the previews, and beside them a "Show" button whose menu has a
+// check per verdict: the pairs of the verdicts not ticked are held out of the list, so that the
+// list, the groups, Auto Delete and Keep best see only the pairs of the verdicts chosen (all of
+// them at first).
 
 #include <QWidget>
 
 #include "results/verdict.h"
 #include "results/verdict_filter.h"
 
-class QCheckBox;
+class QAction;
+class QToolButton;
 class QLabel;
 
 namespace duovex {
@@ -29,7 +31,7 @@ class VerdictFilter : public QWidget {
   // choice stands and applies to it.
   void NewList();
   const VerdictChoice& choice() const { return choice_; }
-  // Ticks or clears the box of `kind`, as a click does.
+  // Ticks or clears the check of `kind`, as a click in the menu does.
   void Choose(VerdictKind kind, bool shown);
 
  private:
@@ -38,7 +40,8 @@ class VerdictFilter : public QWidget {
   Application& app_;
   const ListedVerdicts& verdicts_;
   QLabel* counts_;
-  QCheckBox* boxes_[kVerdictKinds] = {};
+  QToolButton* button_;
+  QAction* checks_[kVerdictKinds] = {};
   VerdictChoice choice_ = kEveryVerdict;
   VerdictHold hold_;
   bool applying_ = false;

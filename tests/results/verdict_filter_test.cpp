@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <random>
 #include <string>
-#include <unistd.h>
 
 #include "results/listed_verdicts.h"
 #include "results/result_list.h"
@@ -202,12 +202,11 @@ TEST(VerdictFilter, TheSelectedPairStaysSelectedWhereItIsStillListed) {
   VerdictHold hold;
   const PairEntry chosen = listing.sets.pairs[4];  // a similar pair
   listing.sets.rows.Select(4);
-  ApplyVerdictChoice(observer, listing.sets, listing.settings, Only({VerdictKind::kSimilar}),
-                     hold);
+  ApplyVerdictChoice(observer, listing.sets, listing.settings, Only({VerdictKind::kSimilar}), hold);
   ASSERT_NE(listing.sets.PairAt(listing.sets.rows.Selected()), nullptr);
   EXPECT_EQ(*listing.sets.PairAt(listing.sets.rows.Selected()), chosen);
-  ApplyVerdictChoice(observer, listing.sets, listing.settings,
-                     Only({VerdictKind::kIdenticalFile}), hold);
+  ApplyVerdictChoice(observer, listing.sets, listing.settings, Only({VerdictKind::kIdenticalFile}),
+                     hold);
   EXPECT_EQ(listing.sets.rows.Selected(), 0);
 }
 
@@ -217,8 +216,8 @@ TEST(VerdictFilter, AHeldPairOfAFileGoneMeanwhileIsSetAside) {
   Listing listing(3);
   RecordingObserver observer;
   VerdictHold hold;
-  ApplyVerdictChoice(observer, listing.sets, listing.settings,
-                     Only({VerdictKind::kIdenticalFile}), hold);
+  ApplyVerdictChoice(observer, listing.sets, listing.settings, Only({VerdictKind::kIdenticalFile}),
+                     hold);
   ASSERT_EQ(listing.sets.pairs.size(), 3u);
   // The second file of trio 0 goes, with its identical pair.
   ASSERT_EQ(::unlink(listing.sets.files[1].path.c_str()), 0);

@@ -3,13 +3,14 @@
 // the Options page does; the choice of verdicts holds pairs out of the list and out of Auto
 // Delete, and brings them back in their places.
 
-#include <QCheckBox>
+#include <QAction>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSlider>
 #include <QTest>
+#include <QToolButton>
 
 #include "app/application.h"
 #include "results/listed_verdicts.h"
@@ -165,19 +166,22 @@ class LiveLimitTest : public QObject {
              qPrintable(counts));
     QVERIFY(counts.contains(" similar"));
 
-    auto* similar = tree.fixture.Find<QCheckBox>("ShowSimilar");
-    QTest::mouseClick(similar, Qt::LeftButton);
+    auto* similar = tree.fixture.Find<QAction>("ShowSimilar");
+    QVERIFY(similar);
+    similar->trigger();
+    QCOMPARE(tree.fixture.Find<QToolButton>("VerdictChoice")->text(),
+             QString("Show: 4 of 5 verdicts"));
     QCOMPARE(tree.Rows(), all.filter(" | identical"));
-    QTest::mouseClick(similar, Qt::LeftButton);
+    similar->trigger();
     QCOMPARE(tree.Rows(), all);
 
-    QTest::mouseClick(similar, Qt::LeftButton);
+    similar->trigger();
     tree.fixture.services().confirm_answers = {true};
     QTest::mouseClick(tree.fixture.Find<QPushButton>("BitBtn11"), Qt::LeftButton);
     // Only the identical pair's second file went; the similar pairs of the files that are left
     // come back.
     QVERIFY(tree.Rows().isEmpty());
-    QTest::mouseClick(similar, Qt::LeftButton);
+    similar->trigger();
     const QStringList after = tree.Rows();
     QVERIFY(!after.isEmpty());
     QVERIFY(after.filter(" | identical").isEmpty());
