@@ -36,8 +36,8 @@ QString FolderOf(const std::string& path) {
 GroupView::GroupView(Application& app, QWidget* parent) : QTreeWidget(parent), app_(app) {
   setObjectName(QStringLiteral("GroupTree"));
   setColumnCount(kColumns);
-  setHeaderLabels({QStringLiteral("File"), QStringLiteral("Size"), QStringLiteral("Resolution"),
-                   QStringLiteral("Rating"), QStringLiteral("Verdict"), QStringLiteral("Marks"),
+  setHeaderLabels({QStringLiteral("File"), QStringLiteral("Verdict"), QStringLiteral("Size"),
+                   QStringLiteral("Resolution"), QStringLiteral("Rating"), QStringLiteral("Marks"),
                    QStringLiteral("Folder")});
   setSelectionMode(QAbstractItemView::ExtendedSelection);
   setUniformRowHeights(true);

@@ -20,8 +20,9 @@ class GroupView : public QTreeWidget {
   Q_OBJECT
 
  public:
-  // The folder last: in a narrow view the facts that tell the files apart come first.
-  enum Column { kName, kSize, kResolution, kRating, kVerdict, kMarks, kFolder, kColumns };
+  // The folder last: in a narrow view the facts that tell the files apart come first, what a
+  // file is against the group's best one before all.
+  enum Column { kName, kVerdict, kSize, kResolution, kRating, kMarks, kFolder, kColumns };
   static constexpr int kNameWidth = 115;        // the names column's starting width
   static constexpr int kNameWidestWidth = 320;  // and the most it widens to fit the names
 

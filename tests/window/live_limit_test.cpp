@@ -18,6 +18,7 @@
 #include "ui/list_box.h"
 #include "ui/result_list_model.h"
 #include "ui/spin_edit.h"
+#include "window/group_view.h"
 #include "window/limit_slider.h"
 #include "window/main_window.h"
 #include "window/process_page.h"
@@ -193,6 +194,25 @@ class LiveLimitTest : public QObject {
     for (const char* name : {"big.bmp", "lift3.bmp", "lift7.bmp", "lift12.bmp"}) {
       QVERIFY(QFile::exists(tree.fixture.home() + "pics/" + name));
     }
+  }
+
+  // In the group view each file but the best says what it is against the group's best file.
+  void TheGroupViewNamesEachFilesVerdictAgainstItsBest() {
+    Tree tree;
+    tree.page().SetGroupView(true);
+    GroupView& groups = tree.page().group_view();
+    QStringList verdicts;
+    for (int g = 0; g < groups.topLevelItemCount(); ++g) {
+      const QTreeWidgetItem* group = groups.topLevelItem(g);
+      QCOMPARE(group->child(0)->text(GroupView::kVerdict), QString());  // the best file
+      for (int f = 1; f < group->childCount(); ++f) {
+        verdicts << group->child(f)->text(GroupView::kVerdict);
+      }
+    }
+    // Every file joins its group through its pair with the best one (big.bmp here, which the
+    // byte copies are similar to).
+    QVERIFY(verdicts.size() >= 3);
+    QCOMPARE(verdicts.filter(QRegularExpression("^similar \\d+/13$")), verdicts);
   }
 
   // The better file in words under the panels, beside the rating's figure in its hint.
