@@ -52,32 +52,6 @@ std::vector<PairEntry> PairsStillThere(const WorkingSets& sets,
   return pairs;
 }
 
-// As ApplyDecisions does for a run, without its log line: each slider step is not a run.
-void SplitDecidedPairs(Application& app) {
-  WorkingSets& sets = app.sets;
-  sets.decided_pairs.clear();
-  app.last_run.decided_hidden = 0;
-  app.last_run.decided_shown = 0;
-  if (sets.pairs.empty()) return;
-  const std::vector<std::uint8_t> marks = MarkDecidedPairs(app);
-  if (marks.empty()) return;
-  std::vector<PairEntry> kept;
-  kept.reserve(sets.pairs.size());
-  for (std::size_t k = 0; k < sets.pairs.size(); ++k) {
-    PairEntry pair = sets.pairs[k];
-    pair.decided = marks[k];
-    if (pair.decided == 0 || app.decisions.show_decided) {
-      kept.push_back(pair);
-    } else {
-      sets.decided_pairs.push_back(pair);
-    }
-    if (pair.decided != 0) {
-      ++(app.decisions.show_decided ? app.last_run.decided_shown : app.last_run.decided_hidden);
-    }
-  }
-  sets.pairs = std::move(kept);
-}
-
 }  // namespace
 
 void FindPairsOfRun(Application& app) {

@@ -48,9 +48,9 @@ struct Listing {
     }
     sets = test::MakeSets(files, pairs);
     sets.digests.resize(sets.files.size());
-    for (int k = 0; k < trios; ++k) {
-      sets.digests[static_cast<std::size_t>(3 * k)].content = kSameBytes;
-      sets.digests[static_cast<std::size_t>(3 * k + 1)].content = kSameBytes;
+    for (std::size_t k = 0; k < static_cast<std::size_t>(trios); ++k) {
+      sets.digests[3 * k].content = kSameBytes;
+      sets.digests[3 * k + 1].content = kSameBytes;
     }
     for (const PairEntry& pair : sets.pairs) AddResultRow(sets, ResultLine(sets, pair));
     sets.rows.Select(0);
