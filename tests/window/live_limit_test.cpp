@@ -136,6 +136,25 @@ class LiveLimitTest : public QObject {
     QCOMPARE(fresh, moved);
   }
 
+  // A decision holds at every limit, as a new run honours it.
+  void ADecisionHoldsAtEveryLimit() {
+    Tree tree;
+    const int row = tree.Rows().indexOf(QRegularExpression("^big.bmp and .*"));
+    QVERIFY(row >= 0);
+    const QString decided = tree.Rows()[row];
+    tree.list().ShowRow(row);
+    tree.page().ShowPairOfRow(row);
+    QTest::mouseClick(tree.fixture.Find<QPushButton>("NotDuplicateButton"), Qt::LeftButton);
+    QVERIFY(!tree.Rows().contains(decided));
+    for (const int limit : {30, 3, 20}) {
+      tree.slider().setValue(limit);
+      QVERIFY(!tree.Rows().contains(decided));
+      const QStringList moved = tree.Rows();
+      tree.Run();
+      QCOMPARE(tree.Rows(), moved);
+    }
+  }
+
   // Without candidates the slider cannot list a run's pairs: after a results file is loaded
   // and with tolerant matching it is disabled, and its hint says why.
   void WithoutCandidatesTheSliderIsDisabledAndSaysWhy() {
