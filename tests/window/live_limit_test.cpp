@@ -18,6 +18,7 @@
 #include "ui/list_box.h"
 #include "ui/result_list_model.h"
 #include "ui/spin_edit.h"
+#include "window/compare_window.h"
 #include "window/group_view.h"
 #include "window/limit_slider.h"
 #include "window/main_window.h"
@@ -243,6 +244,13 @@ class LiveLimitTest : public QObject {
     tree.page().ShowPairOfRow(row);
     const QString rule = tree.fixture.Find<QLabel>("BetterFileRule")->text();
     QVERIFY2(rule.startsWith("Best File: larger picture"), qPrintable(rule));
+    // And in the compare window, under the two sides.
+    QTest::keyClick(&tree.list(), Qt::Key_Return);
+    CompareWindow* compare = tree.fixture.form().compare_window();
+    QVERIFY(compare);
+    QCOMPARE(compare->findChild<QLabel*>("CompareBetterFile")->text(),
+             "Best File (left): " + rule.mid(QString("Best File: ").size()));
+    compare->close();
   }
 };
 
