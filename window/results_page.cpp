@@ -32,7 +32,6 @@
 #include "ui/preview_box.h"
 #include "ui/qt_text.h"
 #include "ui/result_list_model.h"
-#include "ui/verdict_delegate.h"
 #include "window/decision_bar.h"
 #include "window/group_view.h"
 #include "window/limit_slider.h"
@@ -45,8 +44,6 @@ namespace {
 
 // Two 337-pixel previews side by side leave a few pixels of the 713-pixel window for margins.
 constexpr int kMargin = 3;
-constexpr int kVerdictTagRole = ResultListModel::kFirstExtraRole;
-constexpr int kVerdictToneRole = ResultListModel::kFirstExtraRole + 1;
 
 QPushButton* NamedButton(int number, const QString& caption, QWidget* parent) {
   auto* button = new QPushButton(caption, parent);
@@ -139,15 +136,6 @@ ResultsPage::ResultsPage(Application& app, WindowEvents& events, QWidget* parent
   list_->setObjectName(QStringLiteral("ListBox1"));
   model_ = new ResultListModel(app_.sets.rows, list_);
   list_->setModel(model_);
-  // Each row's verdict, taken once per list (ListedVerdicts), drawn as a tag at its end.
-  model_->SetRole(kVerdictTagRole, [this](int row) -> QVariant {
-    const PairVerdict* verdict = verdicts_.At(row);
-    return verdict ? QString::fromStdString(VerdictTag(*verdict)) : QString();
-  });
-  model_->SetRole(kVerdictToneRole, [this](int row) -> QVariant {
-    const PairVerdict* verdict = verdicts_.At(row);
-    return verdict ? static_cast<int>(verdict->kind) : 0;
-  });
   auto* save = NamedButton(7, QStringLiteral("Save list to File"), files);
   auto* load = NamedButton(8, QStringLiteral("Load list from File"), files);
   auto* undo = new QPushButton(QStringLiteral("Undo"), files);
@@ -312,9 +300,7 @@ ResultsPage::ResultsPage(Application& app, WindowEvents& events, QWidget* parent
   connect(list_->selectionModel(), &QItemSelectionModel::currentChanged, this,
           &ResultsPage::Refresh);
   list_->SetRowTip([this](int row) { return RowTip(row); });
-  list_->SetRowNote([this](int row) { return RowNote(row); });
-  list_->setItemDelegate(new VerdictDelegate([this](int row) { return RowNote(row); },
-                                             kVerdictTagRole, kVerdictToneRole, list_));
+  ShowVerdictTags(*list_, *model_, verdicts_, [this](int row) { return RowNote(row); });
   // Escape is deliberately not tied to Auto Delete: a key that means "cancel" must never start
   // the one action that removes the worse file of every pair.
 }

@@ -8,7 +8,9 @@
 
 #include "app/application.h"
 #include "results/listed_verdicts.h"
+#include "ui/list_box.h"
 #include "ui/named_label.h"
+#include "ui/result_list_model.h"
 #include "ui/verdict_delegate.h"
 
 namespace duovex {
@@ -27,6 +29,21 @@ QIcon ToneIcon(int tone) {
 }
 
 }  // namespace
+
+void ShowVerdictTags(ListBox& list, ResultListModel& model, const ListedVerdicts& verdicts,
+                     std::function<QString(int row)> note) {
+  constexpr int kTagRole = ResultListModel::kFirstExtraRole;
+  constexpr int kToneRole = ResultListModel::kFirstExtraRole + 1;
+  model.SetRole(kTagRole, [&verdicts](int row) -> QVariant {
+    const PairVerdict* verdict = verdicts.At(row);
+    return verdict ? QString::fromStdString(VerdictTag(*verdict)) : QString();
+  });
+  model.SetRole(kToneRole, [&verdicts](int row) -> QVariant {
+    const PairVerdict* verdict = verdicts.At(row);
+    return verdict ? static_cast<int>(verdict->kind) : 0;
+  });
+  list.setItemDelegate(new VerdictDelegate(std::move(note), kTagRole, kToneRole, &list));
+}
 
 VerdictFilter::VerdictFilter(Application& app, const ListedVerdicts& verdicts, QWidget* parent)
     : QWidget(parent), app_(app), verdicts_(verdicts) {

@@ -6,6 +6,7 @@
 // them at first).
 
 #include <QWidget>
+#include <functional>
 
 #include "results/verdict.h"
 #include "results/verdict_filter.h"
@@ -17,7 +18,14 @@ class QLabel;
 namespace duovex {
 
 class Application;
+class ListBox;
 class ListedVerdicts;
+class ResultListModel;
+
+// Each row of `list` ends with its verdict from `verdicts` (taken once per list), drawn as a
+// coloured tag after the row's note.
+void ShowVerdictTags(ListBox& list, ResultListModel& model, const ListedVerdicts& verdicts,
+                     std::function<QString(int row)> note);
 
 class VerdictFilter : public QWidget {
   Q_OBJECT
