@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "app/live_limit.h"
 #include "core/folder_list.h"
 #include "core/run_observer.h"
 #include "core/settings.h"
@@ -55,6 +56,7 @@ class Application {
   // folder's extras (folder structure, sidecars, links); empty otherwise.
   std::string last_removal_space;
   DecisionState decisions;  // Data/Decisions (app/decisions.h)
+  LiveLimit live_limit;     // the last run's pairs up to a loose bound (app/live_limit.h)
 
  private:
   std::string exe_folder_;

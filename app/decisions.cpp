@@ -151,8 +151,11 @@ std::vector<std::uint8_t> MarkDecidedPairs(Application& app) {
   });
 }
 
-void ApplyDecisions(Application& app) {
+void SplitDecidedPairs(Application& app) {
   WorkingSets& sets = app.sets;
+  sets.decided_pairs.clear();
+  app.last_run.decided_hidden = 0;
+  app.last_run.decided_shown = 0;
   if (sets.pairs.empty()) return;
   DecisionState& state = app.decisions;
   const std::vector<std::uint8_t> marks = MarkDecidedPairs(app);
@@ -173,6 +176,10 @@ void ApplyDecisions(Application& app) {
     }
   }
   sets.pairs = std::move(kept);
+}
+
+void ApplyDecisions(Application& app) {
+  SplitDecidedPairs(app);
   if (app.last_run.decided_hidden > 0) {
     app.status.Log(": " + HiddenByDecisionsText(app.last_run.decided_hidden));
   }

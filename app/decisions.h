@@ -30,6 +30,9 @@ DecisionBook& LoadedDecisions(Application& app);
 // decisions nothing is read or hashed. Content hashes are computed only for files of a size some
 // decision names, each once.
 void ApplyDecisions(Application& app);
+// The same without the log line (the list made anew at another limit is not a run); the counts
+// of RunCounts are those of this list.
+void SplitDecidedPairs(Application& app);
 // For each pair of the list, the decision that covers it now (PairEntry::decided values); empty
 // when no decision can matter to the list.
 std::vector<std::uint8_t> MarkDecidedPairs(Application& app);

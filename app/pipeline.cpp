@@ -2,8 +2,8 @@
 
 #include "app/database_size.h"
 #include "app/decisions.h"
+#include "app/live_limit.h"
 #include "collect/file_list_builder.h"
-#include "compare/candidate_search.h"
 #include "core/error.h"
 #include "db/loading_phase.h"
 #include "image/exif_orientation.h"
@@ -14,6 +14,7 @@ namespace duovex {
 
 void DiscardWorkingSets(Application& app) {
   app.sets.Clear();
+  app.live_limit.Clear();
   app.observer.PairToShow(-1);
   app.observer.RowsChanged(app.sets.rows, RowsChange::kReset, -1);
 }
@@ -47,7 +48,7 @@ void RunPhases(Application& app) {
   status.StartPhase(Phase::kComparing);
   status.SetMaximum(100);
   if (n >= 2 && app.settings.TolerantMatching) sets.orientations = ReadOrientations(sets.files);
-  if (n >= 2) FindSimilarPairs(status, sets, app.settings);
+  if (n >= 2) FindPairsOfRun(app);
   status.Log(": Comparing Completed");
   status.SetProgress(status.Maximum());
   status.FinishPhase(Phase::kComparing);

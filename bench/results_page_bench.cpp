@@ -3,7 +3,8 @@
 // long the group view takes to build, and how many files a second Auto Delete and Keep best
 // remove. Not a Google Benchmark: each figure is one scenario on one generated home.
 //
-//   results_page_bench [--pairs N] [--seconds S] [--seed K] [--only view|auto|keep] [--erase 1]
+//   results_page_bench [--pairs N] [--seconds S] [--seed K] [--only view|auto|keep|limit]
+//                      [--erase 1]
 //   results_page_bench --chain FILES --pairs N [--seconds S] [--write FILE.RSL] [--shot PNG]
 //   results_page_bench --load FILE.RSL [--seconds 0]
 //
@@ -20,6 +21,11 @@
 // is stopped there, and its rate is taken over the files it removed. The files go to the garbage
 // folder, or with --erase 1 are erased. The home lies in TMPDIR: a folder on a real disk shows
 // what the journal's flushes cost, which a memory file system hides.
+//
+// limit: the Maximum difference slider over N pairs kept as a run keeps them (each with a
+// difference 0..30, so the slider at 30 lists all N): the longest and mean time from a move of
+// the slider to the list painted anew, the first move (which reads the listed files' content
+// digests) apart.
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -27,6 +33,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMessageBox>
+#include <QSlider>
 #include <QThread>
 #include <QTimer>
 
@@ -42,6 +49,7 @@
 #include "results/result_rows_view.h"
 #include "tests/window/window_fixture.h"
 #include "window/group_view.h"
+#include "window/limit_slider.h"
 #include "window/results_page.h"
 
 namespace duovex {
@@ -183,6 +191,47 @@ void TimeMoving(test::WindowFixture& fixture, std::mt19937& random) {
   }
   std::printf("  move to a row: longest %.1f ms, mean %.2f ms (%d moves)\n", longest,
               total / kMoves, kMoves);
+}
+
+// The slider moved to limits at random; each move lists the pairs within it anew.
+void TimeLimit(test::WindowFixture& fixture, std::mt19937& random) {
+  Application& app = fixture.app();
+  constexpr std::int32_t kBound = 30;
+  app.live_limit.bound = kBound;
+  app.live_limit.candidates.clear();
+  for (const PairEntry& pair : app.sets.pairs) {
+    app.live_limit.candidates.push_back(
+        {.pair = pair, .difference = static_cast<std::int64_t>(random() % (kBound + 1))});
+  }
+  app.settings.Difference = kBound;
+  ResultsPage& page = fixture.form().results_page();
+  page.limit_slider().Refresh();
+  QSlider* slider = page.limit_slider().slider();
+  auto* list = fixture.form().findChild<QAbstractItemView*>(QStringLiteral("ListBox1"));
+  const auto move = [&](int limit) {
+    QElapsedTimer timer;
+    timer.start();
+    slider->setValue(limit);
+    list->viewport()->repaint();
+    Settle();
+    return Ms(timer);
+  };
+  std::printf("  first move (to 29, digests read): %.1f ms, %d rows\n", move(29),
+              app.sets.rows.Count());
+  double longest = 0;
+  double total = 0;
+  constexpr int kMoves = 40;
+  for (int k = 0; k < kMoves; ++k) {
+    int limit = static_cast<int>(random() % (kBound + 1));
+    if (limit == slider->value()) limit = (limit + 1) % (kBound + 1);
+    const double ms = move(limit);
+    longest = std::max(longest, ms);
+    total += ms;
+  }
+  std::printf("  slider moved: longest %.1f ms, mean %.1f ms (%d moves, %d rows at the end)\n",
+              longest, total / kMoves, kMoves, app.sets.rows.Count());
+  const double all = move(kBound);
+  std::printf("  slider to %d: %.1f ms, %d rows\n", kBound, all, app.sets.rows.Count());
 }
 
 void TimeDeleting(test::WindowFixture& fixture, std::mt19937& random) {
@@ -373,6 +422,10 @@ int main(int argc, char** argv) {
     }
     std::printf("  Delete in the group view: longest %.1f ms, then its regroup longest %.0f ms\n",
                 longest, longest_regroup);
+  }
+  if (options.only.empty() || options.only == "limit") {
+    auto fixture = fresh("limit");
+    TimeLimit(*fixture, random);
   }
   if (options.only.empty() || options.only == "auto") {
     auto fixture = fresh("auto delete");

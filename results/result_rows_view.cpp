@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "results/result_list.h"
+
 namespace duovex {
 
 void ClearResultRows(RunObserver& observer, WorkingSets& sets) {
@@ -24,6 +26,23 @@ void RemovePairRow(RunObserver& observer, WorkingSets& sets, int row) {
 void SelectResultRow(RunObserver& observer, WorkingSets& sets, int row) {
   sets.rows.Select(row);
   observer.RowsChanged(sets.rows, RowsChange::kSelected, sets.rows.Selected());
+}
+
+void ReplaceListedPairs(RunObserver& observer, WorkingSets& sets, std::vector<PairEntry> pairs) {
+  const PairEntry* selected = sets.PairAt(sets.rows.Selected());
+  const bool had = selected != nullptr;
+  const PairEntry was = had ? *selected : PairEntry{};
+  sets.pairs = std::move(pairs);
+  sets.rows.Clear();
+  int select = sets.pairs.empty() ? -1 : 0;
+  for (std::size_t k = 0; k < sets.pairs.size(); ++k) {
+    const PairEntry& pair = sets.pairs[k];
+    if (had && select == 0 && pair == was) select = static_cast<int>(k);
+    AddResultRow(sets, ResultLine(sets, pair));
+  }
+  observer.RowsChanged(sets.rows, RowsChange::kReset, -1);
+  SelectResultRow(observer, sets, select);
+  observer.PairToShow(sets.rows.Selected());
 }
 
 LeavingRows::LeavingRows(RunObserver& observer, WorkingSets& sets)

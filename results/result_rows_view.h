@@ -19,6 +19,10 @@ void AddResultRow(WorkingSets& sets, std::string text);
 // Removes pair `row` of the pair list together with its row.
 void RemovePairRow(RunObserver& observer, WorkingSets& sets, int row);
 void SelectResultRow(RunObserver& observer, WorkingSets& sets, int row);
+// The list becomes `pairs` (each already best first), reported once (RowsChange::kReset); the
+// pair that was selected stays selected where it is still listed, else the first row is, and
+// the observer is told to show it.
+void ReplaceListedPairs(RunObserver& observer, WorkingSets& sets, std::vector<PairEntry> pairs);
 
 // The files of a bulk removal leave the list in batches: the rows of every file removed since
 // the last flush go in one pass over the list, reported once (RowsChange::kCompacted), so a

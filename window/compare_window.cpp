@@ -108,8 +108,15 @@ CompareWindow::CompareWindow(Application& app, Actions actions, QWidget* parent)
   bottom->addWidget(position_);
   bottom->addWidget(help, 1);
 
+  better_file_ = NamedLabel(QStringLiteral("CompareBetterFile"), QString(), this);
+  better_file_->setTextFormat(Qt::PlainText);
+  better_file_->setAlignment(Qt::AlignHCenter);
+  better_file_->setMinimumWidth(1);
+  better_file_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(columns, 1);
+  layout->addWidget(better_file_);
   layout->addLayout(bottom);
 
   // Tab goes picture, its Delete, the other picture, its Delete; the keys of the table work
@@ -156,6 +163,11 @@ void CompareWindow::ShowSelected() {
                          ? QStringLiteral("Pair %1 of %2").arg(row + 1).arg(app_.sets.rows.Count())
                          : QString());
   const ProtectedFolders guard(app_.protected_folders.entries());
+  const std::string best_rule =
+      facts ? BetterFileRuleOfRow(app_.sets, app_.settings, row).value_or("") : std::string();
+  better_file_->setText(best_rule.empty() ? QString()
+                                          : QStringLiteral("Best File (left): ") +
+                                                QString::fromStdString(best_rule));
   for (int side = 0; side < 2; ++side) {
     Side& s = sides_[side];
     s.remove->setEnabled(facts.has_value() &&

@@ -73,6 +73,7 @@ class CompareWindow : public QWidget {
   Actions actions_;
   Side sides_[2];
   QLabel* position_;
+  QLabel* better_file_;  // why the left file is the Best File, under the two sides
 };
 
 }  // namespace duovex

@@ -6,6 +6,8 @@
 #include <QSet>
 #include <QStyle>
 #include <algorithm>
+#include <map>
+#include <string>
 
 #include "app/application.h"
 #include "core/path_parts.h"
@@ -13,6 +15,7 @@
 #include "results/better_file.h"
 #include "results/file_size_text.h"
 #include "results/folder_kind.h"
+#include "results/listed_verdicts.h"
 #include "results/result_groups.h"
 
 namespace duovex {
@@ -33,8 +36,9 @@ QString FolderOf(const std::string& path) {
 GroupView::GroupView(Application& app, QWidget* parent) : QTreeWidget(parent), app_(app) {
   setObjectName(QStringLiteral("GroupTree"));
   setColumnCount(kColumns);
-  setHeaderLabels({QStringLiteral("File"), QStringLiteral("Size"), QStringLiteral("Resolution"),
-                   QStringLiteral("Rating"), QStringLiteral("Marks"), QStringLiteral("Folder")});
+  setHeaderLabels({QStringLiteral("File"), QStringLiteral("Verdict"), QStringLiteral("Size"),
+                   QStringLiteral("Resolution"), QStringLiteral("Rating"), QStringLiteral("Marks"),
+                   QStringLiteral("Folder")});
   setSelectionMode(QAbstractItemView::ExtendedSelection);
   setUniformRowHeights(true);
   setRootIsDecorated(true);
@@ -45,7 +49,8 @@ GroupView::GroupView(Application& app, QWidget* parent) : QTreeWidget(parent), a
   setColumnWidth(kName, kNameWidth);
   setColumnWidth(kSize, 66);
   setColumnWidth(kResolution, 66);
-  setColumnWidth(kRating, 48);
+  setColumnWidth(kRating, 76);
+  setColumnWidth(kVerdict, 92);
   setColumnWidth(kMarks, 130);
   connect(this, &QTreeWidget::currentItemChanged, this,
           [this](QTreeWidgetItem* current) { OnCurrentChanged(current); });
@@ -141,6 +146,18 @@ QTreeWidgetItem* GroupView::BuildGroup(const ResultGroup& group, int g, const Wo
   bold.setBold(true);
   top->setFont(kName, bold);
   bool any_protected = false;
+  // Each file's verdict against the group's best one, from the row that pairs them.
+  std::map<std::int32_t, std::string> verdict_with_best;
+  for (const int row : group.rows) {
+    const PairEntry* pair = sets.PairAt(row);
+    if (pair == nullptr ||
+        (pair->first != group.files.front() && pair->second != group.files.front()))
+      continue;
+    const std::int32_t other = pair->first == group.files.front() ? pair->second : pair->first;
+    if (const auto verdict = VerdictOfRow(sets, app_.settings, row)) {
+      verdict_with_best.emplace(other, VerdictTag(*verdict));
+    }
+  }
   for (std::size_t i = 0; i < group.files.size(); ++i) {
     const std::int32_t file = group.files[i];
     const WorkingFile& working = sets.files[static_cast<std::size_t>(file)];
@@ -161,6 +178,9 @@ QTreeWidgetItem* GroupView::BuildGroup(const ResultGroup& group, int g, const Wo
     const std::string kind = FolderKindText(FolderKindOf(working, guarded));
     if (!kind.empty()) marks << QString::fromStdString(kind);
     child->setText(kMarks, marks.join(QStringLiteral(", ")));
+    if (const auto verdict = verdict_with_best.find(file); verdict != verdict_with_best.end()) {
+      child->setText(kVerdict, QString::fromStdString(verdict->second));
+    }
     child->setToolTip(kName, QString::fromStdString(working.path));
     child->setToolTip(kFolder, FolderOf(working.path));
     child->setToolTip(kSize, QString::fromStdString(FormatFileSize(record.FileSize)));

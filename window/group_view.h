@@ -1,8 +1,9 @@
 #pragma once
 // The Results page's group view: the result list folded into groups of files that are similar
 // through their pairs (results/result_groups.h), each group row over its files, best first,
-// with each file's folder, size, resolution, rating and marks (best, kept, folder kind). Rows
-// and groups can be selected together for "Keep best", which the page asks and carries out.
+// with each file's folder, size, resolution, rating, verdict against the best file and marks (best,
+// kept, folder kind). Rows and groups can be selected together for "Keep best", which the page asks
+// and carries out.
 
 #include <QTreeWidget>
 #include <cstdint>
@@ -19,8 +20,9 @@ class GroupView : public QTreeWidget {
   Q_OBJECT
 
  public:
-  // The folder last: in a narrow view the facts that tell the files apart come first.
-  enum Column { kName, kSize, kResolution, kRating, kMarks, kFolder, kColumns };
+  // The folder last: in a narrow view the facts that tell the files apart come first, what a
+  // file is against the group's best one before all.
+  enum Column { kName, kVerdict, kSize, kResolution, kRating, kMarks, kFolder, kColumns };
   static constexpr int kNameWidth = 115;        // the names column's starting width
   static constexpr int kNameWidestWidth = 320;  // and the most it widens to fit the names
 

@@ -35,7 +35,9 @@
 #include "ui/result_list_model.h"
 #include "window/decision_bar.h"
 #include "window/group_view.h"
+#include "window/limit_slider.h"
 #include "window/report_errors.h"
+#include "window/verdict_filter.h"
 #include "window/window_events.h"
 
 namespace duovex {
@@ -117,6 +119,8 @@ FilePanel MakeFilePanel(int group, const QString& caption, int image, int first_
 ResultsPage::ResultsPage(Application& app, WindowEvents& events, QWidget* parent)
     : QWidget(parent), app_(app), events_(events) {
   setObjectName(QStringLiteral("TabSheet4"));
+  // The window moves the limit live: its runs keep their candidates.
+  app_.live_limit.wanted = true;
 
   const FilePanel first = MakeFilePanel(5, QStringLiteral("Best File: File1"), 1, 14, 5, 1, this);
   const FilePanel second = MakeFilePanel(6, QStringLiteral("File2"), 2, 20, 6, 2, this);
@@ -221,6 +225,9 @@ ResultsPage::ResultsPage(Application& app, WindowEvents& events, QWidget* parent
   auto_layout->addWidget(hint);
   auto_layout->addWidget(warning);
   auto_layout->addStretch(1);
+  // The limit beside the warning that names it.
+  limit_slider_ = new LimitSlider(app_, auto_delete);
+  auto_layout->addWidget(limit_slider_);
 
   auto* bottom = new QHBoxLayout;
   bottom->setSpacing(kMargin);
@@ -231,7 +238,17 @@ ResultsPage::ResultsPage(Application& app, WindowEvents& events, QWidget* parent
   layout->setContentsMargins(2, 2, 2, 2);
   layout->setSpacing(kMargin);
   layout->addLayout(panels);
-  layout->addWidget(NamedLabel(QStringLiteral("ToleranceLabel"), QString(), this));
+  // Under the panels: why the first file is the Best File, and what the tolerant pass allowed.
+  better_file_ = NamedLabel(QStringLiteral("BetterFileRule"), QString(), this);
+  better_file_->setTextFormat(Qt::PlainText);
+  better_file_->setMinimumWidth(1);
+  better_file_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  auto* pair_lines = new QHBoxLayout;
+  pair_lines->addWidget(better_file_, 1);
+  pair_lines->addWidget(NamedLabel(QStringLiteral("ToleranceLabel"), QString(), this));
+  layout->addLayout(pair_lines);
+  verdict_filter_ = new VerdictFilter(app_, verdicts_, this);
+  layout->addWidget(verdict_filter_);
   layout->addLayout(bottom, 1);
   decision_bar_ = new DecisionBar(app_, events_, this);
   layout->addWidget(decision_bar_);
@@ -285,7 +302,7 @@ ResultsPage::ResultsPage(Application& app, WindowEvents& events, QWidget* parent
   connect(list_->selectionModel(), &QItemSelectionModel::currentChanged, this,
           &ResultsPage::Refresh);
   list_->SetRowTip([this](int row) { return RowTip(row); });
-  list_->SetRowNote([this](int row) { return RowNote(row); });
+  ShowVerdictTags(*list_, *model_, verdicts_, [this](int row) { return RowNote(row); });
   // Escape is deliberately not tied to Auto Delete: a key that means "cancel" must never start
   // the one action that removes the worse file of every pair.
 }
@@ -361,6 +378,7 @@ void ResultsPage::RowsChanged(const ResultRows& rows, RowsChange change, int row
     // Rows that left in one step reset the view; it keeps its place in the list (the rows
     // left above it shift it a little, as single removals would).
     const int scrolled = list_->verticalScrollBar()->value();
+    verdicts_.Follow(app_.sets, app_.settings, change, row);
     model_->Follow(change, row);
     if (change == RowsChange::kCompacted) {
       list_->doItemsLayout();
@@ -385,6 +403,12 @@ void ResultsPage::RowsChanged(const ResultRows& rows, RowsChange change, int row
       break;
     case RowsChange::kAppended: Refresh(); break;
     case RowsChange::kSelected: break;
+  }
+  verdict_filter_->Refresh();
+  if (change == RowsChange::kReset) {
+    limit_slider_->Refresh();
+    // Last: the choice of verdicts may make the list anew, reported as one more reset.
+    verdict_filter_->NewList();
   }
 }
 
@@ -606,12 +630,15 @@ void ResultsPage::Refresh() {
         label->clear();
       }
       marks.preview->SetSource({}, false);
+      better_file_->clear();
       continue;
     }
     marks.rating->setText(QStringLiteral("rating ") +
                           QString::fromStdString(RatingText(facts->rating[side])));
     // Why the first file is the Best File, in words, beside the exact figure.
     const std::string rule = BetterFileRuleOfRow(app_.sets, app_.settings, selected).value_or("");
+    better_file_->setText(
+        rule.empty() ? QString() : QStringLiteral("Best File: ") + QString::fromStdString(rule));
     marks.rating->setToolTip(
         QStringLiteral("Best File: %1 (rating %2; the higher rating is the Best File, Options: "
                        "Rating)")

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include "core/run_observer.h"
+#include "results/listed_verdicts.h"
 
 class QAbstractItemView;
 class QCheckBox;
@@ -21,10 +22,12 @@ namespace duovex {
 class Application;
 class DecisionBar;
 class GroupView;
+class LimitSlider;
 class ListBox;
 class PreviewBox;
 class ResultListModel;
 struct UndoOutcome;
+class VerdictFilter;
 class WindowEvents;
 struct PairView;
 struct PanelView;
@@ -61,6 +64,10 @@ class ResultsPage : public QWidget {
   // group selected in the group view.
   void KeepBestClick();
   GroupView& group_view() const { return *group_view_; }
+  VerdictFilter& verdict_filter() const { return *verdict_filter_; }
+  LimitSlider& limit_slider() const { return *limit_slider_; }
+  // The verdict of every listed row, in step with the list.
+  const ListedVerdicts& verdicts() const { return verdicts_; }
   // The list of pairs, where the keyboard reviews them (window/review_keys.h), and the Delete
   // button of side 1 or 2.
   QAbstractItemView* list_view() const;
@@ -155,6 +162,10 @@ class ResultsPage : public QWidget {
   QWidget* group_pane_;  // the group view with its "Keep best" row
   GroupView* group_view_;
   DecisionBar* decision_bar_ = nullptr;
+  ListedVerdicts verdicts_;
+  VerdictFilter* verdict_filter_ = nullptr;
+  LimitSlider* limit_slider_ = nullptr;
+  QLabel* better_file_ = nullptr;  // "Best File: larger picture: ...", under the panels
   QCheckBox* group_toggle_;
   QPushButton* keep_best_;
   // Changes of the list arrive row by row while the results phase fills it: the group view is
