@@ -55,24 +55,29 @@ std::vector<PairEntry> PairsStillThere(const WorkingSets& sets,
 }  // namespace
 
 void FindPairsOfRun(Application& app) {
-  WorkingSets& sets = app.sets;
   app.live_limit.Clear();
-  if (!app.live_limit.wanted || app.settings.TolerantMatching) {
-    FindSimilarPairs(app.status, sets, app.settings);
-    return;
+  FindSimilarPairs(app.status, app.sets, app.settings);
+  if (app.live_limit.wanted && !app.settings.TolerantMatching) {
+    app.live_limit.bound = LooseBound(app.settings.Difference);
   }
+}
+
+void SearchLimitCandidates(Application& app) {
+  LiveLimit& live = app.live_limit;
+  if (!live.Available() || live.searched) return;
+  // On the run's own files and records, which a removal leaves in place: the candidates are
+  // those the run would have found (PairsStillThere drops what a removal took).
+  WorkingSets& sets = app.sets;
   FileContents contents(sets);
-  const std::int32_t bound = LooseBound(app.settings.Difference);
-  std::vector<LimitCandidate> candidates = FindLimitCandidates(
-      app.status, sets, app.settings, bound, ThreadCount(app.settings.Threads), contents);
-  sets.pairs = PairsWithin(candidates, app.settings.Difference);
-  app.live_limit.candidates = std::move(candidates);
-  app.live_limit.bound = bound;
+  live.candidates = FindLimitCandidates(app.status, sets, app.settings, live.bound,
+                                        ThreadCount(app.settings.Threads), contents);
+  live.searched = true;
 }
 
 void RelistAtLimit(Application& app) {
   LiveLimit& live = app.live_limit;
   if (!live.Available()) return;
+  SearchLimitCandidates(app);
   WorkingSets& sets = app.sets;
   const std::int64_t limit = std::clamp<std::int64_t>(app.settings.Difference, 0, live.bound);
   sets.pairs = PairsStillThere(sets, live.candidates, limit);

@@ -14,20 +14,26 @@ namespace duovex {
 class Application;
 
 struct LiveLimit {
-  bool wanted = false;     // the front end moves the limit: runs keep their candidates
-  std::int32_t bound = 0;  // the limit the candidates reach; 0 while there are none
+  bool wanted = false;     // the front end moves the limit: its runs may relist
+  std::int32_t bound = 0;  // the limit the candidates reach; 0 when the run cannot relist
+  bool searched = false;   // the candidates are there (the search up to the bound has run)
   std::vector<LimitCandidate> candidates;
   bool Available() const { return bound > 0; }
   void Clear() {
     bound = 0;
+    searched = false;
     candidates.clear();
   }
 };
 
-// Phase 3 of a run: with the live limit wanted and the default search (no tolerant matching),
-// the search runs once up to the loose bound and the pair list is the candidates within
-// Difference, exactly the pairs a search at Difference finds; otherwise FindSimilarPairs.
+// Phase 3 of a run: FindSimilarPairs. With the live limit wanted and the default search (no
+// tolerant matching) the run can relist later: the search up to the loose bound runs only
+// when the limit is first moved, so a run costs what it costs without the live limit.
 void FindPairsOfRun(Application& app);
+
+// The search up to the loose bound over the run's files, once (SearchLimitCandidates does
+// nothing when the candidates are there or the run cannot relist).
+void SearchLimitCandidates(Application& app);
 
 // The list a run at the current Difference (at most the bound) makes of the same files, from
 // the candidates: the pairs within it, less those of files removed since (and pairs a removal

@@ -198,6 +198,7 @@ void TimeLimit(test::WindowFixture& fixture, std::mt19937& random) {
   Application& app = fixture.app();
   constexpr std::int32_t kBound = 30;
   app.live_limit.bound = kBound;
+  app.live_limit.searched = true;  // the candidates below stand for the search
   app.live_limit.candidates.clear();
   for (const PairEntry& pair : app.sets.pairs) {
     app.live_limit.candidates.push_back(

@@ -88,8 +88,9 @@ void LimitSlider::Refresh() {
     slider_->setValue(limit);
   }
   value_->setText(QString::number(limit));
-  histogram_->SetCounts(
-      on ? DifferenceHistogram(live.candidates, live.bound) : std::vector<std::int64_t>{}, limit);
+  histogram_->SetCounts(on && live.searched ? DifferenceHistogram(live.candidates, live.bound)
+                                            : std::vector<std::int64_t>{},
+                        limit);
   const QString why =
       on ? QStringLiteral(
                "Lists what a run with this Maximum Difference would list, without a "
