@@ -1,5 +1,5 @@
 #pragma once
-// What the database's companion files (stamps, digests) share: little-endian fields, the
+// What the database's companion files (stamps, digests, refusals) share: little-endian fields, the
 // CRC-32 their trailer holds, and reading one as untrusted input with a bound on its size.
 
 #include <cstdint>
