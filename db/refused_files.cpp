@@ -33,9 +33,9 @@ std::string FormatRefusals(const RefusedFiles& refusals) {
     AppendLe(out, static_cast<std::uint64_t>(refused.stamp.ctime_ns), 8);
     AppendLe(out, refused.stamp.inode, 8);
     AppendLe(out,
-          (refused.stamp.cut_fields ? kCutFieldsBit : 0) |
-              (refused.extra_formats ? kExtraFormatsBit : 0),
-          4);
+             (refused.stamp.cut_fields ? kCutFieldsBit : 0) |
+                 (refused.extra_formats ? kExtraFormatsBit : 0),
+             4);
     AppendLe(out, path.size(), 4);
     out += path;
   }
