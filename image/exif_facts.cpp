@@ -1,26 +1,17 @@
 #include "image/exif_facts.h"
 
-#include <libexif/exif-data.h>
-#include <libexif/exif-loader.h>
-
 #include <array>
 #include <memory>
 #include <vector>
 
 #include "core/regular_file.h"
+#include "image/exif_block.h"
 #include "image/image_kind.h"
 
 namespace duovex {
 namespace {
 
 constexpr std::size_t kHeadBytes = 128 * 1024;
-
-struct LoaderUnref {
-  void operator()(ExifLoader* loader) const { exif_loader_unref(loader); }
-};
-struct DataUnref {
-  void operator()(ExifData* data) const { exif_data_unref(data); }
-};
 
 // The ASCII value of a tag in any IFD, or empty.
 std::string AsciiOf(ExifData* exif, ExifTag tag) {
@@ -70,10 +61,7 @@ std::int64_t ExifTimeSeconds(const std::string& text) {
 
 ExifFacts ExifFactsOf(const std::uint8_t* data, std::size_t size) {
   ExifFacts facts;
-  const std::unique_ptr<ExifLoader, LoaderUnref> loader(exif_loader_new());
-  if (!loader) return facts;
-  exif_loader_write(loader.get(), const_cast<std::uint8_t*>(data), static_cast<unsigned>(size));
-  const std::unique_ptr<ExifData, DataUnref> exif(exif_loader_get_data(loader.get()));
+  const ExifBlock exif = ReadExifBlock(data, size);
   if (!exif) return facts;
   facts.capture_time = ExifTimeSeconds(AsciiOf(exif.get(), EXIF_TAG_DATE_TIME_ORIGINAL));
   facts.has_capture_date = facts.capture_time != 0;

@@ -1,13 +1,11 @@
 #include "image/exif_orientation.h"
 
-#include <libexif/exif-data.h>
-#include <libexif/exif-loader.h>
-
 #include <memory>
 #include <new>
 
 #include "core/error.h"
 #include "core/regular_file.h"
+#include "image/exif_block.h"
 #include "image/image_kind.h"
 
 namespace duovex {
@@ -17,21 +15,10 @@ namespace {
 // marker (at most after a JFIF APP0): the head of the file is enough.
 constexpr std::size_t kHeadBytes = 128 * 1024;
 
-struct LoaderUnref {
-  void operator()(ExifLoader* loader) const { exif_loader_unref(loader); }
-};
-struct DataUnref {
-  void operator()(ExifData* data) const { exif_data_unref(data); }
-};
-
 }  // namespace
 
 int ExifOrientationOf(const std::uint8_t* data, std::size_t size) {
-  const std::unique_ptr<ExifLoader, LoaderUnref> loader(exif_loader_new());
-  if (!loader) return 1;
-  // The loader takes bytes until it has the EXIF block; it copies what it keeps.
-  exif_loader_write(loader.get(), const_cast<std::uint8_t*>(data), static_cast<unsigned>(size));
-  const std::unique_ptr<ExifData, DataUnref> exif(exif_loader_get_data(loader.get()));
+  const ExifBlock exif = ReadExifBlock(data, size);
   if (!exif) return 1;
   ExifEntry* entry = exif_data_get_entry(exif.get(), EXIF_TAG_ORIENTATION);
   if (entry == nullptr || entry->format != EXIF_FORMAT_SHORT || entry->components < 1 ||
