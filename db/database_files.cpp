@@ -259,7 +259,7 @@ void Database::LoadDatabase() {
   });
 
   const std::vector<std::uint64_t> hashes = PathHashes(index, work);
-  std::vector<std::optional<FileStamp>> stamps = MatchEntries<StampEntry, std::optional<FileStamp>>(
+  std::vector<StampSlot> stamps = MatchEntries<StampEntry, StampSlot>(
       index, hashes, record_crcs, ReadStamps(data_folder_ + kStampsFileName, MaxStampEntries(n)),
       [](const StampEntry& entry) { return entry.stamp; });
   std::vector<FileDigests> digests = MatchEntries<DigestEntry, FileDigests>(

@@ -72,7 +72,7 @@ RecordPtr Database::AppendRecord(const std::string& path, FingerprintRecord reco
   changed_ = true;
   records_.push_back(stored);
   stamps_.resize(records_.size() - 1);
-  stamps_.push_back(stamp);
+  stamps_.emplace_back(stamp);
   digests_.resize(records_.size() - 1);
   digests_.push_back(digests);
   index_.push_back({path, static_cast<std::int32_t>(records_.size() - 1)});
@@ -214,7 +214,7 @@ void Database::OptimizeDatabase(Status& status) {
   status.SetMaximum(2 * n + 1);
   status.SetProgress(n);
   std::vector<RecordPtr> renumbered(static_cast<std::size_t>(n));
-  std::vector<std::optional<FileStamp>> restamped(static_cast<std::size_t>(n));
+  std::vector<StampSlot> restamped(static_cast<std::size_t>(n));
   std::vector<FileDigests> redigested(static_cast<std::size_t>(n));
   stamps_.resize(records_.size());
   digests_.resize(records_.size());
