@@ -153,7 +153,7 @@ class Database {
   // Parallel to records_: a stamp belongs to a record slot and moves only with it.
   std::vector<StampSlot> stamps_;
   // Parallel to records_ in the same way; may be shorter (the rest unknown).
-  std::vector<FileDigests> digests_;
+  std::vector<DigestSlot> digests_;
   RefusedFiles refusals_;
   std::int32_t last_sorted_ = -1;
   std::uint64_t index_generation_ = 0;
