@@ -20,19 +20,16 @@ FileContents::FileContents(const WorkingSets& sets)
       }) {}
 
 FileContents::FileContents(std::size_t files, ContentKey key)
-    : key_(std::move(key)), keys_(files), known_(files) {}
+    : key_(std::move(key)), files_(files) {}
 
 const std::optional<std::string>& FileContents::KeyOf(std::int32_t file) {
-  const auto i = static_cast<std::size_t>(file);
-  if (!known_[i]) {
-    keys_[i] = key_(file);
-    known_[i] = true;
-  }
-  return keys_[i];
+  const auto found = keys_.find(file);
+  if (found != keys_.end()) return found->second;
+  return keys_.emplace(file, key_(file)).first->second;
 }
 
 bool FileContents::Same(std::int32_t a, std::int32_t b) {
-  if (a < 0 || b < 0 || static_cast<std::size_t>(std::max(a, b)) >= keys_.size()) return false;
+  if (a < 0 || b < 0 || static_cast<std::size_t>(std::max(a, b)) >= files_) return false;
   if (a == b) return true;
   const std::optional<std::string>& key_a = KeyOf(a);
   if (!key_a) return false;

@@ -7,7 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <vector>
+#include <unordered_map>
 
 #include "core/working_sets.h"
 
@@ -32,8 +32,10 @@ class FileContents {
   const std::optional<std::string>& KeyOf(std::int32_t file);
 
   ContentKey key_;
-  std::vector<std::optional<std::string>> keys_;
-  std::vector<bool> known_;
+  std::size_t files_ = 0;
+  // Only the files asked about: the shortcut meets few of them, and a slot for every file of a
+  // run of millions would cost more than all the keys ever taken.
+  std::unordered_map<std::int32_t, std::optional<std::string>> keys_;
 };
 
 }  // namespace duovex

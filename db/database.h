@@ -151,9 +151,9 @@ class Database {
   std::vector<TDBasePair> index_;
   std::vector<RecordPtr> records_;
   // Parallel to records_: a stamp belongs to a record slot and moves only with it.
-  std::vector<std::optional<FileStamp>> stamps_;
+  std::vector<StampSlot> stamps_;
   // Parallel to records_ in the same way; may be shorter (the rest unknown).
-  std::vector<FileDigests> digests_;
+  std::vector<DigestSlot> digests_;
   RefusedFiles refusals_;
   std::int32_t last_sorted_ = -1;
   std::uint64_t index_generation_ = 0;

@@ -259,10 +259,10 @@ void Database::LoadDatabase() {
   });
 
   const std::vector<std::uint64_t> hashes = PathHashes(index, work);
-  std::vector<std::optional<FileStamp>> stamps = MatchEntries<StampEntry, std::optional<FileStamp>>(
+  std::vector<StampSlot> stamps = MatchEntries<StampEntry, StampSlot>(
       index, hashes, record_crcs, ReadStamps(data_folder_ + kStampsFileName, MaxStampEntries(n)),
       [](const StampEntry& entry) { return entry.stamp; });
-  std::vector<FileDigests> digests = MatchEntries<DigestEntry, FileDigests>(
+  std::vector<DigestSlot> digests = MatchEntries<DigestEntry, DigestSlot>(
       index, hashes, record_crcs, ReadDigests(data_folder_ + kDigestsFileName, MaxStampEntries(n)),
       [](const DigestEntry& entry) { return entry.digests; });
 
@@ -332,7 +332,7 @@ void Database::SaveDatabase() {
   std::vector<DigestEntry> digest_entries;
   for (std::size_t k = 0; k < n; ++k) {
     const auto slot = static_cast<std::size_t>(index_[k].RecordIndex);
-    if (slot < digests_.size() && (digests_[slot].content || digests_[slot].pixels)) {
+    if (slot < digests_.size() && digests_[slot].AnyKnown()) {
       digest_entries.push_back({PathHash(index_[k].FilePath), record_crcs[slot], digests_[slot]});
     }
   }

@@ -72,9 +72,9 @@ RecordPtr Database::AppendRecord(const std::string& path, FingerprintRecord reco
   changed_ = true;
   records_.push_back(stored);
   stamps_.resize(records_.size() - 1);
-  stamps_.push_back(stamp);
+  stamps_.emplace_back(stamp);
   digests_.resize(records_.size() - 1);
-  digests_.push_back(digests);
+  digests_.emplace_back(digests);
   index_.push_back({path, static_cast<std::int32_t>(records_.size() - 1)});
   return stored;
 }
@@ -122,11 +122,11 @@ void Database::AddDigests(int position, const FileDigests& digests) {
   const auto slot_index = static_cast<std::size_t>(index_.at(position).RecordIndex);
   if (slot_index >= records_.size()) return;
   if (digests_.size() <= slot_index) digests_.resize(slot_index + 1);
-  FileDigests& stored = digests_[slot_index];
+  const FileDigests stored = digests_[slot_index];
   const FileDigests merged{.content = digests.content ? digests.content : stored.content,
                            .pixels = digests.pixels ? digests.pixels : stored.pixels};
   if (merged == stored) return;
-  stored = merged;
+  digests_[slot_index] = merged;
   changed_ = true;
 }
 
@@ -214,8 +214,8 @@ void Database::OptimizeDatabase(Status& status) {
   status.SetMaximum(2 * n + 1);
   status.SetProgress(n);
   std::vector<RecordPtr> renumbered(static_cast<std::size_t>(n));
-  std::vector<std::optional<FileStamp>> restamped(static_cast<std::size_t>(n));
-  std::vector<FileDigests> redigested(static_cast<std::size_t>(n));
+  std::vector<StampSlot> restamped(static_cast<std::size_t>(n));
+  std::vector<DigestSlot> redigested(static_cast<std::size_t>(n));
   stamps_.resize(records_.size());
   digests_.resize(records_.size());
   for (int i = 0; i < n; ++i) {

@@ -30,6 +30,32 @@ namespace duovex {
 
 inline constexpr const char* kDigestsFileName = "DBase.digests";
 
+// A record's digests as the database keeps them: FileDigests in 40 bytes rather than 48 (the
+// two "known" flags share the tail), which counts for a database of millions.
+class DigestSlot {
+ public:
+  DigestSlot() = default;
+  DigestSlot(const FileDigests& digests)  // NOLINT(google-explicit-constructor): a slot holds it
+      : content_(digests.content.value_or(Digest128{})),
+        pixels_(digests.pixels.value_or(Digest128{})),
+        content_known_(digests.content.has_value()),
+        pixels_known_(digests.pixels.has_value()) {}
+  operator FileDigests() const {  // NOLINT(google-explicit-constructor)
+    FileDigests digests;
+    if (content_known_) digests.content = content_;
+    if (pixels_known_) digests.pixels = pixels_;
+    return digests;
+  }
+  bool AnyKnown() const { return content_known_ || pixels_known_; }
+
+ private:
+  Digest128 content_;
+  Digest128 pixels_;
+  bool content_known_ = false;
+  bool pixels_known_ = false;
+};
+static_assert(sizeof(DigestSlot) == 40);
+
 struct DigestEntry {
   std::uint64_t path_hash = 0;
   std::uint32_t record_crc = 0;

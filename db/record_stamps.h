@@ -48,6 +48,44 @@ struct FileStamp {
   bool KnowsChangeTime() const { return ctime_ns != 0 || inode != 0; }
 };
 
+// A stamp slot as the database keeps one per record: an optional FileStamp in 40 bytes rather
+// than 48 (the two flags share the tail), which counts for a database of millions.
+class StampSlot {
+ public:
+  StampSlot() = default;
+  StampSlot(const FileStamp& stamp)  // NOLINT(google-explicit-constructor): a slot holds it
+      : size_(stamp.size),
+        mtime_ns_(stamp.mtime_ns),
+        ctime_ns_(stamp.ctime_ns),
+        inode_(stamp.inode),
+        cut_fields_(stamp.cut_fields),
+        known_(true) {}
+  StampSlot(const std::optional<FileStamp>& stamp)  // NOLINT(google-explicit-constructor)
+      : StampSlot(stamp ? StampSlot(*stamp) : StampSlot()) {}
+  operator std::optional<FileStamp>() const {  // NOLINT(google-explicit-constructor)
+    if (!known_) return std::nullopt;
+    return **this;
+  }
+  explicit operator bool() const { return known_; }
+  FileStamp operator*() const {
+    return FileStamp{.size = size_,
+                     .mtime_ns = mtime_ns_,
+                     .cut_fields = cut_fields_,
+                     .ctime_ns = ctime_ns_,
+                     .inode = inode_};
+  }
+  bool operator==(const FileStamp& stamp) const { return known_ && **this == stamp; }
+
+ private:
+  std::int64_t size_ = 0;
+  std::int64_t mtime_ns_ = 0;
+  std::int64_t ctime_ns_ = 0;
+  std::uint64_t inode_ = 0;
+  bool cut_fields_ = false;
+  bool known_ = false;
+};
+static_assert(sizeof(StampSlot) == 40);
+
 // A modification time that no file has: given to a file changed so recently that a second
 // change within the file system's time resolution could leave its time as it is. Such a
 // stamp never matches, so the file is fingerprinted once more at the next run.
