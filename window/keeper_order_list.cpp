@@ -56,7 +56,8 @@ KeeperOrderList::KeeperOrderList(QWidget* parent) : QWidget(parent) {
   // A drag moves the row inside the model without an itemChanged.
   connect(list_->model(), &QAbstractItemModel::rowsMoved, this, [this] { ListChanged(); });
   SetText({});
-  list_->setMaximumHeight(list_->sizeHintForRow(0) * (list_->count() + 1) + 2 * list_->frameWidth());
+  list_->setMaximumHeight(list_->sizeHintForRow(0) * (list_->count() + 1) +
+                          2 * list_->frameWidth());
 }
 
 void KeeperOrderList::SetText(const QString& text) {
