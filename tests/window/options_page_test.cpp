@@ -377,8 +377,16 @@ class OptionsPageTest : public QObject {
     QCOMPARE(QString::fromStdString(app.settings.KeeperRules), QString("protected more-pixels"));
     QVERIFY2(kept_name().starts_with(big + " kept: more pixels"), kept_name().c_str());
 
+    // A drop moves the row in the list's model, as the Up button does.
+    QVERIFY(list->model()->moveRow({}, 2, {}, 0));
+    QCOMPARE(list->item(0)->text(), QString("preferred-folders"));
+    list->item(0)->setCheckState(Qt::Checked);
+    QCOMPARE(QString::fromStdString(app.settings.KeeperRules),
+             QString("protected preferred-folders more-pixels"));
+
     fixture.ShutDown();
-    QCOMPARE(fixture.SavedSetting("KeeperRules"), QString("protected more-pixels"));
+    QCOMPARE(fixture.SavedSetting("KeeperRules"),
+             QString("protected preferred-folders more-pixels"));
     QCOMPARE(fixture.SavedSetting("KeepByRules"), QString("1"));
   }
 
