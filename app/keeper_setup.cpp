@@ -64,6 +64,27 @@ std::vector<KeeperChoice> KeeperChoicesOfPairs(Application& app) {
   return choices;
 }
 
+std::optional<KeeperChoice> KeeperChoiceOfRow(Application& app, int row) {
+  if (!app.settings.KeepByRules || row < 0 ||
+      static_cast<std::size_t>(row) >= app.sets.pairs.size()) {
+    return std::nullopt;
+  }
+  const PairEntry& pair = app.sets.pairs[static_cast<std::size_t>(row)];
+  const auto files = static_cast<std::int32_t>(app.sets.files.size());
+  if (pair.first < 0 || pair.second < 0 || pair.first >= files || pair.second >= files) {
+    return std::nullopt;
+  }
+  try {
+    const KeeperSetup keeper = KeeperSetupOf(app);
+    const RemovalSetup setup = RemovalSetupOf(app);
+    const RemovalAction action(app.status, app.settings, setup);
+    KeeperFactsCache facts(app.sets, action, keeper);
+    return ChooseKeeper(facts.Of(pair.first), facts.Of(pair.second), keeper.rules);
+  } catch (const Error&) {
+    return std::nullopt;  // an unknown rule: the removal itself names it
+  }
+}
+
 RemovalPlan PlanAutoDeletePairs(Application& app) {
   const RemovalSetup setup = RemovalSetupOf(app);
   const RemovalAction action(app.status, app.settings, setup);

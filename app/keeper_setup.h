@@ -2,6 +2,7 @@
 // The keeper rules of an application (its settings and preferred folders), and the plans of
 // auto delete and "Keep best" that the front ends show before anything is removed.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,10 @@ KeeperSetup KeeperSetupOf(const Application& app);
 
 // The rules' choice for each pair of the list, in pair order; empty with the rules off.
 std::vector<KeeperChoice> KeeperChoicesOfPairs(Application& app);
+
+// The rules' choice for the pair in `row` alone (the one a page shows); nothing with the rules
+// off, for a row outside the list or when KeeperRules names an unknown rule.
+std::optional<KeeperChoice> KeeperChoiceOfRow(Application& app, int row);
 
 // Auto delete's plan for the current list, with the application's removal setup and rules.
 RemovalPlan PlanAutoDeletePairs(Application& app);

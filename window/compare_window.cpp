@@ -20,6 +20,7 @@
 #include "ui/elided_label.h"
 #include "ui/named_label.h"
 #include "ui/zoom_view.h"
+#include "window/keeper_rule_note.h"
 #include "window/review_keys.h"
 
 namespace duovex {
@@ -165,9 +166,11 @@ void CompareWindow::ShowSelected() {
   const ProtectedFolders guard(app_.protected_folders.entries());
   const std::string best_rule =
       facts ? BetterFileRuleOfRow(app_.sets, app_.settings, row).value_or("") : std::string();
-  better_file_->setText(best_rule.empty() ? QString()
-                                          : QStringLiteral("Best File (left): ") +
-                                                QString::fromStdString(best_rule));
+  better_file_->setText(WithKeeperRuleNote(
+      best_rule.empty() ? QString()
+                        : QStringLiteral("Best File (left): ") + QString::fromStdString(best_rule),
+      facts ? KeeperRuleNote(app_, row, QStringLiteral("left"), QStringLiteral("right"))
+            : QString()));
   for (int side = 0; side < 2; ++side) {
     Side& s = sides_[side];
     s.remove->setEnabled(facts.has_value() &&

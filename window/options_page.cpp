@@ -24,6 +24,7 @@
 #include "ui/spin_edit.h"
 #include "window/controls.h"
 #include "window/decisions_page.h"
+#include "window/keeper_order_list.h"
 #include "window/report_errors.h"
 
 namespace duovex {
@@ -116,9 +117,9 @@ OptionsPage::OptionsPage(Application& app, WindowEvents& events, QWidget* parent
           [this](bool on) { app_.settings.AcrossFoldersOnly = on; });
   connect(c_.KeepByRulesBox, &QCheckBox::toggled, this, [this](bool on) {
     app_.settings.KeepByRules = on;
-    c_.KeeperRulesEdit->setEnabled(on);
+    c_.KeeperRulesList->setEnabled(on);
   });
-  connect(c_.KeeperRulesEdit, &QLineEdit::textChanged, this,
+  connect(c_.KeeperRulesList, &KeeperOrderList::TextChanged, this,
           [this](const QString& text) { app_.settings.KeeperRules = text.toStdString(); });
   connect(c_.CheckBox3, &QCheckBox::toggled, this, &OptionsPage::CheckBox3Click);
   connect(c_.UseSystemTrashBox, &QCheckBox::toggled, this, &OptionsPage::UseSystemTrashBoxClick);
@@ -163,9 +164,9 @@ void OptionsPage::ShowSettings() {
   c_.ThreadsBox->setValue(s.Threads);
   c_.TolerantBox->setChecked(s.TolerantMatching);
   c_.AcrossFoldersBox->setChecked(s.AcrossFoldersOnly);
-  c_.KeeperRulesEdit->setText(QString::fromStdString(s.KeeperRules));
+  c_.KeeperRulesList->SetText(QString::fromStdString(s.KeeperRules));
   c_.KeepByRulesBox->setChecked(s.KeepByRules);
-  c_.KeeperRulesEdit->setEnabled(s.KeepByRules);
+  c_.KeeperRulesList->setEnabled(s.KeepByRules);
   c_.KeepStructureBox->setChecked(s.GarbageKeepStructure);
   c_.ReplaceWithBox->setCurrentIndex(s.ReplaceWith);
   c_.SidecarExtensionsEdit->setText(QString::fromStdString(s.SidecarExtensions));

@@ -18,6 +18,7 @@
 #include "ui/named_label.h"
 #include "ui/radio_group.h"
 #include "ui/spin_edit.h"
+#include "window/keeper_order_list.h"
 
 namespace duovex {
 namespace {
@@ -288,15 +289,13 @@ void BuildRating(QStackedWidget& pages, OptionsControls& c) {
   c.KeepByRulesBox = Named(new QCheckBox(QStringLiteral("Choose the file to keep by rules"), page),
                            "KeepByRulesBox");
   column->addWidget(c.KeepByRulesBox);
-  c.KeeperRulesEdit = Named(new QLineEdit(page), "KeeperRulesEdit");
-  c.KeeperRulesEdit->setPlaceholderText(
-      QStringLiteral("protected preferred-folders original-format more-pixels jpeg-quality "
-                     "larger-file metadata earliest-capture shorter-path"));
-  column->addWidget(c.KeeperRulesEdit);
+  c.KeeperRulesList = Named(new KeeperOrderList(page), "KeeperRulesOrder");
+  column->addWidget(c.KeeperRulesList);
   auto* rules_note = new QLabel(
-      QStringLiteral("Auto Delete and Keep best then keep the file the first deciding rule "
-                     "picks, in this order (empty: the order shown); the Folders page's "
-                     "preferred folders come first to last."),
+      QStringLiteral(
+          "Auto Delete and Keep best then keep the file the first deciding rule "
+          "picks: protected folders first, then the ticked rules from the top, then name "
+          "order; the Folders page's preferred folders come first to last."),
       page);
   rules_note->setWordWrap(true);
   column->addWidget(rules_note);

@@ -14,6 +14,7 @@ class QStackedWidget;
 
 namespace duovex {
 
+class KeeperOrderList;
 class RadioGroup;
 class SpinEdit;
 
@@ -51,11 +52,11 @@ struct OptionsControls {
   QCheckBox* TolerantBox;       // "Tolerant matching" (TolerantMatching)
   QCheckBox* AcrossFoldersBox;  // "Only across folders" (AcrossFoldersOnly)
   // 4 Rating Rules
-  RadioGroup* RadioGroup4;     // "File Size"
-  RadioGroup* RadioGroup3;     // "Resolution"
-  QSlider* TrackBar2;          // ResolutionEffectOnRating, 0..10
-  QCheckBox* KeepByRulesBox;   // "Choose the file to keep by rules" (KeepByRules)
-  QLineEdit* KeeperRulesEdit;  // KeeperRules: the rule names in order, empty for the default
+  RadioGroup* RadioGroup4;           // "File Size"
+  RadioGroup* RadioGroup3;           // "Resolution"
+  QSlider* TrackBar2;                // ResolutionEffectOnRating, 0..10
+  QCheckBox* KeepByRulesBox;         // "Choose the file to keep by rules" (KeepByRules)
+  KeeperOrderList* KeeperRulesList;  // KeeperRules: the ticked rules in the order arranged
 };
 
 // The texts of ListBox2's rows; row index = sub-page index.

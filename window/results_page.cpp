@@ -35,6 +35,7 @@
 #include "ui/result_list_model.h"
 #include "window/decision_bar.h"
 #include "window/group_view.h"
+#include "window/keeper_rule_note.h"
 #include "window/limit_slider.h"
 #include "window/report_errors.h"
 #include "window/verdict_filter.h"
@@ -654,6 +655,11 @@ void ResultsPage::Refresh() {
     marks.kind->setText(kind_text.section(QLatin1Char(' '), 0, 0));
     marks.kind->setToolTip(kind_text.isEmpty() ? QString() : QStringLiteral("From a ") + kind_text);
     marks.preview->SetSource(working.path, app_.settings.ExtraFormats);
+  }
+  if (facts) {
+    better_file_->setText(WithKeeperRuleNote(
+        better_file_->text(),
+        KeeperRuleNote(app_, selected, QStringLiteral("File1"), QStringLiteral("File2"))));
   }
   // Whatever changed the list or the selection (a removal, a new run, a loaded list), the
   // Delete buttons follow the pair now shown.

@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include "app/application.h"
+#include "results/better_file.h"
 #include "tests/window/pair_run.h"
 #include "ui/zoom_view.h"
 #include "window/main_window.h"
@@ -172,6 +173,45 @@ class CompareWindowTest : public QObject {
     QTest::keyClick(window, Qt::Key_Plus);
     QTest::keyClick(window, row + 1 < run.Rows().size() ? Qt::Key_Right : Qt::Key_Left);
     QCOMPARE(first.state(), ZoomState{});  // a new pair starts fitted
+  }
+  // With the keeper rules on, the shown pair's line under the panels (and under the compare
+  // window's sides) adds the side the rules keep and the rule that decided; off, it reads as
+  // the rating's rule alone.
+  void TheShownPairSaysWhichFileTheKeeperRulesKeep() {
+    const struct {
+      const char* name;
+      const char* ini;
+      const char* page_note;     // after "Best File: RULE"
+      const char* compare_note;  // after "Best File (left): RULE"
+    } cases[] = {
+        {.name = "rules off", .ini = "", .page_note = "", .compare_note = ""},
+        {.name = "more pixels keeps the best file",
+         .ini = "KeepByRules=1\r\nKeeperRules=more-pixels\r\n",
+         .page_note = "; by the rules: File1, kept: more pixels (48 x 36 over 40 x 30)",
+         .compare_note = "; by the rules: left, kept: more pixels (48 x 36 over 40 x 30)"},
+        {.name = "name order alone keeps the other file",
+         .ini = "KeepByRules=1\r\nKeeperRules=protected\r\n",
+         .page_note = "; by the rules: File2, kept: name order",
+         .compare_note = "; by the rules: right, kept: name order"},
+        {.name = "an unknown rule shows no note",
+         .ini = "KeepByRules=1\r\nKeeperRules=newest\r\n",
+         .page_note = "",
+         .compare_note = ""},
+    };
+    for (const auto& c : cases) {
+      test::PairRun run(QString::fromLatin1(c.ini));
+      const int row = run.RowOf("a48.bmp and a40.bmp");
+      QVERIFY2(row >= 0, c.name);
+      CompareWindow* window = OpenWithEnter(run, row);
+      QVERIFY2(window, c.name);
+      const QString rule = QString::fromStdString(
+          BetterFileRuleOfRow(run.fixture().app().sets, run.fixture().app().settings, row)
+              .value_or(""));
+      QVERIFY2(!rule.isEmpty(), c.name);
+      QCOMPARE(run.Text("BetterFileRule"), "Best File: " + rule + c.page_note);
+      QCOMPARE(Label(*window, "CompareBetterFile"), "Best File (left): " + rule + c.compare_note);
+      window->close();
+    }
   }
 };
 

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -14,12 +15,15 @@
 #include <QTest>
 
 #include "app/application.h"
+#include "app/keeper_setup.h"
 #include "removal/removal.h"
+#include "tests/results/results_fixtures.h"
 #include "tests/window/pair_run.h"
 #include "tests/window/window_fixture.h"
 #include "ui/list_box.h"
 #include "ui/radio_group.h"
 #include "ui/spin_edit.h"
+#include "window/keeper_order_list.h"
 #include "window/main_window.h"
 
 namespace duovex {
@@ -321,6 +325,69 @@ class OptionsPageTest : public QObject {
       QVERIFY2(fixture.SavedSetting(entry.key) == entry.saved,
                qPrintable(QString("%1=%2").arg(entry.key, fixture.SavedSetting(entry.key))));
     }
+  }
+
+  // The keeper rules' order list: greyed while the rules are off; moving a rule rewrites
+  // KeeperRules, and the plan then keeps the file the new order picks.
+  void KeeperRulesListArrangesTheOrderThePlanFollows() {
+    test::WindowFixture fixture(
+        {.options_ini = "[Duovex]\r\nKeepByRules=0\r\nKeeperRules=more-pixels larger-file\r\n"});
+    Application& app = fixture.app();
+    // Big.jpg has more pixels, Heavy.jpg more bytes.
+    const std::string big = fixture.WriteFile("pics/Big.jpg", QByteArray(100, 'b')).toStdString();
+    const std::string heavy =
+        fixture.WriteFile("pics/Heavy.jpg", QByteArray(900, 'h')).toStdString();
+    app.sets = test::MakeSets({{.path = big, .record = test::MakeRecord(40, 40, 100)},
+                               {.path = heavy, .record = test::MakeRecord(10, 10, 900)}},
+                              {{.first = 0, .second = 1}});
+    auto* box = fixture.Find<QCheckBox>("KeepByRulesBox");
+    auto* order = fixture.Find<KeeperOrderList>("KeeperRulesOrder");
+    auto* list = fixture.Find<QListWidget>("KeeperRulesList");
+    auto* up = fixture.Find<QPushButton>("KeeperRuleUp");
+    QVERIFY(box && order && list && up);
+    QVERIFY(!order->isEnabled());
+    QCOMPARE(list->item(0)->text(), QString("more-pixels"));
+    QCOMPARE(list->item(1)->text(), QString("larger-file"));
+    QCOMPARE(list->item(1)->checkState(), Qt::Checked);
+    QCOMPARE(list->item(2)->checkState(), Qt::Unchecked);  // not in the stored text
+    QCOMPARE(list->count(), 8);  // neither protected nor name order is listed
+    box->click();
+    QVERIFY(order->isEnabled());
+
+    const auto kept_name = [&] {
+      const std::vector<KeeperChoice> choices = KeeperChoicesOfPairs(app);
+      if (choices.size() != 1) return std::string("no single choice");
+      const PairEntry& pair = app.sets.pairs[0];
+      return app.sets.files[choices[0].kept == 0 ? pair.first : pair.second].path + " " +
+             choices[0].reason;
+    };
+    QVERIFY2(kept_name().starts_with(big + " kept: more pixels"), kept_name().c_str());
+
+    list->setCurrentRow(1);
+    QTest::mouseClick(up, Qt::LeftButton);
+    QCOMPARE(list->item(0)->text(), QString("larger-file"));
+    QCOMPARE(list->currentRow(), 0);
+    QVERIFY(!up->isEnabled());
+    QCOMPARE(QString::fromStdString(app.settings.KeeperRules),
+             QString("protected larger-file more-pixels"));
+    QVERIFY2(kept_name().starts_with(heavy + " kept: larger file"), kept_name().c_str());
+
+    // Unticking a rule leaves it out of the order.
+    list->item(0)->setCheckState(Qt::Unchecked);
+    QCOMPARE(QString::fromStdString(app.settings.KeeperRules), QString("protected more-pixels"));
+    QVERIFY2(kept_name().starts_with(big + " kept: more pixels"), kept_name().c_str());
+
+    // A drop moves the row in the list's model, as the Up button does.
+    QVERIFY(list->model()->moveRow({}, 2, {}, 0));
+    QCOMPARE(list->item(0)->text(), QString("preferred-folders"));
+    list->item(0)->setCheckState(Qt::Checked);
+    QCOMPARE(QString::fromStdString(app.settings.KeeperRules),
+             QString("protected preferred-folders more-pixels"));
+
+    fixture.ShutDown();
+    QCOMPARE(fixture.SavedSetting("KeeperRules"),
+             QString("protected preferred-folders more-pixels"));
+    QCOMPARE(fixture.SavedSetting("KeepByRules"), QString("1"));
   }
 
   // The optional setting: unticked and unwritten by default, ticked and saved once used.
