@@ -1,9 +1,13 @@
 // End to end: camera RAW files through duovex-cli with --raw-formats. A DNG with its camera JPEG
 // beside it is one shot; the same picture exported smaller elsewhere is a similar pair; damaged
-// RAW files are refused one by one while the scan goes on, and LibRaw says nothing itself.
+// RAW files are refused one by one while the scan goes on, and LibRaw says nothing itself. A
+// camera JPEG renamed and moved is still one shot with its RAW by the camera and time both state.
 
 #include <gtest/gtest.h>
+#include <libexif/exif-data.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -20,6 +24,43 @@ namespace duovex::test {
 namespace {
 
 namespace fs = std::filesystem;
+
+void PutAscii(ExifData* exif, ExifIfd ifd, ExifTag tag, const std::string& text) {
+  ExifEntry* entry = exif_entry_new();
+  const std::size_t size = text.size() + 1;
+  entry->tag = tag;
+  entry->format = EXIF_FORMAT_ASCII;
+  entry->components = size;
+  entry->size = static_cast<unsigned>(size);
+  entry->data = static_cast<unsigned char*>(std::malloc(size));
+  std::memcpy(entry->data, text.c_str(), size);
+  exif_content_add_entry(exif->ifd[ifd], entry);
+  exif_entry_unref(entry);
+}
+
+struct CameraStamp {
+  std::string make;
+  std::string model;
+  std::string date_time;  // "YYYY:MM:DD HH:MM:SS"
+};
+
+// The JPEG `jpeg` with an EXIF block naming the camera and the capture time, as a camera writes.
+std::string WithExif(const std::string& jpeg, const CameraStamp& stamp) {
+  ExifData* exif = exif_data_new();
+  exif_data_set_byte_order(exif, EXIF_BYTE_ORDER_INTEL);
+  PutAscii(exif, EXIF_IFD_0, EXIF_TAG_MAKE, stamp.make);
+  PutAscii(exif, EXIF_IFD_0, EXIF_TAG_MODEL, stamp.model);
+  PutAscii(exif, EXIF_IFD_EXIF, EXIF_TAG_DATE_TIME_ORIGINAL, stamp.date_time);
+  unsigned char* block = nullptr;
+  unsigned int size = 0;
+  exif_data_save_data(exif, &block, &size);
+  exif_data_unref(exif);
+  std::string segment = {'\xFF', '\xE1', static_cast<char>((size + 2) >> 8),
+                         static_cast<char>(size + 2)};
+  segment.append(reinterpret_cast<const char*>(block), size);
+  std::free(block);
+  return jpeg.substr(0, 2) + segment + jpeg.substr(2);
+}
 
 class RawFormatsCommandTest : public ::testing::Test {
  protected:
@@ -149,6 +190,69 @@ TEST_F(RawFormatsCommandTest, AutoDeleteKeepsTheRawAndItsJpegUnlessAsked) {
     const bool both =
         fs::exists(pictures + "/IMG_0002.dng") && fs::exists(pictures + "/IMG_0002.jpg");
     EXPECT_EQ(both, c.both_stay) << result.out << result.err;
+  }
+}
+
+TEST_F(RawFormatsCommandTest, ARenamedCameraJpegIsOneShotByItsCameraAndTime) {
+  // The RAW names its camera as LibRaw tidies it; the JPEG as the camera wrote it.
+  const CameraStamp raw_stamp = {
+      .make = "NIKON CORPORATION", .model = "NIKON D850", .date_time = "2024:06:01 10:20:30"};
+  struct Case {
+    const char* name;
+    CameraStamp jpeg_stamp;
+    std::string verdict;
+    bool both_stay;  // after auto delete
+  };
+  const Case cases[] = {
+      {.name = "same camera and second",
+       .jpeg_stamp = raw_stamp,
+       .verdict = "same-shot",
+       .both_stay = true},
+      {.name = "model written otherwise",
+       .jpeg_stamp = {.make = "Nikon", .model = "d850", .date_time = raw_stamp.date_time},
+       .verdict = "same-shot",
+       .both_stay = true},
+      {.name = "a second later",
+       .jpeg_stamp = {.make = raw_stamp.make,
+                      .model = raw_stamp.model,
+                      .date_time = "2024:06:01 10:20:31"},
+       .verdict = "similar",
+       .both_stay = false},
+      {.name = "another camera",
+       .jpeg_stamp = {.make = raw_stamp.make,
+                      .model = "NIKON D750",
+                      .date_time = raw_stamp.date_time},
+       .verdict = "similar",
+       .both_stay = false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder own;
+    const std::string card = own.MakeFolder("card");
+    const std::string album = own.MakeFolder("album");
+    const Bitmap shot = BitmapOf(Picture(7, 1200, 800));
+    own.Write("card/DSC_0042.dng", MakeDng({.picture = shot,
+                                            .preview = EncodeJpeg(shot, {.quality = 95}),
+                                            .preview_width = shot.Width(),
+                                            .preview_height = shot.Height(),
+                                            .make = raw_stamp.make,
+                                            .model = raw_stamp.model,
+                                            .date_time = raw_stamp.date_time}));
+    own.Write("album/beach.jpg", WithExif(EncodeJpeg(shot, {.quality = 90}), c.jpeg_stamp));
+    const std::string home = own.MakeFolder("home");
+    const CliResult listed = RunCli({"scan", "--home", home, "--new", card, "--new", album,
+                                     "--raw-formats", "--format", "json", "--quiet"});
+    ASSERT_EQ(listed.exit_code, 0) << listed.err;
+    const std::map<std::string, JsonValue> pairs = PairsByName(listed.out);
+    ASSERT_EQ(pairs.size(), 1u) << listed.out;
+    EXPECT_EQ(pairs.begin()->second["verdict"].String(), c.verdict) << listed.out;
+
+    const CliResult deleted =
+        RunCli({"scan", "--home", own.MakeFolder("home2"), "--new", card, "--new", album,
+                "--raw-formats", "--auto-delete", "--yes", "--erase"});
+    ASSERT_EQ(deleted.exit_code, 0) << deleted.err;
+    const bool both = fs::exists(card + "/DSC_0042.dng") && fs::exists(album + "/beach.jpg");
+    EXPECT_EQ(both, c.both_stay) << deleted.out << deleted.err;
   }
 }
 
