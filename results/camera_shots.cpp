@@ -94,7 +94,8 @@ void MarkCameraShots(WorkingSets& sets) {
     pair.camera_shot = 0;
     const WorkingFile* first = sets.FileAt(pair.first);
     const WorkingFile* second = sets.FileAt(pair.second);
-    if (first == nullptr || second == nullptr || !IsRawAndCameraPicture(first->path, second->path) ||
+    if (first == nullptr || second == nullptr ||
+        !IsRawAndCameraPicture(first->path, second->path) ||
         IsRawJpegPair(first->path, second->path)) {
       continue;
     }

@@ -198,7 +198,9 @@ std::vector<std::string> VerdictReasons(const WorkingSets& sets, const PairEntry
                         "), but the cells differ by more than the limit");
       break;
     case VerdictKind::kSameShot:
-      reasons.emplace_back("a camera RAW and its JPEG: the same name in the same folder");
+      reasons.emplace_back(pair.camera_shot != 0
+                               ? "a camera RAW and its JPEG: the same camera and capture time"
+                               : "a camera RAW and its JPEG: the same name in the same folder");
       break;
     case VerdictKind::kSimilar: break;
   }

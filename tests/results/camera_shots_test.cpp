@@ -33,8 +33,12 @@ TEST(CameraShots, SameShotOnlyWhenTimeAndCameraClearlyAgree) {
       {.name = "another maker, same model name",
        .jpeg = {.make = "Other", .model = "D850", .capture_time = 1717237230},
        .same = false},
-      {.name = "no model", .jpeg = {.make = "Nikon", .model = "", .capture_time = 1717237230}, .same = false},
-      {.name = "no time", .jpeg = {.make = "Nikon", .model = "D850", .capture_time = 0}, .same = false},
+      {.name = "no model",
+       .jpeg = {.make = "Nikon", .model = "", .capture_time = 1717237230},
+       .same = false},
+      {.name = "no time",
+       .jpeg = {.make = "Nikon", .model = "D850", .capture_time = 0},
+       .same = false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -53,7 +57,8 @@ TEST(CameraShots, NormalModelDropsOnlyALeadingMakerWord) {
 
 TEST(CameraShots, UnreadableOrMissingFilesAreMarkedNothing) {
   WorkingSets sets;
-  sets.files = {{.path = "/no/such/folder/a.dng"}, {.path = "/no/such/other/b.jpg"},
+  sets.files = {{.path = "/no/such/folder/a.dng"},
+                {.path = "/no/such/other/b.jpg"},
                 {.path = "/no/such/folder/a.jpg"}};
   sets.pairs = {{.first = 0, .second = 1, .camera_shot = 1}, {.first = 0, .second = 2}};
   MarkCameraShots(sets);
