@@ -45,8 +45,12 @@ std::int64_t ClockOfLocalSeconds(std::int64_t seconds) {
   return utc <= 0 ? 0 : static_cast<std::int64_t>(utc);
 }
 
-bool IsRawAndCameraPicture(std::string_view a, std::string_view b) {
-  return (IsRawExtension(a) && IsCameraPicture(b)) || (IsRawExtension(b) && IsCameraPicture(a));
+// What a file can be in a shot saved twice, told by its extension.
+enum class ShotRole : std::uint8_t { kUnknown, kRaw, kCameraPicture, kNone };
+
+ShotRole RoleOf(std::string_view path) {
+  if (IsRawExtension(path)) return ShotRole::kRaw;
+  return IsCameraPicture(path) ? ShotRole::kCameraPicture : ShotRole::kNone;
 }
 
 }  // namespace
@@ -83,8 +87,15 @@ bool SameShotStamp(const ShotStamp& a, const ShotStamp& b) {
 }
 
 void MarkCameraShots(WorkingSets& sets) {
-  // Each file's stamp read the first time a pair asks for it.
+  // Each file's role told and its stamp read the first time a pair asks for them, so a list
+  // without RAW files costs one look at each file's extension.
+  std::vector<ShotRole> roles(sets.files.size(), ShotRole::kUnknown);
   std::vector<std::optional<ShotStamp>> stamps(sets.files.size());
+  const auto role = [&](std::int32_t file) {
+    ShotRole& slot = roles[static_cast<std::size_t>(file)];
+    if (slot == ShotRole::kUnknown) slot = RoleOf(sets.files[static_cast<std::size_t>(file)].path);
+    return slot;
+  };
   const auto stamp = [&](std::int32_t file) -> const ShotStamp& {
     std::optional<ShotStamp>& slot = stamps[static_cast<std::size_t>(file)];
     if (!slot) slot = ReadShotStamp(sets.files[static_cast<std::size_t>(file)].path);
@@ -94,11 +105,12 @@ void MarkCameraShots(WorkingSets& sets) {
     pair.camera_shot = 0;
     const WorkingFile* first = sets.FileAt(pair.first);
     const WorkingFile* second = sets.FileAt(pair.second);
-    if (first == nullptr || second == nullptr ||
-        !IsRawAndCameraPicture(first->path, second->path) ||
-        IsRawJpegPair(first->path, second->path)) {
-      continue;
-    }
+    if (first == nullptr || second == nullptr) continue;
+    const ShotRole a = role(pair.first);
+    const ShotRole b = role(pair.second);
+    const bool raw_and_picture = (a == ShotRole::kRaw && b == ShotRole::kCameraPicture) ||
+                                 (a == ShotRole::kCameraPicture && b == ShotRole::kRaw);
+    if (!raw_and_picture || IsRawJpegPair(first->path, second->path)) continue;
     pair.camera_shot = SameShotStamp(stamp(pair.first), stamp(pair.second)) ? 1 : 0;
   }
 }
