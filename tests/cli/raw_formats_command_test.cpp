@@ -4,10 +4,7 @@
 // camera JPEG renamed and moved is still one shot with its RAW by the camera and time both state.
 
 #include <gtest/gtest.h>
-#include <libexif/exif-data.h>
 
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -24,43 +21,6 @@ namespace duovex::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-void PutAscii(ExifData* exif, ExifIfd ifd, ExifTag tag, const std::string& text) {
-  ExifEntry* entry = exif_entry_new();
-  const std::size_t size = text.size() + 1;
-  entry->tag = tag;
-  entry->format = EXIF_FORMAT_ASCII;
-  entry->components = size;
-  entry->size = static_cast<unsigned>(size);
-  entry->data = static_cast<unsigned char*>(std::malloc(size));
-  std::memcpy(entry->data, text.c_str(), size);
-  exif_content_add_entry(exif->ifd[ifd], entry);
-  exif_entry_unref(entry);
-}
-
-struct CameraStamp {
-  std::string make;
-  std::string model;
-  std::string date_time;  // "YYYY:MM:DD HH:MM:SS"
-};
-
-// The JPEG `jpeg` with an EXIF block naming the camera and the capture time, as a camera writes.
-std::string WithExif(const std::string& jpeg, const CameraStamp& stamp) {
-  ExifData* exif = exif_data_new();
-  exif_data_set_byte_order(exif, EXIF_BYTE_ORDER_INTEL);
-  PutAscii(exif, EXIF_IFD_0, EXIF_TAG_MAKE, stamp.make);
-  PutAscii(exif, EXIF_IFD_0, EXIF_TAG_MODEL, stamp.model);
-  PutAscii(exif, EXIF_IFD_EXIF, EXIF_TAG_DATE_TIME_ORIGINAL, stamp.date_time);
-  unsigned char* block = nullptr;
-  unsigned int size = 0;
-  exif_data_save_data(exif, &block, &size);
-  exif_data_unref(exif);
-  std::string segment = {'\xFF', '\xE1', static_cast<char>((size + 2) >> 8),
-                         static_cast<char>(size + 2)};
-  segment.append(reinterpret_cast<const char*>(block), size);
-  std::free(block);
-  return jpeg.substr(0, 2) + segment + jpeg.substr(2);
-}
 
 class RawFormatsCommandTest : public ::testing::Test {
  protected:
