@@ -140,13 +140,25 @@ GroupPlan PlanGroup(const ResultGroup& group, const WorkingSets& sets, const Rem
     }
   }
   if (plan.kept.empty()) plan.kept.push_back(group.files.front());
-  // A RAW and its own JPEG are one shot: the twin of a kept file stays with it.
+  // A RAW and its own JPEG are one shot: the twin of a kept file stays with it. Twins by name
+  // are told by their paths, twins by camera and time by the group's pairs.
   if (action.KeepsRawJpegPairs()) {
+    const auto twins = [&](std::int32_t a, std::int32_t b) {
+      if (IsRawJpegPair(sets.files[static_cast<std::size_t>(a)].path,
+                        sets.files[static_cast<std::size_t>(b)].path)) {
+        return true;
+      }
+      return std::any_of(group.rows.begin(), group.rows.end(), [&](int row) {
+        const PairEntry* pair = sets.PairAt(row);
+        return pair != nullptr && pair->camera_shot != 0 &&
+               ((pair->first == a && pair->second == b) || (pair->first == b && pair->second == a));
+      });
+    };
     for (std::size_t i = 0; i < plan.kept.size(); ++i) {
-      const std::string& kept = sets.files[static_cast<std::size_t>(plan.kept[i])].path;
+      const std::int32_t kept = plan.kept[i];
       for (std::int32_t file : group.files) {
         if (std::find(plan.kept.begin(), plan.kept.end(), file) == plan.kept.end() &&
-            IsRawJpegPair(kept, sets.files[static_cast<std::size_t>(file)].path)) {
+            twins(kept, file)) {
           plan.kept.push_back(file);
         }
       }

@@ -11,6 +11,7 @@
 #include "compare/candidate_search.h"
 #include "compare/file_contents.h"
 #include "core/thread_count.h"
+#include "results/camera_shots.h"
 #include "results/listed_digests.h"
 #include "results/rating.h"
 #include "results/result_rows_view.h"
@@ -81,6 +82,9 @@ void RelistAtLimit(Application& app) {
   WorkingSets& sets = app.sets;
   const std::int64_t limit = std::clamp<std::int64_t>(app.settings.Difference, 0, live.bound);
   sets.pairs = PairsStillThere(sets, live.candidates, limit);
+  // A new list: its RAW and JPEG pairs are told one shot by camera and time afresh, as the
+  // results phase tells them, so auto delete and "Keep best" keep them at any limit.
+  MarkCameraShots(sets);
   CompleteListedContentDigests(app.observer, sets, app.database);
   SplitDecidedPairs(app);
   // Rated as the results phase rates them, from the tag each file was collected with, and

@@ -49,6 +49,9 @@ struct PairEntry {
   // search.
   std::uint8_t tolerance = 0;
   std::uint8_t decided = 0;
+  // 1 for a RAW and a JPEG or HEIC the same camera took in the same second, found by the
+  // results phase (MarkCameraShots): one shot, as a RAW and its JPEG of the same name are.
+  std::uint8_t camera_shot = 0;
   bool operator==(const PairEntry&) const = default;
 };
 

@@ -65,8 +65,9 @@ ExifFacts ExifFactsOf(const std::uint8_t* data, std::size_t size) {
   if (!exif) return facts;
   facts.capture_time = ExifTimeSeconds(AsciiOf(exif.get(), EXIF_TAG_DATE_TIME_ORIGINAL));
   facts.has_capture_date = facts.capture_time != 0;
-  facts.has_camera =
-      !AsciiOf(exif.get(), EXIF_TAG_MAKE).empty() || !AsciiOf(exif.get(), EXIF_TAG_MODEL).empty();
+  facts.make = AsciiOf(exif.get(), EXIF_TAG_MAKE);
+  facts.model = AsciiOf(exif.get(), EXIF_TAG_MODEL);
+  facts.has_camera = !facts.make.empty() || !facts.model.empty();
   // GPS tags share numbers with other IFDs' tags: look in the GPS IFD only.
   ExifContent* gps = exif->ifd[EXIF_IFD_GPS];
   facts.has_gps =

@@ -1,6 +1,7 @@
 #pragma once
 // What a JPEG file's EXIF block says about where the picture came from: its capture time, the
-// camera and a GPS position. Read only to choose which of two copies to keep.
+// camera and a GPS position. Read to choose which of two copies to keep, and to tell a RAW's own
+// JPEG by its camera and time.
 
 #include <cstddef>
 #include <cstdint>
@@ -14,6 +15,8 @@ struct ExifFacts {
   bool has_gps = false;           // a GPS latitude
   // DateTimeOriginal as seconds since 1970, the clock read as if it were UTC; 0 without one.
   std::int64_t capture_time = 0;
+  std::string make;  // the Make and Model tags as written ("NIKON CORPORATION", "NIKON D850")
+  std::string model;
 };
 
 // The facts of bytes from the head of a JPEG file; all false for anything unreadable.

@@ -118,9 +118,17 @@ std::span<const std::uint8_t> PreviewBytes(const RawHandle& raw) {
   return {reinterpret_cast<const std::uint8_t*>(thumb.thumb), thumb.tlength};
 }
 
+std::string Make(const RawHandle& raw) {
+  return {raw->idata.make, strnlen(raw->idata.make, sizeof raw->idata.make)};
+}
+
+std::string Model(const RawHandle& raw) {
+  return {raw->idata.model, strnlen(raw->idata.model, sizeof raw->idata.model)};
+}
+
 std::string Camera(const RawHandle& raw) {
-  const std::string make(raw->idata.make, strnlen(raw->idata.make, sizeof raw->idata.make));
-  const std::string model(raw->idata.model, strnlen(raw->idata.model, sizeof raw->idata.model));
+  const std::string make = Make(raw);
+  const std::string model = Model(raw);
   return make.empty() ? model : model.empty() ? make : make + " " + model;
 }
 
@@ -180,6 +188,8 @@ RawFacts InspectRaw(std::span<const std::uint8_t> data, const std::string& name,
           .sensor_width = raw->sizes.raw_width,
           .sensor_height = raw->sizes.raw_height,
           .camera = Camera(raw),
+          .make = Make(raw),
+          .model = Model(raw),
           .capture_time = static_cast<std::int64_t>(raw->other.timestamp)};
 }
 
@@ -224,6 +234,17 @@ void DecodeRawFile(const std::string& path, Bitmap& bitmap, const ImageLimits& l
   } else {
     Develop(raw, path, bitmap, limits);
   }
+}
+
+RawFacts InspectRawFileCamera(const std::string& path) {
+  RegularFile file(path);
+  if (file.size() == 0) throw FormatError(path + ": empty file");
+  RawHandle raw;
+  Open(raw, file, {});
+  return {.camera = Camera(raw),
+          .make = Make(raw),
+          .model = Model(raw),
+          .capture_time = static_cast<std::int64_t>(raw->other.timestamp)};
 }
 
 bool DecodeRawFileRows(const std::string& path, PixelRowSink& sink, const ImageLimits& limits) {

@@ -27,6 +27,8 @@ struct RawFacts {
   int sensor_width = 0;
   int sensor_height = 0;
   std::string camera;             // make and model as the file names them
+  std::string make;               // LibRaw's name of the maker ("Nikon")
+  std::string model;              // and of the model, without the maker ("D850")
   std::int64_t capture_time = 0;  // seconds as the file states them; 0: not stated
 };
 
@@ -38,6 +40,10 @@ const char* RawSourceName(RawSource source);
 // `name` for a file LibRaw cannot open.
 RawFacts InspectRaw(std::span<const std::uint8_t> data, const std::string& name,
                     const ImageLimits& limits = {});
+
+// The camera and capture time of the RAW file at `path`, from its headers alone (sizes and
+// source are left as they are). Throws IoError or FormatError as DecodeRawFile does.
+RawFacts InspectRawFileCamera(const std::string& path);
 
 // Decodes the picture InspectRaw names into `bitmap`. The sensor's size is checked against
 // `limits` before anything is unpacked; a preview is decoded by the JPEG decoder (at the scale

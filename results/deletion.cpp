@@ -213,12 +213,7 @@ AutoDeleteResult AutoDelete(Status& status, WorkingSets& sets, const Settings& s
 
 bool IsKeptShot(const PairEntry& pair, const std::vector<WorkingFile>& files,
                 const RemovalAction& action) {
-  const auto in_range = [&](std::int32_t file) {
-    return file >= 0 && static_cast<std::size_t>(file) < files.size();
-  };
-  return action.KeepsRawJpegPairs() && in_range(pair.first) && in_range(pair.second) &&
-         IsRawJpegPair(files[static_cast<std::size_t>(pair.first)].path,
-                       files[static_cast<std::size_t>(pair.second)].path);
+  return action.KeepsRawJpegPairs() && IsSameShot(files, pair);
 }
 
 int ChooseVictim(const PairEntry& pair, const std::vector<WorkingFile>& files,

@@ -6,6 +6,7 @@
 #include "core/error.h"
 #include "core/path_parts.h"
 #include "results/across_folders.h"
+#include "results/camera_shots.h"
 #include "results/rating.h"
 #include "results/result_rows_view.h"
 
@@ -64,6 +65,7 @@ void PrepareResults(Status& status, WorkingSets& sets, const Settings& settings)
     return;
   }
   CheckConsistent(sets);
+  MarkCameraShots(sets);
 
   status.StartStep(Step::kPreparingResults);
   status.SetMaximum(100);

@@ -31,11 +31,6 @@ bool EqualFolded(std::string_view a, std::string_view b) {
                                             [&](char x, char y) { return fold(x) == fold(y); });
 }
 
-bool IsCameraPicture(std::string_view path) {
-  const std::string extension = ImageExtension(path);
-  return extension == "JPG" || extension == "JPEG" || extension == "HEIC" || extension == "HEIF";
-}
-
 bool HasFile(const WorkingSets& sets, std::int32_t file) {
   return file >= 0 && static_cast<std::size_t>(file) < sets.files.size() &&
          static_cast<std::size_t>(file) < sets.fingerprints.size() && sets.fingerprints[file];
@@ -92,6 +87,11 @@ std::optional<std::int64_t> ListingDifference(const FingerprintRecord& a,
   return least;
 }
 
+bool IsCameraPicture(std::string_view path) {
+  const std::string extension = ImageExtension(path);
+  return extension == "JPG" || extension == "JPEG" || extension == "HEIC" || extension == "HEIF";
+}
+
 bool IsRawJpegPair(std::string_view a, std::string_view b) {
   if (!(IsRawExtension(a) && IsCameraPicture(b)) && !(IsRawExtension(b) && IsCameraPicture(a))) {
     return false;
@@ -101,13 +101,13 @@ bool IsRawJpegPair(std::string_view a, std::string_view b) {
   return folder_a == folder_b && EqualFolded(stem_a, stem_b);
 }
 
-bool IsRawJpegPair(const WorkingSets& sets, const PairEntry& pair) {
+bool IsSameShot(const std::vector<WorkingFile>& files, const PairEntry& pair) {
   const auto path = [&](std::int32_t file) -> std::string_view {
-    return file >= 0 && static_cast<std::size_t>(file) < sets.files.size()
-               ? std::string_view(sets.files[static_cast<std::size_t>(file)].path)
+    return file >= 0 && static_cast<std::size_t>(file) < files.size()
+               ? std::string_view(files[static_cast<std::size_t>(file)].path)
                : std::string_view();
   };
-  return IsRawJpegPair(path(pair.first), path(pair.second));
+  return pair.camera_shot != 0 || IsRawJpegPair(path(pair.first), path(pair.second));
 }
 
 PairVerdict VerdictOfPair(const WorkingSets& sets, const Settings& settings,
@@ -124,7 +124,7 @@ PairVerdict VerdictOfPair(const WorkingSets& sets, const Settings& settings,
   verdict.difference = EitherOrder(a, b, same_bytes);
   if (same_bytes) {
     verdict.kind = VerdictKind::kIdenticalFile;
-  } else if (IsRawJpegPair(sets, pair)) {
+  } else if (IsSameShot(sets.files, pair)) {
     verdict.kind = VerdictKind::kSameShot;
   } else if (a.Width == b.Width && a.Height == b.Height &&
              BothKnownAndEqual(da.pixels, db.pixels)) {
@@ -198,7 +198,9 @@ std::vector<std::string> VerdictReasons(const WorkingSets& sets, const PairEntry
                         "), but the cells differ by more than the limit");
       break;
     case VerdictKind::kSameShot:
-      reasons.emplace_back("a camera RAW and its JPEG: the same name in the same folder");
+      reasons.emplace_back(pair.camera_shot != 0
+                               ? "a camera RAW and its JPEG: the same camera and capture time"
+                               : "a camera RAW and its JPEG: the same name in the same folder");
       break;
     case VerdictKind::kSimilar: break;
   }

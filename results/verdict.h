@@ -27,9 +27,10 @@ enum class VerdictKind : std::uint8_t {
   // (a results file made before the equal-size rule looked at the bytes) and may show two
   // different pictures.
   kSameSizeOnly,
-  // A camera RAW and a JPEG or HEIC of the same name in the same folder: one shot saved twice
-  // by the camera, which auto delete and "Keep best" leave alone unless RawJpegDuplicates.
-  // Last in the numbering so the other kinds keep theirs; told right after an identical file.
+  // A camera RAW and a JPEG or HEIC of the same name in the same folder, or of the same camera
+  // and capture time (IsSameShot): one shot saved twice by the camera, which auto delete and "Keep
+  // best" leave alone unless RawJpegDuplicates. Last in the numbering so the other kinds keep
+  // theirs; told right after an identical file.
   kSameShot,
 };
 inline constexpr std::size_t kVerdictKinds = 6;
@@ -55,8 +56,12 @@ std::optional<std::int64_t> ListingDifference(const FingerprintRecord& a,
 // Whether two paths are a camera RAW (image/image_kind.h, IsRawExtension) and a JPEG, HEIC or
 // HEIF of the same stem (letter case ignored) in the same folder, in either order.
 bool IsRawJpegPair(std::string_view a, std::string_view b);
-// The same for the files of `pair` of the sets.
-bool IsRawJpegPair(const WorkingSets& sets, const PairEntry& pair);
+// Whether `path` names a JPEG, HEIC or HEIF file, what a camera saves beside its RAW.
+bool IsCameraPicture(std::string_view path);
+// Whether `pair` of `files` is one shot: its files a RAW and its JPEG by name (IsRawJpegPair),
+// or by the camera and capture time they state (PairEntry::camera_shot, MarkCameraShots). What
+// the verdict, auto delete and "Keep best" ask.
+bool IsSameShot(const std::vector<WorkingFile>& files, const PairEntry& pair);
 
 // The verdict of `pair` of the sets (digests missing from the sets count as unknown).
 PairVerdict VerdictOfPair(const WorkingSets& sets, const Settings& settings, const PairEntry& pair);

@@ -219,7 +219,8 @@ namespace duovex {
 namespace {
 
 // A RAW and its camera JPEG with a smaller export of the same shot elsewhere, in one group:
-// the kept file's same-shot twin stays with it unless RawJpegDuplicates.
+// the kept file's same-shot twin stays with it unless RawJpegDuplicates. A twin by camera and
+// capture time (the results phase's mark on the pair) stays as a twin by name does.
 TEST(PlanGroup, TheTwinOfAKeptRawStaysUnlessAsked) {
   struct Case {
     const char* name;
@@ -227,6 +228,7 @@ TEST(PlanGroup, TheTwinOfAKeptRawStaysUnlessAsked) {
     int best;  // the file rated highest
     std::vector<std::int32_t> kept;
     std::vector<std::int32_t> victims;
+    bool export_same_camera = false;  // the pair of the RAW and the export marked one shot
   };
   const Case cases[] = {
       {.name = "the RAW best: its JPEG stays",
@@ -244,6 +246,18 @@ TEST(PlanGroup, TheTwinOfAKeptRawStaysUnlessAsked) {
        .best = 0,
        .kept = {0},
        .victims = {1, 2}},
+      {.name = "the export of the same camera and second stays too",
+       .raw_jpeg_duplicates = false,
+       .best = 0,
+       .kept = {0, 1, 2},
+       .victims = {},
+       .export_same_camera = true},
+      {.name = "marked, but as duplicates: only the best stays",
+       .raw_jpeg_duplicates = true,
+       .best = 0,
+       .kept = {0},
+       .victims = {1, 2},
+       .export_same_camera = true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -257,6 +271,7 @@ TEST(PlanGroup, TheTwinOfAKeptRawStaysUnlessAsked) {
          .record = test::MakeRecord(10, 10, 3)},
     };
     app.sets = test::MakeSets(files, {{0, 1}, {0, 2}, {1, 2}});
+    app.sets.pairs[1].camera_shot = c.export_same_camera ? 1 : 0;
     for (std::int32_t i = 0; i < 3; ++i) {
       app.sets.files[static_cast<std::size_t>(i)].SetRating(i == c.best ? 9.0F : 5.0F - i);
     }

@@ -1,6 +1,7 @@
 // End to end: camera RAW files through duovex-cli with --raw-formats. A DNG with its camera JPEG
 // beside it is one shot; the same picture exported smaller elsewhere is a similar pair; damaged
-// RAW files are refused one by one while the scan goes on, and LibRaw says nothing itself.
+// RAW files are refused one by one while the scan goes on, and LibRaw says nothing itself. A
+// camera JPEG renamed and moved is still one shot with its RAW by the camera and time both state.
 
 #include <gtest/gtest.h>
 
@@ -149,6 +150,69 @@ TEST_F(RawFormatsCommandTest, AutoDeleteKeepsTheRawAndItsJpegUnlessAsked) {
     const bool both =
         fs::exists(pictures + "/IMG_0002.dng") && fs::exists(pictures + "/IMG_0002.jpg");
     EXPECT_EQ(both, c.both_stay) << result.out << result.err;
+  }
+}
+
+TEST_F(RawFormatsCommandTest, ARenamedCameraJpegIsOneShotByItsCameraAndTime) {
+  // The RAW names its camera as LibRaw tidies it; the JPEG as the camera wrote it.
+  const CameraStamp raw_stamp = {
+      .make = "NIKON CORPORATION", .model = "NIKON D850", .date_time = "2024:06:01 10:20:30"};
+  struct Case {
+    const char* name;
+    CameraStamp jpeg_stamp;
+    std::string verdict;
+    bool both_stay;  // after auto delete
+  };
+  const Case cases[] = {
+      {.name = "same camera and second",
+       .jpeg_stamp = raw_stamp,
+       .verdict = "same-shot",
+       .both_stay = true},
+      {.name = "model written otherwise",
+       .jpeg_stamp = {.make = "Nikon", .model = "d850", .date_time = raw_stamp.date_time},
+       .verdict = "same-shot",
+       .both_stay = true},
+      {.name = "a second later",
+       .jpeg_stamp = {.make = raw_stamp.make,
+                      .model = raw_stamp.model,
+                      .date_time = "2024:06:01 10:20:31"},
+       .verdict = "similar",
+       .both_stay = false},
+      {.name = "another camera",
+       .jpeg_stamp = {.make = raw_stamp.make,
+                      .model = "NIKON D750",
+                      .date_time = raw_stamp.date_time},
+       .verdict = "similar",
+       .both_stay = false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder own;
+    const std::string card = own.MakeFolder("card");
+    const std::string album = own.MakeFolder("album");
+    const Bitmap shot = BitmapOf(Picture(7, 1200, 800));
+    own.Write("card/DSC_0042.dng", MakeDng({.picture = shot,
+                                            .preview = EncodeJpeg(shot, {.quality = 95}),
+                                            .preview_width = shot.Width(),
+                                            .preview_height = shot.Height(),
+                                            .make = raw_stamp.make,
+                                            .model = raw_stamp.model,
+                                            .date_time = raw_stamp.date_time}));
+    own.Write("album/beach.jpg", WithExif(EncodeJpeg(shot, {.quality = 90}), c.jpeg_stamp));
+    const std::string home = own.MakeFolder("home");
+    const CliResult listed = RunCli({"scan", "--home", home, "--new", card, "--new", album,
+                                     "--raw-formats", "--format", "json", "--quiet"});
+    ASSERT_EQ(listed.exit_code, 0) << listed.err;
+    const std::map<std::string, JsonValue> pairs = PairsByName(listed.out);
+    ASSERT_EQ(pairs.size(), 1u) << listed.out;
+    EXPECT_EQ(pairs.begin()->second["verdict"].String(), c.verdict) << listed.out;
+
+    const CliResult deleted =
+        RunCli({"scan", "--home", own.MakeFolder("home2"), "--new", card, "--new", album,
+                "--raw-formats", "--auto-delete", "--yes", "--erase"});
+    ASSERT_EQ(deleted.exit_code, 0) << deleted.err;
+    const bool both = fs::exists(card + "/DSC_0042.dng") && fs::exists(album + "/beach.jpg");
+    EXPECT_EQ(both, c.both_stay) << deleted.out << deleted.err;
   }
 }
 

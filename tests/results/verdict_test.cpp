@@ -254,6 +254,19 @@ TEST(Verdict, ARawAndItsJpegAreOneShot) {
   EXPECT_EQ(VerdictCountsText(CountVerdicts(sets, settings)),
             "2 pairs: 1 identical file, 1 same shot (RAW + JPEG)");
   EXPECT_EQ(VerdictOfKey("same-shot"), VerdictKind::kSameShot);
+
+  // Renamed and moved, the JPEG is one shot with its RAW when the results phase marked the pair
+  // by camera and time; unmarked, the same pair is only similar.
+  WorkingSets moved = test::MakeSets({{.path = "/card/DSC_1.dng", .record = Flat(40, 30, 9000)},
+                                      {.path = "/album/beach.jpg", .record = Flat(40, 30, 5000)}},
+                                     {{.first = 0, .second = 1}});
+  EXPECT_EQ(VerdictOfRow(moved, settings, 0)->kind, VerdictKind::kSimilar);
+  moved.pairs[0].camera_shot = 1;
+  const std::optional<PairVerdict> marked = VerdictOfRow(moved, settings, 0);
+  ASSERT_TRUE(marked);
+  EXPECT_EQ(marked->kind, VerdictKind::kSameShot);
+  EXPECT_EQ(VerdictReasons(moved, moved.pairs[0], *marked).front(),
+            "a camera RAW and its JPEG: the same camera and capture time");
 }
 
 }  // namespace

@@ -14,6 +14,8 @@
 
 #include "app/application.h"
 #include "results/listed_verdicts.h"
+#include "tests/image/fixtures/image_fixtures.h"
+#include "tests/image/fixtures/raw_fixtures.h"
 #include "tests/window/window_fixture.h"
 #include "ui/list_box.h"
 #include "ui/result_list_model.h"
@@ -251,6 +253,47 @@ class LiveLimitTest : public QObject {
     QCOMPARE(compare->findChild<QLabel*>("CompareBetterFile")->text(),
              "Best File (left): " + rule.mid(QString("Best File: ").size()));
     compare->close();
+  }
+
+  // A RAW and its camera JPEG, renamed and moved: one shot by their camera and capture time
+  // in the run's list and in every list the slider makes, so auto delete keeps both at any limit.
+  void ARawAndItsMovedJpegStayOneShotAtEveryLimit() {
+    test::WindowFixture fixture(
+        {.options_ini = "[Duovex]\r\nRawFormats=1\r\n[New Folders]\r\nCount=2\r\n"
+                        "Dir1=%HOME%card\r\nChecked1=1\r\nDir2=%HOME%album\r\nChecked2=1\r\n"});
+    Bitmap shot(1200, 800);
+    for (int y = 0; y < shot.Height(); ++y) {
+      for (int x = 0; x < shot.Width(); ++x) {
+        std::uint8_t* pixel = shot.Pixel(x, y);
+        pixel[0] = static_cast<std::uint8_t>(x * 200 / shot.Width());
+        pixel[1] = static_cast<std::uint8_t>(y * 200 / shot.Height());
+        pixel[2] = static_cast<std::uint8_t>((x + y) % 97);
+      }
+    }
+    const test::CameraStamp stamp = {
+        .make = "NIKON CORPORATION", .model = "NIKON D850", .date_time = "2024:06:01 10:20:30"};
+    const std::string dng = test::MakeDng({.picture = shot,
+                                           .preview = test::EncodeJpeg(shot, {.quality = 95}),
+                                           .preview_width = shot.Width(),
+                                           .preview_height = shot.Height(),
+                                           .make = stamp.make,
+                                           .model = stamp.model,
+                                           .date_time = stamp.date_time});
+    const std::string jpeg = test::WithExif(test::EncodeJpeg(shot, {.quality = 90}), stamp);
+    fixture.WriteFile("card/DSC_0042.dng", QByteArray(dng.data(), static_cast<int>(dng.size())));
+    fixture.WriteFile("album/beach.jpg", QByteArray(jpeg.data(), static_cast<int>(jpeg.size())));
+    fixture.form().process_page().BitBtn9Click();
+    const auto marked = [&] {
+      const std::vector<PairEntry>& pairs = fixture.app().sets.pairs;
+      return pairs.size() == 1 && pairs.front().camera_shot == 1;
+    };
+    QVERIFY(marked());
+    auto* slider = fixture.Find<QSlider>("LimitSliderBar");
+    QVERIFY(slider && slider->isEnabled());
+    for (const int limit : {slider->maximum(), 13, slider->maximum()}) {
+      slider->setValue(limit);
+      QVERIFY2(marked(), qPrintable(QString("limit %1").arg(limit)));
+    }
   }
 };
 
