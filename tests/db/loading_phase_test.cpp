@@ -366,9 +366,10 @@ INSTANTIATE_TEST_SUITE_P(Table, LoadingPhaseInEitherMode,
                            return info.param.name;
                          });
 
-// Tolerant matching makes its records with border cutting: a record stored without it is
-// fingerprinted again, and one made with "Cut Fields" is reused.
-TEST_F(LoadingPhase, TolerantMatchingCutsBordersAndReusesOnlyCutRecords) {
+// Tolerant matching makes and reuses the records of the same run without it: a record made
+// without border cutting is reused, one made with "Cut Fields" is fingerprinted again; the
+// tolerant record beside it is the border-cut one.
+TEST_F(LoadingPhase, TolerantMatchingReusesTheRecordsOfTheRunWithoutIt) {
   const std::string uncut = Write("uncut.bmp", BmpBytes(12, 12, 90));
   const std::string cut = Write("cut.bmp", BmpBytes(12, 12, 90));
   Run({uncut});
@@ -377,19 +378,21 @@ TEST_F(LoadingPhase, TolerantMatchingCutsBordersAndReusesOnlyCutRecords) {
   settings.CutFields = false;
   settings.TolerantMatching = true;
   Reopen();
-  Spoil(uncut, /*keep_time=*/true);
+  Spoil(cut, /*keep_time=*/true);
   const LoadingCounts counts = Run({uncut, cut});
   EXPECT_EQ(counts.reused, 1);
   EXPECT_EQ(counts.failed, 1);  // decoded, which now fails
   ASSERT_EQ(sets.files.size(), 1u);
-  EXPECT_EQ(sets.files[0].path, cut);
-  EXPECT_EQ(sets.fingerprints[0]->CropState, kCropStateDone);
+  EXPECT_EQ(sets.files[0].path, uncut);
+  EXPECT_NE(sets.fingerprints[0]->CropState, kCropStateDone);
 
   const std::string fresh = Write("fresh.bmp", BmpBytes(12, 12, 90));
   Run({fresh});
   ASSERT_EQ(sets.fingerprints.size(), 1u);
-  EXPECT_EQ(sets.fingerprints[0]->CropState, kCropStateDone);
-  EXPECT_TRUE(database.StampOf(database.FindInDatabase(fresh))->cut_fields);
+  ASSERT_EQ(sets.tolerant_records.size(), 1u);
+  EXPECT_NE(sets.fingerprints[0]->CropState, kCropStateDone);
+  EXPECT_EQ(sets.tolerant_records[0]->CropState, kCropStateDone);
+  EXPECT_FALSE(database.StampOf(database.FindInDatabase(fresh))->cut_fields);
 }
 
 TEST_F(LoadingPhase, ADatabaseWithoutStampsIsReusedAsBeforeAndStampedOnTheWay) {
