@@ -27,8 +27,7 @@ RecordPtr Database::SetTolerantRecord(int position, const FingerprintRecord& rec
   const std::optional<FileStamp> stamp = StampOf(position);
   if (!own) return std::make_shared<FingerprintRecord>(record);
   if (stamp) changed_ = true;
-  return tolerant_.Put(index_.at(static_cast<std::size_t>(position)).FilePath, *own, stamp,
-                       record);
+  return tolerant_.Put(index_.at(static_cast<std::size_t>(position)).FilePath, *own, stamp, record);
 }
 
 void Database::StageTolerantRecords(CommitSet& set, std::size_t count,
