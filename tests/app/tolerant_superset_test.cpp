@@ -189,8 +189,8 @@ TEST_P(TolerantSuperset, EveryPairOfTheDefaultRunIsInTheTolerantRun) {
     const Tree tree(seed);
     const ScanOutcome plain = Scan(tree.root, false, GetParam().cut_fields);
     const ScanOutcome tolerant = Scan(tree.root, true, GetParam().cut_fields);
-    std::cout << GetParam().name << " seed " << seed << ": " << plain.pairs.size()
-              << " pairs, " << tolerant.pairs.size() << " with tolerant matching" << std::endl;
+    std::cout << GetParam().name << " seed " << seed << ": " << plain.pairs.size() << " pairs, "
+              << tolerant.pairs.size() << " with tolerant matching" << std::endl;
     ASSERT_FALSE(plain.pairs.empty());
     for (const PathPair& pair : plain.pairs) {
       EXPECT_TRUE(tolerant.pairs.contains(pair))
