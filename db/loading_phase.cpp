@@ -81,7 +81,8 @@ Reuse ReuseOf(const Database& database, int known, const std::optional<FileState
   return same ? Reuse::kSizeOnly : Reuse::kNone;
 }
 
-enum class FileFate { kReused, kFingerprinted, kRefused };
+// kReusedAndDecoded: the record was reused, the file decoded for its tolerant record alone.
+enum class FileFate { kReused, kReusedAndDecoded, kFingerprinted, kRefused };
 
 // A refusal that the same bytes would meet again: the file is no picture, or a damaged or too
 // small one. A file that could not be read or ran out of memory may do better next time.
@@ -116,8 +117,10 @@ struct LookedAt {
 // stays as the run without tolerant matching keeps it). Null when the file cannot give one:
 // the file stays in the run as it would without tolerant matching.
 template <typename Fingerprint>
-RecordPtr ReusedTolerantRecord(Database& database, int known, Fingerprint& fingerprint) {
+RecordPtr ReusedTolerantRecord(Database& database, int known, Fingerprint& fingerprint,
+                               bool& decoded) {
   if (RecordPtr kept = database.TolerantRecordOf(known)) return kept;
+  decoded = true;
   try {
     const FingerprintOutcome outcome = fingerprint();
     if (!outcome.ok() || !outcome.tolerant_record()) return nullptr;
@@ -148,8 +151,9 @@ FileFate DecideOrThrow(WorkingSets& sets, Database& database, const Settings& se
   }
   if (reuse != Reuse::kNone) {
     // After the stamp: the tolerant record is kept with the stamp the record has from now on.
+    bool decoded = false;
     if (settings.TolerantMatching) {
-      sets.tolerant_records.push_back(ReusedTolerantRecord(database, known, fingerprint));
+      sets.tolerant_records.push_back(ReusedTolerantRecord(database, known, fingerprint, decoded));
     }
     sets.fingerprints.push_back(database.RecordOf(known));
     // The size alone vouches for the record's grid, never for the file's bytes: its digests
@@ -159,7 +163,7 @@ FileFate DecideOrThrow(WorkingSets& sets, Database& database, const Settings& se
     } else {
       sets.digests.push_back(database.DigestsOf(known));
     }
-    return FileFate::kReused;
+    return decoded ? FileFate::kReusedAndDecoded : FileFate::kReused;
   }
   if (KnownRefusal(database, path, state, settings)) return FileFate::kRefused;
   const FingerprintOutcome outcome = fingerprint();
@@ -226,6 +230,10 @@ void AfterFile(Status& status, Database& database, const Settings& settings, Fil
                LoadingCounts& counts) {
   switch (fate) {
     case FileFate::kReused: ++counts.reused; break;
+    case FileFate::kReusedAndDecoded:
+      ++counts.reused;
+      ++counts.decoded_for_tolerant;
+      break;
     case FileFate::kFingerprinted: ++counts.fingerprinted; break;
     case FileFate::kRefused: ++counts.failed; break;
   }
