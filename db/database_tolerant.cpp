@@ -39,7 +39,7 @@ void Database::StageTolerantRecords(CommitSet& set, std::size_t count,
     if (slot >= stamps_.size() || !stamps_[slot] || !records_[slot]) continue;
     if (std::optional<TolerantEntry> entry = tolerant_.EntryFor(
             PathHash(index_[k].FilePath), *records_[slot], record_crcs[slot], *stamps_[slot])) {
-      entries.push_back(std::move(*entry));
+      entries.push_back(*entry);
     }
   }
   struct stat info {};
