@@ -48,12 +48,18 @@ TEST(TolerantEntries, ADamagedCompanionIsNothing) {
   };
   const std::vector<Case> cases = {
       {.name = "empty", .damage = [](std::string& b) { b.clear(); }, .reseal = false},
-      {.name = "cut short", .damage = [](std::string& b) { b.resize(b.size() - 5); }, .reseal = false},
-      {.name = "a record byte changed", .damage = [](std::string& b) { b[300] ^= 1; }, .reseal = false},
+      {.name = "cut short",
+       .damage = [](std::string& b) { b.resize(b.size() - 5); },
+       .reseal = false},
+      {.name = "a record byte changed",
+       .damage = [](std::string& b) { b[300] ^= 1; },
+       .reseal = false},
       {.name = "another magic", .damage = [](std::string& b) { b[0] = 'X'; }, .reseal = true},
       {.name = "another version", .damage = [](std::string& b) { b[8] = 2; }, .reseal = true},
       {.name = "another entry size", .damage = [](std::string& b) { b[12] ^= 4; }, .reseal = true},
-      {.name = "a count beyond the entries", .damage = [](std::string& b) { b[16] = 3; }, .reseal = true},
+      {.name = "a count beyond the entries",
+       .damage = [](std::string& b) { b[16] = 3; },
+       .reseal = true},
       {.name = "unknown flags", .damage = [](std::string& b) { b[24 + 12] |= 2; }, .reseal = true},
   };
   for (const Case& c : cases) {
@@ -91,10 +97,9 @@ TEST(TolerantRecordsInMemory, AnswerOnlyForTheRecordAndStampTheyWereMadeWith) {
   EXPECT_EQ(records.Find("/a.jpg", own, kStamp), nullptr);
 
   const std::uint32_t crc = CrcOfRecord(own);
-  std::vector<TolerantEntry> twice(2, TolerantEntry{.path_hash = PathHash("/a.jpg"),
-                                                    .record_crc = crc,
-                                                    .stamp = kStamp,
-                                                    .record = cut});
+  std::vector<TolerantEntry> twice(
+      2, TolerantEntry{
+             .path_hash = PathHash("/a.jpg"), .record_crc = crc, .stamp = kStamp, .record = cut});
   const std::string path = folder.Write("twice", FormatTolerantEntries(twice));
   TolerantRecords loaded;
   loaded.Load(path, 10);
