@@ -90,8 +90,9 @@ TolerantPass::TolerantPass(const WorkingSets& sets, const Settings& settings, Pa
   const std::size_t files = std::min(sets.fingerprints.size(), sets.files.size());
   work.ForEachPart(files, 1024, [&](std::size_t begin, std::size_t end) {
     for (std::size_t i = begin; i < end; ++i) {
-      if (!IsComparableRecord(sets.fingerprints[i])) continue;
-      views_[i] = ViewsOf(*sets.fingerprints[i], OrientationOf(sets, static_cast<std::int32_t>(i)));
+      if (!IsComparableRecord(sets.TolerantRecordOf(i))) continue;
+      views_[i] =
+          ViewsOf(*sets.TolerantRecordOf(i), OrientationOf(sets, static_cast<std::int32_t>(i)));
     }
   });
   for (std::size_t i = 0; i < files; ++i) {
@@ -126,10 +127,11 @@ TolerantPass::TolerantPass(const WorkingSets& sets, const Settings& settings, Pa
                   .means = facts.means,
                   .contrast = facts.contrast};
       if (completed_slot_[q] >= 0) {
-        completed_[completed_slot_[q]] = CompletedSideOf(*sets.fingerprints[order_[q].file], facts);
+        completed_[completed_slot_[q]] =
+            CompletedSideOf(*sets.TolerantRecordOf(order_[q].file), facts);
         continue;
       }
-      const NormalGrid grid = NormalGridOf(*sets.fingerprints[order_[q].file], facts);
+      const NormalGrid grid = NormalGridOf(*sets.TolerantRecordOf(order_[q].file), facts);
       if (!FitsOrbitSums(grid)) continue;
       sums_by_position[q] = OrbitSumsOf(grid);
       scan_[q].has_sums = true;
@@ -184,7 +186,7 @@ void TolerantPass::ExaminePosition(std::int32_t q, Scratch& scratch,
                                             : order_[x].view < order_[y].view;
   });
   const std::int32_t a = order_[q].file;
-  const FingerprintRecord& ra = *sets_.fingerprints[a];
+  const FingerprintRecord& ra = *sets_.TolerantRecordOf(a);
   bool prepared = false;
   for (const std::int32_t position : candidates) {
     const std::int32_t b = order_[position].file;
@@ -195,7 +197,7 @@ void TolerantPass::ExaminePosition(std::int32_t q, Scratch& scratch,
       prepared = true;
     }
     const std::uint32_t flags =
-        MatchViews(scratch.current, FactsAt(position), *sets_.fingerprints[b], limits_,
+        MatchViews(scratch.current, FactsAt(position), *sets_.TolerantRecordOf(b), limits_,
                    CompletedSideAt(position));
     if (flags == 0) continue;
     std::uint8_t tolerance = static_cast<std::uint8_t>(flags & 0xFF);
@@ -210,10 +212,11 @@ void TolerantPass::ExaminePosition(std::int32_t q, Scratch& scratch,
 std::uint32_t TestTolerantPair(const WorkingSets& sets, const Settings& settings, std::int32_t a,
                                std::int32_t b) {
   if (sets.files[a].Tag() == kTagScanned && sets.files[b].Tag() == kTagScanned) return 0;
-  if (!IsComparableRecord(sets.fingerprints[a]) || !IsComparableRecord(sets.fingerprints[b]))
+  if (!IsComparableRecord(sets.TolerantRecordOf(a)) ||
+      !IsComparableRecord(sets.TolerantRecordOf(b)))
     return 0;
-  const FingerprintRecord& ra = *sets.fingerprints[a];
-  const FingerprintRecord& rb = *sets.fingerprints[b];
+  const FingerprintRecord& ra = *sets.TolerantRecordOf(a);
+  const FingerprintRecord& rb = *sets.TolerantRecordOf(b);
   const TolerantLimits limits = TolerantLimitsOf(settings);
   const std::vector<TolerantView> views_b = ViewsOf(rb, OrientationOf(sets, b));
   PreparedView current;

@@ -33,8 +33,8 @@ struct Settings {
   // Worker threads of the loading phase; 0 takes one per core. Written only once changed.
   std::int32_t Threads = 0;
   // Also find pairs across uniform borders, brightness changes, mirror images, quarter turns
-  // and EXIF orientations; implies border cutting for the records it computes. Written like
-  // ExtraFormats.
+  // and EXIF orientations. The records are those of the same run without it; the tolerant pass
+  // compares a second, border-cut record per file kept beside them. Written like ExtraFormats.
   bool TolerantMatching = false;
   // Removal extras, each written like ExtraFormats (only once changed from its default).
   // A removed file goes into the garbage folder under its path below the scanned or new folder
@@ -61,8 +61,10 @@ struct Settings {
   // off, Auto Delete and Keep best leave both. Written like ExtraFormats.
   bool RawJpegDuplicates = false;
 
-  // Whether records are computed with border cutting.
-  bool CutsBorders() const { return CutFields || TolerantMatching; }
+  // Whether the records (those the default search compares and the database files hold) are
+  // computed with border cutting: "Cut Fields" alone, so that tolerant matching makes and
+  // reuses the very records of the run without it and finds every pair that run finds.
+  bool CutsBorders() const { return CutFields; }
 
   // The load-time corrections: Difference 0..200, AutoSaveInterval >= 10,
   // ResolutionEffectOnRating 0..10, ProcessPriority 0..2,

@@ -61,6 +61,10 @@ struct WorkingSets {
   // Entry i: what is known of file i's bytes and pixels. May be shorter than the file list
   // (a loaded results file): the files beyond it have unknown digests.
   std::vector<FileDigests> digests;
+  // With tolerant matching, entry i is file i's tolerant record (image/tolerant_record.h),
+  // which the tolerant pass compares; may be shorter, or hold nulls, where that record is not
+  // known: the tolerant pass then takes the file's own record.
+  std::vector<RecordPtr> tolerant_records;
   std::vector<PairEntry> pairs;
   ResultRows rows;  // after the results phase: one row per pair, in pair order
   // With tolerant matching, the EXIF orientation (1..8) of each file of the list; empty
@@ -91,6 +95,11 @@ struct WorkingSets {
                ? fingerprints[static_cast<std::size_t>(file)].get()
                : nullptr;
   }
+  // What the tolerant pass compares of file `file` (an index into the fingerprint list).
+  const RecordPtr& TolerantRecordOf(std::size_t file) const {
+    return file < tolerant_records.size() && tolerant_records[file] ? tolerant_records[file]
+                                                                    : fingerprints[file];
+  }
   static std::int32_t FileIndexOf(const PairEntry& pair, int side) {
     return side == 1 ? pair.first : pair.second;
   }
@@ -107,6 +116,7 @@ struct WorkingSets {
     files.clear();
     fingerprints.clear();
     digests.clear();
+    tolerant_records.clear();
     pairs.clear();
     rows.Clear();
     orientations.clear();

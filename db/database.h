@@ -16,9 +16,11 @@
 #include "db/record_digests.h"
 #include "db/record_stamps.h"
 #include "db/refused_files.h"
+#include "db/tolerant_records.h"
 
 namespace duovex {
 
+class CommitSet;
 class DatabaseLock;
 
 inline constexpr const char* kIndexFileName = "DBase.nmb";
@@ -29,10 +31,11 @@ inline constexpr std::array<const char*, 3> kDatabaseFileNames = {kIndexFileName
                                                                   kRecordsFileName};
 // The files that change together at every save, in the order they are written: the three and
 // their companions of file stamps and digests, which may be missing (a database of an older
-// version), and that of refused files, written once it has something to hold.
-inline constexpr std::array<const char*, 6> kCommitMemberNames = {
-    kIndexFileName,  kNamesFileName,   kRecordsFileName,
-    kStampsFileName, kDigestsFileName, kRefusalsFileName};
+// version), and those of refused files and tolerant records, written once they have something
+// to hold.
+inline constexpr std::array<const char*, 7> kCommitMemberNames = {
+    kIndexFileName,   kNamesFileName,    kRecordsFileName, kStampsFileName,
+    kDigestsFileName, kRefusalsFileName, kTolerantFileName};
 // Present only while a save renames the files into place, or after a kill in the middle.
 inline constexpr const char* kCommitRecordName = "DBase.commit";
 
@@ -116,6 +119,16 @@ class Database {
   void ForgetRefusal(std::string_view path);
   const RefusedFiles& refusals() const { return refusals_; }
 
+  // --- Tolerant records (database_tolerant.cpp): the second record a run with tolerant
+  // matching keeps per file, in their own companion, so that the three files and the others
+  // stay as a run without it leaves them. Only a run that loaded them saves them.
+  void LoadTolerantRecords();
+  // The tolerant record kept with the record of index entry `position` as it is now (the same
+  // record, the same stamp), or null.
+  RecordPtr TolerantRecordOf(int position) const;
+  // Keeps `record` with the record of index entry `position` and its stamp, and returns it.
+  RecordPtr SetTolerantRecord(int position, const FingerprintRecord& record);
+
   // Entries appended since the last sort plus one: the autosave measure of the loading phase.
   std::int64_t TailMeasure() const;
 
@@ -146,6 +159,10 @@ class Database {
   bool NeedsSave() const;
   // Notes the files as they stand right after a load or a save.
   void MarkFilesSaved();
+  // The tolerant records of the first `count` index entries, into the save's `set`, when they
+  // were loaded and there is something to write or the companion exists.
+  void StageTolerantRecords(CommitSet& set, std::size_t count,
+                            const std::vector<std::uint32_t>& record_crcs) const;
 
   std::string data_folder_;
   std::vector<TDBasePair> index_;
@@ -155,6 +172,7 @@ class Database {
   // Parallel to records_ in the same way; may be shorter (the rest unknown).
   std::vector<DigestSlot> digests_;
   RefusedFiles refusals_;
+  TolerantRecords tolerant_;
   std::int32_t last_sorted_ = -1;
   std::uint64_t index_generation_ = 0;
   // Something changed since the files were last loaded or saved. Under the lock nobody else

@@ -140,6 +140,7 @@ void Database::Reset() {
   stamps_.clear();
   digests_.clear();
   refusals_.clear();
+  tolerant_.Clear();
   last_sorted_ = -1;
   changed_ = true;
 }
@@ -343,6 +344,7 @@ void Database::SaveDatabase() {
     const std::string refusals = FormatRefusals(refusals_);
     set.Add(kRefusalsFileName).Write(refusals.data(), refusals.size());
   }
+  StageTolerantRecords(set, n, record_crcs);
   set.Commit();
   MarkFilesSaved();
 }

@@ -4,6 +4,7 @@
 #include <deque>
 #include <new>
 #include <optional>
+#include <utility>
 
 #include "core/bitmap.h"
 #include "core/error.h"
@@ -80,7 +81,8 @@ Reuse ReuseOf(const Database& database, int known, const std::optional<FileState
   return same ? Reuse::kSizeOnly : Reuse::kNone;
 }
 
-enum class FileFate { kReused, kFingerprinted, kRefused };
+// kReusedAndDecoded: the record was reused, the file decoded for its tolerant record alone.
+enum class FileFate { kReused, kReusedAndDecoded, kFingerprinted, kRefused };
 
 // A refusal that the same bytes would meet again: the file is no picture, or a damaged or too
 // small one. A file that could not be read or ran out of memory may do better next time.
@@ -110,32 +112,58 @@ struct LookedAt {
   int known = -1;
 };
 
+// The tolerant record of a file whose own record is reused: the one kept with it, or one made
+// now, which costs a decode (`fingerprint`, whose own record is left aside: the stored one
+// stays as the run without tolerant matching keeps it). Null when the file cannot give one:
+// the file stays in the run as it would without tolerant matching.
+template <typename Fingerprint>
+RecordPtr ReusedTolerantRecord(Database& database, int known, Fingerprint& fingerprint,
+                               bool& decoded) {
+  if (RecordPtr kept = database.TolerantRecordOf(known)) return kept;
+  decoded = true;
+  try {
+    const FingerprintOutcome outcome = fingerprint();
+    if (!outcome.ok() || !outcome.tolerant_record()) return nullptr;
+    return database.SetTolerantRecord(known, *outcome.tolerant_record());
+  } catch (const Error&) {
+    return nullptr;
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
 // The one decision of the phase for the file at `position`. `fingerprint` is asked only when
-// nothing stored can be reused.
+// nothing stored can be reused (with tolerant matching: nor the tolerant record).
 template <typename Fingerprint>
 FileFate DecideOrThrow(WorkingSets& sets, Database& database, const Settings& settings,
                        std::size_t position, const LookedAt& looked, Fingerprint& fingerprint) {
   const std::string& path = sets.files.at(position).path;
   const std::optional<FileState>& state = looked.state;
   const int known = looked.known;
-  switch (ReuseOf(database, known, state, settings.CutsBorders())) {
-    case Reuse::kStamped:
-      sets.fingerprints.push_back(database.RecordOf(known));
-      sets.digests.push_back(database.DigestsOf(known));
-      return FileFate::kReused;
+  const Reuse reuse = ReuseOf(database, known, state, settings.CutsBorders());
+  switch (reuse) {
+    case Reuse::kStamped: break;
     case Reuse::kStampedWithoutChangeTime:
-      if (state) database.SetStamp(known, *StampOfFile(state, settings.CutsBorders()));
-      sets.fingerprints.push_back(database.RecordOf(known));
-      sets.digests.push_back(database.DigestsOf(known));
-      return FileFate::kReused;
     case Reuse::kSizeOnly:
-      // The size alone vouches for the record's grid, never for the file's bytes: its digests
-      // stay unknown until the file is read again.
       if (state) database.SetStamp(known, *StampOfFile(state, settings.CutsBorders()));
-      sets.fingerprints.push_back(database.RecordOf(known));
-      sets.digests.emplace_back();
-      return FileFate::kReused;
+      break;
     case Reuse::kNone: break;
+  }
+  if (reuse != Reuse::kNone) {
+    // After the stamp: the tolerant record is kept with the stamp the record has from now on.
+    bool decoded = false;
+    if (settings.TolerantMatching) {
+      sets.tolerant_records.push_back(ReusedTolerantRecord(database, known, fingerprint, decoded));
+    }
+    sets.fingerprints.push_back(database.RecordOf(known));
+    // The size alone vouches for the record's grid, never for the file's bytes: its digests
+    // stay unknown until the file is read again.
+    if (reuse == Reuse::kSizeOnly) {
+      sets.digests.emplace_back();
+    } else {
+      sets.digests.push_back(database.DigestsOf(known));
+    }
+    return decoded ? FileFate::kReusedAndDecoded : FileFate::kReused;
   }
   if (KnownRefusal(database, path, state, settings)) return FileFate::kRefused;
   const FingerprintOutcome outcome = fingerprint();
@@ -151,10 +179,26 @@ FileFate DecideOrThrow(WorkingSets& sets, Database& database, const Settings& se
   database.ForgetRefusal(path);
   const std::optional<FileStamp> stamp = StampOfFile(state, settings.CutsBorders());
   const FileDigests& digests = outcome.digests();
+  const bool appended = known == -1;
   sets.fingerprints.push_back(
-      known == -1 ? database.AppendRecord(path, outcome.record(), stamp, digests)
-                  : database.ReplaceRecord(known, outcome.record(), stamp, digests));
+      appended ? database.AppendRecord(path, outcome.record(), stamp, digests)
+               : database.ReplaceRecord(known, outcome.record(), stamp, digests));
   sets.digests.push_back(digests);
+  if (settings.TolerantMatching) {
+    const std::optional<FingerprintRecord>& tolerant = outcome.tolerant_record();
+    // An appended record stands last in the index, unless its path cannot be stored.
+    const int stored_at = !appended ? known
+                          : IsStorablePath(path)
+                              ? static_cast<int>(std::as_const(database).index().size()) - 1
+                              : -1;
+    if (!tolerant) {
+      sets.tolerant_records.emplace_back();
+    } else if (stored_at == -1) {
+      sets.tolerant_records.push_back(std::make_shared<FingerprintRecord>(*tolerant));
+    } else {
+      sets.tolerant_records.push_back(database.SetTolerantRecord(stored_at, *tolerant));
+    }
+  }
   return FileFate::kFingerprinted;
 }
 
@@ -176,6 +220,7 @@ FingerprintOptions OptionsOf(const Settings& settings, PixelBudget* budget = nul
   return {.cut_fields = settings.CutsBorders(),
           .extra_formats = settings.ExtraFormats,
           .raw_formats = settings.RawFormats,
+          .tolerant_record = settings.TolerantMatching,
           .pixel_budget = budget};
 }
 
@@ -185,6 +230,10 @@ void AfterFile(Status& status, Database& database, const Settings& settings, Fil
                LoadingCounts& counts) {
   switch (fate) {
     case FileFate::kReused: ++counts.reused; break;
+    case FileFate::kReusedAndDecoded:
+      ++counts.reused;
+      ++counts.decoded_for_tolerant;
+      break;
     case FileFate::kFingerprinted: ++counts.fingerprinted; break;
     case FileFate::kRefused: ++counts.failed; break;
   }
@@ -262,9 +311,14 @@ std::vector<Ahead> LookAt(const WorkingSets& sets, const Database& database,
       Ahead& next = looked[i];
       next.looked = {.state = QueryFileState(path), .known = database.FindInDatabase(path)};
       next.generation = database.index_generation();
-      next.wants_decoding = ReuseOf(database, next.looked.known, next.looked.state,
-                                    settings.CutsBorders()) == Reuse::kNone &&
-                            !KnownRefusal(database, path, next.looked.state, settings);
+      const Reuse reuse =
+          ReuseOf(database, next.looked.known, next.looked.state, settings.CutsBorders());
+      // A reused record without its tolerant record still needs a decode for that one. The
+      // stamp a kSizeOnly record is about to get matches no kept tolerant record either.
+      next.wants_decoding =
+          reuse == Reuse::kNone
+              ? !KnownRefusal(database, path, next.looked.state, settings)
+              : settings.TolerantMatching && !database.TolerantRecordOf(next.looked.known);
     }
   });
   return looked;
@@ -368,6 +422,7 @@ LoadingCounts LoadFiles(Status& status, WorkingSets& sets, Database& database,
   status.SetMaximum(total);
   status.Log(": Loading Files Started");
   try {
+    if (settings.TolerantMatching) database.LoadTolerantRecords();
     const int threads = WorkerCount(settings.Threads);
     if (threads == 1) {
       LoadEachInTurn(status, sets, database, settings, counts);

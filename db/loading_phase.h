@@ -23,6 +23,8 @@ struct LoadingCounts {
   long long fingerprinted = 0;  // decoded and fingerprinted now
   long long reused = 0;         // taken from the database unchanged
   long long failed = 0;         // dropped: unreadable or not a picture
+  // Of the reused, those decoded all the same for the tolerant record they lacked.
+  long long decoded_for_tolerant = 0;
 };
 LoadingCounts LoadFiles(Status& status, WorkingSets& sets, Database& database,
                         const Settings& settings);

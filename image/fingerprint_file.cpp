@@ -13,6 +13,7 @@
 #include "image/image_loader.h"
 #include "image/pixel_budget.h"
 #include "image/pixel_digest.h"
+#include "image/tolerant_record.h"
 
 namespace duovex {
 namespace {
@@ -57,9 +58,19 @@ class ScratchTrimmer {
   const std::optional<PixelReservation>& reservation_;
 };
 
+// The file's own record from a decoded bitmap, and with `tolerant` the tolerant record too;
+// the own record first, taken so that the bitmap stays whole for the other.
+bool FingerprintBitmap(Bitmap& bitmap, bool cut_fields, FingerprintRecord& record,
+                       std::optional<FingerprintRecord>* tolerant) {
+  if (tolerant == nullptr) return ComputeFingerprint(bitmap, cut_fields, record);
+  const bool made = cut_fields ? ComputeCutFingerprintOf(bitmap, record)
+                               : ComputeFingerprint(bitmap, false, record);
+  return made && ComputeTolerantRecord(bitmap, tolerant->emplace());
+}
+
 std::optional<Refusal> Fingerprint(const std::string& path, const FingerprintOptions& options,
-                                   Bitmap& bitmap, FingerprintRecord& record,
-                                   FileDigests& digests) {
+                                   Bitmap& bitmap, FingerprintRecord& record, FileDigests& digests,
+                                   std::optional<FingerprintRecord>& tolerant) {
   std::optional<PixelReservation> reservation;
   Digest128 content;
   ImageLimits limits;
@@ -70,10 +81,11 @@ std::optional<Refusal> Fingerprint(const std::string& path, const FingerprintOpt
   }
   const ScratchTrimmer trimmer(bitmap, reservation);
   // JPEG rows go straight into the grid (or the border cut's shrunk copy): no whole bitmap.
-  FingerprintRows rows(options.cut_fields, bitmap);
+  FingerprintRows rows(options.cut_fields, bitmap, options.tolerant_record);
   PixelDigestRows digested_rows(rows);
   if (LoadImageRows(path, digested_rows, options.extra_formats, limits, options.raw_formats)) {
     if (!rows.Finish(record)) return TooSmall(path);
+    if (options.tolerant_record && !rows.FinishTolerant(tolerant.emplace())) return TooSmall(path);
     digests = {.content = content, .pixels = digested_rows.Finish()};
     return std::nullopt;
   }
@@ -83,7 +95,10 @@ std::optional<Refusal> Fingerprint(const std::string& path, const FingerprintOpt
   }
   // Before the fingerprint, which may cut the borders off the bitmap in place.
   digests = {.content = content, .pixels = PixelDigestOf(bitmap)};
-  if (!ComputeFingerprint(bitmap, options.cut_fields, record)) return TooSmall(path);
+  if (!FingerprintBitmap(bitmap, options.cut_fields, record,
+                         options.tolerant_record ? &tolerant : nullptr)) {
+    return TooSmall(path);
+  }
   return std::nullopt;
 }
 
@@ -98,8 +113,10 @@ FingerprintOutcome FingerprintFile(const std::string& path, const FingerprintOpt
                                    Bitmap& scratch) {
   FingerprintRecord record;
   FileDigests digests;
+  std::optional<FingerprintRecord> tolerant;
   try {
-    if (std::optional<Refusal> refusal = Fingerprint(path, options, scratch, record, digests)) {
+    if (std::optional<Refusal> refusal =
+            Fingerprint(path, options, scratch, record, digests, tolerant)) {
       return *refusal;
     }
   } catch (const IoError& error) {
@@ -110,7 +127,8 @@ FingerprintOutcome FingerprintFile(const std::string& path, const FingerprintOpt
     return Refusal{RefusalKind::kOutOfMemory, "Out of memory while decoding " + path};
   }
   record.FileSize = StoredFileSize(path);
-  return {record, digests};
+  if (tolerant) tolerant->FileSize = record.FileSize;
+  return {record, digests, tolerant};
 }
 
 }  // namespace duovex

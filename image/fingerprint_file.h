@@ -4,6 +4,7 @@
 // side by side; the caller decides what to do with a file that is refused.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <variant>
 
@@ -19,6 +20,8 @@ struct FingerprintOptions {
   bool cut_fields = false;
   bool extra_formats = false;  // as for LoadImageAsBitmap
   bool raw_formats = false;    // as for LoadImageAsBitmap
+  // Also make the tolerant record (image/tolerant_record.h) from the same decode.
+  bool tolerant_record = false;
   // Shared by the workers of one run; nullptr takes the pixels without asking.
   PixelBudget* pixel_budget = nullptr;
 };
@@ -39,8 +42,9 @@ struct Refusal {
 class FingerprintOutcome {
  public:
   FingerprintOutcome(const FingerprintRecord& record) : value_(record) {}  // NOLINT
-  FingerprintOutcome(const FingerprintRecord& record, const FileDigests& digests)
-      : value_(record), digests_(digests) {}
+  FingerprintOutcome(const FingerprintRecord& record, const FileDigests& digests,
+                     const std::optional<FingerprintRecord>& tolerant = std::nullopt)
+      : value_(record), digests_(digests), tolerant_(tolerant) {}
   FingerprintOutcome(Refusal refusal) : value_(std::move(refusal)) {}  // NOLINT
 
   bool ok() const { return std::holds_alternative<FingerprintRecord>(value_); }
@@ -48,10 +52,13 @@ class FingerprintOutcome {
   const Refusal& refusal() const { return std::get<Refusal>(value_); }
   // The digests of the bytes and pixels the record was made from (with a record only).
   const FileDigests& digests() const { return digests_; }
+  // The tolerant record, when the options asked for it (with a record only).
+  const std::optional<FingerprintRecord>& tolerant_record() const { return tolerant_; }
 
  private:
   std::variant<FingerprintRecord, Refusal> value_;
   FileDigests digests_;
+  std::optional<FingerprintRecord> tolerant_;
 };
 
 // The record, FileSize included, or why the file has none. Exceptions other than the engine's

@@ -4,6 +4,7 @@
 
 #include "image/bitmap_ops.h"
 #include "image/field_cutting.h"
+#include "image/tolerant_record.h"
 
 namespace duovex {
 void GridRowSums::Begin(int width, int height) {
@@ -59,6 +60,23 @@ void ShrunkRows::AddRow(int y, const std::uint8_t* bgr, Bitmap& shrunk) {
   }
 }
 
+bool ComputeCutFingerprintOf(const Bitmap& bitmap, FingerprintRecord& record) {
+  if (bitmap.Width() <= kShrinkAbove || bitmap.Height() <= kShrinkAbove) {
+    Bitmap copy = bitmap;
+    return ComputeFingerprint(copy, true, record);
+  }
+  // As the streaming path does it: the shrunk copy is not shrunk again, so its cut and grid
+  // are the whole picture's; only the stored size is the picture's own.
+  Bitmap shrunk;
+  ShrunkRows shrink;
+  shrink.Begin(bitmap.Width(), bitmap.Height(), shrunk);
+  for (int y = 0; y < bitmap.Height(); ++y) shrink.AddRow(y, bitmap.Row(y), shrunk);
+  if (!ComputeFingerprint(shrunk, true, record)) return false;
+  record.Height = bitmap.Height();
+  record.Width = bitmap.Width();
+  return true;
+}
+
 FingerprintRows::Mode FingerprintRows::ModeFor(bool cut_fields, int width, int height) {
   if (!cut_fields) return Mode::kGrid;
   return width > kShrinkAbove && height > kShrinkAbove ? Mode::kShrunk : Mode::kWhole;
@@ -67,12 +85,14 @@ FingerprintRows::Mode FingerprintRows::ModeFor(bool cut_fields, int width, int h
 std::int64_t FingerprintRows::ReservedBytes(int width, int height,
                                             std::int64_t decoder_bytes) const {
   const std::int64_t row = std::int64_t{width} * 3;
+  const std::int64_t rows = keep_whole_ ? row * height : row;
   switch (ModeFor(cut_fields_, width, height)) {
-    case Mode::kGrid: return decoder_bytes + row;
-    case Mode::kShrunk: return decoder_bytes + row + std::int64_t{kShrinkAbove} * kShrinkAbove * 3;
+    case Mode::kGrid: return decoder_bytes + rows;
+    case Mode::kShrunk: return decoder_bytes + rows + std::int64_t{kShrinkAbove} * kShrinkAbove * 3;
     case Mode::kWhole: break;
   }
-  return decoder_bytes + row * height;
+  // The cut record of a kept picture is taken from a copy of it (ComputeCutFingerprintOf).
+  return decoder_bytes + (keep_whole_ ? 2 : 1) * row * height;
 }
 
 void FingerprintRows::Begin(int width, int height) {
@@ -81,26 +101,17 @@ void FingerprintRows::Begin(int width, int height) {
   height_ = height;
   // Emptied first, so that the storage a previous picture left is reused without copying.
   scratch_.Resize(0, 0);
-  switch (mode_) {
-    case Mode::kGrid:
-      grid_.Begin(width, height);
-      scratch_.Resize(width, 1);
-      break;
-    case Mode::kShrunk:
-      shrink_.Begin(width, height, shrunk_);
-      scratch_.Resize(width, 1);
-      break;
-    case Mode::kWhole: scratch_.Resize(width, height); break;
-  }
+  if (mode_ == Mode::kGrid) grid_.Begin(width, height);
+  if (mode_ == Mode::kShrunk) shrink_.Begin(width, height, shrunk_);
+  scratch_.Resize(width, KeepsWhole() ? height : 1);
 }
 
-std::uint8_t* FingerprintRows::RowBuffer(int y) {
-  return scratch_.Row(mode_ == Mode::kWhole ? y : 0);
-}
+std::uint8_t* FingerprintRows::RowBuffer(int y) { return scratch_.Row(KeepsWhole() ? y : 0); }
 
 void FingerprintRows::EndRow(int y) {
-  if (mode_ == Mode::kGrid) grid_.AddRow(y, scratch_.Row(0));
-  if (mode_ == Mode::kShrunk) shrink_.AddRow(y, scratch_.Row(0), shrunk_);
+  const std::uint8_t* row = RowBuffer(y);
+  if (mode_ == Mode::kGrid) grid_.AddRow(y, row);
+  if (mode_ == Mode::kShrunk) shrink_.AddRow(y, row, shrunk_);
 }
 
 bool FingerprintRows::Finish(FingerprintRecord& record) {
@@ -121,7 +132,13 @@ bool FingerprintRows::Finish(FingerprintRecord& record) {
       return true;
     case Mode::kWhole: break;
   }
+  // The tolerant record still needs the picture as it was decoded.
+  if (keep_whole_) return ComputeCutFingerprintOf(scratch_, record);
   return ComputeFingerprint(scratch_, cut_fields_, record);
+}
+
+bool FingerprintRows::FinishTolerant(FingerprintRecord& record) {
+  return ComputeTolerantRecord(scratch_, record);
 }
 
 }  // namespace duovex

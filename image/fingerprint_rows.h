@@ -46,11 +46,18 @@ class ShrunkRows {
   int next_row_ = 0;  // the next shrunk row to fill
 };
 
+// The record ComputeFingerprint(copy of bitmap, true, record) gives, leaving `bitmap` as it
+// is: a picture over 200 x 200 is cut through its 200 x 200 shrunk copy alone, as the cut
+// itself would shrink it, a smaller one through a copy.
+bool ComputeCutFingerprintOf(const Bitmap& bitmap, FingerprintRecord& record);
+
 // Decoded rows to a fingerprint. `scratch` is a worker's reused bitmap: the row buffer while
-// streaming, the whole picture when cutting needs it (cutting on, a side of 200 or less).
+// streaming, the whole picture when cutting needs it (cutting on, a side of 200 or less) or
+// `keep_whole` asks for it (the tolerant record is made from the whole picture, FinishTolerant).
 class FingerprintRows final : public PixelRowSink {
  public:
-  FingerprintRows(bool cut_fields, Bitmap& scratch) : cut_fields_(cut_fields), scratch_(scratch) {}
+  FingerprintRows(bool cut_fields, Bitmap& scratch, bool keep_whole = false)
+      : cut_fields_(cut_fields), keep_whole_(keep_whole), scratch_(scratch) {}
 
   std::int64_t ReservedBytes(int width, int height, std::int64_t decoder_bytes) const override;
   void Begin(int width, int height) override;
@@ -59,12 +66,19 @@ class FingerprintRows final : public PixelRowSink {
 
   // After the last row. False, leaving `record` untouched, when a side is below 10 pixels.
   bool Finish(FingerprintRecord& record);
+  // After Finish, with `keep_whole`: the tolerant record of the whole picture
+  // (ComputeTolerantRecord), which may change the kept picture.
+  bool FinishTolerant(FingerprintRecord& record);
 
  private:
   enum class Mode { kGrid, kShrunk, kWhole };
   static Mode ModeFor(bool cut_fields, int width, int height);
 
+  // Whether row y lands at its own place in scratch_ rather than in its first row.
+  bool KeepsWhole() const { return keep_whole_ || mode_ == Mode::kWhole; }
+
   const bool cut_fields_;
+  const bool keep_whole_;
   Bitmap& scratch_;
   Mode mode_ = Mode::kGrid;
   int width_ = 0;

@@ -307,7 +307,7 @@ TEST(SettingsStore, TolerantMatchingIsWrittenOnlyOnceUsed) {
   store.SaveSettings(s);
   EXPECT_EQ(ReadFile(store.settings_path()).find("TolerantMatching"), std::string::npos);
   s.TolerantMatching = true;
-  EXPECT_TRUE(s.CutsBorders());
+  EXPECT_FALSE(s.CutsBorders());  // the records stay those of the run without it
   store.SaveSettings(s);
   EXPECT_NE(ReadFile(store.settings_path()).find("OptionsListPosition=0\nTolerantMatching=1\n"),
             std::string::npos);

@@ -366,9 +366,10 @@ INSTANTIATE_TEST_SUITE_P(Table, LoadingPhaseInEitherMode,
                            return info.param.name;
                          });
 
-// Tolerant matching makes its records with border cutting: a record stored without it is
-// fingerprinted again, and one made with "Cut Fields" is reused.
-TEST_F(LoadingPhase, TolerantMatchingCutsBordersAndReusesOnlyCutRecords) {
+// Tolerant matching makes and reuses the records of the same run without it: a record made
+// without border cutting is reused, one made with "Cut Fields" is fingerprinted again; the
+// tolerant record beside it is the border-cut one.
+TEST_F(LoadingPhase, TolerantMatchingReusesTheRecordsOfTheRunWithoutIt) {
   const std::string uncut = Write("uncut.bmp", BmpBytes(12, 12, 90));
   const std::string cut = Write("cut.bmp", BmpBytes(12, 12, 90));
   Run({uncut});
@@ -377,19 +378,171 @@ TEST_F(LoadingPhase, TolerantMatchingCutsBordersAndReusesOnlyCutRecords) {
   settings.CutFields = false;
   settings.TolerantMatching = true;
   Reopen();
-  Spoil(uncut, /*keep_time=*/true);
+  Spoil(cut, /*keep_time=*/true);
   const LoadingCounts counts = Run({uncut, cut});
   EXPECT_EQ(counts.reused, 1);
   EXPECT_EQ(counts.failed, 1);  // decoded, which now fails
   ASSERT_EQ(sets.files.size(), 1u);
-  EXPECT_EQ(sets.files[0].path, cut);
-  EXPECT_EQ(sets.fingerprints[0]->CropState, kCropStateDone);
+  EXPECT_EQ(sets.files[0].path, uncut);
+  EXPECT_NE(sets.fingerprints[0]->CropState, kCropStateDone);
 
   const std::string fresh = Write("fresh.bmp", BmpBytes(12, 12, 90));
   Run({fresh});
   ASSERT_EQ(sets.fingerprints.size(), 1u);
-  EXPECT_EQ(sets.fingerprints[0]->CropState, kCropStateDone);
-  EXPECT_TRUE(database.StampOf(database.FindInDatabase(fresh))->cut_fields);
+  ASSERT_EQ(sets.tolerant_records.size(), 1u);
+  EXPECT_NE(sets.fingerprints[0]->CropState, kCropStateDone);
+  EXPECT_EQ(sets.tolerant_records[0]->CropState, kCropStateDone);
+  EXPECT_FALSE(database.StampOf(database.FindInDatabase(fresh))->cut_fields);
+}
+
+// The files a run without tolerant matching leaves, in one text; and the tolerant records.
+std::string OwnFiles(const DataFolder& folder) {
+  std::string all;
+  for (const char* name :
+       {kIndexFileName, kNamesFileName, kRecordsFileName, kStampsFileName, kDigestsFileName}) {
+    all += folder.Read(name) + '|';
+  }
+  return all;
+}
+bool HasTolerantFile(const DataFolder& folder) {
+  return std::filesystem::exists(folder.File(kTolerantFileName));
+}
+
+// What a decode of `path` gives as its tolerant record.
+std::string TolerantBytesOf(const std::string& path) {
+  return test::RecordBytes(*FingerprintFile(path, {.tolerant_record = true}).tolerant_record());
+}
+
+// A warm run with tolerant matching takes both records as kept, decoding nothing, and writes
+// nothing.
+TEST_F(LoadingPhase, AWarmTolerantRunReusesBothRecordsWithoutADecode) {
+  settings.TolerantMatching = true;
+  const std::string a = Write("a.bmp", BmpBytes(40, 30, 90));
+  const std::string b = Write("b.bmp", BmpBytes(50, 40, 200));
+  const std::vector<std::string> expected = {TolerantBytesOf(a), TolerantBytesOf(b)};
+  Run({a, b});
+  Reopen();
+  ASSERT_TRUE(HasTolerantFile(folder));
+  const std::string own = OwnFiles(folder);
+  const std::string tolerant = folder.Read(kTolerantFileName);
+  const LoadingCounts counts = Run({a, b});
+  EXPECT_EQ(counts.reused, 2);
+  EXPECT_EQ(counts.decoded_for_tolerant, 0);
+  ASSERT_EQ(sets.tolerant_records.size(), 2u);
+  for (std::size_t i = 0; i < 2; ++i) {
+    ASSERT_NE(sets.tolerant_records[i], nullptr);
+    EXPECT_EQ(test::RecordBytes(*sets.tolerant_records[i]), expected[i]);
+  }
+  Reopen();
+  EXPECT_EQ(OwnFiles(folder), own);
+  EXPECT_EQ(folder.Read(kTolerantFileName), tolerant);
+}
+
+// On a database a run without tolerant matching made, a tolerant run decodes only to add the
+// tolerant records: the database files stay as they were, byte for byte, and the next tolerant
+// run finds the records kept.
+TEST_F(LoadingPhase, ATolerantRunOnAPlainDatabaseAddsOnlyTheTolerantRecords) {
+  const std::string a = Write("a.bmp", BmpBytes(40, 30, 90));
+  const std::string b = Write("b.bmp", BmpBytes(50, 40, 200));
+  Run({a, b});
+  Reopen();
+  const std::string own = OwnFiles(folder);
+  EXPECT_FALSE(HasTolerantFile(folder));
+
+  settings.TolerantMatching = true;
+  LoadingCounts counts = Run({a, b});
+  EXPECT_EQ(counts.reused, 2);
+  EXPECT_EQ(counts.fingerprinted, 0);
+  EXPECT_EQ(counts.decoded_for_tolerant, 2);
+  ASSERT_EQ(sets.tolerant_records.size(), 2u);
+  EXPECT_EQ(test::RecordBytes(*sets.tolerant_records[1]), TolerantBytesOf(b));
+  Reopen();
+  EXPECT_EQ(OwnFiles(folder), own);
+  ASSERT_TRUE(HasTolerantFile(folder));
+
+  counts = Run({a, b});
+  EXPECT_EQ(counts.reused, 2);
+  EXPECT_EQ(counts.decoded_for_tolerant, 0);
+  ASSERT_NE(sets.tolerant_records[0], nullptr);
+  EXPECT_EQ(sets.tolerant_records[0]->CropState, kCropStateDone);
+}
+
+// A run without tolerant matching neither reads nor writes the tolerant records, even when it
+// changes the database; those of unchanged files still hold for the next tolerant run.
+TEST_F(LoadingPhase, APlainRunLeavesTheTolerantRecordsAlone) {
+  settings.TolerantMatching = true;
+  const std::string a = Write("a.bmp", BmpBytes(40, 30, 90));
+  Run({a});
+  Reopen();
+  const std::string tolerant = folder.Read(kTolerantFileName);
+
+  settings.TolerantMatching = false;
+  const std::string b = Write("b.bmp", BmpBytes(50, 40, 200));
+  Run({a, b});
+  EXPECT_TRUE(sets.tolerant_records.empty());
+  Reopen();
+  EXPECT_EQ(folder.Read(kTolerantFileName), tolerant);
+
+  settings.TolerantMatching = true;
+  const LoadingCounts counts = Run({a, b});
+  EXPECT_EQ(counts.reused, 2);
+  EXPECT_EQ(counts.decoded_for_tolerant, 1);  // b's, which the plain run did not make
+  ASSERT_EQ(sets.tolerant_records.size(), 2u);
+  ASSERT_NE(sets.tolerant_records[0], nullptr);
+  EXPECT_EQ(test::RecordBytes(*sets.tolerant_records[1]), TolerantBytesOf(b));
+}
+
+// A tolerant record is never trusted beyond the file it was made from: a damaged companion,
+// or a record whose file changed since, is made again from the file.
+TEST_F(LoadingPhase, ADamagedOrStaleTolerantRecordIsMadeAgain) {
+  struct Case {
+    const char* name;
+    std::function<void()> spoil;
+  };
+  // Flips a bit of the first entry at `offset` from its start; with `reseal` under a trailer
+  // that matches again, so that only the entry's own ties can tell.
+  const auto change_entry = [this](std::size_t offset, bool reseal) {
+    std::string bytes = folder.Read(kTolerantFileName);
+    bytes.at(24 + offset) ^= 0x10;
+    if (reseal) test::Reseal(bytes);
+    folder.Write(kTolerantFileName, bytes);
+  };
+  const std::vector<Case> cases = {
+      {.name = "a byte of the record changed", .spoil = [&] { change_entry(200, false); }},
+      {.name = "taken with another record", .spoil = [&] { change_entry(9, true); }},
+      {.name = "taken from another version of the file", .spoil = [&] { change_entry(24, true); }},
+      {.name = "taken for another path", .spoil = [&] { change_entry(0, true); }},
+      {.name = "cut short",
+       .spoil =
+           [this] {
+             const std::string bytes = folder.Read(kTolerantFileName);
+             folder.Write(kTolerantFileName, bytes.substr(0, bytes.size() - 7));
+           }},
+      {.name = "the file rewritten", .spoil = [this] { Write("a.bmp", BmpBytes(40, 30, 30)); }},
+  };
+  settings.TolerantMatching = true;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string a = Write("a.bmp", BmpBytes(40, 30, 90));
+    Run({a});
+    Reopen();
+    c.spoil();
+    Reopen();
+    LoadingCounts counts = Run({a});
+    EXPECT_EQ(counts.decoded_for_tolerant + counts.fingerprinted, 1);
+    ASSERT_EQ(sets.tolerant_records.size(), 1u);
+    ASSERT_NE(sets.tolerant_records[0], nullptr);
+    EXPECT_EQ(test::RecordBytes(*sets.tolerant_records[0]), TolerantBytesOf(a));
+    Reopen();
+    // Written again whole: the next run trusts it.
+    const std::string written = folder.Read(kTolerantFileName);
+    counts = Run({a});
+    EXPECT_EQ(counts.reused, 1);
+    EXPECT_EQ(counts.decoded_for_tolerant, 0);
+    ASSERT_NE(sets.tolerant_records.at(0), nullptr);
+    Reopen();
+    EXPECT_EQ(folder.Read(kTolerantFileName), written);
+  }
 }
 
 TEST_F(LoadingPhase, ADatabaseWithoutStampsIsReusedAsBeforeAndStampedOnTheWay) {

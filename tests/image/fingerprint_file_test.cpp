@@ -12,6 +12,7 @@
 #include "image/fingerprint.h"
 #include "image/image_loader.h"
 #include "image/pixel_budget.h"
+#include "image/tolerant_record.h"
 #include "tests/image/fixtures/image_fixtures.h"
 #include "tests/image/painted_bitmap.h"
 #include "tests/image/record_bytes.h"
@@ -138,6 +139,56 @@ TEST(FingerprintFile, AReusedBitmapGivesTheFreshBitmapsRecords) {
       if (fresh.ok()) {
         EXPECT_EQ(RecordBytes(reused.record()), RecordBytes(fresh.record()));
       }
+    }
+  }
+}
+
+// With the tolerant record asked for, one decode gives both records: the file's own one as
+// without it (byte for byte) and the tolerant one as ComputeTolerantRecord makes it from the
+// whole decoded picture, through the streamed JPEG rows (larger than the cut's 200 x 200 shrink,
+// a side below it, both below it) and through a whole bitmap (GIF) alike.
+TEST(FingerprintFile, GivesTheTolerantRecordFromTheSameDecode) {
+  test::TempFolder folder;
+  test::GifFrame corner{.left = 20,
+                        .top = 15,
+                        .width = 60,
+                        .height = 45,
+                        .indexes = std::vector<std::uint8_t>(2700, 1)};
+  for (std::size_t i = 0; i < corner.indexes.size(); i += 7) corner.indexes[i] = 2;
+  const std::string gif =
+      test::EncodeGif({.screen_width = 80,
+                       .screen_height = 60,
+                       .global_map = {{0, 0, 0}, {10, 200, 30}, {220, 40, 90}, {0, 0, 0}},
+                       .frames = {corner}});
+  const std::vector<std::string> paths = {
+      folder.Write("big.jpg", test::EncodeJpeg(Picture(420, 300))),
+      folder.Write("wide.jpg", test::EncodeJpeg(Picture(320, 60))),
+      folder.Write("small.jpg", test::EncodeJpeg(Picture(120, 80))),
+      folder.Write("corner.gif", gif),
+  };
+  for (const bool cut_fields : {false, true}) {
+    SCOPED_TRACE(cut_fields ? "cutting" : "plain");
+    Bitmap scratch;
+    for (const std::string& path : paths) {
+      SCOPED_TRACE(path);
+      const FingerprintOutcome both =
+          FingerprintFile(path, {.cut_fields = cut_fields, .tolerant_record = true}, scratch);
+      const FingerprintOutcome own = FingerprintFile(path, {.cut_fields = cut_fields});
+      ASSERT_TRUE(both.ok()) << both.refusal().message;
+      ASSERT_TRUE(own.ok());
+      EXPECT_EQ(RecordBytes(both.record()), RecordBytes(own.record()));
+      EXPECT_FALSE(own.tolerant_record().has_value());
+
+      Bitmap bitmap;
+      LoadImageAsBitmap(path, bitmap);
+      FingerprintRecord expected;
+      ASSERT_TRUE(ComputeTolerantRecord(bitmap, expected));
+      expected.FileSize = own.record().FileSize;
+      ASSERT_TRUE(both.tolerant_record().has_value());
+      EXPECT_EQ(RecordBytes(*both.tolerant_record()), RecordBytes(expected));
+      // The white frame of the photos at the top and the left is cut off for the tolerant
+      // record.
+      if (path.ends_with(".jpg")) EXPECT_GT(both.tolerant_record()->CropTop, 0.0f);
     }
   }
 }
