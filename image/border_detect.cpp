@@ -1,0 +1,198 @@
+#include "image/border_detect.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "image/fingerprint.h"
+
+namespace duovex {
+namespace {
+
+using Colour = std::array<int, 3>;  // blue, green, red
+
+// One row or column of the kept part, its pixels taken in order; which order does not matter
+// to anything below, so a mirrored picture's line gives the same answers.
+class Line {
+ public:
+  Line(const Bitmap& bitmap, bool is_row, int index, int first, int last)
+      : bitmap_(bitmap), is_row_(is_row), index_(index), first_(first), last_(last) {}
+
+  int Length() const { return last_ - first_ + 1; }
+  const std::uint8_t* At(int k) const {
+    return is_row_ ? bitmap_.Pixel(first_ + k, index_) : bitmap_.Pixel(index_, first_ + k);
+  }
+
+ private:
+  const Bitmap& bitmap_;
+  bool is_row_;
+  int index_;
+  int first_;
+  int last_;
+};
+
+// Per channel the lower median of the line's values: robust against the few pixels a JPEG
+// block or a speck puts off, and the same whichever way the line is walked.
+Colour MedianOf(const Line& line) {
+  std::array<std::array<int, 256>, 3> counts{};
+  const int length = line.Length();
+  for (int k = 0; k < length; ++k) {
+    const std::uint8_t* pixel = line.At(k);
+    for (int c = 0; c < 3; ++c) ++counts[c][pixel[c]];
+  }
+  const int rank = (length - 1) / 2;
+  Colour median{};
+  for (int c = 0; c < 3; ++c) {
+    int seen = 0;
+    int value = 0;
+    while (seen + counts[c][value] <= rank) seen += counts[c][value++];
+    median[c] = value;
+  }
+  return median;
+}
+
+// Whether at most `per_mille` of the line's pixels lie off the border colour.
+bool IsBorderLine(const Line& line, const Colour& border, const BorderTolerance& tolerance,
+                  int per_mille) {
+  const int length = line.Length();
+  // More than this many pixels off and the line shows the picture.
+  const std::int64_t allowed = std::int64_t{length} * per_mille / 1000;
+  std::int64_t outliers = 0;
+  for (int k = 0; k < length; ++k) {
+    const std::uint8_t* pixel = line.At(k);
+    if (std::abs(pixel[0] - border[0]) > tolerance.pixel_noise ||
+        std::abs(pixel[1] - border[1]) > tolerance.pixel_noise ||
+        std::abs(pixel[2] - border[2]) > tolerance.pixel_noise) {
+      if (++outliers > allowed) return false;
+    }
+  }
+  return true;
+}
+
+// A soft-edge line may have this many pixels per thousand off the border colour...
+constexpr int kMostlyBorderPerMille = 500;
+// ...as long as its mean stays within the pixel noise over this of the border colour: the
+// ringing a JPEG leaves beside an edge swings both ways and nearly averages out, while a line
+// that shows part of the picture moves the mean towards the picture's colours.
+constexpr int kSoftEdgeMeanDivisor = 2;
+
+bool IsSoftEdgeLine(const Line& line, const Colour& border, const BorderTolerance& tolerance) {
+  if (!IsBorderLine(line, border, tolerance, kMostlyBorderPerMille)) return false;
+  const int length = line.Length();
+  std::array<std::int64_t, 3> sums{};
+  for (int k = 0; k < length; ++k) {
+    const std::uint8_t* pixel = line.At(k);
+    for (int c = 0; c < 3; ++c) sums[c] += pixel[c];
+  }
+  const std::int64_t limit = std::int64_t{length} * tolerance.pixel_noise / kSoftEdgeMeanDivisor;
+  for (int c = 0; c < 3; ++c) {
+    if (std::llabs(sums[c] - std::int64_t{border[c]} * length) > limit) return false;
+  }
+  return true;
+}
+
+enum class Side { kTop, kBottom, kLeft, kRight };
+
+// The number of border lines at one side of the kept part, counted inwards: 0 when the
+// outermost line is no uniform line itself; the whole span when every line is border.
+int BorderLinesAt(const Bitmap& bitmap, const BorderScan& kept, Side side,
+                  const BorderTolerance& tolerance) {
+  const bool rows = side == Side::kTop || side == Side::kBottom;
+  const int outer = side == Side::kTop      ? kept.top
+                    : side == Side::kBottom ? kept.bottom
+                    : side == Side::kLeft   ? kept.left
+                                            : kept.right;
+  const int step = side == Side::kTop || side == Side::kLeft ? 1 : -1;
+  const int span = rows ? kept.bottom - kept.top + 1 : kept.right - kept.left + 1;
+  const int first = rows ? kept.left : kept.top;
+  const int last = rows ? kept.right : kept.bottom;
+  const auto line = [&](int k) { return Line(bitmap, rows, outer + step * k, first, last); };
+  const Colour border = MedianOf(line(0));
+  int count = 0;
+  while (count < span && IsBorderLine(line(count), border, tolerance, tolerance.outliers_per_mille)) {
+    ++count;
+  }
+  if (count == 0 || count == span) return count;
+  const int soft = std::max(tolerance.soft_edge_lines, span / tolerance.soft_edge_share_divisor);
+  for (int k = 0; k < soft && count < span && IsSoftEdgeLine(line(count), border, tolerance);
+       ++k) {
+    ++count;
+  }
+  return count;
+}
+
+bool KeepsEnough(int kept, int size, const BorderTolerance& tolerance) {
+  return kept >= kMinimumSide &&
+         std::int64_t{kept} * tolerance.least_kept_share_divisor >= std::int64_t{size};
+}
+
+float Fraction(int index, int last_index) {
+  return static_cast<float>(static_cast<double>(index) / static_cast<double>(last_index));
+}
+
+}  // namespace
+
+BorderScan DetectBorders(const Bitmap& bitmap, const BorderTolerance& tolerance) {
+  const int height = bitmap.Height();
+  const int width = bitmap.Width();
+  BorderScan kept{.top = 0, .bottom = height - 1, .left = 0, .right = width - 1};
+  if (bitmap.Empty()) return kept;
+  const bool cut_rows = height >= tolerance.least_cut_side;
+  const bool cut_columns = width >= tolerance.least_cut_side;
+  for (int round = 0; round < tolerance.rounds; ++round) {
+    // All four sides are measured on the same part before any is cut, so that no side goes
+    // first: the result is the same for every flip and turn of the picture.
+    BorderScan next = kept;
+    if (cut_rows) {
+      const int top = BorderLinesAt(bitmap, kept, Side::kTop, tolerance);
+      const int bottom = BorderLinesAt(bitmap, kept, Side::kBottom, tolerance);
+      const int rest = kept.bottom - kept.top + 1 - top - bottom;
+      if (top + bottom > 0 && KeepsEnough(rest, height, tolerance)) {
+        next.top += top;
+        next.bottom -= bottom;
+      }
+    }
+    if (cut_columns) {
+      const int left = BorderLinesAt(bitmap, kept, Side::kLeft, tolerance);
+      const int right = BorderLinesAt(bitmap, kept, Side::kRight, tolerance);
+      const int rest = kept.right - kept.left + 1 - left - right;
+      if (left + right > 0 && KeepsEnough(rest, width, tolerance)) {
+        next.left += left;
+        next.right -= right;
+      }
+    }
+    if (next == kept) break;
+    kept = next;
+  }
+  return kept;
+}
+
+void CutDetectedBorders(Bitmap& bitmap, FingerprintRecord& record) {
+  const BorderScan kept = DetectBorders(bitmap);
+  const int height = bitmap.Height();
+  const int width = bitmap.Width();
+  if (kept == BorderScan{.top = 0, .bottom = height - 1, .left = 0, .right = width - 1}) {
+    WriteDefaultCrop(record);
+    return;
+  }
+  record.CropTop = Fraction(kept.top, height - 1);
+  record.CropBottom = Fraction(kept.bottom, height - 1);
+  record.CropLeft = Fraction(kept.left, width - 1);
+  record.CropRight = Fraction(kept.right, width - 1);
+  record.CropState = kCropStateDone;
+
+  // The kept rows move up to the top-left corner at the bitmap's own row length; Resize then
+  // packs them to the kept width. Each row moves to a place before its old one, so going
+  // top-down overwrites nothing still to be moved.
+  const int kept_width = kept.right - kept.left + 1;
+  const int kept_height = kept.bottom - kept.top + 1;
+  const auto row_bytes = static_cast<std::size_t>(kept_width) * 3;
+  for (int y = 0; y < kept_height; ++y) {
+    std::memmove(bitmap.Row(y), bitmap.Pixel(kept.left, kept.top + y), row_bytes);
+  }
+  bitmap.Resize(kept_width, kept_height);
+}
+
+}  // namespace duovex
