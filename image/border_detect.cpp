@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
 #include "image/fingerprint.h"
 
@@ -53,22 +54,38 @@ Colour MedianOf(const Line& line) {
   return median;
 }
 
-// Whether at most `per_mille` of the line's pixels lie off the border colour.
-bool IsBorderLine(const Line& line, const Colour& border, const BorderTolerance& tolerance,
-                  int per_mille) {
+// The number of the line's pixels with a channel more than `threshold` off the border colour,
+// counted until it passes `enough`.
+std::int64_t PixelsOff(const Line& line, const Colour& border, int threshold, std::int64_t enough) {
   const int length = line.Length();
-  // More than this many pixels off and the line shows the picture.
-  const std::int64_t allowed = std::int64_t{length} * per_mille / 1000;
-  std::int64_t outliers = 0;
-  for (int k = 0; k < length; ++k) {
+  std::int64_t off = 0;
+  for (int k = 0; k < length && off <= enough; ++k) {
     const std::uint8_t* pixel = line.At(k);
-    if (std::abs(pixel[0] - border[0]) > tolerance.pixel_noise ||
-        std::abs(pixel[1] - border[1]) > tolerance.pixel_noise ||
-        std::abs(pixel[2] - border[2]) > tolerance.pixel_noise) {
-      if (++outliers > allowed) return false;
+    if (std::abs(pixel[0] - border[0]) > threshold || std::abs(pixel[1] - border[1]) > threshold ||
+        std::abs(pixel[2] - border[2]) > threshold) {
+      ++off;
     }
   }
-  return true;
+  return off;
+}
+
+std::int64_t ShareOf(const Line& line, int per_mille) {
+  return std::int64_t{line.Length()} * per_mille / 1000;
+}
+
+// Whether at most `per_mille` of the line's pixels lie off the border colour.
+bool IsBorderLine(const Line& line, const Colour& border, int noise, int per_mille) {
+  const std::int64_t allowed = ShareOf(line, per_mille);
+  return PixelsOff(line, border, noise, allowed) <= allowed;
+}
+
+// Whether the line leaves the border colour by a step: enough of its pixels lie far off it.
+// A frame ends in a step where the picture begins; an even sky or a dark corner of a photo
+// fades, and where it fades past the noise depends on the copy (its brightness, its size,
+// its compression), so a side that ends without a step is not cut at all.
+bool IsStep(const Line& line, const Colour& border, int noise, const BorderTolerance& tolerance) {
+  const std::int64_t needed = ShareOf(line, tolerance.step_per_mille);
+  return PixelsOff(line, border, 2 * noise, needed) >= needed;
 }
 
 // A soft-edge line may have this many pixels per thousand off the border colour...
@@ -78,15 +95,15 @@ constexpr int kMostlyBorderPerMille = 500;
 // that shows part of the picture moves the mean towards the picture's colours.
 constexpr int kSoftEdgeMeanDivisor = 2;
 
-bool IsSoftEdgeLine(const Line& line, const Colour& border, const BorderTolerance& tolerance) {
-  if (!IsBorderLine(line, border, tolerance, kMostlyBorderPerMille)) return false;
+bool IsSoftEdgeLine(const Line& line, const Colour& border, int noise) {
+  if (!IsBorderLine(line, border, noise, kMostlyBorderPerMille)) return false;
   const int length = line.Length();
   std::array<std::int64_t, 3> sums{};
   for (int k = 0; k < length; ++k) {
     const std::uint8_t* pixel = line.At(k);
     for (int c = 0; c < 3; ++c) sums[c] += pixel[c];
   }
-  const std::int64_t limit = std::int64_t{length} * tolerance.pixel_noise / kSoftEdgeMeanDivisor;
+  const std::int64_t limit = std::int64_t{length} * noise / kSoftEdgeMeanDivisor;
   for (int c = 0; c < 3; ++c) {
     if (std::llabs(sums[c] - std::int64_t{border[c]} * length) > limit) return false;
   }
@@ -95,8 +112,42 @@ bool IsSoftEdgeLine(const Line& line, const Colour& border, const BorderToleranc
 
 enum class Side { kTop, kBottom, kLeft, kRight };
 
-// The number of border lines at one side of the kept part, counted inwards: 0 when the
-// outermost line is no uniform line itself; the whole span when every line is border.
+// Gives the k-th line inwards from one side of the kept part.
+using LineAt = std::function<Line(int)>;
+
+// The border lines at one side at one noise level (see BorderLinesAt).
+int BorderLinesWith(const LineAt& line, int span, int noise, const BorderTolerance& tolerance) {
+  // The border colour is the median of the first uniform line. Up to soft_edge_lines lines
+  // before it may be the soft edge that a cut in an earlier round left behind.
+  int start = 0;
+  Colour border{};
+  for (;; ++start) {
+    if (start > tolerance.soft_edge_lines || start >= span) return 0;
+    border = MedianOf(line(start));
+    if (IsBorderLine(line(start), border, noise, tolerance.outliers_per_mille)) break;
+  }
+  for (int k = 0; k < start; ++k) {
+    if (!IsSoftEdgeLine(line(k), border, noise)) return 0;
+  }
+  int count = start;
+  while (count < span && IsBorderLine(line(count), border, noise, tolerance.outliers_per_mille)) {
+    ++count;
+  }
+  if (count == span) return count;
+  const int soft = std::max(tolerance.soft_edge_lines, span / tolerance.soft_edge_share_divisor);
+  for (int k = 0; k < soft && count < span && IsSoftEdgeLine(line(count), border, noise); ++k) {
+    ++count;
+  }
+  for (int k = count; k < span && k < count + tolerance.step_lines; ++k) {
+    if (IsStep(line(k), border, noise, tolerance)) return count;
+  }
+  return 0;
+}
+
+// The number of border lines at one side of the kept part, counted inwards: 0 when there is
+// no uniform line there, or when the uniform lines fade into the picture without a step; the
+// whole span when every line is border. A dark picture in a black frame (or a pale one in a
+// white frame) shows its step only at a finer noise level, which is tried second.
 int BorderLinesAt(const Bitmap& bitmap, const BorderScan& kept, Side side,
                   const BorderTolerance& tolerance) {
   const bool rows = side == Side::kTop || side == Side::kBottom;
@@ -108,19 +159,10 @@ int BorderLinesAt(const Bitmap& bitmap, const BorderScan& kept, Side side,
   const int span = rows ? kept.bottom - kept.top + 1 : kept.right - kept.left + 1;
   const int first = rows ? kept.left : kept.top;
   const int last = rows ? kept.right : kept.bottom;
-  const auto line = [&](int k) { return Line(bitmap, rows, outer + step * k, first, last); };
-  const Colour border = MedianOf(line(0));
-  int count = 0;
-  while (count < span && IsBorderLine(line(count), border, tolerance, tolerance.outliers_per_mille)) {
-    ++count;
-  }
-  if (count == 0 || count == span) return count;
-  const int soft = std::max(tolerance.soft_edge_lines, span / tolerance.soft_edge_share_divisor);
-  for (int k = 0; k < soft && count < span && IsSoftEdgeLine(line(count), border, tolerance);
-       ++k) {
-    ++count;
-  }
-  return count;
+  const LineAt line = [&](int k) { return Line(bitmap, rows, outer + step * k, first, last); };
+  const int coarse = BorderLinesWith(line, span, tolerance.pixel_noise, tolerance);
+  if (coarse > 0) return coarse;
+  return BorderLinesWith(line, span, tolerance.fine_pixel_noise, tolerance);
 }
 
 bool KeepsEnough(int kept, int size, const BorderTolerance& tolerance) {

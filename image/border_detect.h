@@ -16,6 +16,8 @@ namespace duovex {
 struct BorderTolerance {
   // A pixel whose channels all lie within this of the border colour counts as border.
   int pixel_noise = 24;
+  // The same for a second look at a side where the first found no border ending in a step.
+  int fine_pixel_noise = 8;
   // A line is border while at most this many pixels per thousand count as not border (JPEG
   // blocks at a corner, dust, a signature in a margin).
   int outliers_per_mille = 20;
@@ -24,6 +26,11 @@ struct BorderTolerance {
   // are cut as well while at most half their pixels are off.
   int soft_edge_lines = 3;
   int soft_edge_share_divisor = 64;
+  // A border ends in a step: within this many lines after it (a JPEG block: the ringing
+  // beside an edge may blur the lines before it), one line has at least this
+  // many pixels per thousand off by twice the pixel noise.
+  int step_lines = 8;
+  int step_per_mille = 100;
   // The kept part spans at least a quarter of each side; otherwise that side pair stays
   // whole, so a flat picture, or a small mark on a plain ground, is not cut to a sliver.
   int least_kept_share_divisor = 4;
