@@ -47,8 +47,8 @@ struct Margins {
 
 // `inner` drawn onto a canvas of `colour` with the given margins.
 Bitmap Framed(const Bitmap& inner, Margins m, Colour colour) {
-  Bitmap out = test::Painted(inner.Width() + m.left + m.right, inner.Height() + m.top + m.bottom,
-                             colour);
+  Bitmap out =
+      test::Painted(inner.Width() + m.left + m.right, inner.Height() + m.top + m.bottom, colour);
   for (int y = 0; y < inner.Height(); ++y) {
     for (int x = 0; x < inner.Width(); ++x) {
       const std::uint8_t* p = inner.Pixel(x, y);
@@ -149,9 +149,10 @@ std::vector<Case> Cases() {
   cases.push_back({.name = "even white frame",
                    .picture = Framed(busy, {10, 10, 10, 10}, kWhite),
                    .expected = {.top = 10, .bottom = 89, .left = 10, .right = 109}});
-  cases.push_back({.name = "uneven black frame",
-                   .picture = Framed(busy, {.top = 3, .bottom = 17, .left = 11, .right = 6}, kBlack),
-                   .expected = {.top = 3, .bottom = 82, .left = 11, .right = 110}});
+  cases.push_back(
+      {.name = "uneven black frame",
+       .picture = Framed(busy, {.top = 3, .bottom = 17, .left = 11, .right = 6}, kBlack),
+       .expected = {.top = 3, .bottom = 82, .left = 11, .right = 110}});
   cases.push_back({.name = "border at the bottom and right only",
                    .picture = Framed(busy, {.top = 0, .bottom = 20, .left = 0, .right = 30}, grey),
                    .expected = {.top = 0, .bottom = 79, .left = 0, .right = 99}});
@@ -176,9 +177,10 @@ std::vector<Case> Cases() {
   cases.push_back({.name = "flat picture is not all border",
                    .picture = test::Painted(90, 60, grey),
                    .expected = {.top = 0, .bottom = 59, .left = 0, .right = 89}});
-  cases.push_back({.name = "flat picture through JPEG",
-                   .picture = ThroughJpeg(test::Painted(90, 60, {.blue = 30, .green = 140, .red = 90}), 50),
-                   .expected = {.top = 0, .bottom = 59, .left = 0, .right = 89}});
+  cases.push_back(
+      {.name = "flat picture through JPEG",
+       .picture = ThroughJpeg(test::Painted(90, 60, {.blue = 30, .green = 140, .red = 90}), 50),
+       .expected = {.top = 0, .bottom = 59, .left = 0, .right = 89}});
   Bitmap mark = test::Painted(200, 160, grey);
   test::Paint(mark, Rect{.left = 90, .top = 70, .right = 110, .bottom = 90}, kBlack);
   cases.push_back({.name = "small mark on a plain ground: no sliver",
