@@ -73,10 +73,22 @@ std::int64_t ShareOf(const Line& line, int per_mille) {
   return std::int64_t{line.Length()} * per_mille / 1000;
 }
 
-// Whether at most `per_mille` of the line's pixels lie off the border colour.
-bool IsBorderLine(const Line& line, const Colour& border, int noise, int per_mille) {
+// Whether at most `per_mille` of the line's pixels lie off the border colour by more than
+// the noise, and its mean lies within `drift` of the border colour.
+bool IsBorderLine(const Line& line, const Colour& border, int noise, int per_mille, int drift) {
   const std::int64_t allowed = ShareOf(line, per_mille);
-  return PixelsOff(line, border, noise, allowed) <= allowed;
+  if (PixelsOff(line, border, noise, allowed) > allowed) return false;
+  const int length = line.Length();
+  std::array<std::int64_t, 3> sums{};
+  for (int k = 0; k < length; ++k) {
+    const std::uint8_t* pixel = line.At(k);
+    for (int c = 0; c < 3; ++c) sums[c] += pixel[c];
+  }
+  const std::int64_t limit = std::int64_t{length} * drift;
+  for (int c = 0; c < 3; ++c) {
+    if (std::llabs(sums[c] - std::int64_t{border[c]} * length) > limit) return false;
+  }
+  return true;
 }
 
 // Whether the line leaves the border colour by a step: enough of its pixels lie far off it.
@@ -88,26 +100,17 @@ bool IsStep(const Line& line, const Colour& border, int noise, const BorderToler
   return PixelsOff(line, border, 2 * noise, needed) >= needed;
 }
 
-// A soft-edge line may have this many pixels per thousand off the border colour...
+// A soft-edge line, as JPEG ringing and a soft edge leave them beside a frame, may have this
+// many pixels per thousand off the border colour.
 constexpr int kMostlyBorderPerMille = 500;
-// ...as long as its mean stays within the pixel noise over this of the border colour: the
-// ringing a JPEG leaves beside an edge swings both ways and nearly averages out, while a line
-// that shows part of the picture moves the mean towards the picture's colours.
-constexpr int kSoftEdgeMeanDivisor = 2;
+
+// Its mean may lie within the noise over this of the border colour: the ringing a JPEG
+// leaves beside an edge swings both ways and nearly averages out, while a line that shows
+// part of the picture moves the mean away.
+constexpr int kSoftEdgeDriftDivisor = 2;
 
 bool IsSoftEdgeLine(const Line& line, const Colour& border, int noise) {
-  if (!IsBorderLine(line, border, noise, kMostlyBorderPerMille)) return false;
-  const int length = line.Length();
-  std::array<std::int64_t, 3> sums{};
-  for (int k = 0; k < length; ++k) {
-    const std::uint8_t* pixel = line.At(k);
-    for (int c = 0; c < 3; ++c) sums[c] += pixel[c];
-  }
-  const std::int64_t limit = std::int64_t{length} * noise / kSoftEdgeMeanDivisor;
-  for (int c = 0; c < 3; ++c) {
-    if (std::llabs(sums[c] - std::int64_t{border[c]} * length) > limit) return false;
-  }
-  return true;
+  return IsBorderLine(line, border, noise, kMostlyBorderPerMille, noise / kSoftEdgeDriftDivisor);
 }
 
 enum class Side { kTop, kBottom, kLeft, kRight };
@@ -115,24 +118,18 @@ enum class Side { kTop, kBottom, kLeft, kRight };
 // Gives the k-th line inwards from one side of the kept part.
 using LineAt = std::function<Line(int)>;
 
-// The border lines at one side at one noise level (see BorderLinesAt).
-int BorderLinesWith(const LineAt& line, int span, int noise, const BorderTolerance& tolerance) {
-  // The border colour is the median of the first uniform line. Up to soft_edge_lines lines
-  // before it may be the soft edge that a cut in an earlier round left behind.
-  int start = 0;
-  Colour border{};
-  for (;; ++start) {
-    if (start > tolerance.soft_edge_lines || start >= span) return 0;
-    border = MedianOf(line(start));
-    if (IsBorderLine(line(start), border, noise, tolerance.outliers_per_mille)) break;
-  }
-  for (int k = 0; k < start; ++k) {
-    if (!IsSoftEdgeLine(line(k), border, noise)) return 0;
-  }
+// The border lines from line `start` on at one noise level, counted from the side: 0 when
+// line `start` is no uniform line itself, or when the uniform lines fade into the picture
+// without a step.
+int BorderLinesFrom(const LineAt& line, int start, int span, int noise,
+                    const BorderTolerance& tolerance) {
+  const Colour border = MedianOf(line(start));
   int count = start;
-  while (count < span && IsBorderLine(line(count), border, noise, tolerance.outliers_per_mille)) {
+  while (count < span && IsBorderLine(line(count), border, noise, tolerance.outliers_per_mille,
+                                      tolerance.mean_drift)) {
     ++count;
   }
+  if (count == start) return 0;
   if (count == span) return count;
   const int soft = std::max(tolerance.soft_edge_lines, span / tolerance.soft_edge_share_divisor);
   for (int k = 0; k < soft && count < span && IsSoftEdgeLine(line(count), border, noise); ++k) {
@@ -144,11 +141,12 @@ int BorderLinesWith(const LineAt& line, int span, int noise, const BorderToleran
   return 0;
 }
 
-// The number of border lines at one side of the kept part, counted inwards: 0 when there is
-// no uniform line there, or when the uniform lines fade into the picture without a step; the
-// whole span when every line is border. A dark picture in a black frame (or a pale one in a
-// white frame) shows its step only at a finer noise level, which is tried second.
-int BorderLinesAt(const Bitmap& bitmap, const BorderScan& kept, Side side,
+// The number of border lines at one side of the kept part, counted inwards (see
+// BorderLinesFrom); the whole span when every line is border. A dark picture in a black
+// frame (or a pale one in a white frame) shows its step only at a finer noise level, which is
+// tried second. Beside a cut made in an earlier round, up to soft_edge_lines lines blend the
+// two colours (chroma is stored at half resolution), so the next border may begin after them.
+int BorderLinesAt(const Bitmap& bitmap, const BorderScan& kept, Side side, bool cut_before,
                   const BorderTolerance& tolerance) {
   const bool rows = side == Side::kTop || side == Side::kBottom;
   const int outer = side == Side::kTop      ? kept.top
@@ -160,9 +158,14 @@ int BorderLinesAt(const Bitmap& bitmap, const BorderScan& kept, Side side,
   const int first = rows ? kept.left : kept.top;
   const int last = rows ? kept.right : kept.bottom;
   const LineAt line = [&](int k) { return Line(bitmap, rows, outer + step * k, first, last); };
-  const int coarse = BorderLinesWith(line, span, tolerance.pixel_noise, tolerance);
-  if (coarse > 0) return coarse;
-  return BorderLinesWith(line, span, tolerance.fine_pixel_noise, tolerance);
+  const int skippable = cut_before ? tolerance.soft_edge_lines : 0;
+  for (const int noise : {tolerance.pixel_noise, tolerance.fine_pixel_noise}) {
+    for (int start = 0; start <= skippable && start < span; ++start) {
+      const int count = BorderLinesFrom(line, start, span, noise, tolerance);
+      if (count > 0) return count;
+    }
+  }
+  return 0;
 }
 
 bool KeepsEnough(int kept, int size, const BorderTolerance& tolerance) {
@@ -188,8 +191,9 @@ BorderScan DetectBorders(const Bitmap& bitmap, const BorderTolerance& tolerance)
     // first: the result is the same for every flip and turn of the picture.
     BorderScan next = kept;
     if (cut_rows) {
-      const int top = BorderLinesAt(bitmap, kept, Side::kTop, tolerance);
-      const int bottom = BorderLinesAt(bitmap, kept, Side::kBottom, tolerance);
+      const int top = BorderLinesAt(bitmap, kept, Side::kTop, kept.top > 0, tolerance);
+      const int bottom =
+          BorderLinesAt(bitmap, kept, Side::kBottom, kept.bottom < height - 1, tolerance);
       const int rest = kept.bottom - kept.top + 1 - top - bottom;
       if (top + bottom > 0 && KeepsEnough(rest, height, tolerance)) {
         next.top += top;
@@ -197,8 +201,9 @@ BorderScan DetectBorders(const Bitmap& bitmap, const BorderTolerance& tolerance)
       }
     }
     if (cut_columns) {
-      const int left = BorderLinesAt(bitmap, kept, Side::kLeft, tolerance);
-      const int right = BorderLinesAt(bitmap, kept, Side::kRight, tolerance);
+      const int left = BorderLinesAt(bitmap, kept, Side::kLeft, kept.left > 0, tolerance);
+      const int right =
+          BorderLinesAt(bitmap, kept, Side::kRight, kept.right < width - 1, tolerance);
       const int rest = kept.right - kept.left + 1 - left - right;
       if (left + right > 0 && KeepsEnough(rest, width, tolerance)) {
         next.left += left;

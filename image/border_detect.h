@@ -17,10 +17,13 @@ struct BorderTolerance {
   // A pixel whose channels all lie within this of the border colour counts as border.
   int pixel_noise = 24;
   // The same for a second look at a side where the first found no border ending in a step.
-  int fine_pixel_noise = 8;
+  int fine_pixel_noise = 12;
   // A line is border while at most this many pixels per thousand count as not border (JPEG
   // blocks at a corner, dust, a signature in a margin).
   int outliers_per_mille = 20;
+  // ...and while its mean lies within this of the border colour in every channel: a frame is
+  // one colour all through, where a clear sky or a dark corner slowly turns another.
+  int mean_drift = 4;
   // After the last such line a JPEG's ringing and a soft edge leave lines that are border
   // only for the most part: up to this many of them (and one per this share of the side)
   // are cut as well while at most half their pixels are off.
