@@ -144,9 +144,11 @@ int BorderLinesFrom(const LineAt& line, int start, int span, int noise,
 // The number of border lines at one side of the kept part, counted inwards (see
 // BorderLinesFrom); the whole span when every line is border. A dark picture in a black
 // frame (or a pale one in a white frame) shows its step only at a finer noise level, which is
-// tried second. Beside a cut made in an earlier round, up to soft_edge_lines lines blend the
-// two colours (chroma is stored at half resolution), so the next border may begin after them.
-int BorderLinesAt(const Bitmap& bitmap, const BorderScan& kept, Side side, bool cut_before,
+// tried second. The border may begin up to soft_edge_lines lines in: beside a cut made in an
+// earlier round those lines blend the two colours (a JPEG keeps its chroma at half
+// resolution), and a picture's own outermost lines are often a resampling's blur; stepping
+// over them alike at every edge keeps a picture and its framed copy cut the same way.
+int BorderLinesAt(const Bitmap& bitmap, const BorderScan& kept, Side side,
                   const BorderTolerance& tolerance) {
   const bool rows = side == Side::kTop || side == Side::kBottom;
   const int outer = side == Side::kTop      ? kept.top
@@ -158,9 +160,8 @@ int BorderLinesAt(const Bitmap& bitmap, const BorderScan& kept, Side side, bool 
   const int first = rows ? kept.left : kept.top;
   const int last = rows ? kept.right : kept.bottom;
   const LineAt line = [&](int k) { return Line(bitmap, rows, outer + step * k, first, last); };
-  const int skippable = cut_before ? tolerance.soft_edge_lines : 0;
   for (const int noise : {tolerance.pixel_noise, tolerance.fine_pixel_noise}) {
-    for (int start = 0; start <= skippable && start < span; ++start) {
+    for (int start = 0; start <= tolerance.soft_edge_lines && start < span; ++start) {
       const int count = BorderLinesFrom(line, start, span, noise, tolerance);
       if (count > 0) return count;
     }
@@ -191,9 +192,8 @@ BorderScan DetectBorders(const Bitmap& bitmap, const BorderTolerance& tolerance)
     // first: the result is the same for every flip and turn of the picture.
     BorderScan next = kept;
     if (cut_rows) {
-      const int top = BorderLinesAt(bitmap, kept, Side::kTop, kept.top > 0, tolerance);
-      const int bottom =
-          BorderLinesAt(bitmap, kept, Side::kBottom, kept.bottom < height - 1, tolerance);
+      const int top = BorderLinesAt(bitmap, kept, Side::kTop, tolerance);
+      const int bottom = BorderLinesAt(bitmap, kept, Side::kBottom, tolerance);
       const int rest = kept.bottom - kept.top + 1 - top - bottom;
       if (top + bottom > 0 && KeepsEnough(rest, height, tolerance)) {
         next.top += top;
@@ -201,9 +201,8 @@ BorderScan DetectBorders(const Bitmap& bitmap, const BorderTolerance& tolerance)
       }
     }
     if (cut_columns) {
-      const int left = BorderLinesAt(bitmap, kept, Side::kLeft, kept.left > 0, tolerance);
-      const int right =
-          BorderLinesAt(bitmap, kept, Side::kRight, kept.right < width - 1, tolerance);
+      const int left = BorderLinesAt(bitmap, kept, Side::kLeft, tolerance);
+      const int right = BorderLinesAt(bitmap, kept, Side::kRight, tolerance);
       const int rest = kept.right - kept.left + 1 - left - right;
       if (left + right > 0 && KeepsEnough(rest, width, tolerance)) {
         next.left += left;
