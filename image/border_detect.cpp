@@ -19,19 +19,17 @@ using Colour = std::array<int, 3>;  // blue, green, red
 class Line {
  public:
   Line(const Bitmap& bitmap, bool is_row, int index, int first, int last)
-      : bitmap_(bitmap), is_row_(is_row), index_(index), first_(first), last_(last) {}
+      : start_(is_row ? bitmap.Pixel(first, index) : bitmap.Pixel(index, first)),
+        stride_(is_row ? 3 : bitmap.RowBytes()),
+        length_(last - first + 1) {}
 
-  int Length() const { return last_ - first_ + 1; }
-  const std::uint8_t* At(int k) const {
-    return is_row_ ? bitmap_.Pixel(first_ + k, index_) : bitmap_.Pixel(index_, first_ + k);
-  }
+  int Length() const { return length_; }
+  const std::uint8_t* At(int k) const { return start_ + static_cast<std::size_t>(k) * stride_; }
 
  private:
-  const Bitmap& bitmap_;
-  bool is_row_;
-  int index_;
-  int first_;
-  int last_;
+  const std::uint8_t* start_;
+  std::size_t stride_;  // bytes from one pixel of the line to the next
+  int length_;
 };
 
 // Per channel the lower median of the line's values: robust against the few pixels a JPEG
@@ -77,12 +75,21 @@ std::int64_t ShareOf(const Line& line, int per_mille) {
 // the noise, and its mean lies within `drift` of the border colour.
 bool IsBorderLine(const Line& line, const Colour& border, int noise, int per_mille, int drift) {
   const std::int64_t allowed = ShareOf(line, per_mille);
-  if (PixelsOff(line, border, noise, allowed) > allowed) return false;
   const int length = line.Length();
+  std::int64_t off = 0;
   std::array<std::int64_t, 3> sums{};
   for (int k = 0; k < length; ++k) {
     const std::uint8_t* pixel = line.At(k);
-    for (int c = 0; c < 3; ++c) sums[c] += pixel[c];
+    const int b = pixel[0];
+    const int g = pixel[1];
+    const int r = pixel[2];
+    sums[0] += b;
+    sums[1] += g;
+    sums[2] += r;
+    if (std::abs(b - border[0]) > noise || std::abs(g - border[1]) > noise ||
+        std::abs(r - border[2]) > noise) {
+      if (++off > allowed) return false;
+    }
   }
   const std::int64_t limit = std::int64_t{length} * drift;
   for (int c = 0; c < 3; ++c) {
@@ -118,9 +125,13 @@ enum class Side { kTop, kBottom, kLeft, kRight };
 // Gives the k-th line inwards from one side of the kept part.
 using LineAt = std::function<Line(int)>;
 
-// The border lines from line `start` on at one noise level, counted from the side: 0 when
-// line `start` is no uniform line itself, or when the uniform lines fade into the picture
-// without a step.
+// What a scan from one line found: the border lines counted from the side, none (line `start`
+// is not followed by a line of its colour) or a run of uniform lines that fades into the
+// picture without a step, which no later start would turn into a border.
+constexpr int kNoBorder = 0;
+constexpr int kFadingRun = -1;
+
+// The border lines from line `start` on at one noise level, or kNoBorder or kFadingRun.
 int BorderLinesFrom(const LineAt& line, int start, int span, int noise,
                     const BorderTolerance& tolerance) {
   const Colour border = MedianOf(line(start));
@@ -129,7 +140,7 @@ int BorderLinesFrom(const LineAt& line, int start, int span, int noise,
                                       tolerance.mean_drift)) {
     ++count;
   }
-  if (count == start) return 0;
+  if (count <= start + 1) return kNoBorder;
   if (count == span) return count;
   const int soft = std::max(tolerance.soft_edge_lines, span / tolerance.soft_edge_share_divisor);
   for (int k = 0; k < soft && count < span && IsSoftEdgeLine(line(count), border, noise); ++k) {
@@ -138,7 +149,7 @@ int BorderLinesFrom(const LineAt& line, int start, int span, int noise,
   for (int k = count; k < span && k < count + tolerance.step_lines; ++k) {
     if (IsStep(line(k), border, noise, tolerance)) return count;
   }
-  return 0;
+  return kFadingRun;
 }
 
 // The number of border lines at one side of the kept part, counted inwards (see
@@ -164,6 +175,7 @@ int BorderLinesAt(const Bitmap& bitmap, const BorderScan& kept, Side side,
     for (int start = 0; start <= tolerance.soft_edge_lines && start < span; ++start) {
       const int count = BorderLinesFrom(line, start, span, noise, tolerance);
       if (count > 0) return count;
+      if (count == kFadingRun) break;
     }
   }
   return 0;
