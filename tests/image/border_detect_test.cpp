@@ -123,6 +123,27 @@ Bitmap SkyAtTop() {
   return bitmap;
 }
 
+// The top 40 rows of a busy picture turned into a sky that fades from blue to pale grey: no
+// frame, and where it would pass a noise threshold depends on the copy.
+Bitmap FadingSky() {
+  Bitmap bitmap = Busy(150, 120, 8);
+  for (int y = 0; y < 40; ++y) {
+    const auto v = static_cast<std::uint8_t>(120 + 2 * y);
+    test::Paint(bitmap, Rect{.left = 0, .top = y, .right = 150, .bottom = y + 1},
+                {.blue = 230, .green = v, .red = v});
+  }
+  return bitmap;
+}
+
+// SkyAtTop in a white frame whose last line blends into the sky, as a JPEG's half-resolution
+// chroma leaves it.
+Bitmap FramedSkyWithBlend() {
+  Bitmap bitmap = Framed(SkyAtTop(), {8, 8, 8, 8}, kWhite);
+  test::Paint(bitmap, Rect{.left = 8, .top = 8, .right = 158, .bottom = 9},
+              {.blue = 237, .green = 212, .red = 182});
+  return bitmap;
+}
+
 Bitmap WithSpecks(Bitmap bitmap) {
   // A signature in the bottom margin and dust in the left one: too few pixels per line to
   // end the border.
@@ -189,6 +210,12 @@ std::vector<Case> Cases() {
   cases.push_back({.name = "sky at the top only",
                    .picture = SkyAtTop(),
                    .expected = {.top = 40, .bottom = 119, .left = 0, .right = 149}});
+  cases.push_back({.name = "a sky that fades into the picture is no border",
+                   .picture = FadingSky(),
+                   .expected = {.top = 0, .bottom = 119, .left = 0, .right = 149}});
+  cases.push_back({.name = "frame, a blended line, then the sky: cut to below the sky",
+                   .picture = FramedSkyWithBlend(),
+                   .expected = {.top = 48, .bottom = 127, .left = 8, .right = 157}});
   cases.push_back({.name = "plain ground with blocks, 700 x 500",
                    .picture = BlocksOnPlainGround(),
                    .expected = {.top = 40, .bottom = 419, .left = 60, .right = 559}});
