@@ -9,7 +9,8 @@
 
 namespace duovex {
 
-// Fills `record` from the whole decoded picture, which it may change (the cut works in place).
+// Fills `record` from the whole decoded picture, cut to the part DetectBorders keeps on all
+// four sides; the picture may change (the cut works in place).
 // False, leaving both untouched, when a side is below 10 pixels. Every decoding path makes
 // the record here and nowhere else, so one line decides which cut the tolerant pass sees.
 bool ComputeTolerantRecord(Bitmap& bitmap, FingerprintRecord& record);

@@ -188,7 +188,9 @@ TEST(FingerprintFile, GivesTheTolerantRecordFromTheSameDecode) {
       EXPECT_EQ(RecordBytes(*both.tolerant_record()), RecordBytes(expected));
       // The white frame of the photos at the top and the left is cut off for the tolerant
       // record.
-      if (path.ends_with(".jpg")) EXPECT_GT(both.tolerant_record()->CropTop, 0.0f);
+      if (path.ends_with(".jpg")) {
+        EXPECT_GT(both.tolerant_record()->CropTop, 0.0f);
+      }
     }
   }
 }
