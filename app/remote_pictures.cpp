@@ -25,7 +25,9 @@ RemotePicturesAdded AddRemotePictures(WorkingSets& sets, const Database& databas
     added.facts[file.path] = {
         .size = entry.size,
         .content = entry.digests.content ? DigestHex(*entry.digests.content) : std::string()};
-    file.SetTag(kTagScanned);
+    // As a new folder's file: compared with every other file, the other remote ones too (two
+    // scanned files are taken as compared before, which these never were here).
+    file.SetTag(kTagNew);
     sets.files.push_back(std::move(file));
     sets.fingerprints.push_back(std::make_shared<FingerprintRecord>(*record));
     sets.digests.push_back(entry.digests);
