@@ -34,6 +34,8 @@ struct OptionsControls {
   QCheckBox* CheckBox4;   // "Allow DataBase AutoSaving"
   SpinEdit* SpinEdit4;    // AutoSaveInterval, 10..10000
   QPushButton* BitBtn13;  // "Optimize DataBase"
+  QPushButton* ImportFingerprintsButton;  // "Import fingerprints..." (bundles of fingerprints)
+  QLabel* ImportFingerprintsResult;       // what the last import did
   QProgressBar* Gauge6;
   QLabel* Label54;  // "DataBase Size: ..."
   // 2 Garbage
