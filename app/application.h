@@ -24,8 +24,8 @@ struct RunCounts {
   long long files_found = 0;  // the file list the first phase made
   LoadingCounts loading;
   long long pairs = 0;
-  long long decided_hidden = 0;  // pairs the person's decisions left out of the list
-  long long decided_shown = 0;   // decided pairs kept in the list, marked ("Show decided pairs")
+  long long decided_hidden = 0;   // pairs the person's decisions left out of the list
+  long long decided_shown = 0;    // decided pairs kept in the list, marked ("Show decided pairs")
   long long remote_pictures = 0;  // other machines' pictures the run compared (remote records)
 };
 

@@ -313,7 +313,8 @@ GroupRemovalResult RemoveAllButBest(Application& app, const std::vector<int>& gr
   observer.RemovalProgress(done, total);
   // Other machines' files are never touched here: their hosts' plans are written now.
   try {
-    for (std::string& sentence : action.FinishPlans()) result.remarks.push_back(std::move(sentence));
+    for (std::string& sentence : action.FinishPlans())
+      result.remarks.push_back(std::move(sentence));
   } catch (const Error& failure) {
     result.failures.emplace_back(failure.what());
   }

@@ -118,8 +118,8 @@ AutoDeleteResult AutoDeletePairs(Application& app) {
 
 FingerprintImport ImportFingerprints(Application& app, const std::vector<std::string>& bundles) {
   FingerprintImport done;
-  done.report = ImportBundles(app.database, bundles, {.cut_fields = app.settings.CutsBorders()},
-                              app.status);
+  done.report =
+      ImportBundles(app.database, bundles, {.cut_fields = app.settings.CutsBorders()}, app.status);
   app.database.SaveDatabase();
   ReportDatabaseSize(app.observer, app.data_folder());
   const ImportReport& r = done.report;

@@ -74,10 +74,10 @@ RemoteMergeCounts MergeRemoteRecords(Database& database, RemoteRenewal renewal,
     old_records.insert_or_assign(std::move(key), std::move(old));
   }
   const auto in_renewed_tree = [&](const BundleEntry& entry) {
-    return std::any_of(
-        renewal.trees.begin(), renewal.trees.end(), [&](const RemoteRenewal::Tree& tree) {
-          return tree.host == entry.host && IsBelow(entry.path, tree.root);
-        });
+    return std::any_of(renewal.trees.begin(), renewal.trees.end(),
+                       [&](const RemoteRenewal::Tree& tree) {
+                         return tree.host == entry.host && IsBelow(entry.path, tree.root);
+                       });
   };
   std::map<RecordKey, BundleEntry> result;
   for (const auto& [key, old] : old_records) {

@@ -78,7 +78,7 @@ struct CommandLine {
   std::optional<std::string> save;
   bool auto_delete = false;
   bool no_remote = false;  // scan: leave the remote records (other machines' pictures) out
-  bool dry_run = false;  // --auto-delete prints its plan and removes nothing
+  bool dry_run = false;    // --auto-delete prints its plan and removes nothing
   // The keeper rules: a file of rule names, and preferred folders (either turns the rules on).
   std::optional<std::string> keep_rules_file;
   std::vector<std::string> preferred_folders;

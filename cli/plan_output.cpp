@@ -22,7 +22,8 @@ std::string FormatPlanLines(const RemovalPlan& plan) {
   out += std::to_string(count) + (count == 1 ? " file, " : " files, ") +
          FormatFileSize(plan.ChosenSize()) + ", " + plan.destination + "\n";
   if (remote > 0) {
-    out += std::to_string(remote) + " of them on other machines, into their hosts' removal plans "
+    out += std::to_string(remote) +
+           " of them on other machines, into their hosts' removal plans "
            "instead\n";
   }
   return out;

@@ -36,8 +36,8 @@ std::string JsonText(std::string_view text) {
 std::string FileNamePart(std::string_view host) {
   std::string part = "host-";
   for (const char c : host) {
-    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                       (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '_';
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                       c == '.' || c == '-' || c == '_';
     part += plain ? c : '_';
   }
   return part;
@@ -57,7 +57,8 @@ void MakeFolders(const std::string& folder) {
 void WriteWhole(const std::string& path, const std::string& text, mode_t mode) {
   const std::string temporary = path + ".tmp";
   ::unlink(temporary.c_str());
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+  const int fd =
+      ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
   if (fd < 0) throw IoError(errno, temporary, "Cannot create");
   for (std::size_t done = 0; done < text.size();) {
     const ssize_t written = ::write(fd, text.data() + done, text.size() - done);
@@ -166,14 +167,13 @@ std::optional<std::string> RemotePlans::Add(const std::string& remote_path,
 
 std::string PlanJson(const HostPlan& plan, const std::string& made) {
   std::string out = "{\n  \"plan\": \"removal of duplicates\",\n  \"version\": 1,\n  \"host\": " +
-                    JsonText(plan.host) + ",\n  \"made\": " + JsonText(made) +
-                    ",\n  \"files\": [";
+                    JsonText(plan.host) + ",\n  \"made\": " + JsonText(made) + ",\n  \"files\": [";
   for (std::size_t i = 0; i < plan.files.size(); ++i) {
     const RemoteRemoval& file = plan.files[i];
     out += i == 0 ? "\n" : ",\n";
     out += "    {\"path\": " + JsonText(file.path) + ", \"size\": " + std::to_string(file.size) +
-           ", \"content_xxh3_128\": " + JsonText(file.content) + ", \"kept\": " +
-           JsonText(file.kept) + "}";
+           ", \"content_xxh3_128\": " + JsonText(file.content) +
+           ", \"kept\": " + JsonText(file.kept) + "}";
   }
   return out + (plan.files.empty() ? "]\n}\n" : "\n  ]\n}\n");
 }
@@ -199,8 +199,9 @@ std::string PlanScript(const HostPlan& plan, const std::string& made, const std:
     out += "plan_file " + ShellQuoted(file.path) + " " + std::to_string(file.size) + " " +
            ShellQuoted(hex ? file.content : std::string()) + "\n";
   }
-  out += "printf '%s\\n' \"Moved $moved files to $garbage; $left left in place.\"\n"
-         "[ \"$left\" -eq 0 ]\n";
+  out +=
+      "printf '%s\\n' \"Moved $moved files to $garbage; $left left in place.\"\n"
+      "[ \"$left\" -eq 0 ]\n";
   return out;
 }
 
@@ -215,10 +216,8 @@ std::vector<WrittenPlan> RemotePlans::Write(const std::string& stamp, std::int64
     const std::string base = (folder_.ends_with('/') ? folder_ : folder_ + "/") + name;
     WriteWhole(base + ".json", PlanJson(plan, stamp), 0644);
     WriteWhole(base + ".sh", PlanScript(plan, stamp, name), 0755);
-    written.push_back({.host = host,
-                       .json = base + ".json",
-                       .script = base + ".sh",
-                       .files = plan.files.size()});
+    written.push_back(
+        {.host = host, .json = base + ".json", .script = base + ".sh", .files = plan.files.size()});
   }
   return written;
 }

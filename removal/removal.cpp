@@ -250,8 +250,11 @@ std::vector<std::string> RemovalAction::FinishPlans() {
   std::string lines;
   for (const WrittenPlan& plan : written) {
     if (!setup_.journal_path.empty()) {
-      lines += PlannedLine({.action = action_, .time = time, .host = plan.host,
-                            .plan = plan.script, .files = plan.files});
+      lines += PlannedLine({.action = action_,
+                            .time = time,
+                            .host = plan.host,
+                            .plan = plan.script,
+                            .files = plan.files});
     }
     sentences.push_back("Removal plan for " + std::to_string(plan.files) + " files of host " +
                         plan.host + ": run " + plan.script + " there (" + plan.json + ").");

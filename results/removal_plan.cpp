@@ -246,7 +246,8 @@ AutoDeleteResult RemovePlanned(Status& status, WorkingSets& sets, const Settings
   action.SetDecidingRule({});
   // Other machines' files are never touched here: their hosts' plans are written now.
   try {
-    for (std::string& sentence : action.FinishPlans()) result.remarks.push_back(std::move(sentence));
+    for (std::string& sentence : action.FinishPlans())
+      result.remarks.push_back(std::move(sentence));
   } catch (const Error& failure) {
     result.failures.emplace_back(failure.what());
   }

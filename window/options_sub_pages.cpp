@@ -124,9 +124,8 @@ void BuildDatabase(QStackedWidget& pages, OptionsControls& c) {
   QHBoxLayout* optimize = Row(column);
   c.BitBtn13 = Named(new QPushButton(QStringLiteral("Optimize DataBase"), page), "BitBtn13");
   optimize->addWidget(c.BitBtn13);
-  c.ImportFingerprintsButton =
-      Named(new QPushButton(QStringLiteral("Import fingerprints..."), page),
-            "ImportFingerprintsButton");
+  c.ImportFingerprintsButton = Named(
+      new QPushButton(QStringLiteral("Import fingerprints..."), page), "ImportFingerprintsButton");
   c.ImportFingerprintsButton->setToolTip(
       QStringLiteral("Take the fingerprints of a bundle (.dvb) that duovex-cli fingerprint "
                      "--bundle made, here or on another machine"));

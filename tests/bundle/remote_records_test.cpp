@@ -273,9 +273,10 @@ TEST_F(RemoteRecordsTest, RemovalTurnsRemoteFilesIntoPlansWhoseScriptsCheckBefor
 
   // Run on "its host" (this machine, the host check waived), with duovex-cli to check digests.
   const std::string garbage = local_.folder.path() + "garbage";
-  const std::string command = "cd '" + local_.folder.path() + "' && PATH='" DUOVEX_CLI_FOLDER
-                              "':\"$PATH\" DUOVEX_PLAN_HOST_CHECK=0 sh '" + script + "' '" +
-                              garbage + "' >out.txt 2>err.txt";
+  const std::string command = "cd '" + local_.folder.path() +
+                              "' && PATH='" DUOVEX_CLI_FOLDER
+                              "':\"$PATH\" DUOVEX_PLAN_HOST_CHECK=0 sh '" +
+                              script + "' '" + garbage + "' >out.txt 2>err.txt";
   const int status = std::system(command.c_str());
   EXPECT_NE(status, 0);  // one file was left in place
   for (const PlanCase& c : cases) {

@@ -169,17 +169,16 @@ TEST_F(BundleCommandTest, AutoDeleteOfRemoteFilesWritesAPlanAndTouchesNothing) {
   EXPECT_NE(import.out.find("Remote records renewed: "), std::string::npos) << import.out;
   fs::rename(copy + "-away", copy);
 
-  const CliResult listed = RunCli({"scan", "--home", home, "--new", tree_.pictures, "--quiet",
-                                   "--format", "tsv"});
+  const CliResult listed =
+      RunCli({"scan", "--home", home, "--new", tree_.pictures, "--quiet", "--format", "tsv"});
   ASSERT_EQ(listed.exit_code, 0) << listed.err;
   EXPECT_NE(listed.out.find(":" + copy + "/"), std::string::npos) << listed.out;
   const CliResult without = RunCli({"scan", "--home", home, "--new", tree_.pictures, "--quiet",
                                     "--format", "tsv", "--no-remote"});
   EXPECT_EQ(without.out.find(":" + copy + "/"), std::string::npos) << without.out;
 
-  const CliResult removed =
-      RunCli({"scan", "--home", home, "--new", tree_.pictures, "--quiet", "--prefer",
-              tree_.pictures, "--auto-delete", "--yes"});
+  const CliResult removed = RunCli({"scan", "--home", home, "--new", tree_.pictures, "--quiet",
+                                    "--prefer", tree_.pictures, "--auto-delete", "--yes"});
   EXPECT_EQ(removed.exit_code, 0) << removed.err;
   EXPECT_NE(removed.err.find("Removal plan for "), std::string::npos) << removed.err;
   std::size_t scripts = 0;

@@ -559,8 +559,8 @@ class OptionsPageTest : public QObject {
     escaping.path = "../etc/passwd";
     const std::string bytes = EncodeBundleHeader("/srv") + EncodeBundleEntry(entry) +
                               EncodeBundleEntry(escaping) + EncodeBundleTrailer(2, true);
-    const QString bundle =
-        fixture.WriteFile("nas.dvb", QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    const QString bundle = fixture.WriteFile(
+        "nas.dvb", QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
     const QString not_bundle = fixture.WriteFile("other.dvb", "not a bundle at all");
     auto* button = fixture.Find<QPushButton>("ImportFingerprintsButton");
     auto* result = fixture.Find<QLabel>("ImportFingerprintsResult");
@@ -575,10 +575,16 @@ class OptionsPageTest : public QObject {
       const char* error;
     };
     const Case cases[] = {
-        {.name = "no bundle", .file = not_bundle, .remote_records = 0,
-         .said = "Nothing was imported.", .error = "is not a fingerprint bundle"},
-        {.name = "bundle", .file = bundle, .remote_records = 1,
-         .said = "1 of other machines kept as remote records", .error = "leaves its root"},
+        {.name = "no bundle",
+         .file = not_bundle,
+         .remote_records = 0,
+         .said = "Nothing was imported.",
+         .error = "is not a fingerprint bundle"},
+        {.name = "bundle",
+         .file = bundle,
+         .remote_records = 1,
+         .said = "1 of other machines kept as remote records",
+         .error = "leaves its root"},
     };
     for (const Case& c : cases) {
       fixture.services().errors.clear();
