@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <set>
 #include <unordered_set>
+#include <utility>
 
 #include "bundle/bundle_file.h"
 #include "bundle/remote_records.h"
@@ -37,12 +38,13 @@ struct Importer {
   RemoteRenewal renewal;
 
   // A file this machine cannot see as the entry's: its fingerprint is kept as a remote record.
-  void KeepRemote(const std::string& root, const BundleEntry& entry) {
+  // The entry is taken over: a bundle's entries are not looked at again.
+  void KeepRemote(const std::string& root, BundleEntry& entry) {
     ++report.remote;
-    renewal.entries.push_back(StoredRemoteEntry(root, entry));
+    renewal.entries.push_back(StoredRemoteEntry(root, std::move(entry)));
   }
 
-  void Take(const std::string& root, const BundleEntry& entry) {
+  void Take(const std::string& root, BundleEntry& entry) {
     if (!IsLocalHost(entry.host)) {
       KeepRemote(root, entry);
       return;
@@ -130,7 +132,7 @@ ImportReport ImportBundles(Database& database, const std::vector<std::string>& b
                                 "continues it); its entries are imported");
     }
     const std::size_t remote_before = importer.renewal.entries.size();
-    for (const BundleEntry& entry : bundle.entries) importer.Take(bundle.root, entry);
+    for (BundleEntry& entry : bundle.entries) importer.Take(bundle.root, entry);
     bundle.entries = {};
     // A bundle of a run that completed holds the whole tree of each host it names: their
     // older records there that it no longer holds are of files gone since.

@@ -1,8 +1,7 @@
 #include "bundle/remote_records.h"
 
 #include <algorithm>
-#include <map>
-#include <set>
+#include <tuple>
 #include <utility>
 
 #include "core/error.h"
@@ -10,8 +9,6 @@
 
 namespace duovex {
 namespace {
-
-using RecordKey = std::pair<std::string, std::string>;  // host, path
 
 bool SameStamp(const BundleEntry& a, const BundleEntry& b) {
   return a.volume == b.volume && a.size == b.size && a.mtime_ns == b.mtime_ns &&
@@ -48,14 +45,6 @@ std::vector<BundleEntry> RemoteRecordsOf(const Database& database,
   }
 }
 
-std::string EncodeRemoteRecords(const std::vector<BundleEntry>& entries) {
-  if (entries.empty()) return {};
-  std::string out = EncodeBundleHeader("/");
-  for (const BundleEntry& entry : entries) out += EncodeBundleEntry(entry);
-  out += EncodeBundleTrailer(entries.size(), true);
-  return out;
-}
-
 std::string RemotePathOf(const BundleEntry& stored) {
   return JoinRemotePath(stored.host, "/" + stored.path);
 }
@@ -68,48 +57,74 @@ BundleEntry StoredRemoteEntry(const std::string& root, BundleEntry entry) {
 RemoteMergeCounts MergeRemoteRecords(Database& database, RemoteRenewal renewal,
                                      std::vector<std::string>& problems) {
   RemoteMergeCounts counts;
-  std::map<RecordKey, BundleEntry> old_records;
-  for (BundleEntry& old : RemoteRecordsOf(database, problems)) {
-    RecordKey key{old.host, old.path};
-    old_records.insert_or_assign(std::move(key), std::move(old));
-  }
+  // Both sides sorted by host and path, a name given twice kept once (the later entry): the
+  // records are then written in one pass over the two, never copied into a third list (an entry
+  // holds its records in place, some 2.5 KB).
+  const auto by_key = [](const BundleEntry& a, const BundleEntry& b) {
+    return std::tie(a.host, a.path) < std::tie(b.host, b.path);
+  };
+  const auto same_key = [](const BundleEntry& a, const BundleEntry& b) {
+    return a.host == b.host && a.path == b.path;
+  };
+  const auto sorted_unique = [&](std::vector<BundleEntry>& entries) {
+    std::stable_sort(entries.begin(), entries.end(), by_key);
+    // Of a run of equal names the last one stays.
+    std::reverse(entries.begin(), entries.end());
+    entries.erase(std::unique(entries.begin(), entries.end(), same_key), entries.end());
+    std::reverse(entries.begin(), entries.end());
+  };
+  std::vector<BundleEntry> old_records = RemoteRecordsOf(database, problems);
+  sorted_unique(old_records);
+  std::vector<BundleEntry>& brought = renewal.entries;
+  sorted_unique(brought);
   const auto in_renewed_tree = [&](const BundleEntry& entry) {
     return std::any_of(renewal.trees.begin(), renewal.trees.end(),
                        [&](const RemoteRenewal::Tree& tree) {
                          return tree.host == entry.host && IsBelow(entry.path, tree.root);
                        });
   };
-  std::map<RecordKey, BundleEntry> result;
-  for (const auto& [key, old] : old_records) {
-    if (!in_renewed_tree(old)) result.emplace(key, old);
-  }
-  bool changed = false;
-  std::set<RecordKey> brought;
-  for (BundleEntry& entry : renewal.entries) {
-    RecordKey key{entry.host, entry.path};
-    brought.insert(key);
-    const auto old = old_records.find(key);
-    // An entry whose stamp is that of the record already held reuses the record.
-    if (old != old_records.end() && SameStamp(old->second, entry)) {
+  std::string out = EncodeBundleHeader("/");
+  std::uint64_t written = 0;
+  const auto write = [&](const BundleEntry& entry) {
+    out += EncodeBundleEntry(entry);
+    ++written;
+  };
+  std::size_t o = 0;
+  std::size_t n = 0;
+  while (o < old_records.size() || n < brought.size()) {
+    const bool take_old =
+        n == brought.size() || (o < old_records.size() && by_key(old_records[o], brought[n]));
+    const bool take_new =
+        o == old_records.size() || (n < brought.size() && by_key(brought[n], old_records[o]));
+    if (take_old) {
+      // An older record of a renewed tree stays only where a new entry names it again.
+      if (in_renewed_tree(old_records[o])) {
+        ++counts.dropped;
+      } else {
+        write(old_records[o]);
+      }
+      ++o;
+    } else if (take_new) {
+      ++counts.renewed;
+      write(brought[n++]);
+    } else if (SameStamp(old_records[o], brought[n])) {
+      // An entry whose stamp is that of the record already held reuses the record.
       ++counts.kept;
-      result.insert_or_assign(std::move(key), old->second);
-      continue;
-    }
-    ++counts.renewed;
-    changed = true;
-    result.insert_or_assign(std::move(key), std::move(entry));
-  }
-  for (const auto& [key, old] : old_records) {
-    if (in_renewed_tree(old) && !brought.contains(key)) {
-      ++counts.dropped;
-      changed = true;
+      write(old_records[o++]);
+      ++n;
+    } else {
+      ++counts.renewed;
+      write(brought[n++]);
+      ++o;
     }
   }
-  if (!changed) return counts;
-  std::vector<BundleEntry> entries;
-  entries.reserve(result.size());
-  for (auto& [key, entry] : result) entries.push_back(std::move(entry));
-  database.SetRemoteRecords(EncodeRemoteRecords(entries));
+  if (counts.renewed == 0 && counts.dropped == 0) return counts;
+  if (written == 0) {
+    database.SetRemoteRecords({});
+    return counts;
+  }
+  out += EncodeBundleTrailer(written, true);
+  database.SetRemoteRecords(std::move(out));
   return counts;
 }
 

@@ -17,8 +17,6 @@ namespace duovex {
 // problem.
 std::vector<BundleEntry> RemoteRecordsOf(const Database& database,
                                          std::vector<std::string>& problems);
-// The companion's bytes for these entries (empty for none).
-std::string EncodeRemoteRecords(const std::vector<BundleEntry>& entries);
 // "host:/path" of a stored remote record.
 std::string RemotePathOf(const BundleEntry& stored);
 // The entry of a bundle below `root` as a remote record is stored: its path made absolute.

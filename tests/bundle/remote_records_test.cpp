@@ -63,7 +63,7 @@ class RemoteRecordsTest : public ::testing::Test {
  protected:
   ImportReport Import(const std::vector<std::string>& bundles) {
     Status status(f_.observer);
-    const ImportReport report = ImportBundles(f_.app.database, bundles, {}, status);
+    ImportReport report = ImportBundles(f_.app.database, bundles, {}, status);
     f_.app.database.SaveDatabase();
     return report;
   }
