@@ -291,3 +291,29 @@ TEST_F(RemoteRecordsTest, RemovalTurnsRemoteFilesIntoPlansWhoseScriptsCheckBefor
 
 }  // namespace
 }  // namespace duovex::test
+
+namespace duovex::test {
+namespace {
+
+// A local file is never replaced by a link to another machine's copy: the link would lead
+// nowhere here.
+TEST(RemoteKept, AReplacementByLinksRefusesAKeptFileOfAnotherMachine) {
+  TempFolder folder;
+  const std::string victim = folder.Write("a.jpg", "same bytes");
+  RecordingObserver observer;
+  Status status(observer);
+  for (const int replace_with : {1, 2, 3}) {
+    Settings settings;
+    settings.ReplaceWith = replace_with;
+    RemovalSetup setup;
+    setup.journal_path = folder.path() + "journal";
+    RemovalAction action(status, settings, setup);
+    const std::optional<std::string> said = action.Remove(victim, "nas:" + victim);
+    ASSERT_TRUE(said) << replace_with;
+    EXPECT_NE(said->find("another machine"), std::string::npos) << *said;
+    EXPECT_EQ(ReadWhole(victim), "same bytes");
+  }
+}
+
+}  // namespace
+}  // namespace duovex::test
