@@ -14,6 +14,7 @@
 #include "db/database.h"
 #include "db/loading_phase.h"
 #include "decisions/decision_state.h"
+#include "removal/remote_plan.h"
 
 namespace duovex {
 
@@ -23,8 +24,9 @@ struct RunCounts {
   long long files_found = 0;  // the file list the first phase made
   LoadingCounts loading;
   long long pairs = 0;
-  long long decided_hidden = 0;  // pairs the person's decisions left out of the list
-  long long decided_shown = 0;   // decided pairs kept in the list, marked ("Show decided pairs")
+  long long decided_hidden = 0;   // pairs the person's decisions left out of the list
+  long long decided_shown = 0;    // decided pairs kept in the list, marked ("Show decided pairs")
+  long long remote_pictures = 0;  // other machines' pictures the run compared (remote records)
 };
 
 class Application {
@@ -57,6 +59,11 @@ class Application {
   std::string last_removal_space;
   DecisionState decisions;  // Data/Decisions (app/decisions.h)
   LiveLimit live_limit;     // the last run's pairs up to a loose bound (app/live_limit.h)
+  // Whether a scan compares the database's remote records too (there are none unless bundles
+  // of other machines were imported, so a database without them scans as it always did).
+  bool compare_remote = true;
+  // What a removal plan checks of each of those files the last run compared, by "host:/path".
+  RemoteFacts remote_facts;
 
  private:
   std::string exe_folder_;

@@ -8,6 +8,7 @@
 #include "app/decisions.h"
 #include "app/safe_removal.h"
 #include "core/error.h"
+#include "core/remote_path.h"
 #include "decisions/new_decision.h"
 #include "removal/local_time.h"
 #include "removal/undo.h"
@@ -86,8 +87,10 @@ int Decide(Application& app, DecisionKind kind,
 bool BothExist(const WorkingSets& sets, const PairEntry& pair) {
   for (const std::int32_t file : {pair.first, pair.second}) {
     if (file < 0 || static_cast<std::size_t>(file) >= sets.files.size()) return false;
+    const std::string& path = sets.files[static_cast<std::size_t>(file)].path;
+    if (IsRemotePath(path)) continue;  // another machine's file: never looked at here
     struct stat info {};
-    if (::lstat(sets.files[static_cast<std::size_t>(file)].path.c_str(), &info) != 0) return false;
+    if (::lstat(path.c_str(), &info) != 0) return false;
   }
   return true;
 }

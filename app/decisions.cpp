@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "core/error.h"
+#include "core/remote_path.h"
 #include "core/thread_count.h"
 #include "decisions/decision_match.h"
 #include "decisions/new_decision.h"
@@ -210,6 +211,8 @@ int FollowDecidedFiles(Application& app) {
       const auto at = seen_at.find(file.hash);
       if (at == seen_at.end() || at->second == file.path) continue;
       // Still where it was (perhaps outside the folders of this run): the stored path holds.
+      // Another machine's file is never looked at here.
+      if (IsRemotePath(file.path) || IsRemotePath(at->second)) continue;
       struct stat info {};
       if (::stat(file.path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
           info.st_size == file.size) {

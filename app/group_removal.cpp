@@ -8,6 +8,7 @@
 
 #include "app/keeper_setup.h"
 #include "app/safe_removal.h"
+#include "core/error.h"
 #include "results/deletion.h"
 #include "results/removal_plan.h"
 #include "results/result_rows_view.h"
@@ -294,7 +295,7 @@ GroupRemovalResult RemoveAllButBest(Application& app, const std::vector<int>& gr
     if (std::optional<std::string> failure = action.Remove(
             victim->path, keeper != nullptr ? keeper->path : std::string(), upcoming)) {
       app.status.Log(": " + *failure);
-      (action.LastNotIdentical() ? result.remarks : result.failures).push_back(std::move(*failure));
+      (action.LastIsRemark() ? result.remarks : result.failures).push_back(std::move(*failure));
     } else {
       result.removed.push_back(victim->path);
       leaving.Add(file);
@@ -310,6 +311,13 @@ GroupRemovalResult RemoveAllButBest(Application& app, const std::vector<int>& gr
   }
   leaving.Flush();
   observer.RemovalProgress(done, total);
+  // Other machines' files are never touched here: their hosts' plans are written now.
+  try {
+    for (std::string& sentence : action.FinishPlans())
+      result.remarks.push_back(std::move(sentence));
+  } catch (const Error& failure) {
+    result.failures.emplace_back(failure.what());
+  }
 
   const int rows = sets.rows.Count();
   if (rows > 0) {

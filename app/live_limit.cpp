@@ -10,6 +10,7 @@
 #include "app/decisions.h"
 #include "compare/candidate_search.h"
 #include "compare/file_contents.h"
+#include "core/remote_path.h"
 #include "core/thread_count.h"
 #include "results/camera_shots.h"
 #include "results/listed_digests.h"
@@ -22,7 +23,9 @@ namespace {
 using PairKey = std::pair<std::int32_t, std::int32_t>;
 PairKey UnorderedKey(const PairEntry& pair) { return std::minmax(pair.first, pair.second); }
 
+// Another machine's file is never looked at here: it stands as its bundle described it.
 bool Exists(const std::string& path) {
+  if (IsRemotePath(path)) return true;
   struct stat info {};
   return ::lstat(path.c_str(), &info) == 0;
 }

@@ -116,6 +116,23 @@ AutoDeleteResult AutoDeletePairs(Application& app) {
   return result;
 }
 
+FingerprintImport ImportFingerprints(Application& app, const std::vector<std::string>& bundles) {
+  FingerprintImport done;
+  done.report =
+      ImportBundles(app.database, bundles, {.cut_fields = app.settings.CutsBorders()}, app.status);
+  app.database.SaveDatabase();
+  ReportDatabaseSize(app.observer, app.data_folder());
+  const ImportReport& r = done.report;
+  done.summary = "Imported " + std::to_string(r.imported) + " fingerprints (" +
+                 std::to_string(r.unchanged) + " already in the database, " +
+                 std::to_string(r.changed + r.missing) + " of files changed or gone); " +
+                 std::to_string(r.remote) +
+                 " of other machines kept as remote records (host:/path), never opened here.";
+  for (const std::string& problem : r.problems) app.status.Log(": " + problem);
+  app.status.Log(": " + done.summary);
+  return done;
+}
+
 DatabaseSizes OptimizeDatabase(Application& app) {
   Status& status = app.status;
   const std::string data_folder = app.data_folder();

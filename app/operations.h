@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/application.h"
+#include "bundle/bundle_import.h"
 #include "results/deletion.h"
 
 namespace duovex {
@@ -46,5 +47,13 @@ struct DatabaseSizes {
 // Rewrites the database without the records of files that are gone, as the phase kOptimizing,
 // and reports the new size. Throws Error when the database cannot be saved (the old files stay).
 DatabaseSizes OptimizeDatabase(Application& app);
+
+// "Import fingerprints...": the bundles into the database, saved in one commit (nothing changes
+// when a bundle cannot be read: Error), with the counts as a sentence for the window.
+struct FingerprintImport {
+  ImportReport report;
+  std::string summary;
+};
+FingerprintImport ImportFingerprints(Application& app, const std::vector<std::string>& bundles);
 
 }  // namespace duovex

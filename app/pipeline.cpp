@@ -3,6 +3,7 @@
 #include "app/database_size.h"
 #include "app/decisions.h"
 #include "app/live_limit.h"
+#include "app/remote_pictures.h"
 #include "collect/file_list_builder.h"
 #include "core/error.h"
 #include "db/loading_phase.h"
@@ -27,6 +28,20 @@ void ResetRunProgress(Application& app) {
 
 namespace {
 
+void AddRemoteOfRun(Application& app) {
+  RemotePicturesAdded remote = AddRemotePictures(app.sets, app.database, app.settings);
+  for (const std::string& problem : remote.problems) app.status.Log(": " + problem);
+  if (remote.added > 0) {
+    app.status.Log(": Remote pictures: " + std::to_string(remote.added));
+  }
+  if (remote.other_mode > 0) {
+    app.status.Log(": Remote pictures left out, fingerprinted only in the other cutting mode: " +
+                   std::to_string(remote.other_mode));
+  }
+  app.last_run.remote_pictures = remote.added;
+  app.remote_facts = std::move(remote.facts);
+}
+
 void RunPhases(Application& app) {
   Status& status = app.status;
   WorkingSets& sets = app.sets;
@@ -40,6 +55,8 @@ void RunPhases(Application& app) {
 
   status.StartPhase(Phase::kLoading);
   app.last_run.loading = LoadFiles(status, sets, app.database, app.settings);
+  app.remote_facts.clear();
+  if (app.compare_remote) AddRemoteOfRun(app);
   status.FinishPhase(Phase::kLoading);
   status.ThrowIfCancelled();
 

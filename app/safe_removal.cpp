@@ -10,6 +10,8 @@ std::string RemovalJournalPath(const Application& app) {
   return RemovalJournalPath(app.exe_folder());
 }
 
+std::string RemovalPlanFolder(const Application& app) { return app.data_folder() + "Plans"; }
+
 RemovalSetup RemovalSetupOf(const Application& app) {
   RemovalSetup setup{.journal_path = RemovalJournalPath(app),
                      .protected_folders = app.protected_folders.entries(),
@@ -18,6 +20,11 @@ RemovalSetup RemovalSetupOf(const Application& app) {
   // folder it came from, whether or not that entry's subfolders were scanned.
   for (const FolderList* list : {&app.scanned, &app.fresh}) {
     for (const FolderEntry& entry : list->entries()) setup.roots.push_back(entry.path);
+  }
+  // Other machines' files of the run go into removal plans, next to the journal.
+  if (!app.remote_facts.empty()) {
+    setup.plan_folder = RemovalPlanFolder(app);
+    setup.remote_facts = &app.remote_facts;
   }
   return setup;
 }

@@ -15,6 +15,8 @@ std::string RemovalJournalPath(const std::string& home);
 std::string RemovalJournalPath(const Application& app);
 
 RemovalSetup RemovalSetupOf(const Application& app);
+// Where removal plans for other machines' files are written: Data/Plans.
+std::string RemovalPlanFolder(const Application& app);
 
 // Restores the files of the last removal action (all: of every action still restorable). The
 // files come back to their folders; the database kept their records, so it is not touched.

@@ -4,7 +4,7 @@
 // modes), as fingerprint --bundle would have written it. Then the import into a fresh database,
 // timed in its steps: read and check the bundle, take the entries, commit the database.
 //
-//   build/bench/bundle_import_bench DIR [--files=N]
+//   build/bench/bundle_import_bench DIR [--files=N] [--host=NAME]  (another host: remote records)
 //
 // The whole process is timed the same way by
 //   duovex-cli import --quiet --home DIR/home DIR/tree.dvb    (after removing DIR/home)
@@ -23,6 +23,7 @@
 #include <random>
 #include <string>
 
+#include "app/remote_pictures.h"
 #include "bundle/bundle_file.h"
 #include "bundle/bundle_import.h"
 #include "bundle/volume_identity.h"
@@ -70,18 +71,20 @@ duovex::FingerprintRecord PhotoRecord(std::mt19937& random, std::int64_t size, b
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: %s DIR [--files=N]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s DIR [--files=N] [--host=NAME]\n", argv[0]);
     return 2;
   }
   const std::string dir = argv[1];
   long files = 100'000;
+  std::string host = duovex::HostName();
   for (int i = 2; i < argc; ++i) {
     if (std::strncmp(argv[i], "--files=", 8) == 0) files = std::atol(argv[i] + 8);
+    // Another host's bundle: its entries become remote records.
+    if (std::strncmp(argv[i], "--host=", 7) == 0) host = argv[i] + 7;
   }
   const std::string root = dir + "/tree";
   const std::string bundle_path = dir + "/tree.dvb";
   std::mt19937 random(20270101);
-  const std::string host = duovex::HostName();
   duovex::VolumeIdentities volumes;
 
   auto start = Clock::now();
@@ -152,5 +155,20 @@ int main(int argc, char** argv) {
   database.CloseDatabase();
   std::printf("commit the database: %.3f s\n", Seconds(start));
   std::printf("import in all: %.3f s\n", Seconds(total));
-  return report.imported == static_cast<std::uint64_t>(files) ? 0 : 1;
+  const auto expected = static_cast<std::uint64_t>(files);
+  if (report.remote > 0) {
+    // A scan's share of them: the companion read at the start, the records into the lists.
+    start = Clock::now();
+    database.OpenDatabase();
+    std::printf("open the database with its remote records: %.3f s\n", Seconds(start));
+    start = Clock::now();
+    duovex::WorkingSets sets;
+    const duovex::RemotePicturesAdded added =
+        duovex::AddRemotePictures(sets, database, duovex::Settings{});
+    std::printf("remote pictures into a scan's lists: %.3f s (%lld)\n", Seconds(start),
+                added.added);
+    database.CloseDatabase();
+    return report.remote == expected ? 0 : 1;
+  }
+  return report.imported == expected ? 0 : 1;
 }

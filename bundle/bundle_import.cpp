@@ -3,9 +3,12 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <set>
 #include <unordered_set>
+#include <utility>
 
 #include "bundle/bundle_file.h"
+#include "bundle/remote_records.h"
 #include "bundle/volume_identity.h"
 
 namespace duovex {
@@ -32,9 +35,18 @@ struct Importer {
   VolumeIdentities volumes;
   std::unordered_set<std::string> taken;
 
-  void Take(const std::string& root, const BundleEntry& entry) {
+  RemoteRenewal renewal;
+
+  // A file this machine cannot see as the entry's: its fingerprint is kept as a remote record.
+  // The entry is taken over: a bundle's entries are not looked at again.
+  void KeepRemote(const std::string& root, BundleEntry& entry) {
+    ++report.remote;
+    renewal.entries.push_back(StoredRemoteEntry(root, std::move(entry)));
+  }
+
+  void Take(const std::string& root, BundleEntry& entry) {
     if (!IsLocalHost(entry.host)) {
-      ++report.remote;
+      KeepRemote(root, entry);
       return;
     }
     std::string path = root == "/" ? "/" + entry.path : root + "/" + entry.path;
@@ -45,7 +57,11 @@ struct Importer {
       struct stat root_state {};
       const bool volume_here =
           ::stat(root.c_str(), &root_state) == 0 && volumes.Of(root_state.st_dev) == entry.volume;
-      ++(volume_here ? report.missing : report.remote);
+      if (volume_here) {
+        ++report.missing;
+      } else {
+        KeepRemote(root, entry);
+      }
       return;
     }
     // A file on another volume under the same path is still the file of the entry when its
@@ -54,7 +70,11 @@ struct Importer {
     if (!S_ISREG(state.st_mode) || state.st_size != entry.size ||
         Nanoseconds(state.st_mtim) != entry.mtime_ns ||
         Nanoseconds(state.st_ctim) != entry.ctime_ns || state.st_ino != entry.inode) {
-      ++(volumes.Of(state.st_dev) == entry.volume ? report.changed : report.remote);
+      if (volumes.Of(state.st_dev) == entry.volume) {
+        ++report.changed;
+      } else {
+        KeepRemote(root, entry);
+      }
       return;
     }
     if (!IsStorablePath(path)) {
@@ -111,8 +131,24 @@ ImportReport ImportBundles(Database& database, const std::vector<std::string>& b
                                 ": partial, the run that made it was stopped (--resume "
                                 "continues it); its entries are imported");
     }
-    for (const BundleEntry& entry : bundle.entries) importer.Take(bundle.root, entry);
+    const std::size_t remote_before = importer.renewal.entries.size();
+    for (BundleEntry& entry : bundle.entries) importer.Take(bundle.root, entry);
     bundle.entries = {};
+    // A bundle of a run that completed holds the whole tree of each host it names: their
+    // older records there that it no longer holds are of files gone since.
+    if (bundle.has_trailer && bundle.complete) {
+      std::set<std::string> hosts;
+      for (std::size_t e = remote_before; e < importer.renewal.entries.size(); ++e) {
+        hosts.insert(importer.renewal.entries[e].host);
+      }
+      for (const std::string& host : hosts) {
+        importer.renewal.trees.push_back({.host = host, .root = bundle.root});
+      }
+    }
+  }
+  if (!importer.renewal.entries.empty() || !database.remote_records().empty()) {
+    report.remote_records =
+        MergeRemoteRecords(database, std::move(importer.renewal), report.problems);
   }
   // Appended records sit in the index's unsorted tail, which a lookup does not search: sorted
   // in now, the next scan finds them (as a save in the loading phase sorts its own).

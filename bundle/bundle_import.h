@@ -4,8 +4,10 @@
 // it made itself, and fingerprints the file again once it changes. Nothing is opened or
 // decoded: the file's state now is compared with the entry's.
 //
-// Entries of other hosts or of volumes that are not here are not imported: they are counted
-// and reported as remote, and the database does not hold them. The person may vouch that
+// Entries of other hosts or of volumes that are not here become remote records
+// (bundle/remote_records.h): a scan compares them as "host:/path", and nothing here ever opens
+// or removes those files. A completed bundle renews its host's tree as a whole; a record is
+// reused while the new entry's stamp is the one it was made from. The person may vouch that
 // another host's files are seen here at the same paths (the nodes of a cluster over a shared
 // file system, a NAS mounted where it mounts itself): those entries are taken like this host's,
 // still only where the file here has the entry's size, times and inode.
@@ -14,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bundle/remote_records.h"
 #include "core/status.h"
 #include "db/database.h"
 
@@ -24,8 +27,9 @@ struct ImportReport {
   std::uint64_t unchanged = 0;  // the database already held the record with this stamp
   std::uint64_t changed = 0;    // the file is no longer as fingerprinted: skipped
   std::uint64_t missing = 0;    // no such file on its volume: skipped
-  std::uint64_t remote = 0;     // another host, or a volume that is not here: skipped
+  std::uint64_t remote = 0;     // another host, or a volume that is not here: a remote record
   std::uint64_t repeated = 0;   // a file already taken from an earlier entry: skipped
+  RemoteMergeCounts remote_records;
   // Damaged entries, partial bundles, files refused: one line each.
   std::vector<std::string> problems;
 };

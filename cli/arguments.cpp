@@ -197,6 +197,10 @@ constexpr OptionSpec kOptions[] = {
      [](CommandLine& l, std::string_view, std::string_view v) { l.save = std::string(v); }},
     {"--auto-delete", "", kOnScan, "delete the worse file of every pair afterwards (needs --yes)",
      [](CommandLine& l, std::string_view, std::string_view) { l.auto_delete = true; }},
+    {"--no-remote", "", kOnScan,
+     "leave out the pictures of other machines that import keeps (remote records); without it "
+     "a scan compares them too, as host:/path",
+     [](CommandLine& l, std::string_view, std::string_view) { l.no_remote = true; }},
     {"--dry-run", "", kOnScan,
      "with --auto-delete: print what it would remove (each file, the file it keeps, the rule "
      "that decided, the count, the size and where they would go) and touch nothing",
@@ -356,11 +360,21 @@ constexpr CommandSpec kCommands[] = {
      .description = "Reads the bundles that fingerprint --bundle wrote and stores the "
                     "fingerprints of the files of this host that are still as they were "
                     "fingerprinted, so the next scan reuses them without decoding. Entries of "
-                    "other hosts or of volumes that are not here are skipped and counted. "
-                    "Prints the counts.",
+                    "other hosts or of volumes that are not here are kept as remote records: "
+                    "a scan compares them as host:/path, never opens them, and turns their "
+                    "removal into a plan to run on their host. A completed bundle renews its "
+                    "host's tree. Prints the counts.",
      .notes = "The database changes as a whole or not at all; a bundle that cannot be read "
               "stops the import before anything changes, a damaged entry is skipped with a "
               "message."},
+    {.name = "verify-file",
+     .command = Command::kVerifyFile,
+     .operands = "SIZE DIGEST FILE",
+     .summary = "check that a file holds the bytes a removal plan names",
+     .description = "Exits with 0 when FILE is a regular file (not a link) of SIZE bytes whose "
+                    "content digest (XXH3-128, 32 hexadecimal digits) is DIGEST, else with 1 "
+                    "and the reason. The scripts of removal plans call it before moving a file.",
+     .notes = "Reads the file; changes nothing."},
 };
 
 const OptionSpec* FindOption(std::string_view name) {
@@ -422,6 +436,9 @@ void CheckOperands(const CommandLine& line) {
     case Command::kImport:
       if (line.files.empty()) throw UsageError("import needs at least one bundle");
       break;
+    case Command::kVerifyFile:
+      if (line.files.size() != 3) throw UsageError("verify-file needs SIZE, DIGEST and FILE");
+      break;
     case Command::kDecide:
       if (line.not_duplicate == line.keep_all) {
         throw UsageError("decide needs one of --not-duplicate and --keep-all");
@@ -481,6 +498,7 @@ unsigned MaskOf(Command command) {
     case Command::kDecide: return kOnDecide;
     case Command::kDecisions: return kOnDecisions;
     case Command::kImport: return kOnImport;
+    case Command::kVerifyFile: return kOnVerifyFile;
     default: return 0;
   }
 }

@@ -26,6 +26,7 @@ enum class Command {
   kDecide,
   kDecisions,
   kImport,
+  kVerifyFile,
   kHelp,
   kVersion
 };
@@ -76,7 +77,8 @@ struct CommandLine {
   OutputFormat format = OutputFormat::kLines;
   std::optional<std::string> save;
   bool auto_delete = false;
-  bool dry_run = false;  // --auto-delete prints its plan and removes nothing
+  bool no_remote = false;  // scan: leave the remote records (other machines' pictures) out
+  bool dry_run = false;    // --auto-delete prints its plan and removes nothing
   // The keeper rules: a file of rule names, and preferred folders (either turns the rules on).
   std::optional<std::string> keep_rules_file;
   std::vector<std::string> preferred_folders;
@@ -122,6 +124,7 @@ enum CommandMask : unsigned {
   kOnDecide = 1u << 5,
   kOnDecisions = 1u << 6,
   kOnImport = 1u << 7,
+  kOnVerifyFile = 1u << 8,
 };
 // The bit of a command; 0 for kHelp and kVersion.
 unsigned MaskOf(Command command);

@@ -14,5 +14,6 @@ int RunUndo(const CommandLine& line);
 int RunDecide(const CommandLine& line);
 int RunDecisions(const CommandLine& line);
 int RunImport(const CommandLine& line);
+int RunVerifyFile(const CommandLine& line);
 
 }  // namespace duovex::cli

@@ -13,6 +13,19 @@
 
 namespace duovex::cli {
 
+namespace {
+
+// Said only when an import brought or held remote records, so other imports print as before.
+std::string RemoteCountsText(const ImportReport& report) {
+  const RemoteMergeCounts& counts = report.remote_records;
+  if (counts.kept + counts.renewed + counts.dropped == 0) return {};
+  return "Remote records renewed: " + std::to_string(counts.renewed) +
+         "\nRemote records unchanged: " + std::to_string(counts.kept) +
+         "\nRemote records of files gone: " + std::to_string(counts.dropped) + "\n";
+}
+
+}  // namespace
+
 int RunImport(const CommandLine& line) {
   ProgressLine progress({.show_progress = !line.quiet, .show_log = line.log});
   Session session(line.home, progress);
@@ -29,8 +42,8 @@ int RunImport(const CommandLine& line) {
   }
   if (report.remote > 0) {
     std::fprintf(stderr,
-                 "%llu entries of other hosts or of volumes not mounted here were skipped: "
-                 "fingerprints of files elsewhere are not kept in this database (--local-host "
+                 "%llu entries of other hosts or of volumes not mounted here are kept as remote "
+                 "records: a scan compares them as host:/path and never opens them (--local-host "
                  "takes another host's files that are seen here at the same paths)\n",
                  static_cast<unsigned long long>(report.remote));
   }
@@ -39,7 +52,8 @@ int RunImport(const CommandLine& line) {
                       "\nChanged since fingerprinted: " + std::to_string(report.changed) +
                       "\nMissing: " + std::to_string(report.missing) +
                       "\nOther hosts or volumes: " + std::to_string(report.remote) +
-                      "\nRepeated: " + std::to_string(report.repeated) + "\n");
+                      "\nRepeated: " + std::to_string(report.repeated) + "\n" +
+                      RemoteCountsText(report));
   return report.problems.empty() ? kExitDone : kExitError;
 }
 

@@ -34,6 +34,7 @@ int Dispatch(const CommandLine& line) {
     case Command::kDecide: return cli::RunDecide(line);
     case Command::kDecisions: return cli::RunDecisions(line);
     case Command::kImport: return cli::RunImport(line);
+    case Command::kVerifyFile: return cli::RunVerifyFile(line);
     default: return cli::kExitUsage;
   }
 }

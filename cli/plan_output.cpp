@@ -2,6 +2,7 @@
 
 #include "cli/json_writer.h"
 #include "cli/output_formats.h"
+#include "core/remote_path.h"
 #include "results/file_size_text.h"
 
 namespace duovex::cli {
@@ -9,12 +10,22 @@ namespace {
 
 std::string FormatPlanLines(const RemovalPlan& plan) {
   std::string out;
+  std::size_t remote = 0;
   for (const PlannedRemoval& entry : plan.entries) {
-    out += entry.path + " (keeps " + entry.kept_path + "; " + entry.reason + ")\n";
+    // Another machine's file is never removed from here: it would go into its host's plan.
+    const bool planned = IsRemotePath(entry.path);
+    remote += planned ? 1 : 0;
+    out += entry.path + " (keeps " + entry.kept_path + "; " + entry.reason +
+           (planned ? "; into the removal plan of its host" : "") + ")\n";
   }
   const std::size_t count = plan.entries.size();
   out += std::to_string(count) + (count == 1 ? " file, " : " files, ") +
          FormatFileSize(plan.ChosenSize()) + ", " + plan.destination + "\n";
+  if (remote > 0) {
+    out += std::to_string(remote) +
+           " of them on other machines, into their hosts' removal plans "
+           "instead\n";
+  }
   return out;
 }
 

@@ -58,6 +58,7 @@ int RunScan(const CommandLine& line) {
   ApplyProcessPriority(app.settings.ProcessPriority);
 
   app.decisions.show_decided = line.show_decided;
+  app.compare_remote = !line.no_remote;
 
   const StopOnInterrupt stop(app.status);
   const RunOutcome outcome = duovex::RunScan(app);

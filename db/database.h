@@ -31,11 +31,12 @@ inline constexpr std::array<const char*, 3> kDatabaseFileNames = {kIndexFileName
                                                                   kRecordsFileName};
 // The files that change together at every save, in the order they are written: the three and
 // their companions of file stamps and digests, which may be missing (a database of an older
-// version), and those of refused files and tolerant records, written once they have something
-// to hold.
-inline constexpr std::array<const char*, 7> kCommitMemberNames = {
-    kIndexFileName,   kNamesFileName,    kRecordsFileName, kStampsFileName,
-    kDigestsFileName, kRefusalsFileName, kTolerantFileName};
+// version), and those of refused files, tolerant records and other machines' files, each
+// written once it has something to hold.
+inline constexpr const char* kRemoteFileName = "DBase.remote";
+inline constexpr std::array<const char*, 8> kCommitMemberNames = {
+    kIndexFileName,   kNamesFileName,    kRecordsFileName,  kStampsFileName,
+    kDigestsFileName, kRefusalsFileName, kTolerantFileName, kRemoteFileName};
 // Present only while a save renames the files into place, or after a kill in the middle.
 inline constexpr const char* kCommitRecordName = "DBase.commit";
 
@@ -118,6 +119,14 @@ class Database {
   void RememberRefusal(const std::string& path, const RefusedStamp& refused);
   void ForgetRefusal(std::string_view path);
   const RefusedFiles& refusals() const { return refusals_; }
+  // The fingerprints of files of other machines, as the bytes of Data/DBase.remote (the
+  // bundle library reads and writes them, as untrusted input): never in the index, so nothing
+  // that checks local files ever sees them. Saved in the same commit as the rest.
+  const std::string& remote_records() const { return remote_; }
+  void SetRemoteRecords(std::string bytes) {
+    changed_ = true;
+    remote_ = std::move(bytes);
+  }
 
   // --- Tolerant records (database_tolerant.cpp): the second record a run with tolerant
   // matching keeps per file, in their own companion, so that the three files and the others
@@ -173,6 +182,7 @@ class Database {
   std::vector<DigestSlot> digests_;
   RefusedFiles refusals_;
   TolerantRecords tolerant_;
+  std::string remote_;
   std::int32_t last_sorted_ = -1;
   std::uint64_t index_generation_ = 0;
   // Something changed since the files were last loaded or saved. Under the lock nobody else

@@ -15,6 +15,7 @@
 #include "core/path_order.h"
 #include "db/commit_recovery.h"
 #include "db/commit_set.h"
+#include "db/companion_file.h"
 #include "db/database.h"
 #include "db/database_lock.h"
 #include "db/input_file.h"
@@ -52,6 +53,8 @@ std::uint64_t MaxStampEntries(std::size_t count) { return 2 * std::uint64_t{coun
 
 // The largest companion of refused files a start reads: a bound of its own, for the same reason.
 constexpr std::uint64_t kMaxRefusalsBytes = std::uint64_t{64} << 20;
+// The largest companion of other machines' files a start reads (some 6 million entries).
+constexpr std::uint64_t kMaxRemoteBytes = std::uint64_t{16} << 30;
 
 // The path hash of every index entry, side by side: the companions tie their entries to
 // records by it.
@@ -141,6 +144,7 @@ void Database::Reset() {
   digests_.clear();
   refusals_.clear();
   tolerant_.Clear();
+  remote_.clear();
   last_sorted_ = -1;
   changed_ = true;
 }
@@ -274,6 +278,7 @@ void Database::LoadDatabase() {
   digests_ = std::move(digests);
   refusals_ =
       ReadRefusals(data_folder_ + kRefusalsFileName, kMaxRefusalsBytes).value_or(RefusedFiles{});
+  remote_ = ReadCompanionFile(data_folder_ + kRemoteFileName, kMaxRemoteBytes).value_or("");
   last_sorted_ = last;
   MarkFilesSaved();
   // Files in another order than a sort leaves them are sorted and saved at the next chance.
@@ -345,6 +350,10 @@ void Database::SaveDatabase() {
     set.Add(kRefusalsFileName).Write(refusals.data(), refusals.size());
   }
   StageTolerantRecords(set, n, record_crcs);
+  // The same for other machines' files: a database that never imported them keeps its files.
+  if (!remote_.empty() || Exists(data_folder_ + kRemoteFileName)) {
+    set.Add(kRemoteFileName).Write(remote_.data(), remote_.size());
+  }
   set.Commit();
   MarkFilesSaved();
 }

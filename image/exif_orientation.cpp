@@ -5,6 +5,7 @@
 
 #include "core/error.h"
 #include "core/regular_file.h"
+#include "core/remote_path.h"
 #include "image/exif_block.h"
 #include "image/image_kind.h"
 
@@ -30,7 +31,8 @@ int ExifOrientationOf(const std::uint8_t* data, std::size_t size) {
 }
 
 int ReadExifOrientation(const std::string& path) {
-  if (ImageKindOf(path) != ImageKind::kJpeg) return 1;
+  // Another machine's file is never read here: taken as upright.
+  if (IsRemotePath(path) || ImageKindOf(path) != ImageKind::kJpeg) return 1;
   const std::vector<std::uint8_t> head = ReadHeadOrNothing(path, kHeadBytes);
   return ExifOrientationOf(head.data(), head.size());
 }

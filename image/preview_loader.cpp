@@ -1,5 +1,6 @@
 #include "image/preview_loader.h"
 
+#include "core/remote_path.h"
 #include "image/image_file.h"
 #include "image/image_kind.h"
 #include "image/image_loader.h"
@@ -36,6 +37,11 @@ PictureSize LoadRawPreview(const std::string& path, int box_width, int box_heigh
 
 PictureSize LoadPreviewBitmap(const std::string& path, int box_width, int box_height,
                               Bitmap& bitmap, bool extra_formats) {
+  // Another machine's file is never read here: no preview.
+  if (IsRemotePath(path)) {
+    bitmap = Bitmap();
+    return {};
+  }
   // The other libraries offer no reduced decode of the picture itself (an embedded thumbnail
   // is another picture), so their files are decoded at full size.
   // A RAW file reaches the preview only once listed, so it is shown whatever the option says;

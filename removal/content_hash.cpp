@@ -10,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+#include "core/remote_path.h"
+
 namespace duovex {
 namespace {
 
@@ -40,6 +42,8 @@ int HashFileContent(const std::string& path, std::string& hex) {
 }
 
 int HashFileContent(const std::string& path, std::string& hex, std::vector<char>& buffer) {
+  // Another machine's file ("host:/path") is never read here, whatever a local name says.
+  if (IsRemotePath(path)) return EREMOTE;
   const ReadDescriptor file(path);
   if (file.get() < 0) return errno;
   return HashOpenFile(file.get(), hex, buffer);

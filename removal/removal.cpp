@@ -8,6 +8,7 @@
 
 #include "core/error.h"
 #include "core/path_parts.h"
+#include "core/remote_path.h"
 #include "removal/content_hash.h"
 #include "removal/garbage.h"
 #include "removal/garbage_structure.h"
@@ -47,7 +48,8 @@ RemovalAction::RemovalAction(Status& status, const Settings& settings, const Rem
       settings_(settings),
       setup_(setup),
       protected_(setup.protected_folders),
-      method_(MethodOf(settings)) {
+      method_(MethodOf(settings)),
+      plans_(setup.plan_folder, setup.remote_facts) {
   if (settings.MoveSidecars) {
     sidecar_rule_ = SidecarRuleOf(settings.SidecarExtensions, settings.SidecarTwins);
   }
@@ -161,7 +163,9 @@ void RemovalAction::Foresee(const std::string& path, const std::string& kept,
   if (upcoming) {
     for (std::string& next : upcoming()) {
       if (pictures.size() >= kBatchFiles || bytes >= kBatchBytes) break;
-      if (next == path || IsProtected(next) || foreseen_.contains(next)) continue;
+      if (next == path || IsRemotePath(next) || IsProtected(next) || foreseen_.contains(next)) {
+        continue;
+      }
       bytes += size_of(next);
       pictures.push_back(std::move(next));
     }
@@ -224,7 +228,40 @@ void RemovalAction::FinishBatch() {
   unflushed_ = false;
 }
 
-RemovalAction::~RemovalAction() { FinishBatch(); }
+RemovalAction::~RemovalAction() {
+  FinishBatch();
+  try {
+    for (const std::string& sentence : FinishPlans()) status_.Log(": " + sentence);
+  } catch (const Error& failure) {
+    status_.Log(std::string(": ") + failure.what());
+  }
+}
+
+std::vector<std::string> RemovalAction::FinishPlans() {
+  std::vector<std::string> sentences;
+  if (plans_.empty()) return sentences;
+  if (action_ == 0) {
+    const JournalContent content = ReadRemovalJournal(setup_.journal_path);
+    action_ = content.last_action + 1;
+  }
+  const std::string time = LocalTimeText();
+  const std::vector<WrittenPlan> written = plans_.Write(time, action_);
+  plans_ = RemotePlans(setup_.plan_folder, setup_.remote_facts);
+  std::string lines;
+  for (const WrittenPlan& plan : written) {
+    if (!setup_.journal_path.empty()) {
+      lines += PlannedLine({.action = action_,
+                            .time = time,
+                            .host = plan.host,
+                            .plan = plan.script,
+                            .files = plan.files});
+    }
+    sentences.push_back("Removal plan for " + std::to_string(plan.files) + " files of host " +
+                        plan.host + ": run " + plan.script + " there (" + plan.json + ").");
+  }
+  if (!lines.empty()) AppendJournalLines(setup_.journal_path, lines, true);
+  return sentences;
+}
 
 // The line that finishes a pending one: removed when `done`, else kept.
 void RemovalAction::Journal(const RemovalRecord& record, bool done, const std::string& path,
@@ -249,7 +286,18 @@ std::optional<std::string> RemovalAction::Remove(const std::string& path, const 
 
 std::optional<std::string> RemovalAction::Remove(const std::string& path, const std::string& kept,
                                                  const UpcomingRemovals& upcoming) {
+  last_planned_ = false;
+  // Another machine's file is never touched from here: it goes into its host's plan.
+  if (IsRemotePath(path)) {
+    last_not_identical_ = false;
+    if (std::optional<std::string> refused = plans_.Add(path, kept)) return refused;
+    last_planned_ = true;
+    return path + " is a file of another machine: it goes into the removal plan of its host.";
+  }
   if (IsProtected(path)) return path + " lies in a protected folder and is not removed.";
+  if (IsReplacement(method_) && IsRemotePath(kept)) {
+    return path + " is not replaced: its copy " + kept + " is a file of another machine.";
+  }
   if (halted_) return path + " is not removed: " + halt_cause_;
   last_not_identical_ = false;
   if (IsReplacement(method_)) return Replace(path, kept);

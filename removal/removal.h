@@ -21,6 +21,7 @@
 #include "core/settings.h"
 #include "core/status.h"
 #include "removal/protected_folders.h"
+#include "removal/remote_plan.h"
 #include "removal/removal_journal.h"
 #include "removal/sidecars.h"
 #include "removal/system_trash.h"
@@ -49,6 +50,10 @@ struct RemovalSetup {
   // GarbageKeepStructure is on.
   std::vector<std::string> roots{};
   RemovalStepObserver* steps = nullptr;  // tests only
+  // Where the removal plans of other machines' files go, and what they must check of each
+  // file; without them such a file is refused (it is never touched from here either way).
+  std::string plan_folder{};
+  const RemoteFacts* remote_facts = nullptr;
 };
 
 // How files are removed under these settings: replaced by links with ReplaceWith set, else the
@@ -97,6 +102,13 @@ class RemovalAction {
   // The last Remove kept a pair under replacement because its files are not byte-identical:
   // the option's rule, not a fault (a summary lists it as a remark, not as a failure).
   bool LastNotIdentical() const { return last_not_identical_; }
+  // The last Remove named another machine's file ("host:/path"), which went into its host's
+  // removal plan: the text it returned says so; a remark, not a failure.
+  bool LastPlanned() const { return last_planned_; }
+  bool LastIsRemark() const { return last_not_identical_ || last_planned_; }
+  // Writes the removal plans of the files planned so far (the destructor does it too), journals
+  // them, and returns a sentence per host naming the script to run there.
+  std::vector<std::string> FinishPlans();
   // The sentence of the rule that chose the next files removed ("kept: preferred folder 1 of 2"),
   // journaled after each one's pending line; empty: none is written.
   void SetDecidingRule(std::string rule) { deciding_rule_ = std::move(rule); }
@@ -162,6 +174,8 @@ class RemovalAction {
   std::vector<std::string> remarks_;
   bool halted_ = false;
   bool last_not_identical_ = false;
+  bool last_planned_ = false;
+  RemotePlans plans_;
   std::string halt_cause_;
   // Files whose pending lines are on the disk, not yet removed, by path.
   std::map<std::string, RemovalRecord> foreseen_;

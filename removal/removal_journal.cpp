@@ -144,6 +144,20 @@ bool ParseLine(std::string_view line, JournalContent& content, PendingLines& pen
                                  .rule = std::move(*rule)});
     return true;
   }
+  if (f[0] == "planned") {
+    const auto action = CountField(f.size() == 6 ? f[1] : std::string_view());
+    auto host = UnescapeTabField(f.size() == 6 ? f[3] : std::string_view());
+    auto plan = UnescapeTabField(f.size() == 6 ? f[4] : std::string_view());
+    const auto files = CountField(f.size() == 6 ? f[5] : std::string_view());
+    if (!action || !host || host->empty() || !plan || plan->empty() || !files) return false;
+    content.last_action = std::max(content.last_action, *action);
+    content.plans.push_back({.action = *action,
+                             .time = std::string(f[2]),
+                             .host = std::move(*host),
+                             .plan = std::move(*plan),
+                             .files = static_cast<std::size_t>(*files)});
+    return true;
+  }
   const auto kind = Named<Settlement>(f[0], kSettlementNames);
   if (!kind || f.size() != 5) return false;
   const auto action = CountField(f[1]);
@@ -230,6 +244,12 @@ std::string KeptLine(const RemovalRecord& r) {
 std::string DecisionLine(const DecisionRecord& r) {
   return Sealed("decided\t" + std::to_string(r.action) + "\t" + r.time + "\t" +
                 EscapeTabField(r.original) + "\t" + EscapeTabField(r.rule));
+}
+
+std::string PlannedLine(const PlanRecord& r) {
+  return Sealed("planned\t" + std::to_string(r.action) + "\t" + r.time + "\t" +
+                EscapeTabField(r.host) + "\t" + EscapeTabField(r.plan) + "\t" +
+                std::to_string(r.files));
 }
 
 std::string SettlementLine(const SettlementRecord& r) {

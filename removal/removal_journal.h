@@ -22,6 +22,7 @@
 //   removed  ACTION TIME LINK SIZE HASH ORIGINAL KEPT MODE ATIME MTIME INODE CHECK
 //   kept     ACTION TIME ORIGINAL - CHECK
 //   decided  ACTION TIME ORIGINAL RULE CHECK
+//   planned  ACTION TIME HOST PLAN FILES CHECK
 //   restored ACTION TIME DESTINATION RESTORED_TO CHECK
 //   missing  ACTION TIME DESTINATION - CHECK
 //   changed  ACTION TIME DESTINATION - CHECK
@@ -32,6 +33,8 @@
 // A decided line follows a pending one when keeper rules chose the file: RULE is the sentence of
 // the rule that kept its partner ("kept: preferred folder 1 of 2"); journals without such lines
 // read as before.
+// A planned line names the removal plan an action wrote for files of another machine: PLAN is
+// the script to run on HOST, FILES how many files it names; none of them was touched here.
 // LINK is reflink, hardlink or symlink: ORIGINAL was replaced by that kind of link to KEPT, a
 // file with the same bytes; MODE (octal), ATIME and MTIME (nanoseconds since 1970) are the
 // replaced file's, for an undo to give them back, and INODE its inode number, by which a
@@ -103,6 +106,16 @@ struct DecisionRecord {
   bool operator==(const DecisionRecord&) const = default;
 };
 
+// A removal plan written for another machine's files.
+struct PlanRecord {
+  std::int64_t action = 0;
+  std::string time;
+  std::string host;
+  std::string plan;
+  std::size_t files = 0;
+  bool operator==(const PlanRecord&) const = default;
+};
+
 struct JournalContent {
   std::vector<RemovalRecord> removals;  // in file order
   // Pending lines with no removed or kept line of the same action and original after them: the
@@ -110,6 +123,7 @@ struct JournalContent {
   std::vector<RemovalRecord> unfinished;
   std::vector<SettlementRecord> settlements;  // in file order
   std::vector<DecisionRecord> decisions;      // in file order
+  std::vector<PlanRecord> plans;              // in file order
   std::vector<std::string> warnings;          // one per damaged line, naming file and line
   std::int64_t last_action = 0;               // highest action number seen, 0 for none
 };
@@ -133,6 +147,7 @@ void SyncRemovalJournal(const std::string& path);
 
 // The line of a record, line break included (exposed for the tests that damage journals).
 std::string PendingLine(const RemovalRecord& record);
+std::string PlannedLine(const PlanRecord& record);
 std::string RemovalLine(const RemovalRecord& record);
 std::string KeptLine(const RemovalRecord& record);
 std::string DecisionLine(const DecisionRecord& record);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/error.h"
+#include "core/remote_path.h"
 #include "image/exif_facts.h"
 #include "image/image_kind.h"
 #include "image/raw_decoder.h"
@@ -56,6 +57,7 @@ ShotRole RoleOf(std::string_view path) {
 }  // namespace
 
 ShotStamp ReadShotStamp(const std::string& path) {
+  if (IsRemotePath(path)) return {};  // never read here: not known to be one shot
   if (IsRawExtension(path)) {
     try {
       const RawFacts facts = InspectRawFileCamera(path);

@@ -159,7 +159,7 @@ AutoDeleteResult AutoDelete(Status& status, WorkingSets& sets, const Settings& s
         status.Log(": " + *failure);
         // A file kept because its pair is not byte-identical may still be replaced in a
         // later row, by an identical copy.
-        const bool not_identical = action.LastNotIdentical();
+        const bool not_identical = action.LastIsRemark();
         (not_identical ? result.remarks : result.failures).push_back(std::move(*failure));
         if (!not_identical) failed_files.insert(file);
       } else {
@@ -177,6 +177,13 @@ AutoDeleteResult AutoDelete(Status& status, WorkingSets& sets, const Settings& s
   }
   int end = 0;
   flush(end);
+  // Other machines' files are never touched here: their hosts' plans are written now.
+  try {
+    for (std::string& sentence : action.FinishPlans())
+      result.remarks.push_back(std::move(sentence));
+  } catch (const Error& failure) {
+    result.failures.emplace_back(failure.what());
+  }
   if (acted) {
     const int rows = sets.rows.Count();
     if (rows > 0) {

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "core/regular_file.h"
+#include "core/remote_path.h"
 #include "image/exif_facts.h"
 #include "image/image_kind.h"
 #include "image/jpeg_quality.h"
@@ -43,14 +44,16 @@ const KeeperFacts& KeeperFactsCache::Of(std::int32_t file) {
       facts.pixels = static_cast<std::int64_t>(record.Width) * record.Height;
       facts.size = record.FileSize;
     }
+    // Another machine's file is never read here: its record's facts stand for it.
+    const bool remote = IsRemotePath(facts.path);
     struct stat state {};
-    if (::stat(facts.path.c_str(), &state) == 0 && S_ISREG(state.st_mode)) {
+    if (!remote && ::stat(facts.path.c_str(), &state) == 0 && S_ISREG(state.st_mode)) {
       facts.size = state.st_size;
       facts.capture_time = state.st_mtime;
     }
     // One read of the head serves both: the tables and the EXIF block come before the scan.
     ExifFacts exif;
-    if (ImageKindOf(facts.path) == ImageKind::kJpeg) {
+    if (!remote && ImageKindOf(facts.path) == ImageKind::kJpeg) {
       const std::vector<std::uint8_t> head = ReadHeadOrNothing(facts.path, kJpegHeadBytes);
       facts.jpeg_quality = JpegQualityOf(head.data(), head.size());
       exif = ExifFactsOf(head.data(), head.size());

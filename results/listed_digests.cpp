@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/remote_path.h"
 #include "db/file_size.h"
 #include "removal/content_hash.h"
 
@@ -49,6 +50,7 @@ int CompleteListedContentDigests(RunObserver& observer, WorkingSets& sets, Datab
   for (std::size_t i = 0; i < listed.size(); ++i) {
     if (!listed[i] || (i < sets.digests.size() && sets.digests[i].content)) continue;
     const std::string& path = sets.files[i].path;
+    if (IsRemotePath(path)) continue;  // never read here
     const std::optional<FileState> before = QueryFileState(path);
     std::string hex;
     const int failed = HashFileContent(path, hex);
@@ -79,6 +81,8 @@ std::optional<Digest128> TrustedContentDigest(const WorkingSets& sets, const Dat
     return std::nullopt;
   }
   const std::string& path = sets.files[file].path;
+  // Another machine's file is known only by its bundle, whose digest stands for it.
+  if (IsRemotePath(path)) return sets.digests[file].content;
   const int position = database.FindInDatabase(path);
   if (position == -1 || database.RecordOf(position) != sets.fingerprints[file] ||
       !StampHolds(database.StampOf(position), QueryFileState(path))) {

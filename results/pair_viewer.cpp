@@ -7,6 +7,7 @@
 #include "core/bitmap.h"
 #include "core/error.h"
 #include "core/path_parts.h"
+#include "core/remote_path.h"
 #include "core/tolerance.h"
 #include "image/preview_loader.h"
 #include "results/file_size_text.h"
@@ -103,6 +104,7 @@ std::optional<FileToOpen> PairFileToOpen(const WorkingSets& sets, int which) {
   const WorkingFile* file = sets.FileOfRow(sets.rows.Selected(), which);
   if (file == nullptr) return std::nullopt;
   const std::string& path = file->path;
+  if (IsRemotePath(path)) return std::nullopt;  // another machine's file: nothing to open here
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) return std::nullopt;
   const std::string_view name = FileNameOf(path);

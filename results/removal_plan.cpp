@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 
+#include "core/error.h"
 #include "results/result_rows_view.h"
 
 namespace duovex {
@@ -235,7 +236,7 @@ AutoDeleteResult RemovePlanned(Status& status, WorkingSets& sets, const Settings
     action.SetDecidingRule(entry.reason);
     if (std::optional<std::string> failure =
             DeleteFromPair(status, sets, settings, side, false, action)) {
-      (action.LastNotIdentical() ? result.remarks : result.failures).push_back(std::move(*failure));
+      (action.LastIsRemark() ? result.remarks : result.failures).push_back(std::move(*failure));
     } else {
       result.removed.push_back(entry.path);
     }
@@ -243,6 +244,13 @@ AutoDeleteResult RemovePlanned(Status& status, WorkingSets& sets, const Settings
     if (status.CancelRequested()) break;
   }
   action.SetDecidingRule({});
+  // Other machines' files are never touched here: their hosts' plans are written now.
+  try {
+    for (std::string& sentence : action.FinishPlans())
+      result.remarks.push_back(std::move(sentence));
+  } catch (const Error& failure) {
+    result.failures.emplace_back(failure.what());
+  }
   const int rows = sets.rows.Count();
   if (rows > 0) {
     SelectResultRow(observer, sets, std::clamp(sets.rows.Selected(), 0, rows - 1));

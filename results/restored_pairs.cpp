@@ -6,13 +6,16 @@
 #include <set>
 #include <tuple>
 
+#include "core/remote_path.h"
 #include "results/result_list.h"
 #include "results/result_rows_view.h"
 
 namespace duovex {
 namespace {
 
+// Another machine's file is never looked at here: it stands as its bundle described it.
 bool Exists(const std::string& path) {
+  if (IsRemotePath(path)) return true;
   struct stat info {};
   return ::lstat(path.c_str(), &info) == 0;
 }

@@ -5,6 +5,7 @@
 #include <set>
 #include <tuple>
 
+#include "core/remote_path.h"
 #include "results/result_rows_view.h"
 
 namespace duovex {
@@ -15,7 +16,9 @@ PairKey KeyOf(const PairEntry& pair) {
   return {pair.first, pair.second, pair.tolerance, pair.decided};
 }
 
+// Another machine's file is never looked at here: it stands as its bundle described it.
 bool Exists(const std::string& path) {
+  if (IsRemotePath(path)) return true;
   struct stat info {};
   return ::lstat(path.c_str(), &info) == 0;
 }

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/remote_path.h"
+
 namespace duovex {
 
 ZoomView::ZoomView(QWidget* parent) : QWidget(parent) {
@@ -26,7 +28,9 @@ void ZoomView::SetPicture(const std::string& path, bool extra_formats) {
   image_ = QImage();
   full_size_ = QSize();
   failed_ = false;
-  if (path_.empty()) {
+  // Another machine's file ("host:/path") is never read here: nothing to show.
+  if (path_.empty() || IsRemotePath(path_)) {
+    failed_ = !path_.empty();
     applied_ = ++generation_;  // whatever is under way is dropped
   } else {
     Decode(size());

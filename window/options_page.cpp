@@ -13,11 +13,13 @@
 #include <QStackedWidget>
 #include <QStringListModel>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 #include "app/application.h"
 #include "app/database_size.h"
 #include "app/operations.h"
+#include "ui/desktop_services.h"
 #include "ui/list_box.h"
 #include "ui/qt_text.h"
 #include "ui/radio_group.h"
@@ -145,6 +147,8 @@ OptionsPage::OptionsPage(Application& app, WindowEvents& events, QWidget* parent
   connect(c_.BitBtn4, &QPushButton::clicked, this, &OptionsPage::BitBtn4Click);
   connect(c_.BitBtn13, &QPushButton::clicked, this, &OptionsPage::BitBtn10Click);
   connect(c_.BitBtn12, &QPushButton::clicked, this, &OptionsPage::BitBtn12Click);
+  connect(c_.ImportFingerprintsButton, &QPushButton::clicked, this,
+          &OptionsPage::ImportFingerprintsClick);
 }
 
 void OptionsPage::ShowSettings() {
@@ -301,6 +305,34 @@ void OptionsPage::BitBtn10Click() {
   // error never leaves the window unusable.
   for (Control control : kLockedWhileOptimizing) events_.SetEnabled(control, true);
   events_.SetActivePage(kOptionsPage);
+}
+
+void OptionsPage::ImportFingerprintsClick() {
+  const std::optional<std::string> bundle =
+      events_.OpenFileBox(kBundleFileFilter, app_.exe_folder());
+  if (!bundle) return;
+  // Locked as for an optimisation: the import processes messages and changes the database.
+  for (Control control : kLockedWhileOptimizing) events_.SetEnabled(control, false);
+  c_.ImportFingerprintsButton->setEnabled(false);
+  c_.ImportFingerprintsResult->setText(QStringLiteral("Importing fingerprints..."));
+  std::optional<FingerprintImport> done;
+  ReportErrors(events_, [&] { done = ImportFingerprints(app_, {*bundle}); });
+  for (Control control : kLockedWhileOptimizing) events_.SetEnabled(control, true);
+  c_.ImportFingerprintsButton->setEnabled(true);
+  if (!done) {
+    c_.ImportFingerprintsResult->setText(QStringLiteral("Nothing was imported."));
+    return;
+  }
+  c_.ImportFingerprintsResult->setText(ToQt(done->summary));
+  if (!done->report.problems.empty()) {
+    std::string text = "Some entries of " + *bundle + " were skipped:";
+    const std::size_t shown = std::min<std::size_t>(done->report.problems.size(), 20);
+    for (std::size_t i = 0; i < shown; ++i) text += "\n" + done->report.problems[i];
+    if (shown < done->report.problems.size()) {
+      text += "\n... and " + std::to_string(done->report.problems.size() - shown) + " more";
+    }
+    events_.services().ShowError(this, ToQt(text));
+  }
 }
 
 void OptionsPage::BitBtn12Click() {

@@ -61,6 +61,8 @@ class OptionsPage : public QWidget {
   void BitBtn4Click();      // "Apply": ProcessPriority from ComboBox1
   void BitBtn10Click();     // "Optimize DataBase" (BitBtn13)
   void BitBtn12Click();     // "Browse..." for the garbage folder
+  // "Import fingerprints...": a bundle chosen in a file box into the database; problems shown.
+  void ImportFingerprintsClick();
 
   const OptionsControls& controls() const { return c_; }
 

@@ -124,7 +124,17 @@ void BuildDatabase(QStackedWidget& pages, OptionsControls& c) {
   QHBoxLayout* optimize = Row(column);
   c.BitBtn13 = Named(new QPushButton(QStringLiteral("Optimize DataBase"), page), "BitBtn13");
   optimize->addWidget(c.BitBtn13);
+  c.ImportFingerprintsButton = Named(
+      new QPushButton(QStringLiteral("Import fingerprints..."), page), "ImportFingerprintsButton");
+  c.ImportFingerprintsButton->setToolTip(
+      QStringLiteral("Take the fingerprints of a bundle (.dvb) that duovex-cli fingerprint "
+                     "--bundle made, here or on another machine"));
+  optimize->addWidget(c.ImportFingerprintsButton);
   optimize->addStretch(1);
+  c.ImportFingerprintsResult = new QLabel(page);
+  c.ImportFingerprintsResult->setObjectName(QStringLiteral("ImportFingerprintsResult"));
+  c.ImportFingerprintsResult->setWordWrap(true);
+  column->addWidget(c.ImportFingerprintsResult);
   QHBoxLayout* progress = Row(column);
   progress->addWidget(NamedLabel(53, "Progress:", page));
   c.Gauge6 = Named(new QProgressBar(page), "Gauge6");

@@ -31,9 +31,11 @@ struct OptionsControls {
   QPushButton* BitBtn4;  // "Apply"
   QLabel* Label27;       // "Current Priority: ..."
   // 1 Database
-  QCheckBox* CheckBox4;   // "Allow DataBase AutoSaving"
-  SpinEdit* SpinEdit4;    // AutoSaveInterval, 10..10000
-  QPushButton* BitBtn13;  // "Optimize DataBase"
+  QCheckBox* CheckBox4;                   // "Allow DataBase AutoSaving"
+  SpinEdit* SpinEdit4;                    // AutoSaveInterval, 10..10000
+  QPushButton* BitBtn13;                  // "Optimize DataBase"
+  QPushButton* ImportFingerprintsButton;  // "Import fingerprints..." (bundles of fingerprints)
+  QLabel* ImportFingerprintsResult;       // what the last import did
   QProgressBar* Gauge6;
   QLabel* Label54;  // "DataBase Size: ..."
   // 2 Garbage

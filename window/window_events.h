@@ -85,5 +85,6 @@ class WindowEvents : public RunObserver {
 };
 
 inline constexpr const char* kResultsFileFilter = "Results files (*.RSL)|*.RSL";
+inline constexpr const char* kBundleFileFilter = "Fingerprint bundles (*.dvb)|*.dvb";
 
 }  // namespace duovex

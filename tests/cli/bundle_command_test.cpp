@@ -143,3 +143,81 @@ TEST_F(BundleCommandTest, BundleOptionsAreCheckedBeforeAnythingRuns) {
 
 }  // namespace
 }  // namespace duovex::test
+
+namespace duovex::test {
+namespace {
+
+// A tree whose files another machine holds too: its bundle, made while the files were here and
+// imported while they are not (an offline volume), keeps them as remote records; a scan pairs
+// them as host:/path and --auto-delete turns their removal into a plan instead of touching them.
+TEST_F(BundleCommandTest, AutoDeleteOfRemoteFilesWritesAPlanAndTouchesNothing) {
+  const std::string copy = tree_.folder.path() + "copy";
+  fs::copy(tree_.pictures, copy, fs::copy_options::recursive);
+  for (const auto& item : fs::recursive_directory_iterator(copy)) {
+    if (item.is_regular_file()) {
+      fs::last_write_time(item.path(), fs::file_time_type::clock::now() - std::chrono::hours(1));
+    }
+  }
+  std::size_t copied = 0;
+  for (const auto& item : fs::recursive_directory_iterator(copy)) copied += item.is_regular_file();
+  const std::string bundle = bundles_ + "/copy.dvb";
+  ASSERT_EQ(RunCli({"fingerprint", "--bundle", bundle, copy}).exit_code, 0);
+  fs::rename(copy, copy + "-away");
+  const std::string home = tree_.folder.MakeFolder("with-remote") + "/";
+  const CliResult import = RunCli({"import", "--home", home, "--quiet", bundle});
+  ASSERT_EQ(import.exit_code, 0) << import.err;
+  EXPECT_NE(import.out.find("Remote records renewed: "), std::string::npos) << import.out;
+  fs::rename(copy + "-away", copy);
+
+  const CliResult listed =
+      RunCli({"scan", "--home", home, "--new", tree_.pictures, "--quiet", "--format", "tsv"});
+  ASSERT_EQ(listed.exit_code, 0) << listed.err;
+  EXPECT_NE(listed.out.find(":" + copy + "/"), std::string::npos) << listed.out;
+  const CliResult without = RunCli({"scan", "--home", home, "--new", tree_.pictures, "--quiet",
+                                    "--format", "tsv", "--no-remote"});
+  EXPECT_EQ(without.out.find(":" + copy + "/"), std::string::npos) << without.out;
+
+  const CliResult removed = RunCli({"scan", "--home", home, "--new", tree_.pictures, "--quiet",
+                                    "--prefer", tree_.pictures, "--auto-delete", "--yes"});
+  EXPECT_EQ(removed.exit_code, 0) << removed.err;
+  EXPECT_NE(removed.err.find("Removal plan for "), std::string::npos) << removed.err;
+  std::size_t scripts = 0;
+  for (const auto& item : fs::directory_iterator(home + "Data/Plans")) {
+    scripts += item.path().extension() == ".sh" ? 1 : 0;
+  }
+  EXPECT_EQ(scripts, 1u);
+  // Every file of the copy is still there: this machine never removes another's files.
+  std::size_t left = 0;
+  for (const auto& item : fs::recursive_directory_iterator(copy)) left += item.is_regular_file();
+  EXPECT_EQ(left, copied);
+}
+
+TEST_F(BundleCommandTest, VerifyFileAcceptsOnlyTheSizeAndDigestOfTheFile) {
+  const std::string file = tree_.folder.Write("probe.bin", "abc");
+  // XXH3-128 of "abc".
+  const std::string digest = "06b05ab6733a618578af5f94892f3950";
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    int exit_code;
+  };
+  const Case cases[] = {
+      {.name = "match", .args = {"3", digest, file}, .exit_code = 0},
+      {.name = "other size", .args = {"4", digest, file}, .exit_code = 1},
+      {.name = "other digest", .args = {"3", std::string(32, '0'), file}, .exit_code = 1},
+      {.name = "missing", .args = {"3", digest, file + ".gone"}, .exit_code = 1},
+      {.name = "a folder", .args = {"3", digest, tree_.folder.path()}, .exit_code = 1},
+      {.name = "size not a number", .args = {"3k", digest, file}, .exit_code = 1},
+      {.name = "a negative size reads as an option", .args = {"-3", digest, file}, .exit_code = 2},
+      {.name = "digest not hex", .args = {"3", "$(id)", file}, .exit_code = 1},
+      {.name = "too few operands", .args = {"3", digest}, .exit_code = 2},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"verify-file"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    EXPECT_EQ(RunCli(args).exit_code, c.exit_code) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace duovex::test

@@ -16,6 +16,8 @@
 
 #include "app/application.h"
 #include "app/keeper_setup.h"
+#include "bundle/bundle_file.h"
+#include "bundle/remote_records.h"
 #include "removal/removal.h"
 #include "tests/results/results_fixtures.h"
 #include "tests/window/pair_run.h"
@@ -534,6 +536,74 @@ class OptionsPageTest : public QObject {
     for (int page = 0; page < 5; ++page) QVERIFY(form.pages().isTabEnabled(page));
     QVERIFY(button->isEnabled());
     QCOMPARE(form.pages().currentIndex(), 1);
+    QVERIFY(fixture.services().errors.isEmpty());
+  }
+
+  // "Import fingerprints...": the chosen bundle goes into the database, another machine's
+  // entries as remote records, a damaged entry named in an error box; a file that is no bundle
+  // changes nothing and says why.
+  void ImportFingerprintsTakesABundleAndNamesWhatItSkipped() {
+    test::WindowFixture fixture;
+    BundleEntry entry{.host = "nas",
+                      .volume = "dev:8:1",
+                      .path = "photos/a.jpg",
+                      .size = 1234,
+                      .mtime_ns = 1,
+                      .ctime_ns = 1,
+                      .inode = 7,
+                      .mode = 0100644,
+                      .digests = {.content = Digest128{.high = 1, .low = 2}, .pixels = {}},
+                      .plain = FingerprintRecord{},
+                      .cut = {}};
+    BundleEntry escaping = entry;
+    escaping.path = "../etc/passwd";
+    const std::string bytes = EncodeBundleHeader("/srv") + EncodeBundleEntry(entry) +
+                              EncodeBundleEntry(escaping) + EncodeBundleTrailer(2, true);
+    const QString bundle = fixture.WriteFile(
+        "nas.dvb", QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    const QString not_bundle = fixture.WriteFile("other.dvb", "not a bundle at all");
+    auto* button = fixture.Find<QPushButton>("ImportFingerprintsButton");
+    auto* result = fixture.Find<QLabel>("ImportFingerprintsResult");
+    QVERIFY(button != nullptr && result != nullptr);
+    fixture.form().pages().setCurrentIndex(1);
+
+    struct Case {
+      const char* name;
+      QString file;
+      std::size_t remote_records;
+      const char* said;
+      const char* error;
+    };
+    const Case cases[] = {
+        {.name = "no bundle",
+         .file = not_bundle,
+         .remote_records = 0,
+         .said = "Nothing was imported.",
+         .error = "is not a fingerprint bundle"},
+        {.name = "bundle",
+         .file = bundle,
+         .remote_records = 1,
+         .said = "1 of other machines kept as remote records",
+         .error = "leaves its root"},
+    };
+    for (const Case& c : cases) {
+      fixture.services().errors.clear();
+      fixture.services().open_answers.push_back(c.file);
+      QTest::mouseClick(button, Qt::LeftButton);
+      QVERIFY2(result->text().contains(c.said), c.name);
+      QCOMPARE(fixture.services().errors.size(), 1);
+      QVERIFY2(fixture.services().errors.front().contains(c.error), c.name);
+      std::vector<std::string> problems;
+      QCOMPARE(RemoteRecordsOf(fixture.app().database, problems).size(), c.remote_records);
+      QVERIFY(button->isEnabled());
+      for (int page = 0; page < 5; ++page) QVERIFY(fixture.form().pages().isTabEnabled(page));
+    }
+    // Saved in the commit: the companion is on the disk.
+    QVERIFY(QFile::exists(fixture.home() + "Data/DBase.remote"));
+    // A cancelled file box does nothing.
+    fixture.services().errors.clear();
+    fixture.services().open_answers.push_back(std::nullopt);
+    QTest::mouseClick(button, Qt::LeftButton);
     QVERIFY(fixture.services().errors.isEmpty());
   }
 };
