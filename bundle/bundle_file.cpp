@@ -17,6 +17,9 @@ constexpr std::uint32_t kTrailerTag = 0x4C494154;  // "TAIL"
 constexpr std::size_t kMaxEntryBody =
     3 * 2 + 2 * kMaxBundleName + kMaxBundlePath + 8 * 4 + 4 + 4 + 4 * 8 + 2 * kRecordSize;
 constexpr std::size_t kTrailerBody = 9;
+// The trailer's last byte: 0 for a stopped run, else how much of the tree the run took.
+constexpr std::uint64_t kTreeEnd = 1;
+constexpr std::uint64_t kShardEnd = 2;
 // A bundle larger than this is refused before it is read into memory (some 6 million entries).
 constexpr std::uint64_t kMaxBundleBytes = std::uint64_t{16} << 30;
 
@@ -178,10 +181,10 @@ std::string EncodeBundleEntry(const BundleEntry& entry) {
   return Block(kEntryTag, body);
 }
 
-std::string EncodeBundleTrailer(std::uint64_t entries, bool complete) {
+std::string EncodeBundleTrailer(std::uint64_t entries, bool complete, bool one_shard) {
   std::string body;
   AppendLe(body, entries, 8);
-  AppendLe(body, complete ? 1 : 0, 1);
+  AppendLe(body, complete ? (one_shard ? kShardEnd : kTreeEnd) : 0, 1);
   return Block(kTrailerTag, body);
 }
 
@@ -260,7 +263,9 @@ BundleContents ParseBundle(std::string_view bytes, const std::string& name) {
         continue;
       }
       contents.has_trailer = true;
-      contents.complete = LeAt(body, 8, 1) == 1;
+      const std::uint64_t end = LeAt(body, 8, 1);
+      contents.complete = end == kTreeEnd || end == kShardEnd;
+      contents.one_shard = end == kShardEnd;
       if (LeAt(body, 0, 8) != number) {
         contents.problems.push_back(name + ": the end mark counts " +
                                     std::to_string(LeAt(body, 0, 8)) + " entries, " +

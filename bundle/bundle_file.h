@@ -51,7 +51,9 @@ struct BundleEntry {
 
 std::string EncodeBundleHeader(const std::string& root);
 std::string EncodeBundleEntry(const BundleEntry& entry);
-std::string EncodeBundleTrailer(std::uint64_t entries, bool complete);
+// `one_shard`: the run completed but took one of several shards, so the bundle holds only
+// part of its tree.
+std::string EncodeBundleTrailer(std::uint64_t entries, bool complete, bool one_shard = false);
 
 // Why a path cannot stand for a file below a root: empty, absolute, with an empty, "." or ".."
 // part, a NUL, CR or LF, or too long. Empty when it can.
@@ -62,6 +64,8 @@ struct BundleContents {
   std::vector<BundleEntry> entries;
   bool has_trailer = false;
   bool complete = false;  // the trailer says the run that wrote it completed
+  // ... on one of several shards: the bundle holds only part of each host's tree.
+  bool one_shard = false;
   // One line per entry skipped or part of the file left unread, naming the cause.
   std::vector<std::string> problems;
 };

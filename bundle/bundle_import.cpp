@@ -135,8 +135,10 @@ ImportReport ImportBundles(Database& database, const std::vector<std::string>& b
     for (BundleEntry& entry : bundle.entries) importer.Take(bundle.root, entry);
     bundle.entries = {};
     // A bundle of a run that completed holds the whole tree of each host it names: their
-    // older records there that it no longer holds are of files gone since.
-    if (bundle.has_trailer && bundle.complete) {
+    // older records there that it no longer holds are of files gone since. One shard's bundle
+    // holds a slice of it, so it renews nothing: imported one by one, the shards would
+    // otherwise drop each other's records.
+    if (bundle.has_trailer && bundle.complete && !bundle.one_shard) {
       std::set<std::string> hosts;
       for (std::size_t e = remote_before; e < importer.renewal.entries.size(); ++e) {
         hosts.insert(importer.renewal.entries[e].host);

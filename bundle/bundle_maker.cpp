@@ -158,7 +158,7 @@ class Maker {
     }
     report_.stopped = status_.CancelRequested();
     report_.written = writer.entries();
-    writer.Finish(!report_.stopped);
+    writer.Finish(!report_.stopped, request_.shard.count > 1);
   }
 
  private:

@@ -67,8 +67,8 @@ void BundleWriter::Checkpoint() {
   if (::fdatasync(fd_) != 0) throw IoError(errno, temp_path_, "Cannot flush");
 }
 
-void BundleWriter::Finish(bool complete) {
-  buffer_ += EncodeBundleTrailer(entries_, complete);
+void BundleWriter::Finish(bool complete, bool one_shard) {
+  buffer_ += EncodeBundleTrailer(entries_, complete, one_shard);
   WriteOut();
   if (::fsync(fd_) != 0) throw IoError(errno, temp_path_, "Cannot flush");
   const int fd = fd_;

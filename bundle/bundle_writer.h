@@ -26,7 +26,7 @@ class BundleWriter {
   // Writes out the buffer and flushes the file to the disk.
   void Checkpoint();
   // The end mark (`complete`: the run was not stopped), the flush, the rename, the folder's flush.
-  void Finish(bool complete);
+  void Finish(bool complete, bool one_shard = false);
   std::uint64_t entries() const { return entries_; }
 
  private:

@@ -44,18 +44,20 @@ bool Exists(const std::string& path) {
 
 // A bundle of `tree` as host `host` made it, complete or stopped.
 std::string BundleOfHost(const BundleTree& tree, const std::string& host, const std::string& name,
-                         bool complete = true) {
+                         bool complete = true, Shard shard = {}) {
   RecordingObserver observer;
   Status status(observer);
   const std::string made = tree.folder.path() + "made.dvb";
-  MakeBundle({.bundle_path = made, .root = tree.root, .files = tree.files}, status);
+  MakeBundle({.bundle_path = made, .root = tree.root, .files = tree.files, .shard = shard},
+             status);
   BundleContents contents = ReadBundle(made);
   std::string bytes = EncodeBundleHeader(contents.root);
   for (BundleEntry& entry : contents.entries) {
     entry.host = host;
     bytes += EncodeBundleEntry(entry);
   }
-  bytes += EncodeBundleTrailer(contents.entries.size(), complete);
+  bytes += EncodeBundleTrailer(contents.entries.size(), complete && contents.complete,
+                               contents.one_shard);
   return tree.folder.Write(name, bytes);
 }
 
@@ -148,6 +150,24 @@ TEST_F(RemoteRecordsTest, RecordsSurviveReloadsAndOptimisingAndARenewalReplacesT
   // Another host's records of the same folder are its own.
   Import({BundleOfHost(shorter, "nas2", "other.dvb")});
   EXPECT_EQ(RemoteRecordsOf(f_.app.database, problems).size(), 6u);
+}
+
+TEST_F(RemoteRecordsTest, ShardsImportedOneByOneKeepEachOthersRecords) {
+  std::vector<std::string> problems;
+  for (std::uint32_t k = 0; k < 2; ++k) {
+    const std::string name = "shard" + std::to_string(k) + ".dvb";
+    const ImportReport report =
+        Import({BundleOfHost(far_, "nas", name, true, {.index = k, .count = 2})});
+    EXPECT_TRUE(ReadBundle(far_.folder.path() + name).one_shard);
+    EXPECT_EQ(report.remote_records.dropped, 0u) << name;
+  }
+  EXPECT_EQ(RemoteRecordsOf(f_.app.database, problems).size(), far_.files.size());
+  // A whole-tree bundle still renews the tree.
+  std::filesystem::remove(far_.files[0]);
+  far_.files.erase(far_.files.begin());
+  const ImportReport renewed = Import({BundleOfHost(far_, "nas", "whole.dvb")});
+  EXPECT_EQ(renewed.remote_records.dropped, 1u);
+  EXPECT_EQ(RemoteRecordsOf(f_.app.database, problems).size(), far_.files.size());
 }
 
 TEST_F(RemoteRecordsTest, ADamagedCompanionIsReadEntryByEntryAndNeverStopsAStart) {
