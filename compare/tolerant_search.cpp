@@ -173,7 +173,7 @@ void TolerantPass::ExaminePosition(std::int32_t q, Scratch& scratch,
       if (PackedMeanDistance(k->features, own.features) <= kFeatureTolerance &&
           MeansMatch(own.means, own.contrast, k->means, k->contrast) &&
           (!own.has_sums || !k->has_sums ||
-           OrbitBound(own_sums, sums_[k - entries.begin()]) <= limits_.normal)) {
+           !OrbitBoundAbove(own_sums, sums_[k - entries.begin()], limits_.normal))) {
         candidates.push_back(k->position);
       }
     }
