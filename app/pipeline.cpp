@@ -5,6 +5,7 @@
 #include "app/live_limit.h"
 #include "collect/file_list_builder.h"
 #include "core/error.h"
+#include "core/thread_count.h"
 #include "db/loading_phase.h"
 #include "image/exif_orientation.h"
 #include "results/listed_digests.h"
@@ -47,7 +48,8 @@ void RunPhases(Application& app) {
   status.Log(": Comparing Started");
   status.StartPhase(Phase::kComparing);
   status.SetMaximum(100);
-  if (n >= 2 && app.settings.TolerantMatching) sets.orientations = ReadOrientations(sets.files);
+  if (n >= 2 && app.settings.TolerantMatching)
+    sets.orientations = ReadOrientations(sets.files, ThreadCount(app.settings.Threads));
   if (n >= 2) FindPairsOfRun(app);
   status.Log(": Comparing Completed");
   status.SetProgress(status.Maximum());

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "core/error.h"
+#include "core/parallel_work.h"
 #include "core/regular_file.h"
 #include "image/exif_block.h"
 #include "image/image_kind.h"
@@ -66,12 +67,15 @@ int ReadExifOrientation(const std::string& path) {
   }
 }
 
-std::vector<std::uint8_t> ReadOrientations(const std::vector<WorkingFile>& files) {
-  std::vector<std::uint8_t> orientations;
-  orientations.reserve(files.size());
-  for (const WorkingFile& file : files) {
-    orientations.push_back(static_cast<std::uint8_t>(ReadExifOrientation(file.path)));
-  }
+std::vector<std::uint8_t> ReadOrientations(const std::vector<WorkingFile>& files, int threads) {
+  // Each file is opened and its head read on its own, so the list is shared out among the
+  // threads; each part writes only its own entries.
+  std::vector<std::uint8_t> orientations(files.size(), 1);
+  ParallelWork work(threads);
+  work.ForEachPart(files.size(), 256, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t i = begin; i < end; ++i)
+      orientations[i] = static_cast<std::uint8_t>(ReadExifOrientation(files[i].path));
+  });
   return orientations;
 }
 

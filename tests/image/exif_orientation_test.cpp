@@ -105,6 +105,14 @@ TEST(ExifOrientationTest, ReadsFilesByTheirExtensionAndNeverFails) {
       {.path = folder.path(), .slot = 0},
   };
   EXPECT_EQ(ReadOrientations(files), (std::vector<std::uint8_t>{6, 1, 1, 1}));
+  // On several threads each file keeps its place in the list.
+  std::vector<WorkingFile> many;
+  std::vector<std::uint8_t> expected;
+  for (int i = 0; i < 700; ++i) {
+    many.push_back(files[i % files.size()]);
+    expected.push_back(i % files.size() == 0 ? 6 : 1);
+  }
+  EXPECT_EQ(ReadOrientations(many, 3), expected);
 }
 
 // A file is read in pieces until the loader has its block: a block after a long segment, one
