@@ -57,4 +57,27 @@ inline bool OrbitBoundAbove(const OrbitSums& a, const OrbitSums& b, std::int64_t
   return false;
 }
 
+// The orbit sums added up over three rings of orbits (the orbits of the outer ring of cells,
+// of the next ring, and of the middle 6 x 6), per channel and sign: 18 numbers that the scan
+// keeps beside each entry. Since |sum of x - sum of y| <= sum of |x - y|, their bound never
+// exceeds the orbit bound, so it can turn views away before their orbit sums are read.
+inline constexpr int kRingSumCount = 18;
+using RingSums = std::array<std::uint16_t, kRingSumCount>;
+
+// Whether every ring sum of sums fits in 16 bits.
+bool FitsRingSums(const OrbitSums& sums);
+// Needs FitsRingSums(sums).
+RingSums RingSumsOf(const OrbitSums& sums);
+
+// Whether the sum of |a[j] - b[j]| is above limit; then OrbitBound is too.
+inline bool RingBoundAbove(const RingSums& a, const RingSums& b, std::int64_t limit) {
+  std::uint32_t sum = 0;  // at most 18 x 65535
+  for (int j = 0; j < kRingSumCount; ++j) {
+    const auto high = a[j] > b[j] ? a[j] : b[j];
+    const auto low = a[j] > b[j] ? b[j] : a[j];
+    sum += static_cast<std::uint16_t>(high - low);
+  }
+  return std::int64_t{sum} > limit;
+}
+
 }  // namespace duovex

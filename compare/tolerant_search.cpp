@@ -132,6 +132,8 @@ TolerantPass::TolerantPass(const WorkingSets& sets, const Settings& settings, Pa
       const NormalGrid grid = NormalGridOf(*sets.fingerprints[order_[q].file], facts);
       if (!FitsOrbitSums(grid)) continue;
       sums_by_position[q] = OrbitSumsOf(grid);
+      if (!FitsRingSums(sums_by_position[q])) continue;
+      scan_[q].rings = RingSumsOf(sums_by_position[q]);
       scan_[q].has_sums = true;
     }
   });
@@ -173,7 +175,8 @@ void TolerantPass::ExaminePosition(std::int32_t q, Scratch& scratch,
       if (PackedMeanDistance(k->features, own.features) <= kFeatureTolerance &&
           MeansMatch(own.means, own.contrast, k->means, k->contrast) &&
           (!own.has_sums || !k->has_sums ||
-           !OrbitBoundAbove(own_sums, sums_[k - entries.begin()], limits_.normal))) {
+           (!RingBoundAbove(own.rings, k->rings, limits_.normal) &&
+            !OrbitBoundAbove(own_sums, sums_[k - entries.begin()], limits_.normal)))) {
         candidates.push_back(k->position);
       }
     }

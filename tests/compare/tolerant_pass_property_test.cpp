@@ -129,6 +129,16 @@ TEST(OrbitBound, NeverExceedsTheDistanceInAnyTransform) {
     }
     ASSERT_TRUE(FitsOrbitSums(a) && FitsOrbitSums(b));
     const std::int64_t bound = OrbitBound(OrbitSumsOf(a), OrbitSumsOf(b));
+    // The scan's early-out tests say exactly whether the bound is past a limit, and the ring
+    // sums never turn away a view that the orbit sums let through.
+    for (const std::int64_t limit : {bound - 1, bound}) {
+      EXPECT_EQ(OrbitBoundAbove(OrbitSumsOf(a), OrbitSumsOf(b), limit), bound > limit)
+          << "trial " << trial;
+    }
+    if (FitsRingSums(OrbitSumsOf(a)) && FitsRingSums(OrbitSumsOf(b))) {
+      EXPECT_FALSE(RingBoundAbove(RingSumsOf(OrbitSumsOf(a)), RingSumsOf(OrbitSumsOf(b)), bound))
+          << "trial " << trial;
+    }
     for (const GridTransform transform : kGridTransforms) {
       const NormalGrid turned = Transformed(a, transform);
       EXPECT_EQ(OrbitBound(OrbitSumsOf(turned), OrbitSumsOf(a)), 0) << "trial " << trial;
@@ -141,6 +151,10 @@ TEST(OrbitBound, SumsOnlyGridsTheyCanHold) {
   NormalGrid grid{};
   grid.fill(4080);
   EXPECT_TRUE(FitsOrbitSums(grid));
+  // A ring of 36 cells at the largest value is more than 16 bits hold.
+  EXPECT_FALSE(FitsRingSums(OrbitSumsOf(grid)));
+  grid.fill(-400);
+  EXPECT_TRUE(FitsRingSums(OrbitSumsOf(grid)));
   grid[17] = 4081;
   EXPECT_FALSE(FitsOrbitSums(grid));
   grid[17] = -4081;
