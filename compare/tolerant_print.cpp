@@ -98,6 +98,9 @@ RebandMatrix MatrixOfReband(double kept) {
   return out;
 }
 
+// Below this, a double's whole part fits an int32 with room to spare.
+constexpr double kSmallMagnitude = 1073741824.0;  // 2^30
+
 RebandTaps TapsOf(const RebandMatrix& matrix) {
   RebandTaps taps;
   for (int j = 0; j < kGridBands; ++j) {
@@ -155,8 +158,22 @@ NormalGrid Reband(const NormalGrid& grid, const RebandPlan& plan) {
       const double* column = &by_rows[columns.band[i][t] * 30];
       for (int k = 0; k < 30; ++k) sums[k] += weight * column[k];
     }
-    for (int k = 0; k < 30; ++k)
-      out[i * 30 + k] = static_cast<std::int32_t>(RoundHalfAway(sums[k]));
+    // The sums are weighted means of the grid's values (each band's weights add up to one),
+    // so they nearly always lie well inside 32 bits, where rounding needs no library call and
+    // runs in vector lanes; the values are those RoundHalfAway gives.
+    bool small = true;
+    for (int k = 0; k < 30; ++k) small &= std::fabs(sums[k]) < kSmallMagnitude;
+    if (!small) {
+      for (int k = 0; k < 30; ++k)
+        out[i * 30 + k] = static_cast<std::int32_t>(RoundHalfAway(sums[k]));
+      continue;
+    }
+    for (int k = 0; k < 30; ++k) {
+      const auto whole = static_cast<std::int32_t>(sums[k]);
+      const double rest = sums[k] - whole;
+      out[i * 30 + k] =
+          whole + static_cast<std::int32_t>(rest >= 0.5) - static_cast<std::int32_t>(rest <= -0.5);
+    }
   }
   return out;
 }
@@ -366,6 +383,9 @@ NormalGrid NormalGridOf(const FingerprintRecord& record, const TolerantView& fac
 
 NormalGrid RawGridOf(const FingerprintRecord& record, const TolerantView& facts,
                      GridTransform transform) {
+  // A view of the whole picture keeps the record's cells, whole numbers that rounding keeps.
+  if (facts.kept_rows >= 1 && facts.kept_columns >= 1)
+    return Transformed(Transformed(record.Cells, facts.upright), transform);
   const std::array<double, kCellCount> cells = KeptCells(record, facts);
   NormalGrid grid{};
   for (int k = 0; k < kCellCount; ++k) grid[k] = static_cast<std::int32_t>(RoundHalfAway(cells[k]));
