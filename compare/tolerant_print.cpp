@@ -45,11 +45,12 @@ BandWeights WeightsOf(double kept) {
 // The cells of the kept part, as doubles in the record's layout.
 std::array<double, kCellCount> KeptCells(const FingerprintRecord& record,
                                          const TolerantView& facts) {
-  std::array<double, kCellCount> cells{};
+  std::array<double, kCellCount> cells;  // every cell written below
   if (facts.kept_rows >= 1 && facts.kept_columns >= 1) {
     for (int k = 0; k < kCellCount; ++k) cells[k] = record.Cells[k];
     return cells;
   }
+  cells.fill(0);
   const BandWeights rows = WeightsOf(facts.kept_rows);
   const BandWeights columns = WeightsOf(facts.kept_columns);
   for (int i = 0; i < kGridBands; ++i) {
