@@ -6,6 +6,7 @@
 #include "app/remote_pictures.h"
 #include "collect/file_list_builder.h"
 #include "core/error.h"
+#include "core/thread_count.h"
 #include "db/loading_phase.h"
 #include "image/exif_orientation.h"
 #include "results/listed_digests.h"
@@ -64,7 +65,8 @@ void RunPhases(Application& app) {
   status.Log(": Comparing Started");
   status.StartPhase(Phase::kComparing);
   status.SetMaximum(100);
-  if (n >= 2 && app.settings.TolerantMatching) sets.orientations = ReadOrientations(sets.files);
+  if (n >= 2 && app.settings.TolerantMatching)
+    sets.orientations = ReadOrientations(sets.files, ThreadCount(app.settings.Threads));
   if (n >= 2) FindPairsOfRun(app);
   status.Log(": Comparing Completed");
   status.SetProgress(status.Maximum());

@@ -5,16 +5,21 @@
 // noise around varied means and proportions), so the comparison has ordinary work to do; the files
 // themselves are never decoded, since their stamps match.
 //
-//   build/bench/warm_tree_maker DIR [--files=N] [--cut-fields]
+//   build/bench/warm_tree_maker DIR [--files=N] [--cut-fields] [--variants]
+//
+// --variants (which implies --cut-fields) makes the tree a tolerant run meets: one record in
+// eleven is a copy of an earlier one, mirrored or turned, brighter or darker, one in five of
+// them framed at the top or the left; one JPEG in twenty carries an EXIF orientation.
 //
 // Then time the rescan as a whole process, for instance
-//   duovex-cli scan --quiet --home DIR/home --new DIR/pics [--cut-fields]
+//   duovex-cli scan --quiet --home DIR/home --new DIR/pics [--cut-fields | --tolerant]
 // and remove DIR afterwards.
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +28,8 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/fingerprint_record.h"
 #include "core/status.h"
@@ -32,6 +39,21 @@
 #include "tests/support/recording_observer.h"
 
 namespace {
+
+// Means of the cells, rounded, as the fingerprint keeps them.
+void SetMeans(duovex::FingerprintRecord& record) {
+  std::int64_t totals[3] = {0, 0, 0};
+  for (int column = 0; column < duovex::kGridBands; ++column) {
+    for (int row = 0; row < duovex::kGridBands; ++row) {
+      for (int channel = 0; channel < 3; ++channel)
+        totals[channel] += record.Cell(column, row, channel);
+    }
+  }
+  const int cells = duovex::kGridBands * duovex::kGridBands;
+  record.MeanBlue = static_cast<std::int32_t>((totals[0] + cells / 2) / cells);
+  record.MeanGreen = static_cast<std::int32_t>((totals[1] + cells / 2) / cells);
+  record.MeanRed = static_cast<std::int32_t>((totals[2] + cells / 2) / cells);
+}
 
 // A fingerprint like a photograph's: a gradient over the grid plus noise around seeded means.
 duovex::FingerprintRecord PhotoLikeRecord(std::mt19937& random, std::int32_t file_size,
@@ -45,7 +67,6 @@ duovex::FingerprintRecord PhotoLikeRecord(std::mt19937& random, std::int32_t fil
   std::uniform_int_distribution<int> base(20, 235);
   std::uniform_int_distribution<int> slope(-6, 6);
   std::uniform_int_distribution<int> noise(-10, 10);
-  std::int64_t totals[3] = {0, 0, 0};
   for (int channel = 0; channel < 3; ++channel) {
     const int start = base(random);
     const int across = slope(random);
@@ -54,17 +75,94 @@ duovex::FingerprintRecord PhotoLikeRecord(std::mt19937& random, std::int32_t fil
       for (int row = 0; row < duovex::kGridBands; ++row) {
         const int value = std::clamp(start + across * column + down * row + noise(random), 0, 255);
         record.Cell(column, row, channel) = value;
-        totals[channel] += value;
       }
     }
   }
-  const int cells = duovex::kGridBands * duovex::kGridBands;
-  record.MeanBlue = static_cast<std::int32_t>((totals[0] + cells / 2) / cells);
-  record.MeanGreen = static_cast<std::int32_t>((totals[1] + cells / 2) / cells);
-  record.MeanRed = static_cast<std::int32_t>((totals[2] + cells / 2) / cells);
+  SetMeans(record);
   record.FileSize = file_size;
-  if (cut_fields) record.CropState = duovex::kCropStateDone;
+  if (cut_fields) {
+    record.CropState = duovex::kCropStateDone;
+    record.CropTop = 0;
+    record.CropBottom = 1;
+    record.CropLeft = 0;
+    record.CropRight = 1;
+  }
   return record;
+}
+
+// A copy of source as a tolerant run meets one: mirrored, half-turned, quarter-turned or as it
+// was, brighter or darker, and one in five framed at the top or the left (the part border
+// cutting kept starts below or right of the frame).
+duovex::FingerprintRecord VariantOf(const duovex::FingerprintRecord& source, std::mt19937& random,
+                                    std::int32_t file_size) {
+  constexpr int kLast = duovex::kGridBands - 1;
+  duovex::FingerprintRecord copy = source;
+  const unsigned kind = random() % 4;
+  const double gain = 0.85 + static_cast<double>(random() % 31) / 100.0;
+  for (int column = 0; column < duovex::kGridBands; ++column) {
+    for (int row = 0; row < duovex::kGridBands; ++row) {
+      int from_column = column;
+      int from_row = row;
+      if (kind == 0) from_column = kLast - column;
+      if (kind == 1) from_column = kLast - column, from_row = kLast - row;
+      if (kind == 2) from_column = row, from_row = kLast - column;
+      for (int channel = 0; channel < 3; ++channel) {
+        const int noise = static_cast<int>(random() % 7) - 3;
+        const int value = static_cast<int>(source.Cell(from_column, from_row, channel) * gain);
+        copy.Cell(column, row, channel) = std::clamp(value + noise, 0, 255);
+      }
+    }
+  }
+  if (kind == 2) std::swap(copy.Width, copy.Height);
+  if (random() % 5 == 0) {
+    const float border = 0.03f + static_cast<float>(random() % 10) / 100.0f;
+    if (random() % 2 == 0) {
+      copy.CropTop = border;
+    } else {
+      copy.CropLeft = border;
+    }
+  }
+  SetMeans(copy);
+  copy.FileSize = file_size;
+  return copy;
+}
+
+// The head of a JPEG whose EXIF block gives orientation (1..8): the start marker and an APP1
+// segment with one IFD of one entry, little-endian.
+std::string JpegHeadWithOrientation(int orientation) {
+  const unsigned char tiff[] = {'I',
+                                'I',
+                                42,
+                                0,
+                                8,
+                                0,
+                                0,
+                                0,
+                                1,
+                                0,
+                                0x12,
+                                0x01,
+                                3,
+                                0,
+                                1,
+                                0,
+                                0,
+                                0,
+                                static_cast<unsigned char>(orientation),
+                                0,
+                                0,
+                                0,
+                                0,
+                                0,
+                                0,
+                                0};
+  std::string head = "\xFF\xD8\xFF\xE1";
+  const std::size_t length = 2 + 6 + sizeof(tiff);
+  head += static_cast<char>(length >> 8);
+  head += static_cast<char>(length & 0xFF);
+  head.append("Exif\0\0", 6);
+  head.append(reinterpret_cast<const char*>(tiff), sizeof(tiff));
+  return head;
 }
 
 // A sparse file of `size` bytes starting with `bytes`: no two files of the tree have one size,
@@ -82,15 +180,17 @@ void WriteFile(const std::string& path, const std::string& bytes, off_t size,
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: %s DIR [--files=N] [--cut-fields]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s DIR [--files=N] [--cut-fields] [--variants]\n", argv[0]);
     return 2;
   }
   const std::string root = argv[1];
   long files = 1'000'000;
   bool cut_fields = false;
+  bool variants = false;
   for (int i = 2; i < argc; ++i) {
     if (std::strncmp(argv[i], "--files=", 8) == 0) files = std::atol(argv[i] + 8);
     if (std::strcmp(argv[i], "--cut-fields") == 0) cut_fields = true;
+    if (std::strcmp(argv[i], "--variants") == 0) variants = cut_fields = true;
   }
   std::filesystem::create_directories(root + "/home/Data");
   const auto day_ago = std::chrono::duration_cast<std::chrono::seconds>(
@@ -104,18 +204,31 @@ int main(int argc, char** argv) {
   duovex::Database database(root + "/home/Data/");
   database.OpenDatabase();
   std::mt19937 random(2027);
+  // The records variants are made of: the first ones, then a sample of all so far.
+  constexpr std::size_t kSources = 4096;
+  std::vector<duovex::FingerprintRecord> made;
   const std::int64_t now_ns = std::int64_t{day_ago + 86400} * 1'000'000'000;
   for (long i = 0; i < files; ++i) {
     const std::string folder = root + "/pics/f" + std::to_string(i / 1000);
     if (i % 1000 == 0) std::filesystem::create_directories(folder);
     const std::string path = folder + "/p" + std::to_string(i) + (i % 7 == 0 ? ".bmp" : ".jpg");
-    // Only the stamps are read on a warm run.
-    WriteFile(path, "picture " + std::to_string(i), 20'000 + 3 * static_cast<off_t>(i), times);
+    // Only the stamps are read on a warm run, and with tolerant matching the heads of the
+    // JPEGs, one in twenty of which is stored turned.
+    const bool oriented = variants && i % 7 != 0 && random() % 20 == 0;
+    const std::string head = oriented ? JpegHeadWithOrientation(static_cast<int>(1 + random() % 8))
+                                      : "picture " + std::to_string(i);
+    WriteFile(path, head, 20'000 + 3 * static_cast<off_t>(i), times);
     const std::optional<duovex::FileState> state = duovex::QueryFileState(path);
     if (!state) throw std::runtime_error("cannot examine " + path);
-    database.AppendRecord(
-        path, PhotoLikeRecord(random, static_cast<std::int32_t>(state->size), cut_fields),
-        duovex::MakeStamp(*state, cut_fields, now_ns));
+    const auto size = static_cast<std::int32_t>(state->size);
+    // With variants, one record in eleven is a variant of one made before.
+    const bool variant = variants && !made.empty() && random() % 11 == 0;
+    duovex::FingerprintRecord record = variant
+                                           ? VariantOf(made[random() % made.size()], random, size)
+                                           : PhotoLikeRecord(random, size, cut_fields);
+    if (variants && !variant && made.size() < kSources) made.push_back(record);
+    if (variants && !variant && made.size() == kSources) made[random() % kSources] = record;
+    database.AppendRecord(path, record, duovex::MakeStamp(*state, cut_fields, now_ns));
   }
   database.AutoSaveDatabase(status);
   database.CloseDatabase();

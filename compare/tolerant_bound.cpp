@@ -8,7 +8,36 @@ namespace {
 // 255 x 16: the largest |value| of a normal grid of byte cells, so that eight fit in 16 bits.
 constexpr std::int32_t kLargestSummed = 4080;
 
+// The sums of the orbits of one ring, per channel and sign, before they are narrowed.
+std::array<std::int32_t, kRingSumCount> WideRingSums(const OrbitSums& sums) {
+  std::array<int, kGridOrbits> ring_of{};
+  for (int column = 0; column < kGridBands; ++column) {
+    for (int row = 0; row < kGridBands; ++row) {
+      const int from_edge =
+          std::min(std::min(column, kGridBands - 1 - column), std::min(row, kGridBands - 1 - row));
+      ring_of[OrbitOf(column, row)] = std::min(from_edge, 2);
+    }
+  }
+  std::array<std::int32_t, kRingSumCount> wide{};
+  for (int orbit = 0; orbit < kGridOrbits; ++orbit) {
+    for (int slot = 0; slot < 6; ++slot) wide[ring_of[orbit] * 6 + slot] += sums[orbit * 6 + slot];
+  }
+  return wide;
+}
+
 }  // namespace
+
+bool FitsRingSums(const OrbitSums& sums) {
+  const std::array<std::int32_t, kRingSumCount> wide = WideRingSums(sums);
+  return std::all_of(wide.begin(), wide.end(), [](std::int32_t sum) { return sum <= 0xFFFF; });
+}
+
+RingSums RingSumsOf(const OrbitSums& sums) {
+  const std::array<std::int32_t, kRingSumCount> wide = WideRingSums(sums);
+  RingSums out{};
+  for (int j = 0; j < kRingSumCount; ++j) out[j] = static_cast<std::uint16_t>(wide[j]);
+  return out;
+}
 
 int OrbitOf(int column, int row) {
   int x = std::min(column, kGridBands - 1 - column);

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "compare/tolerant_bound.h"
 #include "core/huge_page_allocator.h"
 
 namespace duovex {
@@ -22,7 +23,8 @@ struct TolerantScanEntry {
   std::uint32_t features = 0;
   std::array<float, 3> means{};
   float contrast = 0;
-  bool has_sums = false;  // whether the view's grid has orbit sums (see tolerant_bound.h)
+  bool has_sums = false;  // whether the view's grid has orbit and ring sums (tolerant_bound.h)
+  RingSums rings{};
 };
 
 class TolerantIndex {

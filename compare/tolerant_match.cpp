@@ -60,7 +60,8 @@ class CompletedDistances {
     }
   }
 
-  std::int64_t In(std::size_t t, const CellMask& mask_b) {
+  // The distance in transform t when it is below `below`, else some value of at least that.
+  std::int64_t In(std::size_t t, const CellMask& mask_b, std::int64_t below) {
     const GridTransform transform = kGridTransforms[t];
     // b's side depends on the transform only through the way a falls (when b is rebanded like
     // a) and through a's mask there.
@@ -81,9 +82,12 @@ class CompletedDistances {
     }
     // A completed view is resampled from bands that straddle the picture's edges; what that
     // smears is allowed for by a wider limit, scaled back to the common one here.
-    return static_cast<std::int64_t>(
-        NormalisedDistance(prepared ? a_.normalised[t] : *side_a, *side_b, keep) /
-        kCompletedLimitScale);
+    // The scaled-back distance is below `below` exactly when the common one is below
+    // kCompletedLimitScale times that.
+    const auto common_below = static_cast<std::int64_t>(below * kCompletedLimitScale);
+    return static_cast<std::int64_t>(NormalisedDistanceBelow(prepared ? a_.normalised[t] : *side_a,
+                                                             *side_b, keep, common_below) /
+                                     kCompletedLimitScale);
   }
 
  private:
@@ -106,17 +110,6 @@ class CompletedDistances {
 };
 
 }  // namespace
-
-bool MeansMatch(const std::array<float, 3>& means_a, float contrast_a,
-                const std::array<float, 3>& means_b, float contrast_b) {
-  for (int channel = 0; channel < 3; ++channel) {
-    const float high = std::max(means_a[channel], means_b[channel]);
-    if (std::fabs(means_a[channel] - means_b[channel]) > high * kMeanShare + kMeanSlack)
-      return false;
-  }
-  const float low = std::max(std::min(contrast_a, contrast_b), 1.0f);
-  return std::max(contrast_a, contrast_b) <= low * kContrastShare + 2.0f;
-}
 
 TolerantLimits TolerantLimitsOf(const Settings& settings) {
   const std::int64_t raw = std::int64_t{std::max(settings.Difference, 0)} * 100;
@@ -182,7 +175,7 @@ std::uint32_t MatchViews(const PreparedView& a, const TolerantView& fb,
     const double ratio_a = SwapsSides(kGridTransforms[t]) ? 1 / a.facts.ratio : a.facts.ratio;
     if (!RatiosMatch(ratio_a, fb.ratio)) continue;
     const std::int64_t distance = full ? DistanceWithin(a.turned[t], grid_b, std::min(limit, best))
-                                       : completed->In(t, mask_b);
+                                       : completed->In(t, mask_b, best);
     if (distance < best) {
       best = distance;
       best_t = t;

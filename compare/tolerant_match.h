@@ -4,7 +4,9 @@
 // allowed for. The tolerant pass runs it on the candidates its index leaves; it has no side
 // effects, so any number of threads may run it at once.
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 
 #include "compare/tolerant_print.h"
@@ -33,8 +35,17 @@ inline constexpr float kContrastShare = 1.35f;
 // Whether two views' channel means and contrasts lie close enough for the grids to be compared:
 // each mean within kMeanShare of the higher one plus kMeanSlack, the higher contrast within
 // kContrastShare of the lower (at least 1) plus 2.
-bool MeansMatch(const std::array<float, 3>& means_a, float contrast_a,
-                const std::array<float, 3>& means_b, float contrast_b);
+// Inline: the pass's scan runs it on most entries it reads.
+inline bool MeansMatch(const std::array<float, 3>& means_a, float contrast_a,
+                       const std::array<float, 3>& means_b, float contrast_b) {
+  for (int channel = 0; channel < 3; ++channel) {
+    const float high = std::max(means_a[channel], means_b[channel]);
+    if (std::fabs(means_a[channel] - means_b[channel]) > high * kMeanShare + kMeanSlack)
+      return false;
+  }
+  const float low = std::max(std::min(contrast_a, contrast_b), 1.0f);
+  return std::max(contrast_a, contrast_b) <= low * kContrastShare + 2.0f;
+}
 
 // Set in every non-zero answer of the test.
 inline constexpr std::uint32_t kTolerantMatch = 1u << 8;

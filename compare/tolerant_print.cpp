@@ -45,11 +45,12 @@ BandWeights WeightsOf(double kept) {
 // The cells of the kept part, as doubles in the record's layout.
 std::array<double, kCellCount> KeptCells(const FingerprintRecord& record,
                                          const TolerantView& facts) {
-  std::array<double, kCellCount> cells{};
+  std::array<double, kCellCount> cells;  // every cell written below
   if (facts.kept_rows >= 1 && facts.kept_columns >= 1) {
     for (int k = 0; k < kCellCount; ++k) cells[k] = record.Cells[k];
     return cells;
   }
+  cells.fill(0);
   const BandWeights rows = WeightsOf(facts.kept_rows);
   const BandWeights columns = WeightsOf(facts.kept_columns);
   for (int i = 0; i < kGridBands; ++i) {
@@ -98,10 +99,29 @@ RebandMatrix MatrixOfReband(double kept) {
   return out;
 }
 
+// Below this, a double's whole part fits an int32 with room to spare.
+constexpr double kSmallMagnitude = 1073741824.0;  // 2^30
+
+RebandTaps TapsOf(const RebandMatrix& matrix) {
+  RebandTaps taps;
+  for (int j = 0; j < kGridBands; ++j) {
+    int count = 0;
+    for (int g = 0; g < kGridBands; ++g) {
+      if (matrix[j][g] == 0) continue;
+      taps.weight[j][count] = matrix[j][g];
+      taps.band[j][count] = static_cast<std::uint8_t>(g);
+      ++count;
+    }
+    taps.count[j] = static_cast<std::uint8_t>(count);
+  }
+  return taps;
+}
+
 }  // namespace
 
 RebandPlan PlanReband(double kept_rows, double kept_columns) {
-  return {.rows = MatrixOfReband(kept_rows), .columns = MatrixOfReband(kept_columns)};
+  return {.rows = TapsOf(MatrixOfReband(kept_rows)),
+          .columns = TapsOf(MatrixOfReband(kept_columns))};
 }
 
 std::int64_t RoundHalfAway(double value) {
@@ -114,30 +134,46 @@ std::int64_t RoundHalfAway(double value) {
   return whole + static_cast<std::int64_t>(rest >= 0.5) - static_cast<std::int64_t>(rest <= -0.5);
 }
 NormalGrid Reband(const NormalGrid& grid, const RebandPlan& plan) {
-  const RebandMatrix& rows = plan.rows;
-  const RebandMatrix& columns = plan.columns;
-  std::array<double, kCellCount> by_rows{};
+  // Each sum starts at zero and adds the non-zero weights' terms in ascending order of the old
+  // band, as a sum over the whole row that skips zero weights does.
+  const RebandTaps& rows = plan.rows;
+  const RebandTaps& columns = plan.columns;
+  std::array<double, kCellCount> by_rows;  // every cell written below
   for (int i = 0; i < kGridBands; ++i) {
+    const std::int32_t* column = &grid[i * 30];
     for (int j = 0; j < kGridBands; ++j) {
-      for (int g = 0; g < kGridBands; ++g) {
-        if (rows[j][g] == 0) continue;
-        for (int c = 0; c < 3; ++c)
-          by_rows[i * 30 + j * 3 + c] += rows[j][g] * grid[i * 30 + g * 3 + c];
+      double sums[3] = {0, 0, 0};
+      for (int t = 0; t < rows.count[j]; ++t) {
+        const double weight = rows.weight[j][t];
+        const std::int32_t* cell = column + rows.band[j][t] * 3;
+        for (int c = 0; c < 3; ++c) sums[c] += weight * cell[c];
       }
+      for (int c = 0; c < 3; ++c) by_rows[i * 30 + j * 3 + c] = sums[c];
     }
   }
   NormalGrid out;  // every cell written below
   for (int i = 0; i < kGridBands; ++i) {
-    for (int j = 0; j < kGridBands; ++j) {
-      for (int c = 0; c < 3; ++c) {
-        double sum = 0;
-        // A zero weight adds a zero, which changes no sum (the sign of a zero sum aside, which
-        // rounding drops).
-        for (int g = 0; g < kGridBands; ++g) {
-          if (columns[i][g] != 0) sum += columns[i][g] * by_rows[g * 30 + j * 3 + c];
-        }
-        out[i * 30 + j * 3 + c] = static_cast<std::int32_t>(RoundHalfAway(sum));
-      }
+    std::array<double, 30> sums{};
+    for (int t = 0; t < columns.count[i]; ++t) {
+      const double weight = columns.weight[i][t];
+      const double* column = &by_rows[columns.band[i][t] * 30];
+      for (int k = 0; k < 30; ++k) sums[k] += weight * column[k];
+    }
+    // The sums are weighted means of the grid's values (each band's weights add up to one),
+    // so they nearly always lie well inside 32 bits, where rounding needs no library call and
+    // runs in vector lanes; the values are those RoundHalfAway gives.
+    bool small = true;
+    for (int k = 0; k < 30; ++k) small &= std::fabs(sums[k]) < kSmallMagnitude;
+    if (!small) {
+      for (int k = 0; k < 30; ++k)
+        out[i * 30 + k] = static_cast<std::int32_t>(RoundHalfAway(sums[k]));
+      continue;
+    }
+    for (int k = 0; k < 30; ++k) {
+      const auto whole = static_cast<std::int32_t>(sums[k]);
+      const double rest = sums[k] - whole;
+      out[i * 30 + k] =
+          whole + static_cast<std::int32_t>(rest >= 0.5) - static_cast<std::int32_t>(rest <= -0.5);
     }
   }
   return out;
@@ -208,22 +244,37 @@ bool IsFull(const CellMask& mask) {
 }
 
 NormalisedGrid NormalOver(const NormalGrid& raw, const CellMask& keep) {
-  std::array<double, 3> sums{};
-  std::array<double, 3> counts{};
-  for (int k = 0; k < kCellCount; ++k) {
-    sums[k % 3] += keep[k] * raw[k];
-    counts[k % 3] += keep[k];
+  // The sums and counts are of whole numbers far below 2^53, which doubles add exactly in any
+  // order; the deviation is added cell by cell in order, skipping the cells keep drops (whose
+  // terms are zeros).
+  std::array<std::int64_t, 3> sums{};
+  std::array<std::int64_t, 3> counts{};
+  for (int k = 0; k < kCellCount; k += 3) {
+    for (int channel = 0; channel < 3; ++channel) {
+      sums[channel] += std::int64_t{keep[k + channel]} * raw[k + channel];
+      counts[channel] += keep[k + channel];
+    }
   }
   std::array<double, 3> means{};
-  for (int channel = 0; channel < 3; ++channel)
-    means[channel] = counts[channel] > 0 ? sums[channel] / counts[channel] : 0;
+  for (int channel = 0; channel < 3; ++channel) {
+    means[channel] = counts[channel] > 0
+                         ? static_cast<double>(sums[channel]) / static_cast<double>(counts[channel])
+                         : 0;
+  }
   double deviation = 0;
-  for (int k = 0; k < kCellCount; ++k) deviation += keep[k] * std::fabs(raw[k] - means[k % 3]);
-  const double used = counts[0] + counts[1] + counts[2];
+  for (int k = 0; k < kCellCount; k += 3) {
+    for (int channel = 0; channel < 3; ++channel) {
+      if (keep[k + channel] != 0) deviation += std::fabs(raw[k + channel] - means[channel]);
+    }
+  }
+  const auto used = static_cast<double>(counts[0] + counts[1] + counts[2]);
   const double scale =
       kNormalContrast / std::max<double>(used > 0 ? deviation / used : 0, kLeastContrast);
   NormalisedGrid out;  // every cell written below
-  for (int k = 0; k < kCellCount; ++k) out[k] = (raw[k] - means[k % 3]) * scale;
+  for (int k = 0; k < kCellCount; k += 3) {
+    for (int channel = 0; channel < 3; ++channel)
+      out[k + channel] = (raw[k + channel] - means[channel]) * scale;
+  }
   return out;
 }
 
@@ -247,13 +298,26 @@ std::int64_t CommonNormalDistance(const NormalGrid& raw_a, const NormalGrid& raw
 
 std::int64_t NormalisedDistance(const NormalisedGrid& a, const NormalisedGrid& b,
                                 const CellMask& keep) {
-  double sum = 0;
+  return NormalisedDistanceBelow(a, b, keep, INT64_MAX);
+}
+
+std::int64_t NormalisedDistanceBelow(const NormalisedGrid& a, const NormalisedGrid& b,
+                                     const CellMask& keep, std::int64_t below) {
   std::int64_t used = 0;
-  for (int k = 0; k < kCellCount; ++k) {
-    sum += keep[k] * std::fabs(a[k] - b[k]);
-    used += keep[k];
+  for (int k = 0; k < kCellCount; ++k) used += keep[k];
+  if (used == 0) return INT64_MAX / 2;
+  const auto cells_used = static_cast<double>(used);
+  // The cells keep drops add zeros, which change no sum. The scaled sum only grows as cells
+  // are added, so once a part of it rounds to `below` or more the whole does too.
+  const double enough = static_cast<double>(below) - 0.5;
+  double sum = 0;
+  for (int start = 0; start < kCellCount; start += 30) {
+    for (int k = start; k < start + 30; ++k) {
+      if (keep[k] != 0) sum += std::fabs(a[k] - b[k]);
+    }
+    if (sum * kCellCount / cells_used >= enough) break;
   }
-  return used == 0 ? INT64_MAX / 2 : std::llround(sum * kCellCount / static_cast<double>(used));
+  return std::llround(sum * kCellCount / cells_used);
 }
 
 void Describe(const FingerprintRecord& record, TolerantView& facts) {
@@ -320,6 +384,9 @@ NormalGrid NormalGridOf(const FingerprintRecord& record, const TolerantView& fac
 
 NormalGrid RawGridOf(const FingerprintRecord& record, const TolerantView& facts,
                      GridTransform transform) {
+  // A view of the whole picture keeps the record's cells, whole numbers that rounding keeps.
+  if (facts.kept_rows >= 1 && facts.kept_columns >= 1)
+    return Transformed(Transformed(record.Cells, facts.upright), transform);
   const std::array<double, kCellCount> cells = KeptCells(record, facts);
   NormalGrid grid{};
   for (int k = 0; k < kCellCount; ++k) grid[k] = static_cast<std::int32_t>(RoundHalfAway(cells[k]));

@@ -64,9 +64,17 @@ NormalGrid Reband(const NormalGrid& grid, double kept_rows, double kept_columns)
 // The same in two steps, for a caller that rebands many grids alike: the band weights along
 // each axis, then the grid through them.
 using RebandMatrix = std::array<std::array<double, kGridBands>, kGridBands>;
+// A band matrix kept as the non-zero weights of each new band, in ascending order of the old
+// band they take: rebanding adds only these, in the order the whole row would add them, so
+// the sums come out the same to the last bit.
+struct RebandTaps {
+  std::array<std::array<double, kGridBands>, kGridBands> weight{};
+  std::array<std::array<std::uint8_t, kGridBands>, kGridBands> band{};
+  std::array<std::uint8_t, kGridBands> count{};
+};
 struct RebandPlan {
-  RebandMatrix rows{};
-  RebandMatrix columns{};
+  RebandTaps rows;
+  RebandTaps columns;
 };
 RebandPlan PlanReband(double kept_rows, double kept_columns);
 NormalGrid Reband(const NormalGrid& grid, const RebandPlan& plan);
@@ -83,6 +91,10 @@ using NormalisedGrid = std::array<double, kCellCount>;
 NormalisedGrid NormalOver(const NormalGrid& raw, const CellMask& keep);
 std::int64_t NormalisedDistance(const NormalisedGrid& a, const NormalisedGrid& b,
                                 const CellMask& keep);
+// NormalisedDistance(a, b, keep) when that is below `below`; else a value of at least `below`,
+// found without adding up the cells that follow once the sum is known to reach it.
+std::int64_t NormalisedDistanceBelow(const NormalisedGrid& a, const NormalisedGrid& b,
+                                     const CellMask& keep, std::int64_t below);
 
 // The record's cells turned upright, with the means taken out and the contrast scaled to
 // kNormalContrast.

@@ -52,6 +52,12 @@ class TolerantPass {
   struct Scratch {
     std::vector<std::int32_t> candidates;
     PreparedView current;
+    // Per list of the index, where the entries after the last position examined begin, and
+    // the block that was found in: within a block the positions ascend, so each start only
+    // moves on, past the few entries in between, and is searched for only once per block.
+    std::vector<std::int32_t> starts;
+    std::vector<std::int32_t> start_block;
+    std::int32_t block = -1;
   };
   // Appends to found the accepted pairs of positions begin..end - 1, by position, then by the
   // candidate's file and view: every accepted one, whether or not an earlier position has
@@ -134,6 +140,8 @@ TolerantPass::TolerantPass(const WorkingSets& sets, const Settings& settings, Pa
       const NormalGrid grid = NormalGridOf(*sets.TolerantRecordOf(order_[q].file), facts);
       if (!FitsOrbitSums(grid)) continue;
       sums_by_position[q] = OrbitSumsOf(grid);
+      if (!FitsRingSums(sums_by_position[q])) continue;
+      scan_[q].rings = RingSumsOf(sums_by_position[q]);
       scan_[q].has_sums = true;
     }
   });
@@ -144,6 +152,12 @@ TolerantPass::TolerantPass(const WorkingSets& sets, const Settings& settings, Pa
 
 void TolerantPass::Examine(std::int32_t begin, std::int32_t end, Scratch& scratch,
                            std::vector<Found>& found) const {
+  const std::size_t lists = index_->offsets().size() - 1;
+  if (scratch.starts.size() != lists) {
+    scratch.starts.assign(lists, 0);
+    scratch.start_block.assign(lists, -1);
+  }
+  scratch.block = begin;
   for (std::int32_t q = begin; q < end; ++q) ExaminePosition(q, scratch, found);
 }
 
@@ -168,14 +182,25 @@ void TolerantPass::ExaminePosition(std::int32_t q, Scratch& scratch,
   index_->ForEachNearList(own.means, !scanned_[q], [&](std::int32_t list) {
     const auto list_begin = entries.begin() + offsets[list];
     const auto list_end = entries.begin() + offsets[list + 1];
-    auto k =
-        std::upper_bound(list_begin, list_end, q,
-                         [](std::int32_t p, const TolerantScanEntry& e) { return p < e.position; });
+    // The first entry after position q.
+    std::int32_t& start = scratch.starts[list];
+    if (scratch.start_block[list] != scratch.block) {
+      start = static_cast<std::int32_t>(
+          std::upper_bound(
+              list_begin, list_end, q,
+              [](std::int32_t p, const TolerantScanEntry& e) { return p < e.position; }) -
+          entries.begin());
+      scratch.start_block[list] = scratch.block;
+    } else {
+      while (start < offsets[list + 1] && entries[start].position <= q) ++start;
+    }
+    auto k = entries.begin() + start;
     for (; k != list_end && k->position < window_end; ++k) {
       if (PackedMeanDistance(k->features, own.features) <= kFeatureTolerance &&
           MeansMatch(own.means, own.contrast, k->means, k->contrast) &&
           (!own.has_sums || !k->has_sums ||
-           OrbitBound(own_sums, sums_[k - entries.begin()]) <= limits_.normal)) {
+           (!RingBoundAbove(own.rings, k->rings, limits_.normal) &&
+            !OrbitBoundAbove(own_sums, sums_[k - entries.begin()], limits_.normal)))) {
         candidates.push_back(k->position);
       }
     }

@@ -18,7 +18,7 @@ int ReadExifOrientation(const std::string& path);
 // The orientation of bytes already read from the head of a JPEG file.
 int ExifOrientationOf(const std::uint8_t* data, std::size_t size);
 
-// One orientation per file of the list, for the compare phase.
-std::vector<std::uint8_t> ReadOrientations(const std::vector<WorkingFile>& files);
+// One orientation per file of the list, for the compare phase, read on `threads` threads.
+std::vector<std::uint8_t> ReadOrientations(const std::vector<WorkingFile>& files, int threads = 1);
 
 }  // namespace duovex

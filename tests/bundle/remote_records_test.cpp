@@ -48,8 +48,7 @@ std::string BundleOfHost(const BundleTree& tree, const std::string& host, const 
   RecordingObserver observer;
   Status status(observer);
   const std::string made = tree.folder.path() + "made.dvb";
-  MakeBundle({.bundle_path = made, .root = tree.root, .files = tree.files, .shard = shard},
-             status);
+  MakeBundle({.bundle_path = made, .root = tree.root, .files = tree.files, .shard = shard}, status);
   BundleContents contents = ReadBundle(made);
   std::string bytes = EncodeBundleHeader(contents.root);
   for (BundleEntry& entry : contents.entries) {

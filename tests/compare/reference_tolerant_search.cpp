@@ -1,6 +1,7 @@
 #include "tests/compare/reference_tolerant_search.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <unordered_set>
@@ -37,20 +38,143 @@ bool BorderCut(const TolerantView& a, const TolerantView& b) {
   return false;
 }
 
+// The grid steps of the completed views as first written, kept here so that the engine's
+// faster forms of them are checked against an independent copy: every band matrix dense, every
+// sum over all cells in order, the library's rounding.
+using BandWeights = std::array<std::array<double, kGridBands>, kGridBands>;
+
+BandWeights WeightsOf(double kept) {
+  BandWeights weights{};
+  for (int j = 0; j < kGridBands; ++j) {
+    const double low = kept * j;
+    const double high = kept * (j + 1);
+    for (int b = 0; b < kGridBands; ++b) {
+      const double overlap = std::min<double>(high, b + 1) - std::max<double>(low, b);
+      if (overlap > 0) weights[j][b] = overlap / (high - low);
+    }
+  }
+  return weights;
+}
+
+BandWeights MatrixOfReband(double kept) {
+  BandWeights bordered{};
+  for (int b = 0; b < kGridBands; ++b) {
+    const double low = std::min(b / kept, 1.0 * kGridBands);
+    const double high = std::min((b + 1) / kept, 1.0 * kGridBands);
+    if (high <= low) {
+      bordered[b][kGridBands - 1] = 1;
+      continue;
+    }
+    for (int g = 0; g < kGridBands; ++g) {
+      const double overlap = std::min<double>(high, g + 1) - std::max<double>(low, g);
+      if (overlap > 0) bordered[b][g] = overlap / (high - low);
+    }
+  }
+  const BandWeights completed = WeightsOf(kept);
+  BandWeights out{};
+  for (int j = 0; j < kGridBands; ++j) {
+    for (int b = 0; b < kGridBands; ++b) {
+      for (int g = 0; g < kGridBands; ++g) out[j][g] += completed[j][b] * bordered[b][g];
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+NormalGrid RebandAsFirstWritten(const NormalGrid& grid, double kept_rows, double kept_columns) {
+  const BandWeights rows = MatrixOfReband(kept_rows);
+  const BandWeights columns = MatrixOfReband(kept_columns);
+  std::array<double, kCellCount> by_rows{};
+  for (int i = 0; i < kGridBands; ++i) {
+    for (int j = 0; j < kGridBands; ++j) {
+      for (int g = 0; g < kGridBands; ++g) {
+        for (int c = 0; c < 3; ++c)
+          by_rows[i * 30 + j * 3 + c] += rows[j][g] * grid[i * 30 + g * 3 + c];
+      }
+    }
+  }
+  NormalGrid out{};
+  for (int i = 0; i < kGridBands; ++i) {
+    for (int j = 0; j < kGridBands; ++j) {
+      for (int c = 0; c < 3; ++c) {
+        double sum = 0;
+        for (int g = 0; g < kGridBands; ++g) sum += columns[i][g] * by_rows[g * 30 + j * 3 + c];
+        out[i * 30 + j * 3 + c] = static_cast<std::int32_t>(std::llround(sum));
+      }
+    }
+  }
+  return out;
+}
+
+NormalGrid RawGridAsFirstWritten(const FingerprintRecord& record, const TolerantView& facts,
+                                 GridTransform transform) {
+  std::array<double, kCellCount> cells{};
+  const BandWeights rows = WeightsOf(std::min(facts.kept_rows, 1.0f));
+  const BandWeights columns = WeightsOf(std::min(facts.kept_columns, 1.0f));
+  for (int i = 0; i < kGridBands; ++i) {
+    for (int j = 0; j < kGridBands; ++j) {
+      for (int bi = 0; bi < kGridBands; ++bi) {
+        for (int bj = 0; bj < kGridBands; ++bj) {
+          const double weight = columns[i][bi] * rows[j][bj];
+          if (weight == 0) continue;
+          for (int channel = 0; channel < 3; ++channel)
+            cells[i * 30 + j * 3 + channel] += weight * record.Cell(bi, bj, channel);
+        }
+      }
+    }
+  }
+  NormalGrid grid{};
+  for (int k = 0; k < kCellCount; ++k) grid[k] = static_cast<std::int32_t>(std::llround(cells[k]));
+  return Transformed(Transformed(grid, facts.upright), transform);
+}
+
+NormalisedGrid NormalOverAsFirstWritten(const NormalGrid& raw, const CellMask& keep) {
+  std::array<double, 3> sums{};
+  std::array<double, 3> counts{};
+  for (int k = 0; k < kCellCount; ++k) {
+    sums[k % 3] += keep[k] * raw[k];
+    counts[k % 3] += keep[k];
+  }
+  std::array<double, 3> means{};
+  for (int channel = 0; channel < 3; ++channel)
+    means[channel] = counts[channel] > 0 ? sums[channel] / counts[channel] : 0;
+  double deviation = 0;
+  for (int k = 0; k < kCellCount; ++k) deviation += keep[k] * std::fabs(raw[k] - means[k % 3]);
+  const double used = counts[0] + counts[1] + counts[2];
+  const double scale = kNormalContrast / std::max<double>(used > 0 ? deviation / used : 0, 4.0);
+  NormalisedGrid out{};
+  for (int k = 0; k < kCellCount; ++k) out[k] = (raw[k] - means[k % 3]) * scale;
+  return out;
+}
+
+std::int64_t NormalisedDistanceAsFirstWritten(const NormalisedGrid& a, const NormalisedGrid& b,
+                                              const CellMask& keep) {
+  double sum = 0;
+  std::int64_t used = 0;
+  for (int k = 0; k < kCellCount; ++k) {
+    sum += keep[k] * std::fabs(a[k] - b[k]);
+    used += keep[k];
+  }
+  return used == 0 ? INT64_MAX / 2 : std::llround(sum * kCellCount / static_cast<double>(used));
+}
+
+namespace {
+
 // The raw grid of one side in the compared frame (b's upright frame; a is moved there by
 // `transform`), rebanded like the other side when only the other side is a completed view.
 NormalGrid CompletedLike(const FingerprintRecord& record, const TolerantView& facts,
                          GridTransform transform, const TolerantView& other,
                          GridTransform other_transform = GridTransform::kIdentity) {
-  NormalGrid grid = RawGridOf(record, facts, transform);
+  NormalGrid grid = RawGridAsFirstWritten(record, facts, transform);
   const bool completed = facts.kept_rows < 1 || facts.kept_columns < 1;
   const bool other_completed = other.kept_rows < 1 || other.kept_columns < 1;
   if (completed || !other_completed) return grid;
   // The other side's stored rows run along the compared frame's columns when its way there
   // swaps the sides.
   const bool swapped = SwapsSides(other.upright) != SwapsSides(other_transform);
-  return swapped ? Reband(grid, other.kept_columns, other.kept_rows)
-                 : Reband(grid, other.kept_rows, other.kept_columns);
+  return swapped ? RebandAsFirstWritten(grid, other.kept_columns, other.kept_rows)
+                 : RebandAsFirstWritten(grid, other.kept_rows, other.kept_columns);
 }
 
 }  // namespace
@@ -81,9 +205,12 @@ std::uint32_t MatchViewsAsFirstWritten(const PreparedView& a, const FingerprintR
       // A completed view is resampled from bands that straddle the picture's edges; what that
       // smears is allowed for by a wider limit, scaled back to the common one here.
       distance = static_cast<std::int64_t>(
-          CommonNormalDistance(
-              CompletedLike(record_a, a.facts, kGridTransforms[t], fb),
-              CompletedLike(record_b, fb, GridTransform::kIdentity, a.facts, kGridTransforms[t]),
+          NormalisedDistanceAsFirstWritten(
+              NormalOverAsFirstWritten(CompletedLike(record_a, a.facts, kGridTransforms[t], fb),
+                                       keep),
+              NormalOverAsFirstWritten(CompletedLike(record_b, fb, GridTransform::kIdentity,
+                                                     a.facts, kGridTransforms[t]),
+                                       keep),
               keep) /
           kCompletedLimitScale);
     }
@@ -101,8 +228,8 @@ std::uint32_t MatchViewsAsFirstWritten(const PreparedView& a, const FingerprintR
     flags |= kToleranceOrientation;
   }
   if (BorderCut(a.facts, fb)) flags |= kToleranceBorder;
-  const NormalGrid raw_a = RawGridOf(record_a, a.facts, transform);
-  const NormalGrid raw_b = RawGridOf(record_b, fb, GridTransform::kIdentity);
+  const NormalGrid raw_a = RawGridAsFirstWritten(record_a, a.facts, transform);
+  const NormalGrid raw_b = RawGridAsFirstWritten(record_b, fb, GridTransform::kIdentity);
   const std::int64_t raw =
       full ? DistanceWithin(raw_a, raw_b, raw_limit)
            : static_cast<std::int64_t>(MaskedDistance(raw_a, a.masks[best_t], raw_b, mask_b) /

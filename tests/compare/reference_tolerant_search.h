@@ -16,6 +16,15 @@ std::uint32_t MatchViewsAsFirstWritten(const PreparedView& a, const FingerprintR
                                        const TolerantView& fb, const FingerprintRecord& record_b,
                                        const TolerantLimits& limits);
 
+// The grid steps of the completed views as first written, which Reband, RawGridOf, NormalOver
+// and NormalisedDistance must give alike to the last bit.
+NormalGrid RebandAsFirstWritten(const NormalGrid& grid, double kept_rows, double kept_columns);
+NormalGrid RawGridAsFirstWritten(const FingerprintRecord& record, const TolerantView& facts,
+                                 GridTransform transform);
+NormalisedGrid NormalOverAsFirstWritten(const NormalGrid& raw, const CellMask& keep);
+std::int64_t NormalisedDistanceAsFirstWritten(const NormalisedGrid& a, const NormalisedGrid& b,
+                                              const CellMask& keep);
+
 // Appends the tolerant pairs to sets.pairs after those already there, as FindTolerantPairs.
 void FindTolerantPairsReference(Status& status, WorkingSets& sets, const Settings& settings);
 

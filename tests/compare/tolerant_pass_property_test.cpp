@@ -111,6 +111,75 @@ TEST_P(TolerantPassProperty, SamePairsInTheSameOrderAsThePassAsFirstWritten) {
 INSTANTIATE_TEST_SUITE_P(Seeded, TolerantPassProperty, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return info.param.name; });
 
+// The grid steps of the completed views against their first-written copies, to the last bit:
+// the views of a border-heavy, every-file-oriented run (whose completed views have top and
+// left frames of many widths), rebanded like one another, normalised over every mask a pair
+// can keep, and their distances with and without a point to stop at.
+TEST(CompletedViewSteps, GiveTheFirstWrittenValues) {
+  const std::uint32_t seed = 83;
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  const WorkingSets run = test::MakeTolerantRun({.run = {.count = 300, .seed = seed},
+                                                 .variant_share = 1.0,
+                                                 .border_share = 0.8,
+                                                 .oriented_share = 0.5});
+  struct Seen {
+    const FingerprintRecord* record;
+    TolerantView facts;
+  };
+  std::vector<Seen> views;
+  for (std::size_t i = 0; i < run.fingerprints.size(); ++i) {
+    if (!IsComparableRecord(run.fingerprints[i])) continue;
+    for (const TolerantView& facts :
+         ViewsOf(*run.fingerprints[i], OrientationOf(run, static_cast<std::int32_t>(i)))) {
+      views.push_back({.record = run.fingerprints[i].get(), .facts = facts});
+    }
+  }
+  std::size_t completed = 0;
+  std::mt19937 random(seed);
+  for (std::size_t v = 0; v < views.size(); ++v) {
+    const Seen& view = views[v];
+    const bool is_completed = view.facts.kept_rows < 1 || view.facts.kept_columns < 1;
+    completed += is_completed ? 1 : 0;
+    for (const GridTransform transform : kGridTransforms) {
+      ASSERT_EQ(RawGridOf(*view.record, view.facts, transform),
+                RawGridAsFirstWritten(*view.record, view.facts, transform))
+          << "view " << v;
+    }
+    if (!is_completed) continue;
+    // Another view, rebanded like this one both ways round, normalised over this view's mask
+    // in each transform and over that cut by the other's.
+    const Seen& other = views[random() % views.size()];
+    const NormalGrid grid = RawGridOf(*other.record, other.facts, GridTransform::kIdentity);
+    for (const bool swapped : {false, true}) {
+      const double rows = swapped ? view.facts.kept_columns : view.facts.kept_rows;
+      const double columns = swapped ? view.facts.kept_rows : view.facts.kept_columns;
+      ASSERT_EQ(Reband(grid, PlanReband(rows, columns)), RebandAsFirstWritten(grid, rows, columns))
+          << "view " << v;
+    }
+    const NormalGrid own = RawGridOf(*view.record, view.facts, GridTransform::kIdentity);
+    for (const GridTransform transform : kGridTransforms) {
+      const CellMask mask = Transformed(MaskOf(view.facts), transform);
+      CellMask keep = MaskOf(other.facts);
+      for (int k = 0; k < kCellCount; ++k) keep[k] &= mask[k];
+      const NormalisedGrid a = NormalOver(Transformed(own, transform), keep);
+      const NormalisedGrid b = NormalOver(grid, keep);
+      ASSERT_EQ(a, NormalOverAsFirstWritten(Transformed(own, transform), keep)) << "view " << v;
+      ASSERT_EQ(b, NormalOverAsFirstWritten(grid, keep)) << "view " << v;
+      const std::int64_t distance = NormalisedDistanceAsFirstWritten(a, b, keep);
+      ASSERT_EQ(NormalisedDistance(a, b, keep), distance) << "view " << v;
+      for (const std::int64_t below : {distance, distance + 1, distance / 2, std::int64_t{0}}) {
+        const std::int64_t found = NormalisedDistanceBelow(a, b, keep, below);
+        if (distance < below) {
+          ASSERT_EQ(found, distance) << "view " << v << " below " << below;
+        } else {
+          ASSERT_GE(found, below) << "view " << v << " below " << below;
+        }
+      }
+    }
+  }
+  EXPECT_GT(completed, 20u);
+}
+
 TEST(OrbitBound, NeverExceedsTheDistanceInAnyTransform) {
   const std::uint32_t seed = 2027;
   SCOPED_TRACE("seed " + std::to_string(seed));
@@ -129,6 +198,16 @@ TEST(OrbitBound, NeverExceedsTheDistanceInAnyTransform) {
     }
     ASSERT_TRUE(FitsOrbitSums(a) && FitsOrbitSums(b));
     const std::int64_t bound = OrbitBound(OrbitSumsOf(a), OrbitSumsOf(b));
+    // The scan's early-out tests say exactly whether the bound is past a limit, and the ring
+    // sums never turn away a view that the orbit sums let through.
+    for (const std::int64_t limit : {bound - 1, bound}) {
+      EXPECT_EQ(OrbitBoundAbove(OrbitSumsOf(a), OrbitSumsOf(b), limit), bound > limit)
+          << "trial " << trial;
+    }
+    if (FitsRingSums(OrbitSumsOf(a)) && FitsRingSums(OrbitSumsOf(b))) {
+      EXPECT_FALSE(RingBoundAbove(RingSumsOf(OrbitSumsOf(a)), RingSumsOf(OrbitSumsOf(b)), bound))
+          << "trial " << trial;
+    }
     for (const GridTransform transform : kGridTransforms) {
       const NormalGrid turned = Transformed(a, transform);
       EXPECT_EQ(OrbitBound(OrbitSumsOf(turned), OrbitSumsOf(a)), 0) << "trial " << trial;
@@ -141,6 +220,10 @@ TEST(OrbitBound, SumsOnlyGridsTheyCanHold) {
   NormalGrid grid{};
   grid.fill(4080);
   EXPECT_TRUE(FitsOrbitSums(grid));
+  // A ring of 36 cells at the largest value is more than 16 bits hold.
+  EXPECT_FALSE(FitsRingSums(OrbitSumsOf(grid)));
+  grid.fill(-400);
+  EXPECT_TRUE(FitsRingSums(OrbitSumsOf(grid)));
   grid[17] = 4081;
   EXPECT_FALSE(FitsOrbitSums(grid));
   grid[17] = -4081;

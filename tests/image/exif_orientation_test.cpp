@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -104,6 +105,53 @@ TEST(ExifOrientationTest, ReadsFilesByTheirExtensionAndNeverFails) {
       {.path = folder.path(), .slot = 0},
   };
   EXPECT_EQ(ReadOrientations(files), (std::vector<std::uint8_t>{6, 1, 1, 1}));
+  // On several threads each file keeps its place in the list.
+  std::vector<WorkingFile> many;
+  std::vector<std::uint8_t> expected;
+  for (int i = 0; i < 700; ++i) {
+    many.push_back(files[i % files.size()]);
+    expected.push_back(i % files.size() == 0 ? 6 : 1);
+  }
+  EXPECT_EQ(ReadOrientations(many, 3), expected);
+}
+
+// A file is read in pieces until the loader has its block: a block after a long segment, one
+// across the edge of a piece and one past the head that is read give what the whole head gives.
+TEST(ExifOrientationTest, ReadsAFileAsTheWholeHeadWouldSay) {
+  const auto after_segment = [](std::size_t length, std::uint16_t value) {
+    // A JPEG start, an APP2 segment of `length` bytes (several may follow one another), then
+    // the EXIF segment of JpegWithExif without its start marker.
+    std::vector<std::uint8_t> bytes = {0xFF, 0xD8};
+    for (std::size_t left = length; left > 0;) {
+      const std::size_t part = std::min<std::size_t>(left, 60'000);
+      bytes.insert(bytes.end(), {0xFF, 0xE2, static_cast<std::uint8_t>((part + 2) >> 8),
+                                 static_cast<std::uint8_t>(part + 2)});
+      bytes.insert(bytes.end(), part, 0x5A);
+      left -= part;
+    }
+    const std::vector<std::uint8_t> exif = JpegWithExif({.value = value});
+    bytes.insert(bytes.end(), exif.begin() + 2, exif.end());
+    return bytes;
+  };
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> bytes;
+    int expected;
+  };
+  const Case cases[] = {
+      {.name = "first", .bytes = JpegWithExif({.value = 3}), .expected = 3},
+      {.name = "after 20,000 bytes", .bytes = after_segment(20'000, 5), .expected = 5},
+      {.name = "across a piece's edge", .bytes = after_segment(8'180, 7), .expected = 7},
+      {.name = "past the head", .bytes = after_segment(140'000, 6), .expected = 1},
+  };
+  test::TempFolder folder;
+  for (const Case& c : cases) {
+    const std::string name = std::string(c.name) + ".jpg";
+    folder.Write(name, std::string(c.bytes.begin(), c.bytes.end()));
+    const std::size_t head = std::min<std::size_t>(c.bytes.size(), 128 * 1024);
+    EXPECT_EQ(ExifOrientationOf(c.bytes.data(), head), c.expected) << c.name;
+    EXPECT_EQ(ReadExifOrientation(folder.path() + name), c.expected) << c.name;
+  }
 }
 
 }  // namespace
