@@ -207,8 +207,7 @@ class Layout {
         for (int o = 0; o < kCoarseOffsets; ++o) {
           const double offset = LowestOffset(side) + (HighestOffset(side) - LowestOffset(side)) *
                                                          o / (kCoarseOffsets - 1);
-          const double d =
-              Distance(Normalised(Resampled(profile, WindowOf(offset, side))), target);
+          const double d = Distance(Normalised(Resampled(profile, WindowOf(offset, side))), target);
           if (d < found.second) found = {offset, d};
         }
         return found;

@@ -45,10 +45,10 @@ using CropProfile = std::array<double, kGridBands * 3>;
 // the test reads of it on either side of a pair.
 struct CropSide {
   TolerantView facts;
-  NormalGrid raw{};           // the kept part's cells, upright
-  CropGrid normal{};          // raw with its channel means out and its contrast scaled
-  CropProfile columns{};      // the column means of raw, normalised alike
-  CropProfile rows{};         // the row means
+  NormalGrid raw{};       // the kept part's cells, upright
+  CropGrid normal{};      // raw with its channel means out and its contrast scaled
+  CropProfile columns{};  // the column means of raw, normalised alike
+  CropProfile rows{};     // the row means
 };
 // Needs a comparable record (positive sizes, cells in 0..255).
 CropSide CropSideOf(const FingerprintRecord& record, int orientation);

@@ -125,8 +125,7 @@ CropPass::CropPass(const WorkingSets& sets, const Settings& settings, ParallelWo
   for (std::size_t q = 0; q < n; ++q) {
     const TolerantView& view = facts[order_[q].file];
     scanned_[q] = sets.files[order_[q].file].Tag() == kTagScanned;
-    by_position_[q] = {
-        .position = static_cast<std::int32_t>(q),
+    by_position_[q] = {.position = static_cast<std::int32_t>(q),
                        .features = view.features,
                        .means = view.means,
                        .contrast = view.contrast};
@@ -163,9 +162,8 @@ void CropPass::ExaminePosition(std::int32_t q, Scratch& scratch, std::vector<Fou
   const auto scan = [&](std::int32_t list) {
     const auto list_begin = entries_.begin() + offsets_[list];
     const auto list_end = entries_.begin() + offsets_[list + 1];
-    auto k = std::upper_bound(list_begin, list_end, q, [](std::int32_t p, const ScanEntry& e) {
-      return p < e.position;
-    });
+    auto k = std::upper_bound(list_begin, list_end, q,
+                              [](std::int32_t p, const ScanEntry& e) { return p < e.position; });
     for (; k != list_end && k->position < window_end; ++k) {
       if (PackedMeanDistance(k->features, own.features) <= kCropFeatureTolerance &&
           CropMeansMatch(own.means, own.contrast, k->means, k->contrast) &&
@@ -202,12 +200,19 @@ std::uint32_t TestCropPair(const WorkingSets& sets, const Settings& settings, st
   if (sets.files[a].Tag() == kTagScanned && sets.files[b].Tag() == kTagScanned) return 0;
   if (!IsComparableRecord(sets.fingerprints[a]) || !IsComparableRecord(sets.fingerprints[b]))
     return 0;
-  const CropSide side_a = CropSideOf(*sets.fingerprints[a], OrientationOf(sets, a));
-  const CropSide side_b = CropSideOf(*sets.fingerprints[b], OrientationOf(sets, b));
-  const double quotient = LongOverShort(side_a.facts.ratio) / LongOverShort(side_b.facts.ratio);
-  if (quotient > kCropRatioTolerance * (1 + 1e-9) || 1 / quotient > kCropRatioTolerance * (1 + 1e-9))
+  // The pass's window and its index, as plain tests, before the costly sides are made.
+  const TolerantView fa = FactsOf(*sets.fingerprints[a], OrientationOf(sets, a));
+  const TolerantView fb = FactsOf(*sets.fingerprints[b], OrientationOf(sets, b));
+  const double low = std::min(LongOverShort(fa.ratio), LongOverShort(fb.ratio));
+  const double high = std::max(LongOverShort(fa.ratio), LongOverShort(fb.ratio));
+  if (!(high <= low * kCropRatioTolerance * (1 + 1e-9))) return 0;
+  if (PackedMeanDistance(fa.features, fb.features) > kCropFeatureTolerance ||
+      !CropMeansMatch(fa.means, fa.contrast, fb.means, fb.contrast)) {
     return 0;
-  return MatchCrop(side_a, side_b, TolerantLimitsOf(settings));
+  }
+  return MatchCrop(CropSideOf(*sets.fingerprints[a], OrientationOf(sets, a)),
+                   CropSideOf(*sets.fingerprints[b], OrientationOf(sets, b)),
+                   TolerantLimitsOf(settings));
 }
 
 void FindCropPairs(Status& status, WorkingSets& sets, const Settings& settings,
@@ -232,7 +237,8 @@ void FindCropPairs(Status& status, WorkingSets& sets, const Settings& settings,
     status.ProcessMessages();
     blocks.WaitFor(block, pump);
     for (const Found& pair : block_found[block])
-      added.push_back({.first = pass.FileAt(pair.position), .second = pair.file, .tolerance = pair.flags});
+      added.push_back(
+          {.first = pass.FileAt(pair.position), .second = pair.file, .tolerance = pair.flags});
     std::vector<Found>().swap(block_found[block]);
   }
   sets.pairs.insert(sets.pairs.end(), added.begin(), added.end());

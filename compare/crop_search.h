@@ -23,8 +23,7 @@ namespace duovex {
 // and that are not there yet, ordered by the first file's place in the proportion order, then
 // by the second file's index. Uses sets.orientations when it has one entry per file. Lets the
 // front end process messages as it goes and throws Cancelled after a stop.
-void FindCropPairs(Status& status, WorkingSets& sets, const Settings& settings,
-                   ParallelWork& work);
+void FindCropPairs(Status& status, WorkingSets& sets, const Settings& settings, ParallelWork& work);
 
 // The crop test of two files on their own (a and b index sets.files); 0 when not found, else
 // the ToleranceFlag bits with kTolerantMatch set.

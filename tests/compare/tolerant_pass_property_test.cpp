@@ -22,6 +22,7 @@
 #include "compare/tolerant_search.h"
 #include "core/status.h"
 #include "core/tolerance.h"
+#include "tests/compare/reference_crop_search.h"
 #include "tests/compare/reference_tolerant_search.h"
 #include "tests/compare/tolerant_run.h"
 #include "tests/support/recording_observer.h"
@@ -75,6 +76,7 @@ std::vector<PairEntry> Search(const WorkingSets& run, const Settings& settings, 
   if (reference) {
     FindSimilarPairs(status, sets, plain, threads);
     FindTolerantPairsReference(status, sets, settings);
+    FindCropPairsReference(status, sets, settings);
   } else {
     FindSimilarPairs(status, sets, settings, threads);
   }

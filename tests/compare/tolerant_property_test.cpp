@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "compare/candidate_search.h"
+#include "compare/crop_search.h"
 #include "compare/grid_transform.h"
 #include "compare/tolerant_search.h"
 #include "core/status.h"
@@ -127,7 +128,8 @@ TEST_P(TolerantProperty, DefaultPairsFirstThenEveryTolerantPairOnce) {
   for (std::int32_t a = 0; a < n; ++a) {
     for (std::int32_t b = a + 1; b < n; ++b) {
       if (known.contains({a, b})) continue;
-      if (TestTolerantPair(sets, settings, a, b) != 0) expected.insert({a, b});
+      if (TestTolerantPair(sets, settings, a, b) != 0 || TestCropPair(sets, settings, a, b) != 0)
+        expected.insert({a, b});
     }
   }
   std::set<std::pair<std::int32_t, std::int32_t>> found;
