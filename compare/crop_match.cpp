@@ -32,7 +32,7 @@ template <std::size_t N>
 std::array<double, N> Normalised(const std::array<double, N>& values) {
   std::array<double, 3> means{};
   for (std::size_t k = 0; k < N; ++k) means[k % 3] += values[k];
-  for (double& mean : means) mean /= static_cast<double>(N / 3);
+  for (double& mean : means) mean /= static_cast<double>(N) / 3;
   double deviation = 0;
   for (std::size_t k = 0; k < N; ++k) deviation += std::fabs(values[k] - means[k % 3]);
   const double scale =
