@@ -105,12 +105,14 @@ void RunPhase3(benchmark::State& state, Shape shape, Search search, bool toleran
       case Search::kReference: duovex::FindSimilarPairsReference(status, sets, settings); break;
       case Search::kTolerantReference: {
         // The engine's default search, then the tolerant pass as first written, then the
-        // engine's crop pass (one thread), which the engine's tolerant runs also make.
+        // engine's crop pass (one thread) when asked for, as the engine's tolerant runs make it.
         settings.TolerantMatching = false;
         duovex::FindSimilarPairs(status, sets, settings);
         duovex::FindTolerantPairsReference(status, sets, settings);
-        duovex::ParallelWork one_thread(1);
-        duovex::FindCropPairs(status, sets, settings, one_thread);
+        if (settings.TolerantCrops) {
+          duovex::ParallelWork one_thread(1);
+          duovex::FindCropPairs(status, sets, settings, one_thread);
+        }
         break;
       }
     }

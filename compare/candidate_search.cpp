@@ -144,7 +144,7 @@ void FindSimilarPairs(Status& status, WorkingSets& sets, const Settings& setting
   SearchBlocks(status, search, plan, contents, work, sets.pairs);
   if (settings.TolerantMatching && any_candidate) {
     FindTolerantPairs(status, sets, effective, work);
-    FindCropPairs(status, sets, effective, work);
+    if (settings.TolerantCrops) FindCropPairs(status, sets, effective, work);
   }
 }
 

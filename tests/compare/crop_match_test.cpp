@@ -76,8 +76,7 @@ Bitmap Cropped(const Bitmap& source, double top, double bottom, double left, dou
   const auto x0 = static_cast<int>(std::lround(source.Width() * left));
   const auto y0 = static_cast<int>(std::lround(source.Height() * top));
   const int width = source.Width() - x0 - static_cast<int>(std::lround(source.Width() * right));
-  const int height =
-      source.Height() - y0 - static_cast<int>(std::lround(source.Height() * bottom));
+  const int height = source.Height() - y0 - static_cast<int>(std::lround(source.Height() * bottom));
   Bitmap out(width, height);
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
@@ -147,8 +146,7 @@ const std::vector<CropCase>& CropCases() {
        .make = [] { return Cropped(Original(), 0.1, 0.1, 0.1, 0.1); }},
       {.name = "TenPercentLeftOnly", .make = [] { return Cropped(Original(), 0, 0, 0.1, 0); }},
       {.name = "SixTopThreeRight", .make = [] { return Cropped(Original(), 0.06, 0, 0, 0.03); }},
-      {.name = "EightBottomFourLeft",
-       .make = [] { return Cropped(Original(), 0, 0.08, 0.04, 0); }},
+      {.name = "EightBottomFourLeft", .make = [] { return Cropped(Original(), 0, 0.08, 0.04, 0); }},
       {.name = "SixPercentMirrored",
        .make = [] { return Mirrored(Cropped(Original(), 0.06, 0.06, 0.06, 0.06)); },
        .tolerance = kToleranceCrop | kToleranceMirror},
@@ -165,8 +163,12 @@ const std::vector<CropCase>& CropCases() {
       {.name = "QuarterCutFromTheLeft",
        .make = [] { return Cropped(Original(), 0, 0, 0.25, 0); },
        .paired = false},
-      {.name = "RightHalf", .make = [] { return Cropped(Original(), 0, 0, 0.5, 0); }, .paired = false},
-      {.name = "OtherSceneSameLayout", .make = [] { return Scene(480, 360, true); }, .paired = false},
+      {.name = "RightHalf",
+       .make = [] { return Cropped(Original(), 0, 0, 0.5, 0); },
+       .paired = false},
+      {.name = "OtherSceneSameLayout",
+       .make = [] { return Scene(480, 360, true); },
+       .paired = false},
       {.name = "OtherSceneCropped",
        .make = [] { return Cropped(Scene(480, 360, true), 0.06, 0.06, 0.06, 0.06); },
        .paired = false},
@@ -180,6 +182,7 @@ class CropVariant : public ::testing::TestWithParam<CropCase> {};
 std::vector<PairEntry> Search(const CropCase& row, bool tolerant) {
   test::CompareRun run;
   run.settings.TolerantMatching = tolerant;
+  run.settings.TolerantCrops = true;
   run.Add(Fingerprint(Original(), 50000), kTagNew);
   run.Add(Fingerprint(row.make(), 41000), kTagNew);
   FindSimilarPairs(run.status, run.sets, run.settings, 1);
@@ -209,6 +212,7 @@ INSTANTIATE_TEST_SUITE_P(Generated, CropVariant, ::testing::ValuesIn(CropCases()
 TEST(CropSearchTest, TheTestOfOnePairAgreesWithThePass) {
   test::CompareRun run;
   run.settings.TolerantMatching = true;
+  run.settings.TolerantCrops = true;
   run.Add(Fingerprint(Original(), 50000), kTagNew);
   run.Add(Fingerprint(Cropped(Original(), 0.1, 0.1, 0.1, 0.1), 41000), kTagNew);
   run.Add(Fingerprint(Scene(480, 360, true), 52000), kTagNew);
@@ -222,6 +226,7 @@ TEST(CropSearchTest, TheTestOfOnePairAgreesWithThePass) {
 TEST(CropSearchTest, TwoScannedFilesNeverPair) {
   test::CompareRun run;
   run.settings.TolerantMatching = true;
+  run.settings.TolerantCrops = true;
   run.Add(Fingerprint(Original(), 50000), kTagScanned);
   run.Add(Fingerprint(Cropped(Original(), 0.1, 0.1, 0.1, 0.1), 41000), kTagScanned);
   FindSimilarPairs(run.status, run.sets, run.settings, 1);
