@@ -19,7 +19,9 @@
 #include <tuple>
 
 #include "compare/candidate_search.h"
+#include "compare/crop_search.h"
 #include "compare/position_search.h"
+#include "core/parallel_work.h"
 #include "core/settings.h"
 #include "core/status.h"
 #include "tests/compare/reference_search.h"
@@ -101,12 +103,18 @@ void RunPhase3(benchmark::State& state, Shape shape, Search search, bool toleran
       case Search::kEngine: duovex::FindSimilarPairs(status, sets, settings); break;
       case Search::kEngineOneThread: duovex::FindSimilarPairs(status, sets, settings, 1); break;
       case Search::kReference: duovex::FindSimilarPairsReference(status, sets, settings); break;
-      case Search::kTolerantReference:
-        // The engine's default search, then the tolerant pass as first written.
+      case Search::kTolerantReference: {
+        // The engine's default search, then the tolerant pass as first written, then the
+        // engine's crop pass (one thread) when asked for, as the engine's tolerant runs make it.
         settings.TolerantMatching = false;
         duovex::FindSimilarPairs(status, sets, settings);
         duovex::FindTolerantPairsReference(status, sets, settings);
+        if (settings.TolerantCrops) {
+          duovex::ParallelWork one_thread(1);
+          duovex::FindCropPairs(status, sets, settings, one_thread);
+        }
         break;
+      }
     }
     pairs = sets.pairs.size();
     benchmark::DoNotOptimize(sets.pairs.data());

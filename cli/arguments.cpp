@@ -166,6 +166,12 @@ constexpr OptionSpec kOptions[] = {
      [](CommandLine& l, std::string_view, std::string_view) { l.settings.tolerant = true; }},
     {"--no-tolerant", "", kOnScan, "only the default similarity test, whatever the settings file says",
      [](CommandLine& l, std::string_view, std::string_view) { l.settings.tolerant = false; }},
+    {"--crops", "", kOnScan,
+     "with --tolerant, also pair a picture with a crop of it that cuts at most a tenth of each "
+     "side (costly on large runs)",
+     [](CommandLine& l, std::string_view, std::string_view) { l.settings.crops = true; }},
+    {"--no-crops", "", kOnScan, "no crop search, whatever the settings file says",
+     [](CommandLine& l, std::string_view, std::string_view) { l.settings.crops = false; }},
     {"--resolution-effect", "R", kOnRating, "weight of resolution against file size (0..10)",
      [](CommandLine& l, std::string_view n, std::string_view v) { l.settings.resolution_effect = ParseInteger(n, v); }},
     {"--smaller-file-is-better", "", kOnRating, "rate the smaller file of a pair as the better one",

@@ -61,6 +61,7 @@ void ApplySettingOverrides(const SettingOverrides& overrides, Settings& settings
   if (overrides.raw_jpeg_duplicates) settings.RawJpegDuplicates = *overrides.raw_jpeg_duplicates;
   if (overrides.threads) settings.Threads = Pin32(*overrides.threads);
   if (overrides.tolerant) settings.TolerantMatching = *overrides.tolerant;
+  if (overrides.crops) settings.TolerantCrops = *overrides.crops;
   if (overrides.resolution_effect) {
     settings.ResolutionEffectOnRating = Pin32(*overrides.resolution_effect);
   }

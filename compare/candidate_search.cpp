@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "compare/crop_search.h"
 #include "compare/position_search.h"
 #include "compare/tolerant_search.h"
 #include "core/error.h"
@@ -141,7 +142,10 @@ void FindSimilarPairs(Status& status, WorkingSets& sets, const Settings& setting
 
   status.StartStep(Step::kComparing);
   SearchBlocks(status, search, plan, contents, work, sets.pairs);
-  if (settings.TolerantMatching && any_candidate) FindTolerantPairs(status, sets, effective, work);
+  if (settings.TolerantMatching && any_candidate) {
+    FindTolerantPairs(status, sets, effective, work);
+    if (settings.TolerantCrops) FindCropPairs(status, sets, effective, work);
+  }
 }
 
 }  // namespace duovex

@@ -60,6 +60,9 @@ struct Settings {
   // A RAW and its own JPEG (one shot, two files) may be removed as duplicates of each other;
   // off, Auto Delete and Keep best leave both. Written like ExtraFormats.
   bool RawJpegDuplicates = false;
+  // With TolerantMatching: also pair a picture with a crop of it that cuts at most a tenth of
+  // each side. Costly on large runs, so off unless asked for. Written like ExtraFormats.
+  bool TolerantCrops = false;
 
   // Whether the records (those the default search compares and the database files hold) are
   // computed with border cutting: "Cut Fields" alone, so that tolerant matching makes and

@@ -169,6 +169,7 @@ std::optional<std::string> SettingsStore::LoadSettings(Settings& s) const {
   s.KeepByRules = ReadBool(ini, sec, "KeepByRules", defaults.KeepByRules);
   s.KeeperRules = ReadText(ini, sec, "KeeperRules", defaults.KeeperRules);
   s.AcrossFoldersOnly = ReadBool(ini, sec, "AcrossFoldersOnly", defaults.AcrossFoldersOnly);
+  s.TolerantCrops = ReadBool(ini, sec, "TolerantCrops", defaults.TolerantCrops);
   s.RawFormats = ReadBool(ini, sec, "RawFormats", defaults.RawFormats);
   s.RawJpegDuplicates = ReadBool(ini, sec, "RawJpegDuplicates", defaults.RawJpegDuplicates);
 
@@ -227,6 +228,7 @@ void WriteSettingsTo(IniFile& ini, const Settings& s) {
   write_once_used("AcrossFoldersOnly", s.AcrossFoldersOnly, BoolText(s.AcrossFoldersOnly));
   write_once_used("RawFormats", s.RawFormats, BoolText(s.RawFormats));
   write_once_used("RawJpegDuplicates", s.RawJpegDuplicates, BoolText(s.RawJpegDuplicates));
+  write_once_used("TolerantCrops", s.TolerantCrops, BoolText(s.TolerantCrops));
 }
 
 void SettingsStore::SaveSettings(const Settings& s) const {

@@ -13,11 +13,12 @@ enum ToleranceFlag : std::uint8_t {
   kToleranceMirror = 4,        // one picture is the other's mirror image
   kToleranceRotation = 8,      // one picture is the other turned by a quarter or half turn
   kToleranceOrientation = 16,  // a stored EXIF orientation turned or flipped a picture first
+  kToleranceCrop = 32,         // one picture is a part of the other, cut at most a tenth a side
 };
 
-inline constexpr ToleranceFlag kToleranceFlags[] = {kToleranceBorder, kToleranceBrightness,
-                                                    kToleranceMirror, kToleranceRotation,
-                                                    kToleranceOrientation};
+inline constexpr ToleranceFlag kToleranceFlags[] = {kToleranceBorder,      kToleranceBrightness,
+                                                    kToleranceMirror,      kToleranceRotation,
+                                                    kToleranceOrientation, kToleranceCrop};
 
 inline const char* ToleranceName(ToleranceFlag flag) {
   switch (flag) {
@@ -26,6 +27,7 @@ inline const char* ToleranceName(ToleranceFlag flag) {
     case kToleranceMirror: return "mirror";
     case kToleranceRotation: return "rotation";
     case kToleranceOrientation: return "orientation";
+    case kToleranceCrop: return "crop";
   }
   return "";
 }

@@ -22,6 +22,7 @@
 #include "compare/tolerant_search.h"
 #include "core/status.h"
 #include "core/tolerance.h"
+#include "tests/compare/reference_crop_search.h"
 #include "tests/compare/reference_tolerant_search.h"
 #include "tests/compare/tolerant_run.h"
 #include "tests/support/recording_observer.h"
@@ -34,10 +35,15 @@ struct PassCase {
   test::TolerantRunSpec run;
   std::int32_t difference = 13;
   std::size_t min_tolerant_pairs = 10;  // that the pass must add, so that the run tests something
+  bool crops = false;                   // TolerantCrops
 };
 
 const std::vector<PassCase> kCases = {
     {.name = "Photos", .run = {.run = {.count = 1500, .seed = 71}}},
+    {.name = "PhotosWithCrops", .run = {.run = {.count = 1500, .seed = 71}}, .crops = true},
+    {.name = "VariantsWithCrops",
+     .run = {.run = {.count = 800, .seed = 80}, .variant_share = 0.5, .border_share = 0.6},
+     .crops = true},
     {.name = "PaletteColours", .run = {.run = {.count = 1200, .seed = 72, .palette = 5}}},
     {.name = "ManyVariantsAndBorders",
      .run = {.run = {.count = 800, .seed = 73}, .variant_share = 0.5, .border_share = 0.6}},
@@ -75,6 +81,7 @@ std::vector<PairEntry> Search(const WorkingSets& run, const Settings& settings, 
   if (reference) {
     FindSimilarPairs(status, sets, plain, threads);
     FindTolerantPairsReference(status, sets, settings);
+    if (settings.TolerantCrops) FindCropPairsReference(status, sets, settings);
   } else {
     FindSimilarPairs(status, sets, settings, threads);
   }
@@ -88,6 +95,7 @@ TEST_P(TolerantPassProperty, SamePairsInTheSameOrderAsThePassAsFirstWritten) {
   Settings settings;
   settings.Difference = row.difference;
   settings.TolerantMatching = true;
+  settings.TolerantCrops = row.crops;
   const std::vector<PairEntry> expected = Search(run, settings, 1, true);
   const std::vector<PairEntry> plain = [&] {
     Settings off = settings;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "compare/candidate_search.h"
+#include "compare/crop_search.h"
 #include "compare/grid_transform.h"
 #include "compare/tolerant_search.h"
 #include "core/status.h"
@@ -65,10 +66,15 @@ struct TolerantCase {
   std::int32_t difference = 13;
   std::size_t variant_every = 5;
   std::size_t min_tolerant_pairs = 0;
+  bool crops = false;  // TolerantCrops
 };
 
 const std::vector<TolerantCase> kCases = {
     {.name = "Spread", .run = {.count = 600, .seed = 31}, .min_tolerant_pairs = 30},
+    {.name = "SpreadWithCrops",
+     .run = {.count = 600, .seed = 31},
+     .min_tolerant_pairs = 30,
+     .crops = true},
     {.name = "Palette", .run = {.count = 500, .seed = 32, .palette = 4}, .min_tolerant_pairs = 25},
     {.name = "LargeDifference",
      .run = {.count = 400, .seed = 33, .palette = 6},
@@ -110,6 +116,7 @@ TEST_P(TolerantProperty, DefaultPairsFirstThenEveryTolerantPairOnce) {
   }
 
   settings.TolerantMatching = true;
+  settings.TolerantCrops = row.crops;
   RecordingObserver observer;
   Status status(observer);
   status.SetCurrentPhase(Phase::kComparing);
@@ -127,7 +134,10 @@ TEST_P(TolerantProperty, DefaultPairsFirstThenEveryTolerantPairOnce) {
   for (std::int32_t a = 0; a < n; ++a) {
     for (std::int32_t b = a + 1; b < n; ++b) {
       if (known.contains({a, b})) continue;
-      if (TestTolerantPair(sets, settings, a, b) != 0) expected.insert({a, b});
+      if (TestTolerantPair(sets, settings, a, b) != 0 ||
+          (settings.TolerantCrops && TestCropPair(sets, settings, a, b) != 0)) {
+        expected.insert({a, b});
+      }
     }
   }
   std::set<std::pair<std::int32_t, std::int32_t>> found;
