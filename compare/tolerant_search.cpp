@@ -184,7 +184,7 @@ void TolerantPass::ExaminePosition(std::int32_t q, Scratch& scratch,
                                             : order_[x].view < order_[y].view;
   });
   const std::int32_t a = order_[q].file;
-  const FingerprintRecord& ra = *sets_.fingerprints[a];
+  const CompactRecord& ra = *sets_.fingerprints[a];
   bool prepared = false;
   for (const std::int32_t position : candidates) {
     const std::int32_t b = order_[position].file;
@@ -212,8 +212,8 @@ std::uint32_t TestTolerantPair(const WorkingSets& sets, const Settings& settings
   if (sets.files[a].Tag() == kTagScanned && sets.files[b].Tag() == kTagScanned) return 0;
   if (!IsComparableRecord(sets.fingerprints[a]) || !IsComparableRecord(sets.fingerprints[b]))
     return 0;
-  const FingerprintRecord& ra = *sets.fingerprints[a];
-  const FingerprintRecord& rb = *sets.fingerprints[b];
+  const CompactRecord& ra = *sets.fingerprints[a];
+  const CompactRecord& rb = *sets.fingerprints[b];
   const TolerantLimits limits = TolerantLimitsOf(settings);
   const std::vector<TolerantView> views_b = ViewsOf(rb, OrientationOf(sets, b));
   PreparedView current;

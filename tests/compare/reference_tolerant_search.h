@@ -12,8 +12,8 @@
 namespace duovex {
 
 // The tolerant test of two views as first written, which MatchViews must answer alike.
-std::uint32_t MatchViewsAsFirstWritten(const PreparedView& a, const FingerprintRecord& record_a,
-                                       const TolerantView& fb, const FingerprintRecord& record_b,
+std::uint32_t MatchViewsAsFirstWritten(const PreparedView& a, const CompactRecord& record_a,
+                                       const TolerantView& fb, const CompactRecord& record_b,
                                        const TolerantLimits& limits);
 
 // Appends the tolerant pairs to sets.pairs after those already there, as FindTolerantPairs.

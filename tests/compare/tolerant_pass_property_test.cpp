@@ -249,8 +249,8 @@ TEST(MatchViews, AgreesWithTheTestAsFirstWrittenAtTheLimitsWhereItsAnswerChanges
     tested.emplace_back(pair.second, pair.first);
   }
   for (const auto& [first, second] : tested) {
-    const FingerprintRecord& ra = *sets.fingerprints[first];
-    const FingerprintRecord& rb = *sets.fingerprints[second];
+    const CompactRecord& ra = *sets.fingerprints[first];
+    const CompactRecord& rb = *sets.fingerprints[second];
     const std::vector<TolerantView> views_b = ViewsOf(rb, OrientationOf(sets, second));
     for (const TolerantView& fa : ViewsOf(ra, OrientationOf(sets, first))) {
       PrepareView(ra, fa, prepared);
