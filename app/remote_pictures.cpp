@@ -29,7 +29,7 @@ RemotePicturesAdded AddRemotePictures(WorkingSets& sets, const Database& databas
     // scanned files are taken as compared before, which these never were here).
     file.SetTag(kTagNew);
     sets.files.push_back(std::move(file));
-    sets.fingerprints.push_back(std::make_shared<FingerprintRecord>(*record));
+    sets.fingerprints.push_back(std::make_shared<CompactRecord>(*record));
     sets.digests.push_back(entry.digests);
     ++added.added;
   }

@@ -45,14 +45,14 @@ duovex::WorkingSets MakeCrowdedRun(std::int32_t count) {
   };
   duovex::WorkingSets sets;
   for (std::int32_t i = 0; i < count; ++i) {
-    auto record = std::make_shared<duovex::FingerprintRecord>();
+    auto record = std::make_shared<duovex::CompactRecord>();
     record->Width = 400;
     record->Height = 300;
     record->FileSize = uniform(1, 1000000);
     record->MeanBlue = uniform(96, 104);
     record->MeanGreen = uniform(96, 104);
     record->MeanRed = uniform(96, 104);
-    for (std::int32_t& cell : record->Cells) cell = uniform(90, 110);
+    for (std::size_t k = 0; k < duovex::kCellCount; ++k) record->Cells[k] = uniform(90, 110);
     duovex::WorkingFile file;
     file.path = "/crowd/" + std::to_string(i) + ".jpg";
     file.SetTag(uniform(0, 1) == 0 ? duovex::kTagScanned : duovex::kTagNew);

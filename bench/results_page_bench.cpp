@@ -93,7 +93,7 @@ void MakeResults(test::WindowFixture& fixture, const Options& options) {
       file.SetTag(kTagNew);
       file.SetRating(static_cast<float>(1000 - k));  // the first of a group is its best
       sets.files.push_back(file);
-      auto record = std::make_shared<FingerprintRecord>();
+      auto record = std::make_shared<CompactRecord>();
       record->Width = 640 - k;
       record->Height = 480;
       record->FileSize = static_cast<std::int32_t>(bytes.size());
@@ -129,7 +129,7 @@ void MakeChain(test::WindowFixture& fixture, const Options& options) {
     file.SetTag(kTagNew);
     file.SetRating(static_cast<float>(random() % 100000));
     sets.files.push_back(file);
-    auto record = std::make_shared<FingerprintRecord>();
+    auto record = std::make_shared<CompactRecord>();
     record->Width = 64;
     record->Height = 64;
     record->FileSize = 2000;

@@ -124,7 +124,7 @@ void AppendJsonDigest(std::string& out, std::string_view key,
 
 void AppendJsonFile(std::string& out, const WorkingSets& sets, std::int32_t index,
                     bool with_digests) {
-  const FingerprintRecord& record = *sets.fingerprints[index];
+  const CompactRecord& record = *sets.fingerprints[index];
   out += '{';
   AppendJsonKey(out, "path");
   AppendJsonString(out, sets.files[index].path);

@@ -8,11 +8,11 @@ namespace {
 
 // A fixed-length, branch-free loop: the compiler turns it into whole-vector subtractions,
 // absolute values and additions. Cells in 0..255 keep every term and sum far inside 32 bits.
-template <int kLength>
-std::int32_t SumOfAbsoluteDifferences(const std::int32_t* a, const std::int32_t* b) {
+template <int kLength, typename Cell>
+std::int32_t SumOfAbsoluteDifferences(const Cell* a, const Cell* b) {
   std::int32_t sum = 0;
   for (int k = 0; k < kLength; ++k) {
-    const std::int32_t difference = a[k] - b[k];
+    const std::int32_t difference = std::int32_t{a[k]} - std::int32_t{b[k]};
     sum += difference < 0 ? -difference : difference;
   }
   return sum;
@@ -50,15 +50,17 @@ static_assert(std::tuple_size_v<GridSummary> == 12);
 
 }  // namespace
 
-bool CellsFitInByte(const FingerprintRecord& record) {
+bool CellsFitInByte(const CompactRecord& record) {
+  if (record.Cells.Narrow()) return true;
   // Unsigned, a negative cell reads as a huge value too; no branch, so the loop vectorises.
   std::uint32_t out_of_range = 0;
-  for (const std::int32_t cell : record.Cells)
-    out_of_range |= static_cast<std::uint32_t>(cell) > 255 ? 1u : 0u;
+  const std::int32_t* cells = record.Cells.WideCells();
+  for (int k = 0; k < kCellCount; ++k)
+    out_of_range |= static_cast<std::uint32_t>(cells[k]) > 255 ? 1u : 0u;
   return out_of_range == 0;
 }
 
-GridSummary SummariseGrid(const FingerprintRecord& record) {
+GridSummary SummariseGrid(const CompactRecord& record) {
   GridSummary summary{};
   for (int column = 0; column < kGridBands; ++column) {
     for (int row = 0; row < kGridBands; ++row) {
@@ -90,18 +92,34 @@ std::int32_t SummaryDistance(const GridSummary& a, const GridSummary& b) {
   return SummaryPart<0, 8>(a, b) + SummaryPart<8, 12>(a, b);
 }
 
-bool ByteCellsWithin(const FingerprintRecord& a, const FingerprintRecord& b, std::int64_t limit) {
+namespace {
+
+template <typename Cell>
+bool CellsWithin(const Cell* a, const Cell* b, std::int64_t limit) {
   // Every term is non-negative, so a partial sum above the limit decides the test.
   std::int64_t sum = 0;
   for (int start = 0; start < kCellCount; start += kBlock) {
-    sum += SumOfAbsoluteDifferences<kBlock>(a.Cells.data() + start, b.Cells.data() + start);
+    sum += SumOfAbsoluteDifferences<kBlock>(a + start, b + start);
     if (sum > limit) return false;
   }
   return true;
 }
 
-void PackGrid(const FingerprintRecord& record, std::uint8_t* out) {
-  for (int k = 0; k < kCellCount; ++k) out[k] = static_cast<std::uint8_t>(record.Cells[k]);
+}  // namespace
+
+bool ByteCellsWithin(const CompactRecord& a, const CompactRecord& b, std::int64_t limit) {
+  if (a.Cells.Narrow() && b.Cells.Narrow()) {
+    return CellsWithin(a.Cells.Bytes(), b.Cells.Bytes(), limit);
+  }
+  return CellsWithin(a.Cells.Expanded().data(), b.Cells.Expanded().data(), limit);
+}
+
+void PackGrid(const CompactRecord& record, std::uint8_t* out) {
+  if (record.Cells.Narrow()) {
+    std::copy_n(record.Cells.Bytes(), kCellCount, out);
+  } else {
+    for (int k = 0; k < kCellCount; ++k) out[k] = static_cast<std::uint8_t>(record.Cells[k]);
+  }
   std::fill(out + kCellCount, out + kPackedGridBytes, std::uint8_t{0});
 }
 

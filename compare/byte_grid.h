@@ -8,17 +8,17 @@
 #include <array>
 #include <cstdint>
 
-#include "core/fingerprint_record.h"
+#include "core/compact_record.h"
 
 namespace duovex {
 
 // Whether every cell lies in 0..255.
-bool CellsFitInByte(const FingerprintRecord& record);
+bool CellsFitInByte(const CompactRecord& record);
 
 // The sums of each channel over the four quadrants of the grid (5 x 5 cells each). Needs
 // CellsFitInByte(record).
 using GridSummary = std::array<std::uint16_t, 12>;
-GridSummary SummariseGrid(const FingerprintRecord& record);
+GridSummary SummariseGrid(const CompactRecord& record);
 
 // Two signed sums of a summary: the left half of the grid minus the right half, and the top
 // half minus the bottom half, over the three channels. Each summary entry counts once, with a
@@ -37,12 +37,12 @@ std::int32_t SummaryDistance(const GridSummary& a, const GridSummary& b);
 
 // GridDistance(a, b) <= limit for two records whose cells fit in a byte, summed in blocks the
 // compiler vectorises, stopping once a partial sum passes the limit.
-bool ByteCellsWithin(const FingerprintRecord& a, const FingerprintRecord& b, std::int64_t limit);
+bool ByteCellsWithin(const CompactRecord& a, const CompactRecord& b, std::int64_t limit);
 
 // A grid packed one byte per cell, padded with zeros to a whole number of blocks; costs a
 // quarter of the record's cells to read. Needs CellsFitInByte(record).
 inline constexpr int kPackedGridBytes = 320;
-void PackGrid(const FingerprintRecord& record, std::uint8_t* out);
+void PackGrid(const CompactRecord& record, std::uint8_t* out);
 
 // ByteCellsWithin on two packed grids: the same answer, in vector lanes of 16 bytes.
 bool PackedCellsWithin(const std::uint8_t* a, const std::uint8_t* b, std::int64_t limit);

@@ -2,7 +2,7 @@
 // Phase 3 of a run: finds the similar pairs through the aspect window and the colour buckets.
 
 #include "compare/file_contents.h"
-#include "core/fingerprint_record.h"
+#include "core/compact_record.h"
 #include "core/settings.h"
 #include "core/status.h"
 #include "core/working_sets.h"

@@ -301,7 +301,7 @@ bool CropMeansMatch(const std::array<float, 3>& means_a, float contrast_a,
   return std::max(contrast_a, contrast_b) <= low * kCropContrastShare + 2.0f;
 }
 
-CropSide CropSideOf(const FingerprintRecord& record, int orientation) {
+CropSide CropSideOf(const CompactRecord& record, int orientation) {
   CropSide side;
   side.facts = FactsOf(record, orientation);
   side.raw = RawGridOf(record, side.facts, GridTransform::kIdentity);

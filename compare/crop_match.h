@@ -51,7 +51,7 @@ struct CropSide {
   CropProfile rows{};     // the row means
 };
 // Needs a comparable record (positive sizes, cells in 0..255).
-CropSide CropSideOf(const FingerprintRecord& record, int orientation);
+CropSide CropSideOf(const CompactRecord& record, int orientation);
 
 // The flags for a pair (kTolerantMatch | kToleranceCrop and what else was allowed for), or 0.
 std::uint32_t MatchCrop(const CropSide& a, const CropSide& b, const TolerantLimits& limits);

@@ -195,15 +195,15 @@ void PositionSearch::CopyEntries(const HugeVector<std::int32_t>& entry_of_file, 
       const std::int32_t ahead = entry_of_file[i + kAhead];
       if (ahead >= 0) {
         __builtin_prefetch(facts_.data() + ahead, 1);
-        const FingerprintRecord* next = sets_.fingerprints[i + kAhead].get();
-        for (std::size_t byte = 0; byte < sizeof(FingerprintRecord); byte += 64) {
+        const CompactRecord* next = sets_.fingerprints[i + kAhead].get();
+        for (std::size_t byte = 0; byte < sizeof(CompactRecord); byte += 64) {
           __builtin_prefetch(reinterpret_cast<const char*>(next) + byte);
         }
       }
     }
     const std::int32_t k = entry_of_file[i];
     if (k < 0) continue;
-    const FingerprintRecord& record = *sets_.fingerprints[i];
+    const CompactRecord& record = *sets_.fingerprints[i];
     CompactEntry& facts = facts_[k];
     facts.file_size = record.FileSize;
     facts.height = record.Height;
@@ -221,8 +221,7 @@ void PositionSearch::CopyEntries(const HugeVector<std::int32_t>& entry_of_file, 
   }
 }
 
-std::uint32_t PositionSearch::ScreenOf(const FingerprintRecord& record,
-                                       const GridSummary* summary) {
+std::uint32_t PositionSearch::ScreenOf(const CompactRecord& record, const GridSummary* summary) {
   const std::uint32_t size_hash = (static_cast<std::uint32_t>(record.FileSize) * 0x9E3779B1u ^
                                    static_cast<std::uint32_t>(record.Height) * 0x85EBCA77u ^
                                    static_cast<std::uint32_t>(record.Width) * 0xC2B2AE3Du) >>
@@ -421,7 +420,7 @@ void PositionSearch::Examine(std::int32_t current, std::int32_t block_begin,
       case Verdict::kBytesDecide: accept(k, true); break;
       case Verdict::kCellsDecide:
         state.undecided.push_back(k);
-        __builtin_prefetch(facts_[k].record->Cells.data());
+        __builtin_prefetch(facts_[k].record->Cells.Bytes());
         break;
     }
   }

@@ -83,7 +83,7 @@ class PositionSearch {
     std::int32_t packed = -1;  // the packed grid's slot in packed_, or -1 for none
     // The record itself, so that the cells are one load away rather than three (the aspect
     // order, the fingerprint list, the record).
-    const FingerprintRecord* record = nullptr;
+    const CompactRecord* record = nullptr;
   };
   enum class Verdict { kDifferent, kBytesDecide, kCellsDecide };
   static constexpr std::uint32_t kScanned = 1u << 24;
@@ -95,7 +95,7 @@ class PositionSearch {
   // than Difference x 100 apart rule a pair out, unless the sizes are equal. Balances are counted
   // in units of kBalanceUnit, so that both fit in 12 bits.
   static constexpr std::int32_t kBalanceUnit = 32;
-  static std::uint32_t ScreenOf(const FingerprintRecord& record, const GridSummary* summary);
+  static std::uint32_t ScreenOf(const CompactRecord& record, const GridSummary* summary);
 
   void Build(const Settings& settings, ParallelWork& work, const GridPackingRule& packing);
   // Fills facts_ from files begin..end; entry_of_file[i] is -1 for a file left out.

@@ -11,7 +11,7 @@ namespace duovex {
 static_assert(std::numeric_limits<long double>::digits == 64,
               "aspect ratios need x87 extended precision");
 
-double AspectRatio(const FingerprintRecord& record) {
+double AspectRatio(const CompactRecord& record) {
   return static_cast<double>(static_cast<long double>(record.Width) /
                              static_cast<long double>(record.Height));
 }

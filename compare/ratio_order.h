@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <span>
 
-#include "core/fingerprint_record.h"
+#include "core/compact_record.h"
 #include "core/parallel_work.h"
 
 namespace duovex {
@@ -18,7 +18,7 @@ struct AspectEntry {
 };
 
 // Width / Height, divided in extended precision and stored as a double. Needs Height > 0.
-double AspectRatio(const FingerprintRecord& record);
+double AspectRatio(const CompactRecord& record);
 
 // B = max(r x hwmlp, r + hwmlp - 1), computed in extended precision and stored as a double.
 // Files whose ratio is strictly below B follow r in its window.

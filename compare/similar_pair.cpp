@@ -21,7 +21,7 @@ std::int64_t AbsDifference(std::int32_t x, std::int32_t y) {
   return std::llabs(static_cast<std::int64_t>(x) - y);
 }
 
-void RequirePositiveSize(const FingerprintRecord& record, const std::string& path) {
+void RequirePositiveSize(const CompactRecord& record, const std::string& path) {
   if (record.Height <= 0 || record.Width <= 0) {
     throw FormatError("Invalid image size " + std::to_string(record.Width) + " x " +
                       std::to_string(record.Height) + " in the fingerprint of " + path);
@@ -30,18 +30,24 @@ void RequirePositiveSize(const FingerprintRecord& record, const std::string& pat
 
 }  // namespace
 
-std::int64_t MeanDistance(const FingerprintRecord& a, const FingerprintRecord& b) {
+std::int64_t MeanDistance(const CompactRecord& a, const CompactRecord& b) {
   return AbsDifference(a.MeanBlue, b.MeanBlue) + AbsDifference(a.MeanGreen, b.MeanGreen) +
          AbsDifference(a.MeanRed, b.MeanRed);
 }
 
-std::int64_t GridDistance(const FingerprintRecord& a, const FingerprintRecord& b) {
+std::int64_t GridDistance(const CompactRecord& a, const CompactRecord& b) {
   std::int64_t sum = 0;
+  if (a.Cells.Narrow() && b.Cells.Narrow()) {
+    const std::uint8_t* x = a.Cells.Bytes();
+    const std::uint8_t* y = b.Cells.Bytes();
+    for (int k = 0; k < kCellCount; ++k) sum += AbsDifference(x[k], y[k]);
+    return sum;
+  }
   for (int k = 0; k < kCellCount; ++k) sum += AbsDifference(a.Cells[k], b.Cells[k]);
   return sum;
 }
 
-long double AspectDeviation(const FingerprintRecord& a, const FingerprintRecord& b) {
+long double AspectDeviation(const CompactRecord& a, const CompactRecord& b) {
   return AspectDeviation(a.Width, a.Height, b.Width, b.Height);
 }
 
@@ -60,7 +66,7 @@ long double AspectDeviation(std::int32_t width_a, std::int32_t height_a, std::in
   return deviation / static_cast<long double>(std::min(width_a, width_b));
 }
 
-bool SameSizes(const FingerprintRecord& a, const FingerprintRecord& b) {
+bool SameSizes(const CompactRecord& a, const CompactRecord& b) {
   return a.FileSize == b.FileSize && a.Height == b.Height && a.Width == b.Width;
 }
 
@@ -72,8 +78,8 @@ bool IsSimilarPair(RunObserver& observer, const WorkingSets& sets, const Setting
   // reports pairs in which at least one file is new.
   if (sets.files[a].Tag() == kTagScanned && sets.files[b].Tag() == kTagScanned) return false;
 
-  const FingerprintRecord& ra = *sets.fingerprints[a];
-  const FingerprintRecord& rb = *sets.fingerprints[b];
+  const CompactRecord& ra = *sets.fingerprints[a];
+  const CompactRecord& rb = *sets.fingerprints[b];
   const std::int64_t difference = settings.Difference;
   const std::int64_t mean_distance = MeanDistance(ra, rb);
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "compare/file_contents.h"
-#include "core/fingerprint_record.h"
+#include "core/compact_record.h"
 #include "core/run_observer.h"
 #include "core/settings.h"
 #include "core/working_sets.h"
@@ -15,15 +15,15 @@ namespace duovex {
 // |dMeanBlue| + |dMeanGreen| + |dMeanRed|. Formed in 64 bits so that a hostile record (means
 // far outside 0..255, read from a results file) cannot overflow; for real records the value
 // is the same as in 32 bits.
-std::int64_t MeanDistance(const FingerprintRecord& a, const FingerprintRecord& b);
+std::int64_t MeanDistance(const CompactRecord& a, const CompactRecord& b);
 
 // Sum of |Cells(a)[k] - Cells(b)[k]| over all 300 cells, in 64 bits for the same reason.
-std::int64_t GridDistance(const FingerprintRecord& a, const FingerprintRecord& b);
+std::int64_t GridDistance(const CompactRecord& a, const CompactRecord& b);
 
 // d = |Wa * Hb / Ha - Wb| / min(Wa, Wb) in x87 extended precision: the width a would have at
 // b's height, against b's width, relative to the narrower of the two. Not symmetric.
 // Meaningful only for positive sizes (IsSimilarPair checks them first).
-long double AspectDeviation(const FingerprintRecord& a, const FingerprintRecord& b);
+long double AspectDeviation(const CompactRecord& a, const CompactRecord& b);
 // The same from the sizes alone, for callers that keep a compact copy of the records.
 long double AspectDeviation(std::int32_t width_a, std::int32_t height_a, std::int32_t width_b,
                             std::int32_t height_b);
@@ -33,7 +33,7 @@ inline constexpr long double kAspectTolerance = 0.1L;
 
 // Whether two records have the same file size, height and width: the files may be copies of one
 // another, which only their bytes can tell (see FileContents).
-bool SameSizes(const FingerprintRecord& a, const FingerprintRecord& b);
+bool SameSizes(const CompactRecord& a, const CompactRecord& b);
 
 // Whether files a and b (indexes into the working file list and the fingerprint list) are
 // similar. During the compare phase the file slots hold source tags. Lets the front end process

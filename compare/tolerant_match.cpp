@@ -120,7 +120,7 @@ int OrientationOf(const WorkingSets& sets, std::int32_t file) {
   return sets.orientations.size() == sets.files.size() ? sets.orientations[file] : 1;
 }
 
-void PrepareView(const FingerprintRecord& record, const TolerantView& facts, PreparedView& view) {
+void PrepareView(const CompactRecord& record, const TolerantView& facts, PreparedView& view) {
   view.facts = facts;
   const NormalGrid grid = NormalGridOf(record, facts);
   const CellMask mask = MaskOf(facts);
@@ -141,7 +141,7 @@ void PrepareView(const FingerprintRecord& record, const TolerantView& facts, Pre
   for (const int way : {0, 1}) view.like[way] = PlanOfWay(facts, way == 1);
 }
 
-CompletedSide CompletedSideOf(const FingerprintRecord& record, const TolerantView& facts) {
+CompletedSide CompletedSideOf(const CompactRecord& record, const TolerantView& facts) {
   // As the second side the view stays in its own upright frame: its way there swaps the sides
   // as its upright turn does.
   return {.raw = RawGridOf(record, facts, GridTransform::kIdentity),
@@ -149,7 +149,7 @@ CompletedSide CompletedSideOf(const FingerprintRecord& record, const TolerantVie
 }
 
 std::uint32_t MatchViews(const PreparedView& a, const TolerantView& fb,
-                         const FingerprintRecord& record_b, const TolerantLimits& limits,
+                         const CompactRecord& record_b, const TolerantLimits& limits,
                          const CompletedSide* kept_b) {
   const std::int64_t limit = limits.normal;
   const std::int64_t raw_limit = limits.raw;

@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "compare/tolerant_print.h"
-#include "core/fingerprint_record.h"
+#include "core/compact_record.h"
 #include "core/settings.h"
 #include "core/working_sets.h"
 
@@ -69,7 +69,7 @@ struct CompletedSide {
   NormalGrid raw{};
   RebandPlan like;
 };
-CompletedSide CompletedSideOf(const FingerprintRecord& record, const TolerantView& facts);
+CompletedSide CompletedSideOf(const CompactRecord& record, const TolerantView& facts);
 
 // One view of a file prepared as the first side of the test: its facts and its normal grid in
 // all eight transforms.
@@ -87,12 +87,12 @@ struct PreparedView {
   std::array<NormalisedGrid, 8> normalised;
   std::array<RebandPlan, 2> like;
 };
-void PrepareView(const FingerprintRecord& record, const TolerantView& facts, PreparedView& view);
+void PrepareView(const CompactRecord& record, const TolerantView& facts, PreparedView& view);
 
 // The flags for a pair (a prepared, b one view of another file), or 0. kept_b, if given, is
 // CompletedSideOf(record_b, fb) of a completed view.
 std::uint32_t MatchViews(const PreparedView& a, const TolerantView& fb,
-                         const FingerprintRecord& record_b, const TolerantLimits& limits,
+                         const CompactRecord& record_b, const TolerantLimits& limits,
                          const CompletedSide* kept_b = nullptr);
 
 }  // namespace duovex

@@ -12,7 +12,7 @@ constexpr float kLeastContrast = 4.0f;
 // A cut narrower than this (a share of the side) is no border to complete.
 constexpr float kLeastBorder = 0.02f;
 
-double KeptRatio(const FingerprintRecord& record, std::array<float, 4>& crop) {
+double KeptRatio(const CompactRecord& record, std::array<float, 4>& crop) {
   double width = record.Width;
   double height = record.Height;
   if (record.HasCropValues() && record.CropTop < record.CropBottom &&
@@ -43,8 +43,7 @@ BandWeights WeightsOf(double kept) {
 }
 
 // The cells of the kept part, as doubles in the record's layout.
-std::array<double, kCellCount> KeptCells(const FingerprintRecord& record,
-                                         const TolerantView& facts) {
+std::array<double, kCellCount> KeptCells(const CompactRecord& record, const TolerantView& facts) {
   std::array<double, kCellCount> cells;  // every cell written below
   if (facts.kept_rows >= 1 && facts.kept_columns >= 1) {
     for (int k = 0; k < kCellCount; ++k) cells[k] = record.Cells[k];
@@ -70,7 +69,7 @@ std::array<double, kCellCount> KeptCells(const FingerprintRecord& record,
   return cells;
 }
 
-TolerantView Complete(const FingerprintRecord& record, const TolerantView& facts);
+TolerantView Complete(const CompactRecord& record, const TolerantView& facts);
 
 // Per axis: the bands a bordered copy's grid would have over a picture that fills the first
 // `kept` share of its ten bands (each band of the picture taken as even), then those bands
@@ -183,7 +182,7 @@ NormalGrid Reband(const NormalGrid& grid, double kept_rows, double kept_columns)
   return Reband(grid, PlanReband(kept_rows, kept_columns));
 }
 
-std::vector<TolerantView> ViewsOf(const FingerprintRecord& record, int orientation) {
+std::vector<TolerantView> ViewsOf(const CompactRecord& record, int orientation) {
   std::vector<TolerantView> views{FactsOf(record, orientation)};
   const TolerantView& plain = views.front();
   const bool top_only = plain.crop[0] > kLeastBorder && plain.crop[1] >= 1;
@@ -192,7 +191,7 @@ std::vector<TolerantView> ViewsOf(const FingerprintRecord& record, int orientati
   return views;
 }
 
-TolerantView FactsOf(const FingerprintRecord& record, int orientation) {
+TolerantView FactsOf(const CompactRecord& record, int orientation) {
   TolerantView facts;
   facts.upright = TransformOfOrientation(orientation);
   facts.ratio = KeptRatio(record, facts.crop);
@@ -203,7 +202,7 @@ TolerantView FactsOf(const FingerprintRecord& record, int orientation) {
 
 namespace {
 
-TolerantView Complete(const FingerprintRecord& record, const TolerantView& plain) {
+TolerantView Complete(const CompactRecord& record, const TolerantView& plain) {
   TolerantView facts = plain;
   auto& [top, bottom, left, right] = facts.crop;
   if (top > kLeastBorder && bottom >= 1 && top < 0.45f) {
@@ -320,7 +319,7 @@ std::int64_t NormalisedDistanceBelow(const NormalisedGrid& a, const NormalisedGr
   return std::llround(sum * kCellCount / cells_used);
 }
 
-void Describe(const FingerprintRecord& record, TolerantView& facts) {
+void Describe(const CompactRecord& record, TolerantView& facts) {
   facts.features = 0;
   const std::array<double, kCellCount> cells = KeptCells(record, facts);
   // The mask before turning upright: the layout the cells are in here.
@@ -372,7 +371,7 @@ void Describe(const FingerprintRecord& record, TolerantView& facts) {
   }
 }
 
-NormalGrid NormalGridOf(const FingerprintRecord& record, const TolerantView& facts) {
+NormalGrid NormalGridOf(const CompactRecord& record, const TolerantView& facts) {
   const double scale = kNormalContrast / std::max(facts.contrast, kLeastContrast);
   const std::array<double, kCellCount> cells = KeptCells(record, facts);
   NormalGrid flat{};
@@ -382,11 +381,14 @@ NormalGrid NormalGridOf(const FingerprintRecord& record, const TolerantView& fac
   return Transformed(flat, facts.upright);
 }
 
-NormalGrid RawGridOf(const FingerprintRecord& record, const TolerantView& facts,
+NormalGrid RawGridOf(const CompactRecord& record, const TolerantView& facts,
                      GridTransform transform) {
   // A view of the whole picture keeps the record's cells, whole numbers that rounding keeps.
-  if (facts.kept_rows >= 1 && facts.kept_columns >= 1)
-    return Transformed(Transformed(record.Cells, facts.upright), transform);
+  if (facts.kept_rows >= 1 && facts.kept_columns >= 1) {
+    NormalGrid whole;
+    for (int k = 0; k < kCellCount; ++k) whole[k] = record.Cells[k];
+    return Transformed(Transformed(whole, facts.upright), transform);
+  }
   const std::array<double, kCellCount> cells = KeptCells(record, facts);
   NormalGrid grid{};
   for (int k = 0; k < kCellCount; ++k) grid[k] = static_cast<std::int32_t>(RoundHalfAway(cells[k]));

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "compare/grid_transform.h"
-#include "core/fingerprint_record.h"
+#include "core/compact_record.h"
 
 namespace duovex {
 
@@ -37,17 +37,17 @@ struct TolerantView {
 };
 
 // Needs a comparable record (positive sizes, cells in 0..255).
-TolerantView FactsOf(const FingerprintRecord& record, int orientation);
+TolerantView FactsOf(const CompactRecord& record, int orientation);
 
 // The ways a file may be seen: as its record has it and, when border cutting found a border at
 // the top or the left but none at the bottom or the right, also completed with a border of the
 // same width there. Border cutting scans a large picture shrunk to 199 pixels a side, and
 // the last row and column of its scan still hold the picture's own pixels, so it never finds a
 // border at the bottom or the right of such a picture; a frame is mostly even all round.
-std::vector<TolerantView> ViewsOf(const FingerprintRecord& record, int orientation);
+std::vector<TolerantView> ViewsOf(const CompactRecord& record, int orientation);
 
 // Fills the means, contrast and features of facts from the record's kept cells.
-void Describe(const FingerprintRecord& record, TolerantView& facts);
+void Describe(const CompactRecord& record, TolerantView& facts);
 
 // Which cells of the normal grid count, turned upright: all but, in a completed view, the last
 // row or column, whose old band held the picture's edge and part of the border.
@@ -98,10 +98,10 @@ std::int64_t NormalisedDistanceBelow(const NormalisedGrid& a, const NormalisedGr
 
 // The record's cells turned upright, with the means taken out and the contrast scaled to
 // kNormalContrast.
-NormalGrid NormalGridOf(const FingerprintRecord& record, const TolerantView& facts);
+NormalGrid NormalGridOf(const CompactRecord& record, const TolerantView& facts);
 
 // The record's raw cells, resampled to the kept part, turned upright and then by `transform`.
-NormalGrid RawGridOf(const FingerprintRecord& record, const TolerantView& facts,
+NormalGrid RawGridOf(const CompactRecord& record, const TolerantView& facts,
                      GridTransform transform);
 
 // The grid moved by `transform`.

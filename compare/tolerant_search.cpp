@@ -211,7 +211,7 @@ void TolerantPass::ExaminePosition(std::int32_t q, Scratch& scratch,
                                             : order_[x].view < order_[y].view;
   });
   const std::int32_t a = order_[q].file;
-  const FingerprintRecord& ra = *sets_.TolerantRecordOf(a);
+  const CompactRecord& ra = *sets_.TolerantRecordOf(a);
   bool prepared = false;
   for (const std::int32_t position : candidates) {
     const std::int32_t b = order_[position].file;
@@ -240,8 +240,8 @@ std::uint32_t TestTolerantPair(const WorkingSets& sets, const Settings& settings
   if (!IsComparableRecord(sets.TolerantRecordOf(a)) ||
       !IsComparableRecord(sets.TolerantRecordOf(b)))
     return 0;
-  const FingerprintRecord& ra = *sets.TolerantRecordOf(a);
-  const FingerprintRecord& rb = *sets.TolerantRecordOf(b);
+  const CompactRecord& ra = *sets.TolerantRecordOf(a);
+  const CompactRecord& rb = *sets.TolerantRecordOf(b);
   const TolerantLimits limits = TolerantLimitsOf(settings);
   const std::vector<TolerantView> views_b = ViewsOf(rb, OrientationOf(sets, b));
   PreparedView current;

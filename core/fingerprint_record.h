@@ -6,7 +6,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <span>
 
 namespace duovex {
@@ -61,10 +60,5 @@ static_assert(offsetof(FingerprintRecord, CropBottom) == 1228);
 static_assert(offsetof(FingerprintRecord, CropLeft) == 1232);
 static_assert(offsetof(FingerprintRecord, CropRight) == 1236);
 static_assert(offsetof(FingerprintRecord, CropState) == 1240);
-
-// Records are owned by the fingerprint database; the run's fingerprint list shares them, so a
-// record dropped from the database (optimisation, replacement) stays valid for the viewer and
-// the results file until the run's lists let go of it.
-using RecordPtr = std::shared_ptr<FingerprintRecord>;
 
 }  // namespace duovex

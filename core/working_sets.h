@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "core/compact_record.h"
 #include "core/content_digest.h"
-#include "core/fingerprint_record.h"
 #include "core/result_rows.h"
 
 namespace duovex {
@@ -89,7 +89,7 @@ struct WorkingSets {
                : nullptr;
   }
   // The record of file `file`; null outside the list or for a file without one.
-  const FingerprintRecord* RecordAt(std::int32_t file) const {
+  const CompactRecord* RecordAt(std::int32_t file) const {
     return file >= 0 && static_cast<std::size_t>(file) < fingerprints.size() &&
                    static_cast<std::size_t>(file) < files.size()
                ? fingerprints[static_cast<std::size_t>(file)].get()

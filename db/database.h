@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/fingerprint_record.h"
+#include "core/compact_record.h"
 #include "core/status.h"
 #include "db/file_steps.h"
 #include "db/record_digests.h"

@@ -4,10 +4,7 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
-#include <new>
 #include <string>
-#include <type_traits>
 #include <unordered_map>
 
 #include "core/error.h"
@@ -25,7 +22,8 @@ namespace duovex {
 namespace {
 
 constexpr std::size_t kChunkValues = 16 * 1024;   // index values read per block
-constexpr std::size_t kChunkRecords = 16 * 1024;  // records read per block (20 MB)
+constexpr std::size_t kChunkRecords = 16 * 1024;  // records held per allocation (6 MB)
+constexpr std::size_t kReadRecords = 1024;        // stored records read at a time (1.2 MB)
 // Records a thread of the start decodes at least: fewer are not worth a thread.
 constexpr std::size_t kMinRecordsPerThread = 2048;
 
@@ -99,14 +97,6 @@ std::vector<Value> MatchEntries(const std::vector<TDBasePair>& index,
     if (entry != nullptr && entry->record_crc == record_crcs[slot]) values[slot] = value_of(*entry);
   }
   return values;
-}
-
-// Room for `count` records, left uninitialised: the load fills every byte of it.
-std::shared_ptr<FingerprintRecord[]> RecordBlock(std::size_t count) {
-  static_assert(std::is_trivially_copyable_v<FingerprintRecord> &&
-                std::is_trivially_destructible_v<FingerprintRecord>);
-  auto* room = static_cast<FingerprintRecord*>(::operator new(sizeof(FingerprintRecord) * count));
-  return {room, [](FingerprintRecord* block) { ::operator delete(block); }};
 }
 
 // Device, inode, size and modification time of every member of the set, as one text.
@@ -227,38 +217,28 @@ void Database::LoadDatabase() {
   }
 
   // Read in large blocks side by side, each thread its share of the file; the records of one
-  // block live in one allocation (a record replaced later gets its own).
+  // block live in one allocation (a record replaced later gets its own). The stored bytes pass
+  // through a buffer: the CRC is taken of them, and what is kept is the compact form.
   std::vector<RecordPtr> records(n);
   std::vector<std::uint32_t> record_crcs(n);
   ParallelWork work(threads_);
   work.ForEachPart(n, kMinRecordsPerThread, [&](std::size_t begin, std::size_t end) {
-    std::vector<std::uint8_t> stored_bytes;  // only where the layouts differ
+    std::vector<std::uint8_t> stored_bytes;
     for (std::size_t first = begin; first < end; first += kChunkRecords) {
       const std::size_t take = std::min(kChunkRecords, end - first);
-      const std::shared_ptr<FingerprintRecord[]> storage = RecordBlock(take);
-      const auto offset = static_cast<std::int64_t>(kRecordSize * first);
-      if constexpr (std::endian::native == std::endian::little) {
-        // The stored layout is the one in memory (checked at compile time), so the bytes go
-        // straight into place.
-        records_file.ReadExactAt(offset, storage.get(), kRecordSize * take);
-      } else {
-        stored_bytes.resize(kRecordSize * take);
-        records_file.ReadExactAt(offset, stored_bytes.data(), stored_bytes.size());
-        for (std::size_t i = 0; i < take; ++i) {
-          storage[i] = FingerprintRecord::ReadFrom(std::span<const std::uint8_t, kRecordSize>(
-              stored_bytes.data() + kRecordSize * i, kRecordSize));
+      const auto storage = std::make_shared<CompactRecord[]>(take);
+      for (std::size_t part = 0; part < take; part += kReadRecords) {
+        const std::size_t read = std::min(kReadRecords, take - part);
+        stored_bytes.resize(kRecordSize * read);
+        records_file.ReadExactAt(static_cast<std::int64_t>(kRecordSize * (first + part)),
+                                 stored_bytes.data(), stored_bytes.size());
+        for (std::size_t i = 0; i < read; ++i) {
+          const std::span<const std::uint8_t, kRecordSize> stored(
+              stored_bytes.data() + kRecordSize * i, kRecordSize);
+          storage[part + i] = CompactRecord::ReadFrom(stored);
+          records[first + part + i] = RecordPtr(storage, &storage[part + i]);
+          record_crcs[first + part + i] = RecordCrc(stored);
         }
-      }
-      for (std::size_t i = 0; i < take; ++i) {
-        std::array<std::uint8_t, kRecordSize> bytes{};
-        const std::uint8_t* stored = reinterpret_cast<const std::uint8_t*>(&storage[i]);
-        if constexpr (std::endian::native != std::endian::little) {
-          storage[i].WriteTo(bytes);
-          stored = bytes.data();
-        }
-        records[first + i] = RecordPtr(storage, &storage[i]);
-        record_crcs[first + i] =
-            RecordCrc(std::span<const std::uint8_t, kRecordSize>(stored, kRecordSize));
       }
     }
   });

@@ -67,7 +67,7 @@ void Database::SortIndexByName(int first, int last) {
 
 RecordPtr Database::AppendRecord(const std::string& path, FingerprintRecord record,
                                  std::optional<FileStamp> stamp, const FileDigests& digests) {
-  auto stored = std::make_shared<FingerprintRecord>(record);
+  auto stored = std::make_shared<CompactRecord>(record);
   if (!IsStorablePath(path)) return stored;
   changed_ = true;
   records_.push_back(stored);
@@ -85,7 +85,7 @@ RecordPtr Database::ReplaceRecord(int position, FingerprintRecord record,
   RecordPtr& slot = records_.at(slot_index);
   changed_ = true;
   // A new object rather than an overwrite: the old one stays valid for anyone still sharing it.
-  slot = std::make_shared<FingerprintRecord>(record);
+  slot = std::make_shared<CompactRecord>(record);
   if (stamps_.size() <= slot_index) stamps_.resize(slot_index + 1);
   stamps_[slot_index] = stamp;
   if (digests_.size() <= slot_index) digests_.resize(slot_index + 1);

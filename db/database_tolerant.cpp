@@ -25,7 +25,7 @@ RecordPtr Database::TolerantRecordOf(int position) const {
 RecordPtr Database::SetTolerantRecord(int position, const FingerprintRecord& record) {
   const RecordPtr& own = RecordOf(position);
   const std::optional<FileStamp> stamp = StampOf(position);
-  if (!own) return std::make_shared<FingerprintRecord>(record);
+  if (!own) return std::make_shared<CompactRecord>(record);
   if (stamp) changed_ = true;
   return tolerant_.Put(index_.at(static_cast<std::size_t>(position)).FilePath, *own, stamp, record);
 }

@@ -194,7 +194,7 @@ FileFate DecideOrThrow(WorkingSets& sets, Database& database, const Settings& se
     if (!tolerant) {
       sets.tolerant_records.emplace_back();
     } else if (stored_at == -1) {
-      sets.tolerant_records.push_back(std::make_shared<FingerprintRecord>(*tolerant));
+      sets.tolerant_records.push_back(std::make_shared<CompactRecord>(*tolerant));
     } else {
       sets.tolerant_records.push_back(database.SetTolerantRecord(stored_at, *tolerant));
     }

@@ -1,6 +1,7 @@
 #include "db/tolerant_records.h"
 
 #include <array>
+#include <memory>
 
 #include "db/companion_file.h"
 
@@ -17,13 +18,13 @@ constexpr std::uint32_t kCutFields = 1;
 
 // The tolerant record shares the sizes with the file's own record: anything else was not
 // made from the same picture.
-bool SameSizes(const FingerprintRecord& a, const FingerprintRecord& b) {
+bool SameSizes(const CompactRecord& a, const CompactRecord& b) {
   return a.Height == b.Height && a.Width == b.Width && a.FileSize == b.FileSize;
 }
 
 }  // namespace
 
-std::uint32_t CrcOfRecord(const FingerprintRecord& record) {
+std::uint32_t CrcOfRecord(const CompactRecord& record) {
   std::array<std::uint8_t, kRecordSize> bytes{};
   record.WriteTo(bytes);
   return RecordCrc(bytes);
@@ -98,7 +99,7 @@ void TolerantRecords::Load(const std::string& path, std::uint64_t max_entries) {
   for (const TolerantEntry& entry : *entries) {
     const auto [at, added] = held_.try_emplace(
         entry.path_hash,
-        Held{entry.record_crc, entry.stamp, std::make_shared<FingerprintRecord>(entry.record)});
+        Held{entry.record_crc, entry.stamp, std::make_shared<CompactRecord>(entry.record)});
     // Two entries for one path: trust neither.
     if (!added) at->second.record = nullptr;
   }
@@ -109,7 +110,7 @@ void TolerantRecords::Clear() {
   loaded_ = false;
 }
 
-RecordPtr TolerantRecords::Find(std::string_view path, const FingerprintRecord& own,
+RecordPtr TolerantRecords::Find(std::string_view path, const CompactRecord& own,
                                 const std::optional<FileStamp>& stamp) const {
   if (!stamp) return nullptr;
   const auto found = held_.find(PathHash(path));
@@ -120,10 +121,10 @@ RecordPtr TolerantRecords::Find(std::string_view path, const FingerprintRecord& 
   return held.record;
 }
 
-RecordPtr TolerantRecords::Put(std::string_view path, const FingerprintRecord& own,
+RecordPtr TolerantRecords::Put(std::string_view path, const CompactRecord& own,
                                const std::optional<FileStamp>& stamp,
                                const FingerprintRecord& record) {
-  auto kept = std::make_shared<FingerprintRecord>(record);
+  auto kept = std::make_shared<CompactRecord>(record);
   const std::uint64_t hash = PathHash(path);
   if (!stamp) {
     // Nothing to tie it to a version of the file: used now, never stored.
@@ -135,7 +136,7 @@ RecordPtr TolerantRecords::Put(std::string_view path, const FingerprintRecord& o
 }
 
 std::optional<TolerantEntry> TolerantRecords::EntryFor(std::uint64_t path_hash,
-                                                       const FingerprintRecord& own,
+                                                       const CompactRecord& own,
                                                        std::uint32_t record_crc,
                                                        const FileStamp& stamp) const {
   const auto found = held_.find(path_hash);
@@ -143,8 +144,10 @@ std::optional<TolerantEntry> TolerantRecords::EntryFor(std::uint64_t path_hash,
   const Held& held = found->second;
   if (held.record_crc != record_crc || held.stamp != stamp || !SameSizes(*held.record, own))
     return std::nullopt;
-  return TolerantEntry{
-      .path_hash = path_hash, .record_crc = record_crc, .stamp = stamp, .record = *held.record};
+  return TolerantEntry{.path_hash = path_hash,
+                       .record_crc = record_crc,
+                       .stamp = stamp,
+                       .record = held.record->Expand()};
 }
 
 }  // namespace duovex

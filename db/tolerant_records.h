@@ -26,6 +26,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/compact_record.h"
 #include "core/fingerprint_record.h"
 #include "db/record_stamps.h"
 
@@ -54,15 +55,15 @@ class TolerantRecords {
   void Clear();
 
   // The record kept for `path` with `own` (the path's record) and `stamp`, or null.
-  RecordPtr Find(std::string_view path, const FingerprintRecord& own,
+  RecordPtr Find(std::string_view path, const CompactRecord& own,
                  const std::optional<FileStamp>& stamp) const;
   // Keeps `record` for `path` with `own` and `stamp` (none: kept for this run only) and
   // returns it.
-  RecordPtr Put(std::string_view path, const FingerprintRecord& own,
+  RecordPtr Put(std::string_view path, const CompactRecord& own,
                 const std::optional<FileStamp>& stamp, const FingerprintRecord& record);
   // The entry kept for the path of hash `path_hash`, if it was taken with `own` (whose CRC is
   // `record_crc`) and `stamp`: what a save writes.
-  std::optional<TolerantEntry> EntryFor(std::uint64_t path_hash, const FingerprintRecord& own,
+  std::optional<TolerantEntry> EntryFor(std::uint64_t path_hash, const CompactRecord& own,
                                         std::uint32_t record_crc, const FileStamp& stamp) const;
 
  private:
@@ -76,6 +77,6 @@ class TolerantRecords {
 };
 
 // The CRC-32 of a record's stored bytes (RecordCrc).
-std::uint32_t CrcOfRecord(const FingerprintRecord& record);
+std::uint32_t CrcOfRecord(const CompactRecord& record);
 
 }  // namespace duovex

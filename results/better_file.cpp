@@ -22,11 +22,11 @@ struct Weighed {
 
 bool IsBmp(std::string_view path) { return AsciiUpper(ExtensionOf(path)) == ".BMP"; }
 
-long double Pixels(const FingerprintRecord& record) {
+long double Pixels(const CompactRecord& record) {
   return static_cast<long double>(record.Width) * static_cast<long double>(record.Height);
 }
 
-bool Ratable(const FingerprintRecord& record) {
+bool Ratable(const CompactRecord& record) {
   return record.Width > 0 && record.Height > 0 && record.FileSize > 0;
 }
 
@@ -58,7 +58,7 @@ std::string SizeText(std::int64_t bytes) {
   return text;
 }
 
-std::string PictureSize(const FingerprintRecord& record) {
+std::string PictureSize(const CompactRecord& record) {
   const long double pixels = Pixels(record);
   if (pixels >= 100'000) {
     char text[32];
@@ -72,11 +72,11 @@ std::string Against(const std::string& best, const std::string& other) {
   return best + " against " + other;
 }
 
-std::string PictureWord(const FingerprintRecord& best, const FingerprintRecord& other) {
+std::string PictureWord(const CompactRecord& best, const CompactRecord& other) {
   return Pixels(best) > Pixels(other) ? "larger picture" : "smaller picture";
 }
 
-std::string FileWord(const FingerprintRecord& best, const FingerprintRecord& other) {
+std::string FileWord(const CompactRecord& best, const CompactRecord& other) {
   return best.FileSize > other.FileSize ? "larger file" : "smaller file";
 }
 
@@ -84,8 +84,8 @@ std::string FileWord(const FingerprintRecord& best, const FingerprintRecord& oth
 
 std::string BetterFileRule(const RatedFile& best, const RatedFile& other,
                            const Settings& settings) {
-  const FingerprintRecord& a = best.record;
-  const FingerprintRecord& b = other.record;
+  const CompactRecord& a = best.record;
+  const CompactRecord& b = other.record;
   if (!Ratable(b)) return "the other file's record has no valid size, so it rates lowest";
   if (!Ratable(a)) return "equal ratings";
 

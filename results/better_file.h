@@ -14,7 +14,7 @@ namespace duovex {
 
 struct RatedFile {
   std::string_view path;
-  const FingerprintRecord& record;
+  const CompactRecord& record;
   bool scanned = false;  // from an already scanned folder (the rating's small bonus)
 };
 

@@ -38,7 +38,7 @@ const KeeperFacts& KeeperFactsCache::Of(std::int32_t file) {
     facts.is_protected = action_.HasProtectedFolders() && action_.IsProtected(facts.path);
     facts.preferred_rank = PreferredRank(facts.path, setup_.preferred_folders);
     if (index < sets_.fingerprints.size() && sets_.fingerprints[index]) {
-      const FingerprintRecord& record = *sets_.fingerprints[index];
+      const CompactRecord& record = *sets_.fingerprints[index];
       facts.width = record.Width;
       facts.height = record.Height;
       facts.pixels = static_cast<std::int64_t>(record.Width) * record.Height;

@@ -32,8 +32,8 @@ std::vector<LimitCandidate> FindLimitCandidates(Status& status, WorkingSets& set
   std::vector<LimitCandidate> candidates;
   candidates.reserve(found.size());
   for (const PairEntry& pair : found) {
-    const FingerprintRecord& a = *sets.fingerprints[pair.first];
-    const FingerprintRecord& b = *sets.fingerprints[pair.second];
+    const CompactRecord& a = *sets.fingerprints[pair.first];
+    const CompactRecord& b = *sets.fingerprints[pair.second];
     // In the order the search tested the pair: the proportion measure is not symmetric. The
     // bytes are asked about only where the equal-size shortcut could apply.
     const bool same_bytes = SameSizes(a, b) && contents.Same(pair.first, pair.second);

@@ -5,7 +5,7 @@
 namespace duovex {
 namespace {
 
-std::int64_t Pixels(const FingerprintRecord& record) {
+std::int64_t Pixels(const CompactRecord& record) {
   return std::int64_t{record.Width} * record.Height;
 }
 
@@ -14,11 +14,11 @@ std::int64_t Pixels(const FingerprintRecord& record) {
 std::optional<PairFacts> FactsOfRow(const WorkingSets& sets, int row) {
   const PairEntry* pair = sets.PairAt(row);
   if (pair == nullptr) return std::nullopt;
-  const FingerprintRecord* first = sets.RecordAt(pair->first);
-  const FingerprintRecord* second = sets.RecordAt(pair->second);
+  const CompactRecord* first = sets.RecordAt(pair->first);
+  const CompactRecord* second = sets.RecordAt(pair->second);
   if (first == nullptr || second == nullptr) return std::nullopt;
-  const FingerprintRecord& a = *first;
-  const FingerprintRecord& b = *second;
+  const CompactRecord& a = *first;
+  const CompactRecord& b = *second;
   PairFacts facts;
   facts.rating = {sets.FileOf(*pair, 1)->Rating(), sets.FileOf(*pair, 2)->Rating()};
   facts.larger_file = {a.FileSize > b.FileSize, b.FileSize > a.FileSize};

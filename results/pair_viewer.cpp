@@ -32,7 +32,7 @@ PanelView EmptyPanel(const PanelTexts& texts) {
 
 // The picture and, with border cutting on, the frame of the kept part. Any failure on the way
 // leaves "Preview not available".
-PreviewPicture PreviewOf(const std::string& path, const FingerprintRecord& record,
+PreviewPicture PreviewOf(const std::string& path, const CompactRecord& record,
                          const Settings& settings) {
   PreviewPicture preview;
   try {
@@ -59,7 +59,7 @@ PreviewPicture PreviewOf(const std::string& path, const FingerprintRecord& recor
   return preview;
 }
 
-PanelView PanelOf(const PanelTexts& texts, const std::string& path, const FingerprintRecord& record,
+PanelView PanelOf(const PanelTexts& texts, const std::string& path, const CompactRecord& record,
                   const Settings& settings) {
   return {.caption = texts.caption_prefix + std::string(FileNameOf(path)),
           .path = path,

@@ -24,7 +24,7 @@ Rect PreviewRect(int image_width, int image_height, int box_width, int box_heigh
   return {left, top, left + width, top + height};
 }
 
-std::optional<Rect> CropFrame(Rect drawn, const FingerprintRecord& record) {
+std::optional<Rect> CropFrame(Rect drawn, const CompactRecord& record) {
   if (!record.HasCropValues()) return std::nullopt;
   const float fractions[] = {record.CropLeft, record.CropTop, record.CropRight, record.CropBottom};
   if (!std::all_of(std::begin(fractions), std::end(fractions), IsFraction)) return std::nullopt;
@@ -39,7 +39,7 @@ std::optional<Rect> CropFrame(Rect drawn, const FingerprintRecord& record) {
               drawn.top + RoundToInt(record.CropBottom * height)};
 }
 
-FrameColour CropFrameColour(const FingerprintRecord& record) {
+FrameColour CropFrameColour(const CompactRecord& record) {
   const std::int64_t sum =
       static_cast<std::int64_t>(record.MeanBlue) + record.MeanGreen + record.MeanRed;
   return sum > 383 ? FrameColour::kBlack : FrameColour::kWhite;

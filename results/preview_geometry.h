@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "core/fingerprint_record.h"
+#include "core/compact_record.h"
 #include "core/rect.h"
 #include "results/pair_viewer.h"
 
@@ -20,9 +20,9 @@ Rect PreviewRect(int image_width, int image_height, int box_width, int box_heigh
 // The crop rectangle of `record` inside the drawn picture. Nothing when the record's crop
 // values are undefined (CropState is not 50) or not usable fractions (NaN, outside 0..1, or
 // an empty rectangle), as a damaged database record may hold.
-std::optional<Rect> CropFrame(Rect drawn, const FingerprintRecord& record);
+std::optional<Rect> CropFrame(Rect drawn, const CompactRecord& record);
 
 // Black on bright pictures (the three means add up to 384 or more), white otherwise.
-FrameColour CropFrameColour(const FingerprintRecord& record);
+FrameColour CropFrameColour(const CompactRecord& record);
 
 }  // namespace duovex

@@ -50,7 +50,7 @@ long double RatingPower(long double base, long double exponent) {
   return std::exp(exponent * std::log(base));
 }
 
-float RateFile(std::string_view path, const FingerprintRecord& record, std::uint32_t slot,
+float RateFile(std::string_view path, const CompactRecord& record, std::uint32_t slot,
                const Settings& settings) {
   // H x W in 64 bits: two 32-bit dimensions cannot overflow it.
   const std::int64_t pixels = static_cast<std::int64_t>(record.Height) * record.Width;

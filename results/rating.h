@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "core/fingerprint_record.h"
+#include "core/compact_record.h"
 #include "core/settings.h"
 
 namespace duovex {
@@ -18,7 +18,7 @@ long double RatingPower(long double base, long double exponent);
 // `slot` is the file's value slot before rating: the source tag, or 0 after a results load.
 // Every step is rounded to a 32-bit float. A record with a non-positive size or dimensions
 // rates 0, the lowest possible, instead of producing NaN or infinity.
-float RateFile(std::string_view path, const FingerprintRecord& record, std::uint32_t slot,
+float RateFile(std::string_view path, const CompactRecord& record, std::uint32_t slot,
                const Settings& settings);
 
 }  // namespace duovex

@@ -176,16 +176,16 @@ std::vector<ResultGroup> FoldIntoGroups(const WorkingSets& sets, GroupFolding fo
 }
 
 std::int64_t GroupSpread(const ResultGroup& group, const WorkingSets& sets) {
-  const auto record_of = [&](std::int32_t file) -> const FingerprintRecord* {
+  const auto record_of = [&](std::int32_t file) -> const CompactRecord* {
     if (file < 0 || static_cast<std::size_t>(file) >= sets.fingerprints.size()) return nullptr;
     return sets.fingerprints[static_cast<std::size_t>(file)].get();
   };
   if (group.files.empty()) return 0;
-  const FingerprintRecord* best = record_of(group.files.front());
+  const CompactRecord* best = record_of(group.files.front());
   if (best == nullptr) return 0;
   std::int64_t widest = 0;
   for (std::size_t i = 1; i < group.files.size(); ++i) {
-    const FingerprintRecord* other = record_of(group.files[i]);
+    const CompactRecord* other = record_of(group.files[i]);
     if (other == nullptr) continue;
     std::int64_t distance = 0;
     for (int k = 0; k < kCellCount; ++k) {

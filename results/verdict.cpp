@@ -51,14 +51,12 @@ std::optional<std::int64_t> Least(std::optional<std::int64_t> a, std::optional<s
   return std::min(*a, *b);
 }
 
-bool PositiveSizes(const FingerprintRecord& record) {
-  return record.Height > 0 && record.Width > 0;
-}
+bool PositiveSizes(const CompactRecord& record) { return record.Height > 0 && record.Width > 0; }
 
 // The least Difference of either order of the pair: the similarity test's proportion measure is
 // not symmetric, and the result list holds each pair best file first, whichever order the
 // search tested it in. The distances are symmetric and taken once.
-std::optional<std::int64_t> EitherOrder(const FingerprintRecord& a, const FingerprintRecord& b,
+std::optional<std::int64_t> EitherOrder(const CompactRecord& a, const CompactRecord& b,
                                         bool same_bytes) {
   const std::int64_t mean = MeanDistance(a, b);
   std::optional<std::int64_t> least;
@@ -74,8 +72,8 @@ std::string Number(std::int64_t value) { return std::to_string(value); }
 
 }  // namespace
 
-std::optional<std::int64_t> ListingDifference(const FingerprintRecord& a,
-                                              const FingerprintRecord& b, bool same_bytes) {
+std::optional<std::int64_t> ListingDifference(const CompactRecord& a, const CompactRecord& b,
+                                              bool same_bytes) {
   const std::int64_t mean = MeanDistance(a, b);
   std::optional<std::int64_t> least;
   if (same_bytes && SameSizes(a, b)) least = mean;
@@ -112,8 +110,8 @@ bool IsSameShot(const std::vector<WorkingFile>& files, const PairEntry& pair) {
 
 PairVerdict VerdictOfPair(const WorkingSets& sets, const Settings& settings,
                           const PairEntry& pair) {
-  const FingerprintRecord& a = *sets.fingerprints[pair.first];
-  const FingerprintRecord& b = *sets.fingerprints[pair.second];
+  const CompactRecord& a = *sets.fingerprints[pair.first];
+  const CompactRecord& b = *sets.fingerprints[pair.second];
   const FileDigests da = DigestsOf(sets, pair.first);
   const FileDigests db = DigestsOf(sets, pair.second);
   PairVerdict verdict;
@@ -179,8 +177,8 @@ std::string VerdictText(const PairVerdict& verdict) {
 
 std::vector<std::string> VerdictReasons(const WorkingSets& sets, const PairEntry& pair,
                                         const PairVerdict& verdict) {
-  const FingerprintRecord& a = *sets.fingerprints[pair.first];
-  const FingerprintRecord& b = *sets.fingerprints[pair.second];
+  const CompactRecord& a = *sets.fingerprints[pair.first];
+  const CompactRecord& b = *sets.fingerprints[pair.second];
   const std::string dimensions = Number(a.Width) + " x " + Number(a.Height);
   std::vector<std::string> reasons;
   switch (verdict.kind) {

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/fingerprint_record.h"
+#include "core/compact_record.h"
 #include "core/run_observer.h"
 #include "core/settings.h"
 #include "core/working_sets.h"
@@ -50,8 +50,8 @@ struct PairVerdict {
 // proportions close enough. With `same_bytes` (the files' bytes are known to be equal) the
 // equal-size shortcut accepts them at their mean distance already. Nothing when neither way
 // ever accepts them (at any Difference).
-std::optional<std::int64_t> ListingDifference(const FingerprintRecord& a,
-                                              const FingerprintRecord& b, bool same_bytes);
+std::optional<std::int64_t> ListingDifference(const CompactRecord& a, const CompactRecord& b,
+                                              bool same_bytes);
 
 // Whether two paths are a camera RAW (image/image_kind.h, IsRawExtension) and a JPEG, HEIC or
 // HEIF of the same stem (letter case ignored) in the same folder, in either order.

@@ -186,7 +186,7 @@ void CompareWindow::ShowSelected() {
     const PairEntry pair = app_.sets.pairs[static_cast<std::size_t>(row)];
     const std::int32_t file = side == 0 ? pair.first : pair.second;
     const std::string& path = app_.sets.files[static_cast<std::size_t>(file)].path;
-    const FingerprintRecord& record = *app_.sets.fingerprints[static_cast<std::size_t>(file)];
+    const CompactRecord& record = *app_.sets.fingerprints[static_cast<std::size_t>(file)];
     s.view->SetPicture(path, app_.settings.ExtraFormats);
     s.path->setText(QString::fromStdString(path));
     s.path->setToolTip(QString::fromStdString(path));

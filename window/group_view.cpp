@@ -161,7 +161,7 @@ QTreeWidgetItem* GroupView::BuildGroup(const ResultGroup& group, int g, const Wo
   for (std::size_t i = 0; i < group.files.size(); ++i) {
     const std::int32_t file = group.files[i];
     const WorkingFile& working = sets.files[static_cast<std::size_t>(file)];
-    const FingerprintRecord& record = *sets.fingerprints[static_cast<std::size_t>(file)];
+    const CompactRecord& record = *sets.fingerprints[static_cast<std::size_t>(file)];
     const bool guarded = !guard.empty() && guard.Covers(working.path);
     any_protected = any_protected || guarded;
     auto* child = new QTreeWidgetItem(top);

@@ -157,7 +157,7 @@ TEST(DecisionMarks, AStoredDigestStandsInOnlyWhileItsStampHolds) {
   started.home.Write("pics/a.jpg", "FIRSU");
   EXPECT_EQ(MarkDecidedPairs(app), (std::vector<std::uint8_t>{0}));
   // A digest with a record the database does not share is not trusted either.
-  sets.fingerprints[0] = std::make_shared<FingerprintRecord>(*sets.fingerprints[0]);
+  sets.fingerprints[0] = std::make_shared<CompactRecord>(*sets.fingerprints[0]);
   app.database.SetStamp(app.database.FindInDatabase(a), stamp_now(a));
   EXPECT_EQ(MarkDecidedPairs(app), (std::vector<std::uint8_t>{0}));
 }

@@ -88,7 +88,7 @@ TEST(LoadResults, RebuildsTheSetsUnderTheLockAndRunsTheResultsPhase) {
   for (int i = 0; i < 2; ++i) {
     EXPECT_EQ(f.app.database.index()[i].FilePath, saved.files[i].path);
     EXPECT_EQ(f.app.database.records()[i], f.app.sets.fingerprints[i]);
-    const FingerprintRecord& stored = *f.app.sets.fingerprints[i];
+    const CompactRecord& stored = *f.app.sets.fingerprints[i];
     EXPECT_EQ(stored.Cells, saved.fingerprints[i]->Cells);
     EXPECT_EQ(stored.FileSize, saved.fingerprints[i]->FileSize);
     EXPECT_NE(stored.CropState, kCropStateDone);

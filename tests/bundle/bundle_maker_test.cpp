@@ -19,7 +19,7 @@
 namespace duovex::test {
 namespace {
 
-std::string RecordBytes(const FingerprintRecord& record) {
+std::string RecordBytes(const auto& record) {
   std::array<std::uint8_t, kRecordSize> bytes{};
   record.WriteTo(bytes);
   return {bytes.begin(), bytes.end()};

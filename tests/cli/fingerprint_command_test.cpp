@@ -33,7 +33,7 @@ FingerprintRecord EngineRecord(const std::string& path, bool cut_fields) {
   return record;
 }
 
-void ExpectSameRecord(const JsonValue& printed, const FingerprintRecord& record, bool cut_fields) {
+void ExpectSameRecord(const JsonValue& printed, const auto& record, bool cut_fields) {
   const std::string path = printed["path"].String();
   EXPECT_EQ(printed["Height"].Integer(), record.Height) << path;
   EXPECT_EQ(printed["Width"].Integer(), record.Width) << path;
@@ -112,7 +112,7 @@ TEST_F(FingerprintCommandTest, MatchesWhatAScanStoresInTheDatabase) {
   for (std::size_t i = 0; i < files.size(); ++i) {
     const int k = database.FindInDatabase(files[i]);
     ASSERT_GE(k, 0) << files[i];
-    const FingerprintRecord& stored = *database.records()[database.index()[k].RecordIndex];
+    const CompactRecord& stored = *database.records()[database.index()[k].RecordIndex];
     ExpectSameRecord(printed[i], stored, true);
   }
 }

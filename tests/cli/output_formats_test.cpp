@@ -15,7 +15,7 @@ WorkingSets TwoFilesOnePair() {
   WorkingSets sets;
   for (const char* path : {"/p/a\tb.jpg", "/p/c\\d.bmp"}) {
     sets.files.push_back(WorkingFile{.path = path, .slot = 0});
-    auto record = std::make_shared<FingerprintRecord>();
+    auto record = std::make_shared<CompactRecord>();
     record->Width = 40;
     record->Height = 30;
     record->FileSize = -1;

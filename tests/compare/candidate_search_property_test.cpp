@@ -100,7 +100,7 @@ WorkingSets MakeCrowdedRun(const CrowdedSpec& spec) {
   };
   WorkingSets sets;
   for (std::int32_t i = 0; i < spec.count; ++i) {
-    auto record = std::make_shared<FingerprintRecord>();
+    auto record = std::make_shared<CompactRecord>();
     record->Width = 400;
     record->Height = 300;
     record->FileSize = uniform(1, 40);  // some share a size: the shortcut decides those
@@ -126,7 +126,7 @@ WorkingSets MakeCrowdedRun(const CrowdedSpec& spec) {
 void BreakCells(WorkingSets& sets, std::size_t every) {
   for (std::size_t i = 0; i < sets.fingerprints.size(); i += every) {
     if (!sets.fingerprints[i]) continue;
-    auto copy = std::make_shared<FingerprintRecord>(*sets.fingerprints[i]);
+    auto copy = std::make_shared<CompactRecord>(*sets.fingerprints[i]);
     copy->Cells[i % kCellCount] = (i / every) % 2 == 0 ? -3 : 258;
     sets.fingerprints[i] = std::move(copy);
   }

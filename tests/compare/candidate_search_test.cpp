@@ -168,7 +168,7 @@ TEST(FindSimilarPairs, GridsTheLimitApartOnOneSidePairWhateverTheirTilt) {
     CompareRun run;
     const RecordPtr a = test::MakeRecord({.file_size = 1});
     for (int k = 0; k < tilt; ++k) ++a->Cell(k % 5, k / 5 % 5, k / 25 % 3);  // top left quadrant
-    auto b = std::make_shared<FingerprintRecord>(*a);
+    auto b = std::make_shared<CompactRecord>(*a);
     b->FileSize = 2;
     int raised = 0;
     for (int column = 0; column < kGridBands / 2; ++column) {
@@ -222,7 +222,7 @@ TEST(FindSimilarPairs, CellsOutsideAByteAreComparedInFull) {
        {std::pair{300, true}, std::pair{301, false}, std::pair{-1, true}}) {
     CompareRun run({{.file_size = 1, .blue = 0, .green = 0, .red = 0},
                     {.file_size = 2, .blue = 0, .green = 0, .red = 0}});
-    auto broken = std::make_shared<FingerprintRecord>(*run.sets.fingerprints[1]);
+    auto broken = std::make_shared<CompactRecord>(*run.sets.fingerprints[1]);
     broken->Cells[4] = cell;
     run.sets.fingerprints[1] = broken;
     run.settings.Difference = 3;
@@ -253,7 +253,7 @@ TEST(FindSimilarPairs, EqualSizeFactsPairOnlyCopiesWhateverTheirGrids) {
         return row.copies ? "copy" : "file " + std::to_string(file);
       });
       for (int file = 0; file < 2; ++file) {
-        auto lit = std::make_shared<FingerprintRecord>(*run.sets.fingerprints[file]);
+        auto lit = std::make_shared<CompactRecord>(*run.sets.fingerprints[file]);
         for (int column = 0; column < 10; ++column) {
           for (int r = 0; r < 10; ++r) {
             const bool bright = (column < 5) == (file == 0) && (r < 5) == (file == 0);

@@ -31,7 +31,7 @@ struct RecordSpec {
 };
 
 inline RecordPtr MakeRecord(const RecordSpec& spec) {
-  auto record = std::make_shared<FingerprintRecord>();
+  auto record = std::make_shared<CompactRecord>();
   record->Width = spec.width;
   record->Height = spec.height;
   record->FileSize = spec.file_size;

@@ -119,11 +119,11 @@ Bitmap Flat(std::uint8_t blue, std::uint8_t green, std::uint8_t red) {
 }
 
 RecordPtr Fingerprint(Bitmap bitmap, std::int32_t file_size) {
-  auto record = std::make_shared<FingerprintRecord>();
+  FingerprintRecord record;
   // As the loading phase makes records with tolerant matching on: borders cut.
-  EXPECT_TRUE(ComputeFingerprint(bitmap, true, *record));
-  record->FileSize = file_size;
-  return record;
+  EXPECT_TRUE(ComputeFingerprint(bitmap, true, record));
+  record.FileSize = file_size;
+  return std::make_shared<CompactRecord>(record);
 }
 
 struct CropCase {

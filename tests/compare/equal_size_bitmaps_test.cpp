@@ -65,10 +65,10 @@ TEST_P(EqualSizeBitmaps, PairOnlyWhenSimilarOrCopies) {
     const FingerprintOutcome outcome = FingerprintFile(file.path, {});
     ASSERT_TRUE(outcome.ok()) << outcome.refusal().message;
     sets.files.push_back(file);
-    sets.fingerprints.push_back(std::make_shared<FingerprintRecord>(outcome.record()));
+    sets.fingerprints.push_back(std::make_shared<CompactRecord>(outcome.record()));
   }
   if (row.second_record_differs) {
-    auto changed = std::make_shared<FingerprintRecord>(*sets.fingerprints[1]);
+    auto changed = std::make_shared<CompactRecord>(*sets.fingerprints[1]);
     for (int k = 0; k < kCellCount; k += 2) changed->Cells[k] += 60;
     sets.fingerprints[1] = changed;
   }

@@ -60,7 +60,7 @@ class CandidateSearch {
     low = static_cast<std::int32_t>(std::clamp<std::int64_t>(mean - difference, 0, kSlotCount));
     high = static_cast<std::int32_t>(std::clamp<std::int64_t>(mean + difference, -1, kMaxMean));
   }
-  const FingerprintRecord& Record(std::int32_t file) const { return *sets_.fingerprints[file]; }
+  const CompactRecord& Record(std::int32_t file) const { return *sets_.fingerprints[file]; }
 
   Status& status_;
   WorkingSets& sets_;
@@ -139,7 +139,7 @@ void CandidateSearch::ExaminePosition(std::int32_t q) {
   for (; o < m && aspect_[o].ratio < bound; ++o) ++Touch(aspect_[o].file, q).hits;
   if (o == q + 1) return;
 
-  const FingerprintRecord& current = Record(t);
+  const CompactRecord& current = Record(t);
   if (ChannelPass(q, buckets_[0], current.MeanBlue, 2) == 0) return;
   if (ChannelPass(q, buckets_[1], current.MeanGreen, 3) == 0) return;
   RedPass(q, t);

@@ -107,7 +107,7 @@ NormalGrid RebandAsFirstWritten(const NormalGrid& grid, double kept_rows, double
   return out;
 }
 
-NormalGrid RawGridAsFirstWritten(const FingerprintRecord& record, const TolerantView& facts,
+NormalGrid RawGridAsFirstWritten(const CompactRecord& record, const TolerantView& facts,
                                  GridTransform transform) {
   std::array<double, kCellCount> cells{};
   const BandWeights rows = WeightsOf(std::min(facts.kept_rows, 1.0f));
@@ -163,7 +163,7 @@ namespace {
 
 // The raw grid of one side in the compared frame (b's upright frame; a is moved there by
 // `transform`), rebanded like the other side when only the other side is a completed view.
-NormalGrid CompletedLike(const FingerprintRecord& record, const TolerantView& facts,
+NormalGrid CompletedLike(const CompactRecord& record, const TolerantView& facts,
                          GridTransform transform, const TolerantView& other,
                          GridTransform other_transform = GridTransform::kIdentity) {
   NormalGrid grid = RawGridAsFirstWritten(record, facts, transform);
@@ -179,8 +179,8 @@ NormalGrid CompletedLike(const FingerprintRecord& record, const TolerantView& fa
 
 }  // namespace
 
-std::uint32_t MatchViewsAsFirstWritten(const PreparedView& a, const FingerprintRecord& record_a,
-                                       const TolerantView& fb, const FingerprintRecord& record_b,
+std::uint32_t MatchViewsAsFirstWritten(const PreparedView& a, const CompactRecord& record_a,
+                                       const TolerantView& fb, const CompactRecord& record_b,
                                        const TolerantLimits& limits) {
   const std::int64_t limit = limits.normal;
   const std::int64_t raw_limit = limits.raw;
@@ -323,7 +323,7 @@ void FindTolerantPairsReference(Status& status, WorkingSets& sets, const Setting
                                             : order[x].view < order[y].view;
     });
     const std::int32_t a = order[q].file;
-    const FingerprintRecord& ra = *sets.fingerprints[a];
+    const CompactRecord& ra = *sets.fingerprints[a];
     PrepareView(ra, facts_of(order[q]), current);
     for (const std::int32_t position : candidates) {
       const std::int32_t b = order[position].file;

@@ -12,14 +12,14 @@
 namespace duovex {
 
 // The tolerant test of two views as first written, which MatchViews must answer alike.
-std::uint32_t MatchViewsAsFirstWritten(const PreparedView& a, const FingerprintRecord& record_a,
-                                       const TolerantView& fb, const FingerprintRecord& record_b,
+std::uint32_t MatchViewsAsFirstWritten(const PreparedView& a, const CompactRecord& record_a,
+                                       const TolerantView& fb, const CompactRecord& record_b,
                                        const TolerantLimits& limits);
 
 // The grid steps of the completed views as first written, which Reband, RawGridOf, NormalOver
 // and NormalisedDistance must give alike to the last bit.
 NormalGrid RebandAsFirstWritten(const NormalGrid& grid, double kept_rows, double kept_columns);
-NormalGrid RawGridAsFirstWritten(const FingerprintRecord& record, const TolerantView& facts,
+NormalGrid RawGridAsFirstWritten(const CompactRecord& record, const TolerantView& facts,
                                  GridTransform transform);
 NormalisedGrid NormalOverAsFirstWritten(const NormalGrid& raw, const CellMask& keep);
 std::int64_t NormalisedDistanceAsFirstWritten(const NormalisedGrid& a, const NormalisedGrid& b,

@@ -50,7 +50,8 @@ inline constexpr std::array<Size, 10> kSizes = {{{4000, 3000},
 
 inline std::int32_t Clamp255(std::int32_t value) { return std::clamp(value, 0, 255); }
 
-inline void SetMeans(FingerprintRecord& record) {
+template <typename Record>
+void SetMeans(Record& record) {
   std::int32_t* means[3] = {&record.MeanBlue, &record.MeanGreen, &record.MeanRed};
   for (int channel = 0; channel < 3; ++channel) {
     std::int32_t sum = 0;
@@ -76,7 +77,7 @@ inline WorkingSets MakeSyntheticRun(const SyntheticSpec& spec) {
 
   WorkingSets sets;
   for (std::int32_t i = 0; i < spec.count; ++i) {
-    auto record = std::make_shared<FingerprintRecord>();
+    auto record = std::make_shared<CompactRecord>();
     if (i > 0 && chance(spec.near_duplicate_share)) {
       *record = *sets.fingerprints[uniform(0, i - 1)];
       switch (uniform(0, 3)) {
@@ -86,16 +87,22 @@ inline WorkingSets MakeSyntheticRun(const SyntheticSpec& spec) {
           record->Width = std::max(1, record->Width / 2);
           record->Height = std::max(1, record->Height / 2);
           record->FileSize /= 3;
-          for (std::int32_t& cell : record->Cells) cell = Clamp255(cell + uniform(-2, 2));
+          for (std::size_t k = 0; k < kCellCount; ++k) {
+            record->Cells[k] = Clamp255(record->Cells[k] + uniform(-2, 2));
+          }
           break;
         case 2:  // cropped by a few percent
           record->Width -= record->Width * uniform(1, 12) / 100;
           record->FileSize -= uniform(1, 5000);
-          for (std::int32_t& cell : record->Cells) cell = Clamp255(cell + uniform(-4, 4));
+          for (std::size_t k = 0; k < kCellCount; ++k) {
+            record->Cells[k] = Clamp255(record->Cells[k] + uniform(-4, 4));
+          }
           break;
         default:  // re-encoded
           record->FileSize += uniform(-20000, 20000);
-          for (std::int32_t& cell : record->Cells) cell = Clamp255(cell + uniform(-6, 6));
+          for (std::size_t k = 0; k < kCellCount; ++k) {
+            record->Cells[k] = Clamp255(record->Cells[k] + uniform(-6, 6));
+          }
           break;
       }
     } else {

@@ -131,7 +131,7 @@ TEST(CompletedViewSteps, GiveTheFirstWrittenValues) {
                                                  .border_share = 0.8,
                                                  .oriented_share = 0.5});
   struct Seen {
-    const FingerprintRecord* record;
+    const CompactRecord* record;
     TolerantView facts;
   };
   std::vector<Seen> views;
@@ -340,8 +340,8 @@ TEST(MatchViews, AgreesWithTheTestAsFirstWrittenAtTheLimitsWhereItsAnswerChanges
     tested.emplace_back(pair.second, pair.first);
   }
   for (const auto& [first, second] : tested) {
-    const FingerprintRecord& ra = *sets.fingerprints[first];
-    const FingerprintRecord& rb = *sets.fingerprints[second];
+    const CompactRecord& ra = *sets.fingerprints[first];
+    const CompactRecord& rb = *sets.fingerprints[second];
     const std::vector<TolerantView> views_b = ViewsOf(rb, OrientationOf(sets, second));
     for (const TolerantView& fa : ViewsOf(ra, OrientationOf(sets, first))) {
       PrepareView(ra, fa, prepared);

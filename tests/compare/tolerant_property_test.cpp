@@ -36,7 +36,7 @@ void AddVariants(WorkingSets& sets, std::size_t every, std::uint32_t seed) {
     if (!IsComparableRecord(source)) continue;
     const GridTransform transform = kGridTransforms[random() % kGridTransforms.size()];
     const double gain = 0.9 + (random() % 21) / 100.0;
-    auto copy = std::make_shared<FingerprintRecord>(*source);
+    auto copy = std::make_shared<CompactRecord>(*source);
     const CellMap map = MapOf(transform);
     for (int k = 0; k < kCellCount; ++k) {
       const int noise = static_cast<int>(random() % 5) - 2;

@@ -49,7 +49,7 @@ inline WorkingSets MakeTolerantRun(const TolerantRunSpec& spec) {
     if (!IsComparableRecord(source)) continue;
     const GridTransform transform = kGridTransforms[random() % kGridTransforms.size()];
     const double gain = 0.85 + static_cast<double>(random() % 31) / 100.0;
-    auto copy = std::make_shared<FingerprintRecord>(*source);
+    auto copy = std::make_shared<CompactRecord>(*source);
     const CellMap map = MapOf(transform);
     for (int k = 0; k < kCellCount; ++k) {
       const int noise = static_cast<int>(random() % 7) - 3;

@@ -140,11 +140,11 @@ Bitmap Turned(const Bitmap& source) {
 Bitmap TurnedBack(const Bitmap& source) { return Turned(Turned(Turned(source))); }
 
 RecordPtr Fingerprint(Bitmap bitmap, std::int32_t file_size) {
-  auto record = std::make_shared<FingerprintRecord>();
+  FingerprintRecord record;
   // As the loading phase makes records with tolerant matching on: borders cut.
-  EXPECT_TRUE(ComputeFingerprint(bitmap, true, *record));
-  record->FileSize = file_size;
-  return record;
+  EXPECT_TRUE(ComputeFingerprint(bitmap, true, record));
+  record.FileSize = file_size;
+  return std::make_shared<CompactRecord>(record);
 }
 
 struct VariantCase {
@@ -242,7 +242,7 @@ TEST(TolerantSearchTest, TwoScannedFilesNeverPair) {
 }
 
 TEST(GridTransformTest, TurningTheGridIsTurningThePicture) {
-  const FingerprintRecord original = *Fingerprint(Original(), 1);
+  const CompactRecord original = *Fingerprint(Original(), 1);
   const struct {
     const char* name;
     Bitmap picture;
@@ -255,7 +255,7 @@ TEST(GridTransformTest, TurningTheGridIsTurningThePicture) {
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.name);
-    const FingerprintRecord turned = *Fingerprint(row.picture, 1);
+    const CompactRecord turned = *Fingerprint(row.picture, 1);
     const NormalGrid expected = RawGridOf(turned, FactsOf(turned, 1), GridTransform::kIdentity);
     const NormalGrid got = RawGridOf(original, FactsOf(original, 1), row.transform);
     // Band edges round the other way on a reversed side; a cell differs by a unit or two.
@@ -285,8 +285,8 @@ TEST(GridTransformTest, OrientationsComposeAsTheGroupDoes) {
 }
 
 TEST(TolerantPrintTest, BrightnessAndContrastLeaveTheNormalGridAlone) {
-  const FingerprintRecord original = *Fingerprint(Original(), 1);
-  const FingerprintRecord darker = *Fingerprint(Scaled(Original(), 0.92), 1);
+  const CompactRecord original = *Fingerprint(Original(), 1);
+  const CompactRecord darker = *Fingerprint(Scaled(Original(), 0.92), 1);
   const TolerantView fo = FactsOf(original, 1);
   const TolerantView fd = FactsOf(darker, 1);
   EXPECT_GT(DistanceWithin(RawGridOf(original, fo, {}), RawGridOf(darker, fd, {}), INT64_MAX),

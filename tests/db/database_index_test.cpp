@@ -88,7 +88,7 @@ TEST_F(DatabaseIndex, AddReturnsTheStoredRecordForAKnownPathAndACopyForANewOne) 
 
   FingerprintRecord mine = SampleRecord(6);
   const RecordPtr added = database.AddToDatabase("/new.jpg", mine);
-  EXPECT_NE(added.get(), &mine);
+  EXPECT_NE(static_cast<const void*>(added.get()), static_cast<const void*>(&mine));
   EXPECT_EQ(RecordBytes(*added), RecordBytes(mine));
   mine.Height = -1;  // the database keeps its own copy
   EXPECT_EQ(added->Height, SampleRecord(6).Height);

@@ -46,6 +46,8 @@ std::string RecordBytes(const FingerprintRecord& record) {
   return std::string(bytes.begin(), bytes.end());
 }
 
+std::string RecordBytes(const CompactRecord& record) { return RecordBytes(record.Expand()); }
+
 DatabaseFiles StoredDatabase(const std::vector<std::string>& sorted_names) {
   DatabaseFiles files;
   files.nmb = Le32(static_cast<std::int32_t>(sorted_names.size()) - 1);

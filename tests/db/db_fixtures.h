@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/fingerprint_record.h"
+#include "core/compact_record.h"
 #include "db/record_stamps.h"
 #include "tests/support/temp_folder.h"
 
@@ -18,6 +18,7 @@ FingerprintRecord SampleRecord(int seed);
 
 std::string Le32(std::int32_t value);
 std::string RecordBytes(const FingerprintRecord& record);
+std::string RecordBytes(const CompactRecord& record);
 // The stamps companion in its first version's layout, as the program wrote it before stamps
 // held the change time and the inode (which the entries' stamps then lose).
 std::string FirstVersionStamps(const std::vector<StampEntry>& entries);

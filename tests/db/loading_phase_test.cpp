@@ -161,7 +161,7 @@ TEST_F(LoadingPhase, FilesThatCannotBeFingerprintedLeaveTheRunSilently) {
   ASSERT_EQ(sets.files.size(), 1u);
   EXPECT_EQ(sets.files[0].path, good);
   ASSERT_EQ(sets.fingerprints.size(), 1u);
-  const FingerprintRecord& record = *sets.fingerprints[0];
+  const CompactRecord& record = *sets.fingerprints[0];
   EXPECT_EQ(record.Width, 10);
   EXPECT_EQ(record.Height, 10);
   EXPECT_EQ(record.FileSize, static_cast<std::int32_t>(std::filesystem::file_size(good)));

@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t offset = kHeaderSize;
        offset + kRecordBytes <= size && sets.files.size() < kMaxRecords; offset += kRecordBytes) {
     const std::uint8_t* in = data + offset;
-    auto record = std::make_shared<duovex::FingerprintRecord>();
+    auto record = std::make_shared<duovex::CompactRecord>();
     std::int16_t width = 0;
     std::int16_t height = 0;
     std::memcpy(&width, in, 2);

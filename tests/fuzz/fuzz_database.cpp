@@ -83,7 +83,7 @@ void WriteFile(const std::string& path, const std::uint8_t* data, std::size_t si
   out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
 }
 
-std::string RecordBytes(const duovex::FingerprintRecord& record) {
+std::string RecordBytes(const auto& record) {
   std::array<std::uint8_t, duovex::kRecordSize> bytes{};
   record.WriteTo(bytes);
   return std::string(bytes.begin(), bytes.end());

@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   duovex::WorkingSets sets;
   for (std::size_t i = 0; i < content.paths.size(); ++i) {
     sets.files.push_back({content.paths[i], 0});
-    sets.fingerprints.push_back(std::make_shared<duovex::FingerprintRecord>(content.records[i]));
+    sets.fingerprints.push_back(std::make_shared<duovex::CompactRecord>(content.records[i]));
   }
   sets.pairs = content.pairs;
   const duovex::ResultsFileContent again =

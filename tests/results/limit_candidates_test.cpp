@@ -26,7 +26,7 @@ namespace {
 FileContents SomeCopies(const WorkingSets& sets) {
   return FileContents(sets.files.size(), [&sets](std::int32_t file) -> std::optional<std::string> {
     if (file % 2 != 0) return "file " + std::to_string(file);
-    const FingerprintRecord& record = *sets.fingerprints[file];
+    const CompactRecord& record = *sets.fingerprints[file];
     return std::to_string(record.FileSize) + " " + std::to_string(record.Width) + " x " +
            std::to_string(record.Height);
   });
@@ -57,7 +57,7 @@ class LimitCandidates : public ::testing::TestWithParam<RunCase> {
     // Some exact copies keep their records but get another cell, as a copy fingerprinted with
     // other options would: only their equal bytes list them at their mean distance.
     for (std::size_t i = 0; i < sets_.fingerprints.size(); i += 4) {
-      auto changed = std::make_shared<FingerprintRecord>(*sets_.fingerprints[i]);
+      auto changed = std::make_shared<CompactRecord>(*sets_.fingerprints[i]);
       changed->Cells[0] = (changed->Cells[0] + 120) % 256;
       sets_.fingerprints[i] = changed;
     }
@@ -97,8 +97,8 @@ TEST_P(LimitCandidates, APairOfDifferenceDIsListedAtDAndNotBelow) {
   FileContents contents = SomeCopies(sets_);
   std::map<std::int64_t, int> by_difference;
   for (const PairEntry& pair : loose) {
-    const FingerprintRecord& a = *sets_.fingerprints[pair.first];
-    const FingerprintRecord& b = *sets_.fingerprints[pair.second];
+    const CompactRecord& a = *sets_.fingerprints[pair.first];
+    const CompactRecord& b = *sets_.fingerprints[pair.second];
     const std::optional<std::int64_t> d =
         ListingDifference(a, b, SameSizes(a, b) && contents.Same(pair.first, pair.second));
     ASSERT_TRUE(d) << pair.first << ", " << pair.second;

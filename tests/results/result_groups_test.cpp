@@ -231,7 +231,7 @@ TEST(FoldIntoGroups, EveryPairLiesInsideOneGroup) {
 TEST(GroupSpread, TheLargestDistanceFromTheBestFileOnTheDifferenceScale) {
   WorkingSets sets;
   for (const std::int32_t offset : {0, 9, 18}) {
-    auto record = std::make_shared<FingerprintRecord>();
+    auto record = std::make_shared<CompactRecord>();
     record->Cells.fill(100);
     for (int k = 0; k < 100; ++k) record->Cells[k] += offset;  // offset x 100 from a flat grid
     sets.fingerprints.push_back(record);

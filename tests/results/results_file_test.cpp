@@ -13,7 +13,7 @@
 namespace duovex {
 namespace {
 
-std::string RecordText(const FingerprintRecord& r) {
+std::string RecordText(const auto& r) {
   std::string text;
   for (std::int32_t v : {r.Height, r.Width, r.FileSize, r.MeanBlue, r.MeanGreen, r.MeanRed}) {
     text += std::to_string(v) + " ";
@@ -86,7 +86,7 @@ TEST(ParseResultsFile, ReadsBackWhatWasWritten) {
   ASSERT_EQ(content.records.size(), 2u);
   for (std::size_t i = 0; i < 2; ++i) {
     const FingerprintRecord& read = content.records[i];
-    const FingerprintRecord& written = *sets.fingerprints[i];
+    const CompactRecord& written = *sets.fingerprints[i];
     EXPECT_EQ(read.Height, written.Height);
     EXPECT_EQ(read.Width, written.Width);
     EXPECT_EQ(read.FileSize, written.FileSize);

@@ -38,7 +38,7 @@ inline WorkingSets MakeSets(const std::vector<SetsFile>& files,
     WorkingFile entry{.path = file.path};
     entry.SetTag(file.tag);
     sets.files.push_back(entry);
-    sets.fingerprints.push_back(std::make_shared<FingerprintRecord>(file.record));
+    sets.fingerprints.push_back(std::make_shared<CompactRecord>(file.record));
   }
   sets.pairs = pairs;
   return sets;

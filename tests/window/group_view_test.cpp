@@ -67,7 +67,7 @@ class GroupViewTest : public QObject {
     WorkingSets& sets = run.fixture().app().sets;
     std::size_t far = 0;
     while (sets.files[far].path != run.Path("a32.bmp").toStdString()) ++far;
-    auto changed = std::make_shared<FingerprintRecord>(*sets.fingerprints[far]);
+    auto changed = std::make_shared<CompactRecord>(*sets.fingerprints[far]);
     for (int k = 0; k < kCellCount; ++k) changed->Cells[k] += 50;
     sets.fingerprints[far] = changed;
     ShowGroups(run, true);

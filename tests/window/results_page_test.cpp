@@ -193,7 +193,7 @@ class ResultsPageTest : public QObject {
     test::PairRun run;
     const int row = run.RowOf("a48.bmp and a40.bmp");
     Application& app = run.fixture().app();
-    FingerprintRecord& record = *app.sets.fingerprints[app.sets.pairs[row].first];
+    CompactRecord& record = *app.sets.fingerprints[app.sets.pairs[row].first];
     for (const auto& c : cases) {
       record.CropState = kCropStateDone;
       record.CropTop = record.CropLeft = 0;
