@@ -5,6 +5,7 @@
 #include "app/live_limit.h"
 #include "collect/file_list_builder.h"
 #include "core/error.h"
+#include "core/thread_count.h"
 #include "db/loading_phase.h"
 #include "image/exif_orientation.h"
 #include "results/listed_digests.h"
@@ -33,7 +34,7 @@ void RunPhases(Application& app) {
 
   status.StartPhase(Phase::kFileList);
   MakeFileList(status, sets, app.scanned, app.fresh, app.excluded, app.settings.ExtraFormats,
-               app.settings.RawFormats);
+               app.settings.RawFormats, ThreadCount(app.settings.Threads));
   app.last_run.files_found = static_cast<long long>(sets.files.size());
   status.FinishPhase(Phase::kFileList);
   status.ThrowIfCancelled();

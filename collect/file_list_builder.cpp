@@ -3,12 +3,16 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <optional>
 #include <utility>
+#include <vector>
 
 #include "collect/collected_file.h"
 #include "collect/file_identity.h"
 #include "collect/file_list_merge.h"
 #include "collect/scan_folder.h"
+#include "collect/walk_ahead.h"
+#include "core/parallel_work.h"
 
 namespace duovex {
 namespace {
@@ -28,7 +32,7 @@ int GaugeMaximumFor(const FolderList& scanned, const FolderList& fresh,
 
 void MakeFileList(Status& status, WorkingSets& sets, const FolderList& scanned,
                   const FolderList& fresh, const FolderList& excluded, bool extra_formats,
-                  bool raw_formats) {
+                  bool raw_formats, int threads) {
   status.StartStep(Step::kMakingFileList);
   status.Log(": Making FileList Started");
 
@@ -47,18 +51,52 @@ void MakeFileList(Status& status, WorkingSets& sets, const FolderList& scanned,
 
     // New folders first: the order only matters for the gauge, the merge decides the tags.
     const TaggedList lists[] = {{fresh, kTagNew}, {scanned, kTagScanned}, {excluded, kTagExcluded}};
-    for (const TaggedList& tagged : lists) {
+    const auto options_of = [&](const FolderEntry& entry, std::int32_t tag) {
+      return WalkOptions{.include_subfolders = entry.checked,
+                         .tag = tag,
+                         .extra_formats = extra_formats,
+                         .raw_formats = raw_formats};
+    };
+    std::optional<ParallelWork> work;
+    std::optional<WalkAhead> ahead;
+    std::size_t first_of_list[std::size(lists)] = {};
+    if (threads > 1) {
+      std::vector<AheadEntry> entries;
+      for (std::size_t l = 0; l < std::size(lists); ++l) {
+        first_of_list[l] = entries.size();
+        for (int i = 0; i < lists[l].list.Count(); ++i) {
+          const FolderEntry entry = lists[l].list.at(i);
+          entries.push_back({.path = entry.path, .options = options_of(entry, lists[l].tag)});
+        }
+      }
+      work.emplace(threads);
+      ahead.emplace(*work, std::move(entries));
+    }
+    for (std::size_t l = 0; l < std::size(lists); ++l) {
+      const TaggedList& tagged = lists[l];
       // By index and by copy: message handlers run inside the walk, and the lists must not be
-      // able to pull an entry out from under it even if a front end forgot to lock them.
+      // able to pull an entry out from under it even if a front end forgot to lock them. An
+      // entry that is not the one read ahead at its place is walked here.
       for (int i = 0; i < tagged.list.Count(); ++i) {
         const FolderEntry entry = tagged.list.at(i);
-        ScanFolder(status, files, entry.path, entry.checked, tagged.tag, extra_formats,
-                   raw_formats);
+        const WalkOptions options = options_of(entry, tagged.tag);
+        const std::size_t number = first_of_list[l] + static_cast<std::size_t>(i);
+        const bool read_ahead =
+            ahead && (l + 1 == std::size(lists) || number < first_of_list[l + 1]) &&
+            ahead->Holds(number, entry.path, options);
+        if (read_ahead) {
+          ahead->Take(number, status, files);
+        } else {
+          ScanFolder(status, files, entry.path, entry.checked, tagged.tag, extra_formats,
+                     raw_formats);
+        }
         status.AddProgress(1);
         status.ProcessMessages();
         status.ThrowIfCancelled();
       }
     }
+    ahead.reset();
+    work.reset();
 
     CollectedList list = SortCollectedFiles(files);
     MergeCollectedFiles(list);
