@@ -81,9 +81,9 @@ void MakeFileList(Status& status, WorkingSets& sets, const FolderList& scanned,
         const FolderEntry entry = tagged.list.at(i);
         const WalkOptions options = options_of(entry, tagged.tag);
         const std::size_t number = first_of_list[l] + static_cast<std::size_t>(i);
-        const bool read_ahead =
-            ahead && (l + 1 == std::size(lists) || number < first_of_list[l + 1]) &&
-            ahead->Holds(number, entry.path, options);
+        const bool read_ahead = ahead &&
+                                (l + 1 == std::size(lists) || number < first_of_list[l + 1]) &&
+                                ahead->Holds(number, entry.path, options);
         if (read_ahead) {
           ahead->Take(number, status, files);
         } else {

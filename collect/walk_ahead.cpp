@@ -41,7 +41,7 @@ struct WalkAhead::Folder {
 
 struct WalkAhead::Entry {
   AheadEntry entry;
-  bool usable = false;  // an absolute path: anything else is never read
+  bool usable = false;                          // an absolute path: anything else is never read
   std::vector<std::unique_ptr<Claims>> claims;  // the entry's own folders', then each wave's
   std::unique_ptr<Folder> root;
   std::vector<std::unique_ptr<Folder>> links;  // in the order the replay found the links
@@ -240,8 +240,7 @@ WalkAhead::WalkAhead(ParallelWork& work, std::vector<AheadEntry> entries)
     entry->usable = !entry->entry.path.empty() && entry->entry.path.front() == '/';
     if (entry->usable) {
       entry->claims.push_back(std::make_unique<Claims>());
-      entry->root =
-          MakeFolder(entry->entry.path, 0, entry->entry.options, *entry->claims.front());
+      entry->root = MakeFolder(entry->entry.path, 0, entry->entry.options, *entry->claims.front());
     }
     entries_.push_back(std::move(entry));
   }
@@ -268,8 +267,7 @@ bool WalkAhead::Holds(std::size_t number, const std::string& path,
   if (number >= entries_.size()) return false;
   const AheadEntry& entry = entries_[number]->entry;
   return entry.path == path && entry.options.include_subfolders == options.include_subfolders &&
-         entry.options.tag == options.tag &&
-         entry.options.extra_formats == options.extra_formats &&
+         entry.options.tag == options.tag && entry.options.extra_formats == options.extra_formats &&
          entry.options.raw_formats == options.raw_formats;
 }
 
