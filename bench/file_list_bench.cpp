@@ -1,9 +1,11 @@
 // Phase 1 against the directory reads alone: builds 100,000 empty .jpg files in 1,000 folders
 // and times MakeFileList, the bare walk and `find DIR -type f` on that same tree, then prints
 // MakeFileList's time as a multiple of find's, by the wall clock and by processor time (find's
-// work happens in a child process, so its processor time is taken from wait4).
+// work happens in a child process, so its processor time is taken from wait4). MakeFileList is
+// timed on one thread and, as MakeFileListOnThreads, on --threads (default: one per core the
+// process may use), with the ratio of the two.
 //
-//   build/bench/file_list_bench [--folders=N] [--files=N] [benchmark flags]
+//   build/bench/file_list_bench [--folders=N] [--files=N] [--threads=N] [benchmark flags]
 //   build/bench/file_list_bench --tree=DIR [benchmark flags]    (an existing folder, kept)
 //
 // Unlike find, MakeFileList keeps what it finds (100,000 paths, their sort keys, the list), so
@@ -33,6 +35,7 @@
 
 #include "collect/file_list_builder.h"
 #include "collect/scan_folder.h"
+#include "core/thread_count.h"
 #include "tests/support/recording_observer.h"
 
 extern char** environ;
@@ -79,7 +82,7 @@ class BenchTree {
   bool owned_ = true;
 };
 
-void RunMakeFileList(benchmark::State& state, const std::string& root) {
+void RunMakeFileList(benchmark::State& state, const std::string& root, int threads) {
   duovex::RecordingObserver observer;
   duovex::Status status(observer);
   duovex::FolderList scanned, fresh, excluded;
@@ -87,7 +90,7 @@ void RunMakeFileList(benchmark::State& state, const std::string& root) {
   std::size_t count = 0;
   for (auto _ : state) {
     auto sets = std::make_unique<duovex::WorkingSets>();
-    duovex::MakeFileList(status, *sets, scanned, fresh, excluded);
+    duovex::MakeFileList(status, *sets, scanned, fresh, excluded, false, false, threads);
     count = sets->files.size();
     // Freeing the list belongs to the next run's start, not to this phase.
     state.PauseTiming();
@@ -233,6 +236,7 @@ int main(int argc, char** argv) {
   size.folders = IntFlag(argc, argv, "--folders=", size.folders);
   size.files_per_folder = IntFlag(argc, argv, "--files=", size.files_per_folder);
   const std::string existing = TakeFlag(argc, argv, "--tree=");
+  const int threads = IntFlag(argc, argv, "--threads=", duovex::ThreadCount(0));
   benchmark::Initialize(&argc, argv);
 
   if (existing.empty()) {
@@ -267,7 +271,12 @@ int main(int argc, char** argv) {
       ->MinTime(kMinSeconds)
       ->Repetitions(kRepetitions)
       ->UseRealTime();
-  benchmark::RegisterBenchmark("MakeFileList", RunMakeFileList, root)
+  benchmark::RegisterBenchmark("MakeFileList", RunMakeFileList, root, 1)
+      ->Unit(benchmark::kMillisecond)
+      ->MinTime(kMinSeconds)
+      ->Repetitions(kRepetitions)
+      ->UseRealTime();
+  benchmark::RegisterBenchmark("MakeFileListOnThreads", RunMakeFileList, root, threads)
       ->Unit(benchmark::kMillisecond)
       ->MinTime(kMinSeconds)
       ->Repetitions(kRepetitions)
@@ -285,6 +294,10 @@ int main(int argc, char** argv) {
                 reporter.Real("MakeFileList") / find_wall, reporter.Real("ScanFolder") / find_wall);
     std::printf("processor:  MakeFileList / find = %.2f, ScanFolder / find = %.2f\n",
                 reporter.Cpu("MakeFileList") / find_cpu, reporter.Cpu("ScanFolder") / find_cpu);
+  }
+  if (reporter.Real("MakeFileList") > 0) {
+    std::printf("wall clock: MakeFileList on %d threads / on one = %.2f\n", threads,
+                reporter.Real("MakeFileListOnThreads") / reporter.Real("MakeFileList"));
   }
   CompareBestOf(root, 15);
   return 0;
