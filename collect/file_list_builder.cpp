@@ -96,9 +96,9 @@ void MakeFileList(Status& status, WorkingSets& sets, const FolderList& scanned,
       }
     }
     ahead.reset();
-    work.reset();
 
-    CollectedList list = SortCollectedFiles(files);
+    CollectedList list = work ? SortCollectedFiles(files, *work) : SortCollectedFiles(files);
+    work.reset();
     MergeCollectedFiles(list);
     KeepOnePathPerFile(list);
 

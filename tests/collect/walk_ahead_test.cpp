@@ -22,13 +22,13 @@ constexpr int kThreadCounts[] = {1, 2, 8};
 
 // Names that need ordering care, and extensions in several letter cases with some that are not
 // pictures.
-constexpr const char* kNames[] = {
-    "a",  "A",   "b",   "B",     "ab",  "aB",       "a b",  "a.b",     "a1",
-    "a10", "a2", "z",   "_",     "-",   "~",        "\xc3\xa4", "\xc3\x84", "\xff",
-    "jpg", "x.jpg", "y.JPEG", ".hidden", "line\nbreak", "cr\rhere"};
-constexpr const char* kExtensions[] = {
-    ".jpg", ".JPG", ".jpeg", ".bmp", ".Gif", ".ico", ".png", ".webp", ".TIFF",
-    ".heic", ".nef", ".CR2", ".txt", "",     ".jpg.txt"};
+constexpr const char* kNames[] = {"a",   "A",     "b",      "B",        "ab",          "aB",
+                                  "a b", "a.b",   "a1",     "a10",      "a2",          "z",
+                                  "_",   "-",     "~",      "\xc3\xa4", "\xc3\x84",    "\xff",
+                                  "jpg", "x.jpg", "y.JPEG", ".hidden",  "line\nbreak", "cr\rhere"};
+constexpr const char* kExtensions[] = {".jpg", ".JPG", ".jpeg", ".bmp",  ".Gif",
+                                       ".ico", ".png", ".webp", ".TIFF", ".heic",
+                                       ".nef", ".CR2", ".txt",  "",      ".jpg.txt"};
 
 // A run's own observer and status, so that runs side by side are compared whole.
 struct Recorder {
@@ -41,8 +41,7 @@ struct Recorder {
 
 std::string Describe(const CollectedFile& file) {
   return file.path + " tag " + std::to_string(file.tag) + " inode " +
-         (file.inode_known ? std::to_string(file.inode_hint) : "-") +
-         (file.is_link ? " link" : "");
+         (file.inode_known ? std::to_string(file.inode_hint) : "-") + (file.is_link ? " link" : "");
 }
 
 std::vector<std::string> Described(const CollectedFiles& files) {
@@ -92,8 +91,8 @@ class GeneratedTree : public test::FileListFixture {
     for (int i = 0; i < entries; ++i) {
       FolderList& list = Pick(3) == 0 ? scanned : (Pick(4) == 0 ? excluded : fresh);
       const int kind = Pick(14);
-      const std::string path = kind == 0   ? At("t/missing")
-                               : kind == 1 ? "relative/t"
+      const std::string path = kind == 0                      ? At("t/missing")
+                               : kind == 1                    ? "relative/t"
                                : kind == 2 && !files_.empty() ? At(Any(files_))
                                                               : At(Any(folders_));
       list.Add(path, Pick(4) != 0);
@@ -106,8 +105,8 @@ class GeneratedTree : public test::FileListFixture {
     std::vector<AheadEntry> entries;
     for (const FolderList* list : {&fresh, &scanned, &excluded}) {
       for (const FolderEntry& entry : list->entries()) {
-        entries.push_back({.path = entry.path,
-                           .options = {.include_subfolders = entry.checked, .tag = 3}});
+        entries.push_back(
+            {.path = entry.path, .options = {.include_subfolders = entry.checked, .tag = 3}});
       }
     }
     std::vector<std::size_t> order(entries.size());
@@ -145,9 +144,7 @@ class GeneratedTree : public test::FileListFixture {
   }
 
  private:
-  std::string Name() {
-    return kNames[Pick(static_cast<int>(std::size(kNames)))];
-  }
+  std::string Name() { return kNames[Pick(static_cast<int>(std::size(kNames)))]; }
 
   void MakeFolder(const std::string& folder, int depth) {
     Folder(folder);
@@ -242,8 +239,9 @@ TEST_F(WalkAheadTest, AStoppedFileListEndsWithoutCompleting) {
       if (run.observer.process_messages_calls == 4) run.status.RequestCancel();
     };
     WorkingSets run_sets;
-    EXPECT_THROW(MakeFileList(run.status, run_sets, scanned, fresh, excluded, false, false, threads),
-                 Cancelled);
+    EXPECT_THROW(
+        MakeFileList(run.status, run_sets, scanned, fresh, excluded, false, false, threads),
+        Cancelled);
     EXPECT_EQ(run.status.log_text(), "T: Making FileList Started\r\n");
   }
 }
@@ -273,10 +271,10 @@ TEST_F(WalkAheadTest, AnEntryChangedDuringTheWalkIsWalkedAsItStandsInItsTurn) {
   };
   const std::vector<std::string> one = run_changing(1);
   // f1 is gone, f2 took its place checked, q joined at the end.
-  EXPECT_EQ(one, (std::vector<std::string>{"p/f0/s0/a.jpg", "p/f0/s1/a.jpg", "p/f0/s2/a.jpg",
-                                           "p/f0/s3/a.jpg", "p/f2/s0/a.jpg", "p/f2/s1/a.jpg",
-                                           "p/f2/s2/a.jpg", "p/f2/s3/a.jpg", "q/b.jpg",
-                                           "q/deeper/c.jpg"}));
+  EXPECT_EQ(one,
+            (std::vector<std::string>{
+                "p/f0/s0/a.jpg", "p/f0/s1/a.jpg", "p/f0/s2/a.jpg", "p/f0/s3/a.jpg", "p/f2/s0/a.jpg",
+                "p/f2/s1/a.jpg", "p/f2/s2/a.jpg", "p/f2/s3/a.jpg", "q/b.jpg", "q/deeper/c.jpg"}));
   for (int threads : {2, 8}) EXPECT_EQ(run_changing(threads), one) << threads << " threads";
 }
 
