@@ -28,6 +28,27 @@ int GaugeMaximumFor(const FolderList& scanned, const FolderList& fresh,
   return static_cast<int>(std::min<std::int64_t>(2 * entries, INT_MAX));
 }
 
+void ToWorkingFiles(const CollectedList& list, std::vector<WorkingFile>& files,
+                    ParallelWork* work) {
+  files.clear();
+  if (!work) {
+    files.reserve(list.size());
+    for (CollectedFile* file : list) {
+      WorkingFile working{.path = std::move(file->path)};
+      working.SetTag(file->tag);
+      files.push_back(std::move(working));
+    }
+    return;
+  }
+  files.resize(list.size());
+  work->ForEachPart(list.size(), 4096, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t i = begin; i < end; ++i) {
+      files[i].path = std::move(list[i]->path);
+      files[i].SetTag(list[i]->tag);
+    }
+  });
+}
+
 }  // namespace
 
 void MakeFileList(Status& status, WorkingSets& sets, const FolderList& scanned,
@@ -98,17 +119,13 @@ void MakeFileList(Status& status, WorkingSets& sets, const FolderList& scanned,
     ahead.reset();
 
     CollectedList list = work ? SortCollectedFiles(files, *work) : SortCollectedFiles(files);
-    work.reset();
-    MergeCollectedFiles(list);
-    KeepOnePathPerFile(list);
-
-    sets.files.clear();
-    sets.files.reserve(list.size());
-    for (CollectedFile* file : list) {
-      WorkingFile working{.path = std::move(file->path)};
-      working.SetTag(file->tag);
-      sets.files.push_back(std::move(working));
+    if (work) {
+      MergeCollectedFiles(list, *work);
+    } else {
+      MergeCollectedFiles(list);
     }
+    KeepOnePathPerFile(list);
+    ToWorkingFiles(list, sets.files, work ? &*work : nullptr);
   }
 
   status.SetProgress(status.Maximum());

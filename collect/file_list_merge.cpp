@@ -270,4 +270,33 @@ void MergeCollectedFiles(CollectedList& list) {
   list.resize(kept);
 }
 
+void MergeCollectedFiles(CollectedList& list, ParallelWork& work, std::size_t min_part) {
+  const std::size_t n = list.size();
+  std::vector<char> keep(n, 0);
+  // Each part settles the runs that start in it, reading on past its end for the last one, and
+  // writes only the tags of those runs' first entries.
+  work.ForEachPart(n, min_part, [&](std::size_t begin, std::size_t end) {
+    std::size_t start = begin;
+    while (start < end && start > 0 && list[start]->path == list[start - 1]->path) ++start;
+    while (start < end) {
+      std::size_t next = start + 1;
+      std::int32_t strongest = list[start]->tag;
+      while (next < n && list[next]->path == list[start]->path) {
+        strongest = std::max(strongest, list[next]->tag);
+        ++next;
+      }
+      if (strongest != kTagExcluded) {
+        list[start]->tag = strongest;
+        keep[start] = 1;
+      }
+      start = next;
+    }
+  });
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (keep[i]) list[kept++] = list[i];
+  }
+  list.resize(kept);
+}
+
 }  // namespace duovex

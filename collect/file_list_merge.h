@@ -24,5 +24,7 @@ CollectedList SortCollectedFiles(CollectedFiles& files, ParallelWork& work,
 // On a sorted list: each run of byte-equal paths becomes its first entry carrying the run's
 // largest tag, and disappears when that tag is the excluded tag. The order is kept.
 void MergeCollectedFiles(CollectedList& list);
+// The same on the threads of `work`, in parts of at least min_part entries.
+void MergeCollectedFiles(CollectedList& list, ParallelWork& work, std::size_t min_part = 4096);
 
 }  // namespace duovex

@@ -17,11 +17,20 @@ namespace {
 
 using test::Tagged;
 
-std::vector<Tagged> SortAndMerge(const std::vector<Tagged>& input) {
+// With more than one thread, the forms on threads, sorting on threads from two files on and
+// merging in parts of one entry on.
+std::vector<Tagged> SortAndMerge(const std::vector<Tagged>& input, int threads = 1) {
   CollectedFiles files;
   for (const Tagged& t : input) files.push_back({.path = t.path, .tag = t.tag});
-  CollectedList list = SortCollectedFiles(files);
-  MergeCollectedFiles(list);
+  CollectedList list;
+  if (threads == 1) {
+    list = SortCollectedFiles(files);
+    MergeCollectedFiles(list);
+  } else {
+    ParallelWork work(threads);
+    list = SortCollectedFiles(files, work, 2);
+    MergeCollectedFiles(list, work, 1);
+  }
   std::vector<Tagged> out;
   for (const CollectedFile* f : list) out.push_back({f->path, f->tag});
   return out;
@@ -108,7 +117,10 @@ TEST(FileListMerge, MatchesThePlainMergeOnRandomLists) {
                                                    : RandomPath(random);
       t.tag = tags[random() % 3];
     }
-    ASSERT_EQ(SortAndMerge(input), PlainMerge(input)) << "seed " << seed;
+    const std::vector<Tagged> expected = PlainMerge(input);
+    for (int threads : {1, 2, 8}) {
+      ASSERT_EQ(SortAndMerge(input, threads), expected) << "seed " << seed << ", " << threads;
+    }
   }
 }
 
