@@ -237,6 +237,7 @@ CollectedList SortCollectedFiles(CollectedFiles& files, ParallelWork& work,
       }
     });
     keys.swap(placed);
+    placed = {};
     work.ForEachPart(count, 1, [&](std::size_t begin, std::size_t end) {
       for (std::size_t b = begin; b < end; ++b) {
         SortKeys(keys.data() + starts[b], keys.data() + starts[b + 1], depth);
