@@ -1,5 +1,6 @@
 #include "collect/walk_ahead.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <exception>
@@ -53,6 +54,8 @@ struct WalkAhead::Shared {
   std::vector<Folder*> queue;       // the top is read next; guarded by mutex, as is all below
   bool stopping = false;
   std::size_t running = 0;  // pool tasks queued and not yet finished
+  std::size_t waiting = 0;  // pictures listed and not yet taken by the replay
+  std::size_t max_waiting = 0;
 };
 
 namespace {
@@ -115,6 +118,7 @@ void ReadFolder(Shared& shared, Folder& folder) {
 // so the threads read roughly in the order the replay takes the folders.
 void FinishFolder(Shared& shared, Folder& folder) {
   folder.state = Folder::State::kDone;
+  shared.waiting += folder.matches.size();
   for (auto it = folder.below.rbegin(); it != folder.below.rend(); ++it) {
     if (*it) shared.queue.push_back(it->get());
   }
@@ -149,7 +153,9 @@ Folder* TakeQueued(Shared& shared) {
 void ReadUntilStopped(Shared& shared) {
   std::unique_lock lock(shared.mutex);
   for (;;) {
-    shared.changed.wait(lock, [&] { return shared.stopping || !shared.queue.empty(); });
+    shared.changed.wait(lock, [&] {
+      return shared.stopping || (!shared.queue.empty() && shared.waiting < shared.max_waiting);
+    });
     if (shared.stopping) break;
     if (Folder* next = TakeQueued(shared)) ReadTaken(shared, *next, lock);
   }
@@ -180,10 +186,14 @@ class Replay {
       case Folder::Outcome::kUnlisted:
       case Folder::Outcome::kListed: break;
     }
-    if (!walk_.visited.insert(folder.id).second) return;
+    if (!walk_.visited.insert(folder.id).second) {
+      Taken(folder.matches.size());
+      return;
+    }
     if (folder.outcome == Folder::Outcome::kUnlisted) return;
     for (const std::string& note : folder.notes) walk_.status.Log(note);
     for (CollectedFile& file : folder.matches) walk_.files.push_back(std::move(file));
+    Taken(folder.matches.size());
     folder.matches = {};
     const std::string base = FolderBase(folder.path);
     for (std::size_t i = 0; i < folder.subfolders.size(); ++i) {
@@ -196,8 +206,17 @@ class Replay {
   }
 
  private:
+  // The replay has moved on `count` listed pictures: the threads may list as many more.
+  void Taken(std::size_t count) {
+    const std::lock_guard lock(shared_.mutex);
+    const bool was_full = shared_.waiting >= shared_.max_waiting;
+    shared_.waiting -= count;
+    if (was_full && shared_.waiting < shared_.max_waiting) shared_.changed.notify_all();
+  }
+
   // Until the folder is read: reads it here if no thread has taken it yet, otherwise any other
-  // queued folder, otherwise waits; pumps messages about every kIdleWait.
+  // queued folder while the replay is not too far behind, otherwise waits; pumps messages about
+  // every kIdleWait.
   void WaitFor(Folder& folder) {
     std::unique_lock lock(shared_.mutex);
     auto pumped = std::chrono::steady_clock::now();
@@ -206,7 +225,7 @@ class Replay {
       if (folder.state == Folder::State::kQueued) {
         folder.state = Folder::State::kReading;
         next = &folder;
-      } else {
+      } else if (shared_.waiting < shared_.max_waiting) {
         next = TakeQueued(shared_);
       }
       if (next) {
@@ -232,8 +251,9 @@ class Replay {
 
 }  // namespace
 
-WalkAhead::WalkAhead(ParallelWork& work, std::vector<AheadEntry> entries)
+WalkAhead::WalkAhead(ParallelWork& work, std::vector<AheadEntry> entries, std::size_t max_waiting)
     : shared_(std::make_shared<Shared>()) {
+  shared_->max_waiting = std::max<std::size_t>(max_waiting, 1);
   for (AheadEntry& given : entries) {
     auto entry = std::make_unique<Entry>();
     entry->entry = std::move(given);

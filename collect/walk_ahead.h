@@ -27,8 +27,12 @@ struct AheadEntry {
 class WalkAhead {
  public:
   // Starts reading every entry's folders at once, the first entry's first; with threads() - 1
-  // pool threads, the calling thread reading too while it waits.
-  WalkAhead(ParallelWork& work, std::vector<AheadEntry> entries);
+  // pool threads, the calling thread reading too while it waits. The threads wait while
+  // max_waiting pictures listed are not yet taken: each is held twice until it is, and a tree
+  // listed far ahead would cost its whole list again. The folder the replay waits for is
+  // always read.
+  WalkAhead(ParallelWork& work, std::vector<AheadEntry> entries,
+            std::size_t max_waiting = std::size_t{1} << 16);
   // Stops reading ahead and waits for folders being read; those not started are skipped.
   ~WalkAhead();
   WalkAhead(const WalkAhead&) = delete;

@@ -101,7 +101,8 @@ class GeneratedTree : public test::FileListFixture {
   }
 
   // What the one-thread walk and the walk ahead collect for every entry, with the log.
-  void ExpectEveryEntryAsTheOneThreadWalk(int threads, bool backwards) {
+  void ExpectEveryEntryAsTheOneThreadWalk(int threads, bool backwards,
+                                          std::size_t max_waiting = std::size_t{1} << 16) {
     std::vector<AheadEntry> entries;
     for (const FolderList* list : {&fresh, &scanned, &excluded}) {
       for (const FolderEntry& entry : list->entries()) {
@@ -115,7 +116,7 @@ class GeneratedTree : public test::FileListFixture {
 
     Recorder one, many;
     ParallelWork work(threads);
-    WalkAhead ahead(work, entries);
+    WalkAhead ahead(work, entries, max_waiting);
     for (std::size_t number : order) {
       const AheadEntry& entry = entries[number];
       SCOPED_TRACE(entry.path);
@@ -184,6 +185,8 @@ TEST_P(WalkAheadProperty, EveryEntryIsCollectedAndLoggedAsByTheOneThreadWalk) {
   }
   SCOPED_TRACE("entries taken last first");
   ExpectEveryEntryAsTheOneThreadWalk(8, true);
+  SCOPED_TRACE("threads waiting for the replay after every picture");
+  ExpectEveryEntryAsTheOneThreadWalk(8, false, 1);
 }
 
 TEST_P(WalkAheadProperty, TheFileListAndItsLogAreThoseOfOneThread) {
