@@ -49,7 +49,7 @@ void RunPhases(Application& app) {
 
   status.StartPhase(Phase::kFileList);
   MakeFileList(status, sets, app.scanned, app.fresh, app.excluded, app.settings.ExtraFormats,
-               app.settings.RawFormats);
+               app.settings.RawFormats, ThreadCount(app.settings.Threads));
   app.last_run.files_found = static_cast<long long>(sets.files.size());
   status.FinishPhase(Phase::kFileList);
   status.ThrowIfCancelled();

@@ -1,9 +1,12 @@
 // Phase 1 against the directory reads alone: builds 100,000 empty .jpg files in 1,000 folders
 // and times MakeFileList, the bare walk and `find DIR -type f` on that same tree, then prints
 // MakeFileList's time as a multiple of find's, by the wall clock and by processor time (find's
-// work happens in a child process, so its processor time is taken from wait4).
+// work happens in a child process, so its processor time is taken from wait4). MakeFileList is
+// timed on one thread and, as MakeFileListOnThreads, on --threads (default: one per core the
+// process may use), with the ratio of the two.
 //
-//   build/bench/file_list_bench [--folders=N] [--files=N] [benchmark flags]
+//   build/bench/file_list_bench [--folders=N] [--files=N] [--threads=N] [benchmark flags]
+//   build/bench/file_list_bench --real [--threads=N] [benchmark flags]   (a real-shaped tree)
 //   build/bench/file_list_bench --tree=DIR [benchmark flags]    (an existing folder, kept)
 //
 // Unlike find, MakeFileList keeps what it finds (100,000 paths, their sort keys, the list), so
@@ -25,6 +28,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <random>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -33,6 +37,7 @@
 
 #include "collect/file_list_builder.h"
 #include "collect/scan_folder.h"
+#include "core/thread_count.h"
 #include "tests/support/recording_observer.h"
 
 extern char** environ;
@@ -42,7 +47,58 @@ namespace {
 struct TreeSize {
   int folders = 1000;
   int files_per_folder = 100;
+  // A tree shaped like a photo collection instead: years, months and events of every size, a
+  // few very large folders, a deep chain, pictures of several formats beside sidecar files.
+  bool real = false;
 };
+
+void CreateEmpty(const std::string& file) {
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0) throw std::runtime_error("create " + file);
+  ::close(fd);
+}
+
+void MakeFolder(const std::string& folder) {
+  if (::mkdir(folder.c_str(), 0755) != 0) throw std::runtime_error("mkdir " + folder);
+}
+
+// About 200,000 entries; seeded, so every run builds the same tree.
+void BuildRealShapedTree(const std::string& root) {
+  static constexpr const char* kExtensions[] = {".jpg", ".JPG", ".jpeg", ".png", ".nef",
+                                                ".xmp", ".mov", ".gif",  ".bmp", ".txt"};
+  std::mt19937 random(7);
+  const auto files_in = [&](const std::string& folder, int count) {
+    for (int i = 0; i < count; ++i) {
+      const char* extension = kExtensions[random() % std::size(kExtensions)];
+      CreateEmpty(folder + "/IMG_" + std::to_string(10000 + i) + extension);
+    }
+  };
+  for (int year = 2005; year < 2025; ++year) {
+    const std::string y = root + "/" + std::to_string(year);
+    MakeFolder(y);
+    for (int month = 1; month <= 12; ++month) {
+      const std::string m = y + "/" + (month < 10 ? "0" : "") + std::to_string(month);
+      MakeFolder(m);
+      files_in(m, static_cast<int>(random() % 40));
+      for (int event = static_cast<int>(random() % 6); event > 0; --event) {
+        const std::string e = m + "/Event " + std::to_string(event);
+        MakeFolder(e);
+        // Most events are small; one in twenty is a trip of thousands.
+        files_in(e, random() % 20 == 0 ? 2000 + static_cast<int>(random() % 3000)
+                                       : static_cast<int>(random() % 150));
+      }
+    }
+  }
+  const std::string bulk = root + "/Phone backup";
+  MakeFolder(bulk);
+  files_in(bulk, 20000);
+  std::string deep = root + "/Archive";
+  for (int level = 0; level < 12; ++level) {
+    MakeFolder(deep);
+    files_in(deep, 5);
+    deep += "/level " + std::to_string(level);
+  }
+}
 
 // Removes the tree when the program ends, whatever happened.
 class BenchTree {
@@ -52,6 +108,10 @@ class BenchTree {
     std::string pattern = (std::filesystem::temp_directory_path() / "duovex-bench-XXXXXX").string();
     if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
     root_ = pattern;
+    if (size.real) {
+      BuildRealShapedTree(root_);
+      return;
+    }
     char name[64];
     for (int f = 0; f < size.folders; ++f) {
       std::snprintf(name, sizeof name, "/folder%04d", f);
@@ -79,7 +139,7 @@ class BenchTree {
   bool owned_ = true;
 };
 
-void RunMakeFileList(benchmark::State& state, const std::string& root) {
+void RunMakeFileList(benchmark::State& state, const std::string& root, int threads) {
   duovex::RecordingObserver observer;
   duovex::Status status(observer);
   duovex::FolderList scanned, fresh, excluded;
@@ -87,7 +147,7 @@ void RunMakeFileList(benchmark::State& state, const std::string& root) {
   std::size_t count = 0;
   for (auto _ : state) {
     auto sets = std::make_unique<duovex::WorkingSets>();
-    duovex::MakeFileList(status, *sets, scanned, fresh, excluded);
+    duovex::MakeFileList(status, *sets, scanned, fresh, excluded, false, false, threads);
     count = sets->files.size();
     // Freeing the list belongs to the next run's start, not to this phase.
     state.PauseTiming();
@@ -233,11 +293,19 @@ int main(int argc, char** argv) {
   size.folders = IntFlag(argc, argv, "--folders=", size.folders);
   size.files_per_folder = IntFlag(argc, argv, "--files=", size.files_per_folder);
   const std::string existing = TakeFlag(argc, argv, "--tree=");
+  const int before_real = argc;
+  TakeFlag(argc, argv, "--real");
+  size.real = argc < before_real;
+  const int threads = IntFlag(argc, argv, "--threads=", duovex::ThreadCount(0));
   benchmark::Initialize(&argc, argv);
 
   if (existing.empty()) {
-    std::fprintf(stderr, "building %d folders of %d empty .jpg files...\n", size.folders,
-                 size.files_per_folder);
+    if (size.real) {
+      std::fprintf(stderr, "building a real-shaped tree of empty files...\n");
+    } else {
+      std::fprintf(stderr, "building %d folders of %d empty .jpg files...\n", size.folders,
+                   size.files_per_folder);
+    }
   }
   const BenchTree tree = existing.empty() ? BenchTree(size) : BenchTree(existing);
   const std::string root = tree.root();
@@ -267,7 +335,12 @@ int main(int argc, char** argv) {
       ->MinTime(kMinSeconds)
       ->Repetitions(kRepetitions)
       ->UseRealTime();
-  benchmark::RegisterBenchmark("MakeFileList", RunMakeFileList, root)
+  benchmark::RegisterBenchmark("MakeFileList", RunMakeFileList, root, 1)
+      ->Unit(benchmark::kMillisecond)
+      ->MinTime(kMinSeconds)
+      ->Repetitions(kRepetitions)
+      ->UseRealTime();
+  benchmark::RegisterBenchmark("MakeFileListOnThreads", RunMakeFileList, root, threads)
       ->Unit(benchmark::kMillisecond)
       ->MinTime(kMinSeconds)
       ->Repetitions(kRepetitions)
@@ -285,6 +358,10 @@ int main(int argc, char** argv) {
                 reporter.Real("MakeFileList") / find_wall, reporter.Real("ScanFolder") / find_wall);
     std::printf("processor:  MakeFileList / find = %.2f, ScanFolder / find = %.2f\n",
                 reporter.Cpu("MakeFileList") / find_cpu, reporter.Cpu("ScanFolder") / find_cpu);
+  }
+  if (reporter.Real("MakeFileList") > 0) {
+    std::printf("wall clock: MakeFileList on %d threads / on one = %.2f\n", threads,
+                reporter.Real("MakeFileListOnThreads") / reporter.Real("MakeFileList"));
   }
   CompareBestOf(root, 15);
   return 0;

@@ -1,11 +1,14 @@
 #include "collect/file_list_merge.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "core/working_sets.h"
 
@@ -84,8 +87,16 @@ std::uint64_t FoldedHead(const std::string& path, std::size_t depth) {
   return head;
 }
 
+// Byte-equal paths (one file found from two folder entries) are ordered by what else the
+// entries hold, so the order is total over the entries' values and any correct sort, on one
+// thread or on several, gives the same list.
 bool KeyLess(const SortKey& a, const SortKey& b) {
-  return LessForFileList(a.file->path, b.file->path);
+  const CollectedFile& x = *a.file;
+  const CollectedFile& y = *b.file;
+  if (LessForFileList(x.path, y.path)) return true;
+  if (x.path != y.path) return false;
+  return std::tie(x.tag, x.inode_known, x.inode_hint, x.is_link) <
+         std::tie(y.tag, y.inode_known, y.inode_hint, y.is_link);
 }
 
 // Sorts keys whose paths fold to the same first `depth` bytes: a most-significant-digit sort
@@ -138,6 +149,108 @@ CollectedList SortCollectedFiles(CollectedFiles& files) {
   return list;
 }
 
+namespace {
+
+// Buckets per thread: more than one evens out buckets that take longer than others.
+constexpr std::size_t kBucketsPerThread = 8;
+constexpr std::size_t kSamplesPerBucket = 32;
+
+// The first depth at which the keys' heads differ, with every key's head at that depth; or
+// npos when all paths fold to the same text.
+std::size_t SplittingDepth(std::vector<SortKey>& keys, ParallelWork& work) {
+  for (std::size_t depth = 0;; depth += 8) {
+    std::atomic<bool> differ{false};
+    work.ForEachPart(keys.size(), 4096, [&](std::size_t begin, std::size_t end) {
+      const std::uint64_t first = FoldedHead(keys.front().file->path, depth);
+      bool local = false;
+      for (std::size_t i = begin; i < end; ++i) {
+        keys[i].head = FoldedHead(keys[i].file->path, depth);
+        local = local || keys[i].head != first;
+      }
+      if (local) differ.store(true, std::memory_order_relaxed);
+    });
+    if (differ.load()) return depth;
+    if (keys.front().file->path.size() <= depth + 8) return std::string::npos;
+  }
+}
+
+}  // namespace
+
+CollectedList SortCollectedFiles(CollectedFiles& files, ParallelWork& work,
+                                 std::size_t min_parallel) {
+  if (work.threads() <= 1 || files.size() < std::max<std::size_t>(min_parallel, 2)) {
+    return SortCollectedFiles(files);
+  }
+  std::vector<SortKey> keys(files.size());
+  work.ForEachPart(keys.size(), 4096, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t i = begin; i < end; ++i) keys[i] = {0, &files[i]};
+  });
+  const std::size_t depth = SplittingDepth(keys, work);
+  if (depth == std::string::npos) {
+    std::sort(keys.begin(), keys.end(), KeyLess);
+  } else {
+    // A sample sort on the heads: equal heads always share a bucket, the buckets follow each
+    // other in head order, and each is then sorted on its own from this depth on.
+    const std::size_t buckets = static_cast<std::size_t>(work.threads()) * kBucketsPerThread;
+    std::vector<std::uint64_t> splitters;
+    const std::size_t samples = std::min(keys.size(), buckets * kSamplesPerBucket);
+    for (std::size_t k = 0; k < samples; ++k)
+      splitters.push_back(keys[k * keys.size() / samples].head);
+    std::sort(splitters.begin(), splitters.end());
+    std::vector<std::uint64_t> chosen;
+    for (std::size_t b = 1; b < buckets; ++b) chosen.push_back(splitters[b * samples / buckets]);
+    chosen.erase(std::unique(chosen.begin(), chosen.end()), chosen.end());
+    const std::size_t count = chosen.size() + 1;
+    const auto bucket_of = [&](std::uint64_t head) {
+      return static_cast<std::size_t>(std::upper_bound(chosen.begin(), chosen.end(), head) -
+                                      chosen.begin());
+    };
+    // Counted per part, then placed per part: every part writes only its own slots.
+    const std::size_t parts = std::min<std::size_t>(keys.size(), buckets);
+    std::vector<std::size_t> counts(parts * count, 0);
+    work.ForEachPart(parts, 1, [&](std::size_t begin, std::size_t end) {
+      for (std::size_t part = begin; part < end; ++part) {
+        for (std::size_t i = keys.size() * part / parts; i < keys.size() * (part + 1) / parts;
+             ++i) {
+          ++counts[part * count + bucket_of(keys[i].head)];
+        }
+      }
+    });
+    std::vector<std::size_t> starts(count + 1, 0);
+    std::vector<std::size_t> place(parts * count, 0);
+    std::size_t at = 0;
+    for (std::size_t b = 0; b < count; ++b) {
+      starts[b] = at;
+      for (std::size_t part = 0; part < parts; ++part) {
+        place[part * count + b] = at;
+        at += counts[part * count + b];
+      }
+    }
+    starts[count] = at;
+    std::vector<SortKey> placed(keys.size());
+    work.ForEachPart(parts, 1, [&](std::size_t begin, std::size_t end) {
+      for (std::size_t part = begin; part < end; ++part) {
+        for (std::size_t i = keys.size() * part / parts; i < keys.size() * (part + 1) / parts;
+             ++i) {
+          placed[place[part * count + bucket_of(keys[i].head)]++] = keys[i];
+        }
+      }
+    });
+    keys.swap(placed);
+    placed = {};
+    work.ForEachPart(count, 1, [&](std::size_t begin, std::size_t end) {
+      for (std::size_t b = begin; b < end; ++b) {
+        SortKeys(keys.data() + starts[b], keys.data() + starts[b + 1], depth);
+      }
+    });
+  }
+  CollectedList list(keys.size());
+  work.ForEachPart(keys.size(), 4096, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t i = begin; i < end; ++i) list[i] = keys[i].file;
+  });
+  return list;
+}
+
 void MergeCollectedFiles(CollectedList& list) {
   // Compacting in one forward pass gives the same list as removing run by run from the end,
   // without the quadratic cost of erasing from the middle of a vector.
@@ -154,6 +267,35 @@ void MergeCollectedFiles(CollectedList& list) {
       list[kept++] = list[start];
     }
     start = end;
+  }
+  list.resize(kept);
+}
+
+void MergeCollectedFiles(CollectedList& list, ParallelWork& work, std::size_t min_part) {
+  const std::size_t n = list.size();
+  std::vector<char> keep(n, 0);
+  // Each part settles the runs that start in it, reading on past its end for the last one, and
+  // writes only the tags of those runs' first entries.
+  work.ForEachPart(n, min_part, [&](std::size_t begin, std::size_t end) {
+    std::size_t start = begin;
+    while (start < end && start > 0 && list[start]->path == list[start - 1]->path) ++start;
+    while (start < end) {
+      std::size_t next = start + 1;
+      std::int32_t strongest = list[start]->tag;
+      while (next < n && list[next]->path == list[start]->path) {
+        strongest = std::max(strongest, list[next]->tag);
+        ++next;
+      }
+      if (strongest != kTagExcluded) {
+        list[start]->tag = strongest;
+        keep[start] = 1;
+      }
+      start = next;
+    }
+  });
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (keep[i]) list[kept++] = list[i];
   }
   list.resize(kept);
 }

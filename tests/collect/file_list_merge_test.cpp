@@ -17,11 +17,20 @@ namespace {
 
 using test::Tagged;
 
-std::vector<Tagged> SortAndMerge(const std::vector<Tagged>& input) {
+// With more than one thread, the forms on threads, sorting on threads from two files on and
+// merging in parts of one entry on.
+std::vector<Tagged> SortAndMerge(const std::vector<Tagged>& input, int threads = 1) {
   CollectedFiles files;
   for (const Tagged& t : input) files.push_back({.path = t.path, .tag = t.tag});
-  CollectedList list = SortCollectedFiles(files);
-  MergeCollectedFiles(list);
+  CollectedList list;
+  if (threads == 1) {
+    list = SortCollectedFiles(files);
+    MergeCollectedFiles(list);
+  } else {
+    ParallelWork work(threads);
+    list = SortCollectedFiles(files, work, 2);
+    MergeCollectedFiles(list, work, 1);
+  }
   std::vector<Tagged> out;
   for (const CollectedFile* f : list) out.push_back({f->path, f->tag});
   return out;
@@ -108,7 +117,59 @@ TEST(FileListMerge, MatchesThePlainMergeOnRandomLists) {
                                                    : RandomPath(random);
       t.tag = tags[random() % 3];
     }
-    ASSERT_EQ(SortAndMerge(input), PlainMerge(input)) << "seed " << seed;
+    const std::vector<Tagged> expected = PlainMerge(input);
+    for (int threads : {1, 2, 8}) {
+      ASSERT_EQ(SortAndMerge(input, threads), expected) << "seed " << seed << ", " << threads;
+    }
+  }
+}
+
+// Every field, so that two entries of one path are told apart.
+std::vector<std::string> Entries(const CollectedList& list) {
+  std::vector<std::string> out;
+  for (const CollectedFile* f : list) {
+    out.push_back(f->path + " " + std::to_string(f->tag) + " " +
+                  (f->inode_known ? std::to_string(f->inode_hint) : "-") + (f->is_link ? "L" : ""));
+  }
+  return out;
+}
+
+TEST(FileListMerge, TheSortOnThreadsGivesTheOneThreadList) {
+  struct Case {
+    const char* name;
+    std::size_t files;
+    bool one_path;  // every path the same text
+    bool repeats;   // byte-equal paths whose entries differ
+  };
+  const Case cases[] = {
+      {.name = "distinct paths", .files = 3000, .one_path = false, .repeats = false},
+      {.name = "repeated paths", .files = 3000, .one_path = false, .repeats = true},
+      {.name = "one path", .files = 500, .one_path = true, .repeats = true},
+      {.name = "a few", .files = 3, .one_path = false, .repeats = true},
+  };
+  const std::int32_t tags[] = {kTagScanned, kTagNew, kTagExcluded};
+  for (const Case& c : cases) {
+    for (std::uint32_t seed = 1; seed <= 5; ++seed) {
+      std::mt19937 random(seed);
+      CollectedFiles files;
+      for (std::size_t i = 0; i < c.files; ++i) {
+        std::string path = c.one_path ? "/same/" : RandomPath(random);
+        if (c.repeats && !files.empty() && random() % 3 == 0) {
+          path = files[random() % files.size()].path;
+        }
+        files.push_back({.path = path,
+                         .tag = tags[random() % 3],
+                         .inode_hint = random() % 4,
+                         .inode_known = random() % 2 == 0,
+                         .is_link = random() % 2 == 0});
+      }
+      const std::vector<std::string> one = Entries(SortCollectedFiles(files));
+      for (int threads : {2, 8}) {
+        ParallelWork work(threads);
+        EXPECT_EQ(Entries(SortCollectedFiles(files, work, 2)), one)
+            << c.name << ", seed " << seed << ", " << threads << " threads";
+      }
+    }
   }
 }
 
