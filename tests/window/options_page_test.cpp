@@ -430,6 +430,10 @@ class OptionsPageTest : public QObject {
          .text = "Treat a RAW's own JPEG as a duplicate",
          .key = "RawJpegDuplicates",
          .setting = &Settings::RawJpegDuplicates},
+        {.box = "RemoteKeepersBox",
+         .text = "Remove a file whose only better copy is on another machine",
+         .key = "RemoteKeepers",
+         .setting = &Settings::RemoteKeepers},
     };
     for (const Case& c : cases) {
       {
@@ -454,6 +458,7 @@ class OptionsPageTest : public QObject {
     test::WindowFixture untouched;
     untouched.ShutDown();
     QVERIFY(!untouched.SavedFile().contains("Raw"));
+    QVERIFY(!untouched.SavedFile().contains("RemoteKeepers"));
   }
 
   // The garbage folder's extras: off and unwritten by default, shown from and saved to the
