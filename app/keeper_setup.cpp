@@ -105,6 +105,7 @@ RemovalPlan PlanKeepBest(Application& app, const std::vector<int>& groups, Group
     for (std::int32_t victim : group.victims) {
       plan.entries.push_back(GroupVictimEntry(victim, group.kept, app.sets, action, facts, keeper));
     }
+    plan.remote_holds.Add(group.remote_holds);
   }
   plan.destination = PlanDestination(action);
   return plan;
