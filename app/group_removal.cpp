@@ -131,9 +131,8 @@ void HoldForRemoteKeepers(GroupPlan& plan, const WorkingSets& sets, const Remova
   const auto path_of = [&](std::int32_t file) -> const std::string& {
     return sets.files[static_cast<std::size_t>(file)].path;
   };
-  if (plan.kept.empty() || !std::all_of(plan.kept.begin(), plan.kept.end(), [&](std::int32_t f) {
-        return IsRemotePath(path_of(f));
-      })) {
+  if (plan.kept.empty() || !std::all_of(plan.kept.begin(), plan.kept.end(),
+                                        [&](std::int32_t f) { return IsRemotePath(path_of(f)); })) {
     return;
   }
   const std::string& kept = path_of(plan.kept.front());

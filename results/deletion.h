@@ -90,9 +90,9 @@ bool IsKeptShot(const PairEntry& pair, const std::vector<WorkingFile>& files,
                 const RemovalAction& action);
 
 struct AutoDeletePlan {
-  int files = 0;            // files auto delete removes when every removal succeeds
-  int protected_pairs = 0;  // rows it keeps because both files are protected
-  int same_shot_pairs = 0;  // rows it keeps as a RAW and its own JPEG
+  int files = 0;             // files auto delete removes when every removal succeeds
+  int protected_pairs = 0;   // rows it keeps because both files are protected
+  int same_shot_pairs = 0;   // rows it keeps as a RAW and its own JPEG
   RemoteHolds remote_holds;  // files and pairs it keeps by the remote rule
 };
 AutoDeletePlan PlanAutoDelete(const std::vector<PairEntry>& pairs,
