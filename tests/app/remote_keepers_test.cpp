@@ -247,8 +247,9 @@ TEST(RemoteKeepers, AutomaticRemovalNeverRestsOnOtherMachinesRecordsAlone) {
     std::string gone;
     for (std::size_t i = 0; c.kinds[i] != '\0'; ++i) {
       const char letter = static_cast<char>('A' + i);
-      const bool left = c.kinds[i] == 'L' ? std::string(c.present).find(letter) != std::string::npos
-                                          : std::string(c.planned).find(letter) == std::string::npos;
+      const bool left = c.kinds[i] == 'L'
+                            ? std::string(c.present).find(letter) != std::string::npos
+                            : std::string(c.planned).find(letter) == std::string::npos;
       if (!left) gone += letter;
     }
     EXPECT_EQ(Sorted(foreseen), gone);
