@@ -412,8 +412,8 @@ class OptionsPageTest : public QObject {
     QCOMPARE(fixture.SavedSetting("ExtraFormats"), QString("0"));
   }
 
-  // The RAW options: beside the extra formats' box, unticked and unwritten by default, each
-  // shown from and saved to its own key.
+  // The RAW options and the remote keepers: beside the extra formats' box, unticked and
+  // unwritten by default, each shown from and saved to its own key.
   void RawBoxesShowAndWriteTheirSettings() {
     struct Case {
       const char* box;
