@@ -367,6 +367,7 @@ GroupRemovalResult RemoveAllButBest(Application& app, const std::vector<int>& gr
   result.remarks.insert(result.remarks.end(), action.remarks().begin(), action.remarks().end());
   for (std::string& line : result.remote_holds.Remarks()) result.remarks.push_back(std::move(line));
   app.status.Log(": " + result.summary);
+  LogRemoteHolds(app.status, result.remote_holds);
   return result;
 }
 

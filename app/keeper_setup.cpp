@@ -118,6 +118,7 @@ AutoDeleteResult RemovePlannedFiles(Application& app, const RemovalPlan& plan,
   AutoDeleteResult result = RemovePlanned(app.status, app.sets, app.settings, action, plan, what);
   app.last_removal_space = result.space;
   app.status.Log(": " + result.summary);
+  LogRemoteHolds(app.status, result.remote_holds);
   return result;
 }
 

@@ -114,6 +114,7 @@ AutoDeleteResult AutoDeletePairs(Application& app) {
   AutoDeleteResult result = AutoDelete(app.status, app.sets, app.settings, RemovalSetupOf(app));
   app.last_removal_space = result.space;
   if (!result.summary.empty()) app.status.Log(": " + result.summary);
+  LogRemoteHolds(app.status, result.remote_holds);
   return result;
 }
 

@@ -272,6 +272,10 @@ TEST(RemoteKeepers, AutomaticRemovalNeverRestsOnOtherMachinesRecordsAlone) {
       });
       EXPECT_EQ(named, std::string(c.named).find(static_cast<char>('A' + i)) != std::string::npos)
           << path;
+      // The window's user finds them in the operations log.
+      EXPECT_EQ(f.observer.log.find(path + " kept: its only better copy is ") != std::string::npos,
+                named)
+          << f.observer.log;
     }
   }
 }
