@@ -9,6 +9,7 @@
 #include "app/keeper_setup.h"
 #include "app/safe_removal.h"
 #include "core/error.h"
+#include "core/remote_path.h"
 #include "results/deletion.h"
 #include "results/removal_plan.h"
 #include "results/result_rows_view.h"
@@ -125,6 +126,30 @@ std::string FolderShareWarning(const WorkingSets& sets, const std::vector<std::i
   return text + ".";
 }
 
+// The remote rule (removal/remote_keepers.h) for a group that keeps only other machines' files.
+void HoldForRemoteKeepers(GroupPlan& plan, const WorkingSets& sets, const RemovalAction& action) {
+  const auto path_of = [&](std::int32_t file) -> const std::string& {
+    return sets.files[static_cast<std::size_t>(file)].path;
+  };
+  if (plan.kept.empty() || !std::all_of(plan.kept.begin(), plan.kept.end(),
+                                        [&](std::int32_t f) { return IsRemotePath(path_of(f)); })) {
+    return;
+  }
+  const std::string& kept = path_of(plan.kept.front());
+  std::vector<std::int32_t> going;
+  for (const std::int32_t victim : plan.victims) {
+    switch (action.RemoteHoldFor(path_of(victim), kept)) {
+      case RemoteHold::kNone: going.push_back(victim); continue;
+      case RemoteHold::kOnlyRemoteKeeper:
+        plan.remote_holds.Hold(RemoteHold::kOnlyRemoteKeeper, victim, path_of(victim), kept);
+        break;
+      case RemoteHold::kBothRemote: plan.remote_holds.HoldRemoteFile(); break;
+    }
+    plan.kept.push_back(victim);
+  }
+  plan.victims = std::move(going);
+}
+
 }  // namespace
 
 GroupPlan PlanGroup(const ResultGroup& group, const WorkingSets& sets, const RemovalAction& action,
@@ -215,6 +240,7 @@ GroupPlan PlanGroup(const ResultGroup& group, const WorkingSets& sets, const Rem
     return distance[place(a)] > distance[place(b)];
   });
   if (keeper != nullptr && keeper->on) HoldBesideProtected(plan.kept, plan.victims, sets, action);
+  HoldForRemoteKeepers(plan, sets, action);
   return plan;
 }
 
@@ -227,11 +253,13 @@ std::string KeepBestQuestion(Application& app, const std::vector<int>& groups,
   const std::vector<ResultGroup> chosen = ChosenGroups(app.sets, groups, folding);
   const KeeperSetup keeper = KeeperSetupOf(app);
   std::vector<std::int32_t> all_victims;
+  RemoteHolds holds;
   for (const ResultGroup& group : chosen) {
     const GroupPlan plan = PlanGroup(group, app.sets, action, &keeper);
     victims += plan.victims.size();
     kept += plan.kept.size();
     all_victims.insert(all_victims.end(), plan.victims.begin(), plan.victims.end());
+    holds.Add(plan.remote_holds);
   }
   std::string question = "Keep " + FilesText(kept) + " of " + std::to_string(chosen.size()) +
                          (chosen.size() == 1 ? " group" : " groups") + " and remove the other " +
@@ -240,6 +268,7 @@ std::string KeepBestQuestion(Application& app, const std::vector<int>& groups,
   if (action.HasProtectedFolders()) {
     question += " Files in protected folders are kept, whatever their rating.";
   }
+  question += holds.QuestionText();
   question += FolderShareWarning(app.sets, all_victims);
   return question;
 }
@@ -261,6 +290,7 @@ GroupRemovalResult RemoveAllButBest(Application& app, const std::vector<int>& gr
   for (const ResultGroup& group : ChosenGroups(sets, groups, folding)) {
     const GroupPlan plan = PlanGroup(group, sets, action, &keeper);
     for (std::int32_t victim : plan.victims) victims.emplace_back(victim, plan.kept.front());
+    result.remote_holds.Add(plan.remote_holds);
   }
   const int selected_before = sets.rows.Selected();
   // The plan of a list of millions takes a moment: the window paints meanwhile.
@@ -331,11 +361,13 @@ GroupRemovalResult RemoveAllButBest(Application& app, const std::vector<int>& gr
   if (!result.failures.empty()) {
     result.summary += "; " + std::to_string(result.failures.size()) + " could not be removed";
   }
-  result.summary += ".";
+  result.summary += result.remote_holds.SummaryText() + ".";
   if (action.ReportsSpace()) result.summary += " " + action.SpaceText();
   app.last_removal_space = action.ReportsSpace() ? action.SpaceText() : std::string();
   result.remarks.insert(result.remarks.end(), action.remarks().begin(), action.remarks().end());
+  for (std::string& line : result.remote_holds.Remarks()) result.remarks.push_back(std::move(line));
   app.status.Log(": " + result.summary);
+  LogRemoteHolds(app.status, result.remote_holds);
   return result;
 }
 

@@ -19,9 +19,12 @@ namespace duovex {
 // unless RawJpegDuplicates, with the same-shot twin (a RAW and its own JPEG) of each kept file.
 // The rest are its victims, ordered so each still has a pair in the list at its turn: the files
 // farthest (in pairs) from the kept ones first.
+// When every kept file is another machine's, the victims stay too (they join `kept`), counted
+// in remote_holds: unless RemoteKeepers the local ones, and the remote ones always.
 struct GroupPlan {
   std::vector<std::int32_t> kept;
   std::vector<std::int32_t> victims;
+  RemoteHolds remote_holds;
 };
 // With keeper rules on, the rules choose the kept file (KeptByRules) and a file kept for its
 // protected folder alone sees at most one of its partners go unless those are a pair too.
@@ -41,6 +44,7 @@ struct GroupRemovalResult {
   std::vector<std::string> failures;  // one text per file that could not be removed
   std::string summary;                // one sentence; also logged
   std::vector<std::string> remarks;   // as AutoDeleteResult::remarks
+  RemoteHolds remote_holds;           // as AutoDeleteResult::remote_holds
 };
 
 // Removes every file but the kept ones of the chosen groups (indexes into FoldIntoGroups of the

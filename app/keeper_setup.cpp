@@ -105,6 +105,7 @@ RemovalPlan PlanKeepBest(Application& app, const std::vector<int>& groups, Group
     for (std::int32_t victim : group.victims) {
       plan.entries.push_back(GroupVictimEntry(victim, group.kept, app.sets, action, facts, keeper));
     }
+    plan.remote_holds.Add(group.remote_holds);
   }
   plan.destination = PlanDestination(action);
   return plan;
@@ -117,6 +118,7 @@ AutoDeleteResult RemovePlannedFiles(Application& app, const RemovalPlan& plan,
   AutoDeleteResult result = RemovePlanned(app.status, app.sets, app.settings, action, plan, what);
   app.last_removal_space = result.space;
   app.status.Log(": " + result.summary);
+  LogRemoteHolds(app.status, result.remote_holds);
   return result;
 }
 

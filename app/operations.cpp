@@ -102,7 +102,8 @@ std::string AutoDeleteQuestion(Application& app) {
     const RemovalPlan plan = PlanAutoDeletePairs(app);
     const RemovalSetup setup = RemovalSetupOf(app);
     const RemovalAction action(app.status, app.settings, setup);
-    return std::string(kAutoDeleteQuestion) + "\n\n" + action.WillRemoveText(plan.entries.size());
+    return std::string(kAutoDeleteQuestion) + "\n\n" + action.WillRemoveText(plan.entries.size()) +
+           plan.remote_holds.QuestionText();
   }
   return AutoDeleteQuestion(app.status, app.sets, app.settings, RemovalSetupOf(app));
 }
@@ -113,6 +114,7 @@ AutoDeleteResult AutoDeletePairs(Application& app) {
   AutoDeleteResult result = AutoDelete(app.status, app.sets, app.settings, RemovalSetupOf(app));
   app.last_removal_space = result.space;
   if (!result.summary.empty()) app.status.Log(": " + result.summary);
+  LogRemoteHolds(app.status, result.remote_holds);
   return result;
 }
 

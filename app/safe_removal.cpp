@@ -29,6 +29,10 @@ RemovalSetup RemovalSetupOf(const Application& app) {
   return setup;
 }
 
+void LogRemoteHolds(Status& status, const RemoteHolds& holds) {
+  for (const std::string& line : holds.Remarks()) status.Log(": " + line);
+}
+
 UndoOutcome UndoRemovalsOf(const Application& app, bool all) {
   return UndoRemovals(RemovalJournalPath(app), all);
 }

@@ -15,6 +15,9 @@ std::string RemovalJournalPath(const std::string& home);
 std::string RemovalJournalPath(const Application& app);
 
 RemovalSetup RemovalSetupOf(const Application& app);
+// Names each file an automatic removal left for another machine's copy in the operations log,
+// after its summary, where the window's user finds them.
+void LogRemoteHolds(Status& status, const RemoteHolds& holds);
 // Where removal plans for other machines' files are written: Data/Plans.
 std::string RemovalPlanFolder(const Application& app);
 

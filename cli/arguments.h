@@ -49,7 +49,8 @@ struct SettingOverrides {
   std::optional<bool> raw_jpeg_duplicates;  // RawJpegDuplicates
   std::optional<std::int64_t> threads;
   std::optional<bool> tolerant;
-  std::optional<bool> crops;  // TolerantCrops
+  std::optional<bool> crops;           // TolerantCrops
+  std::optional<bool> remote_keepers;  // RemoteKeepers
   std::optional<std::int64_t> resolution_effect;
   bool smaller_file_is_better = false;
   bool smaller_resolution_is_better = false;

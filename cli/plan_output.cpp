@@ -26,6 +26,11 @@ std::string FormatPlanLines(const RemovalPlan& plan) {
            " of them on other machines, into their hosts' removal plans "
            "instead\n";
   }
+  // What the remote rule leaves, as the removal would say it.
+  if (!plan.remote_holds.empty()) {
+    out += plan.remote_holds.SummaryText().substr(2) + "\n";
+    for (const std::string& line : plan.remote_holds.Remarks()) out += line + "\n";
+  }
   return out;
 }
 
@@ -37,6 +42,16 @@ std::string FormatPlanTsv(const RemovalPlan& plan) {
   }
   out += "total\t" + std::to_string(plan.entries.size()) + "\t" +
          std::to_string(plan.ChosenSize()) + "\t" + TsvField(plan.destination) + "\n";
+  for (const auto& [path, kept] : plan.remote_holds.LocalFiles()) {
+    out += "keep\t" + TsvField(path) + "\t" + TsvField(kept) +
+           "\tonly better copy on another machine\n";
+  }
+  if (plan.remote_holds.remote_pairs() > 0) {
+    out += "remote_pairs_kept\t" + std::to_string(plan.remote_holds.remote_pairs()) + "\n";
+  }
+  if (plan.remote_holds.remote_files() > 0) {
+    out += "remote_files_kept\t" + std::to_string(plan.remote_holds.remote_files()) + "\n";
+  }
   return out;
 }
 
@@ -76,6 +91,30 @@ std::string FormatPlanJson(const RemovalPlan& plan) {
   out += ',';
   AppendJsonKey(out, "held_pairs");
   AppendJsonInteger(out, plan.held_pairs);
+  // Only when the remote rule left something, so other plans print as before.
+  if (!plan.remote_holds.empty()) {
+    out += ',';
+    AppendJsonKey(out, "remote_kept");
+    out += '[';
+    bool first = true;
+    for (const auto& [path, kept] : plan.remote_holds.LocalFiles()) {
+      if (!first) out += ',';
+      first = false;
+      out += '{';
+      AppendJsonKey(out, "path");
+      AppendJsonString(out, path);
+      out += ',';
+      AppendJsonKey(out, "better_copy");
+      AppendJsonString(out, kept);
+      out += '}';
+    }
+    out += "],";
+    AppendJsonKey(out, "remote_pairs_kept");
+    AppendJsonInteger(out, plan.remote_holds.remote_pairs());
+    out += ',';
+    AppendJsonKey(out, "remote_files_kept");
+    AppendJsonInteger(out, plan.remote_holds.remote_files());
+  }
   out += "}\n";
   return out;
 }

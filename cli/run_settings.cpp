@@ -62,6 +62,7 @@ void ApplySettingOverrides(const SettingOverrides& overrides, Settings& settings
   if (overrides.threads) settings.Threads = Pin32(*overrides.threads);
   if (overrides.tolerant) settings.TolerantMatching = *overrides.tolerant;
   if (overrides.crops) settings.TolerantCrops = *overrides.crops;
+  if (overrides.remote_keepers) settings.RemoteKeepers = *overrides.remote_keepers;
   if (overrides.resolution_effect) {
     settings.ResolutionEffectOnRating = Pin32(*overrides.resolution_effect);
   }

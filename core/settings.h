@@ -63,6 +63,10 @@ struct Settings {
   // With TolerantMatching: also pair a picture with a crop of it that cuts at most a tenth of
   // each side. Costly on large runs, so off unless asked for. Written like ExtraFormats.
   bool TolerantCrops = false;
+  // Auto delete and Keep best may remove a file here whose only better copy is another
+  // machine's remote record; off, such a file stays, for a record may be weeks old. Written like
+  // ExtraFormats.
+  bool RemoteKeepers = false;
 
   // Whether the records (those the default search compares and the database files hold) are
   // computed with border cutting: "Cut Fields" alone, so that tolerant matching makes and

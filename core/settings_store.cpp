@@ -170,6 +170,7 @@ std::optional<std::string> SettingsStore::LoadSettings(Settings& s) const {
   s.KeeperRules = ReadText(ini, sec, "KeeperRules", defaults.KeeperRules);
   s.AcrossFoldersOnly = ReadBool(ini, sec, "AcrossFoldersOnly", defaults.AcrossFoldersOnly);
   s.TolerantCrops = ReadBool(ini, sec, "TolerantCrops", defaults.TolerantCrops);
+  s.RemoteKeepers = ReadBool(ini, sec, "RemoteKeepers", defaults.RemoteKeepers);
   s.RawFormats = ReadBool(ini, sec, "RawFormats", defaults.RawFormats);
   s.RawJpegDuplicates = ReadBool(ini, sec, "RawJpegDuplicates", defaults.RawJpegDuplicates);
 
@@ -229,6 +230,7 @@ void WriteSettingsTo(IniFile& ini, const Settings& s) {
   write_once_used("RawFormats", s.RawFormats, BoolText(s.RawFormats));
   write_once_used("RawJpegDuplicates", s.RawJpegDuplicates, BoolText(s.RawJpegDuplicates));
   write_once_used("TolerantCrops", s.TolerantCrops, BoolText(s.TolerantCrops));
+  write_once_used("RemoteKeepers", s.RemoteKeepers, BoolText(s.RemoteKeepers));
 }
 
 void SettingsStore::SaveSettings(const Settings& s) const {

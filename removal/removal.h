@@ -21,6 +21,7 @@
 #include "core/settings.h"
 #include "core/status.h"
 #include "removal/protected_folders.h"
+#include "removal/remote_keepers.h"
 #include "removal/remote_plan.h"
 #include "removal/removal_journal.h"
 #include "removal/sidecars.h"
@@ -78,6 +79,11 @@ class RemovalAction {
   bool HasProtectedFolders() const { return !protected_.empty(); }
   // Whether a camera RAW and its own JPEG (one shot, two files) both stay: RawJpegDuplicates off.
   bool KeepsRawJpegPairs() const { return !settings_.RawJpegDuplicates; }
+  // Whether an automatic removal of `victim` for `kept` waits on other machines' records
+  // (removal/remote_keepers.h); a removal the user chose by hand does not ask.
+  RemoteHold RemoteHoldFor(const std::string& victim, const std::string& kept) const {
+    return RemoteHoldOf(victim, kept, settings_.RemoteKeepers);
+  }
   RemovalMethod method() const { return method_; }
 
   // Removes the file. nullopt when it is gone afterwards; otherwise the text naming the file and

@@ -104,6 +104,7 @@ std::string AutoDeleteQuestion(Status& status, const WorkingSets& sets, const Se
                 (plan.same_shot_pairs == 1 ? " RAW and its JPEG" : " RAWs and their JPEGs") +
                 " will be kept.";
   }
+  question += plan.remote_holds.QuestionText();
   return question;
 }
 
@@ -144,7 +145,9 @@ AutoDeleteResult AutoDelete(Status& status, WorkingSets& sets, const Settings& s
       // Left the list with a file removed before its turn, or a pair a decision covers (shown
       // marked), which always stays.
     } else if (which == 0) {
-      ++(IsKeptShot(pair, sets.files, action) ? result.same_shot_pairs : result.protected_pairs);
+      if (!HoldForRemote(pair, sets.files, action, result.remote_holds)) {
+        ++(IsKeptShot(pair, sets.files, action) ? result.same_shot_pairs : result.protected_pairs);
+      }
     } else if (!failed_files.contains(file)) {
       const WorkingFile* victim = sets.FileAt(file);
       if (victim == nullptr) throw Error("List index out of bounds (" + std::to_string(file) + ")");
@@ -164,6 +167,7 @@ AutoDeleteResult AutoDelete(Status& status, WorkingSets& sets, const Settings& s
         if (!not_identical) failed_files.insert(file);
       } else {
         result.removed.push_back(victim->path);
+        result.remote_holds.Removed(file);
         leaving.Add(file);
       }
     }
@@ -195,7 +199,7 @@ AutoDeleteResult AutoDelete(Status& status, WorkingSets& sets, const Settings& s
   } else if (sets.rows.Count() > 0 && sets.rows.Selected() >= 0) {
     observer.PairToShow(sets.rows.Selected());
   }
-  if (tell_more) {
+  if (tell_more || !result.remote_holds.empty()) {
     result.summary = "Auto delete removed " + action.RemovedText(result.removed.size());
     if (!result.failures.empty()) {
       result.summary += "; " + std::to_string(result.failures.size()) + " could not be removed";
@@ -210,11 +214,12 @@ AutoDeleteResult AutoDelete(Status& status, WorkingSets& sets, const Settings& s
           "; " + std::to_string(result.same_shot_pairs) +
           (result.same_shot_pairs == 1 ? " RAW and its JPEG" : " RAWs and their JPEGs") + " kept";
     }
-    result.summary += ".";
+    result.summary += result.remote_holds.SummaryText() + ".";
     if (action.ReportsSpace()) result.summary += " " + action.SpaceText();
   }
   if (action.ReportsSpace()) result.space = action.SpaceText();
   result.remarks.insert(result.remarks.end(), action.remarks().begin(), action.remarks().end());
+  for (std::string& line : result.remote_holds.Remarks()) result.remarks.push_back(std::move(line));
   return result;
 }
 
@@ -223,8 +228,11 @@ bool IsKeptShot(const PairEntry& pair, const std::vector<WorkingFile>& files,
   return action.KeepsRawJpegPairs() && IsSameShot(files, pair);
 }
 
-int ChooseVictim(const PairEntry& pair, const std::vector<WorkingFile>& files,
-                 const RemovalAction& action) {
+namespace {
+
+// ChooseVictim before the remote rule.
+int VictimByFolders(const PairEntry& pair, const std::vector<WorkingFile>& files,
+                    const RemovalAction& action) {
   if (IsKeptShot(pair, files, action)) return 0;
   const auto guarded = [&](std::int32_t file) {
     return file >= 0 && static_cast<std::size_t>(file) < files.size() &&
@@ -232,6 +240,49 @@ int ChooseVictim(const PairEntry& pair, const std::vector<WorkingFile>& files,
   };
   if (!action.HasProtectedFolders() || !guarded(pair.second)) return 2;
   return guarded(pair.first) ? 0 : 1;
+}
+
+}  // namespace
+
+std::pair<RemoteHold, std::int32_t> RemoteHoldOfPair(const PairEntry& pair,
+                                                     const std::vector<WorkingFile>& files,
+                                                     const RemovalAction& action) {
+  const int which = VictimByFolders(pair, files, action);
+  const auto count = static_cast<std::int32_t>(files.size());
+  if (which == 0 || pair.first < 0 || pair.second < 0 || pair.first >= count ||
+      pair.second >= count) {
+    return {RemoteHold::kNone, -1};
+  }
+  const std::int32_t victim = which == 1 ? pair.first : pair.second;
+  const std::int32_t stays = which == 1 ? pair.second : pair.first;
+  const RemoteHold hold = action.RemoteHoldFor(files[static_cast<std::size_t>(victim)].path,
+                                               files[static_cast<std::size_t>(stays)].path);
+  return {hold, hold == RemoteHold::kNone ? -1 : victim};
+}
+
+bool HoldForRemote(const PairEntry& pair, const std::vector<WorkingFile>& files,
+                   const RemovalAction& action, RemoteHolds& holds) {
+  const auto [hold, victim] = RemoteHoldOfPair(pair, files, action);
+  if (hold == RemoteHold::kNone) return false;
+  const std::int32_t stays = victim == pair.first ? pair.second : pair.first;
+  holds.Hold(hold, victim, files[static_cast<std::size_t>(victim)].path,
+             files[static_cast<std::size_t>(stays)].path);
+  return true;
+}
+
+int ChooseVictim(const PairEntry& pair, const std::vector<WorkingFile>& files,
+                 const RemovalAction& action) {
+  const int which = VictimByFolders(pair, files, action);
+  const auto count = static_cast<std::int32_t>(files.size());
+  if (which == 0 || pair.first < 0 || pair.second < 0 || pair.first >= count ||
+      pair.second >= count) {
+    return which;
+  }
+  const std::string& first = files[static_cast<std::size_t>(pair.first)].path;
+  const std::string& second = files[static_cast<std::size_t>(pair.second)].path;
+  const bool held = which == 1 ? action.RemoteHoldFor(first, second) != RemoteHold::kNone
+                               : action.RemoteHoldFor(second, first) != RemoteHold::kNone;
+  return held ? 0 : which;
 }
 
 AutoDeletePlan PlanAutoDelete(const std::vector<PairEntry>& pairs,
@@ -244,10 +295,13 @@ AutoDeletePlan PlanAutoDelete(const std::vector<PairEntry>& pairs,
     if (pair.decided != 0 || gone.contains(pair.first) || gone.contains(pair.second)) continue;
     const int which = ChooseVictim(pair, files, action);
     if (which == 0) {
-      ++(IsKeptShot(pair, files, action) ? plan.same_shot_pairs : plan.protected_pairs);
+      if (!HoldForRemote(pair, files, action, plan.remote_holds)) {
+        ++(IsKeptShot(pair, files, action) ? plan.same_shot_pairs : plan.protected_pairs);
+      }
       continue;
     }
     gone.insert(which == 1 ? pair.first : pair.second);
+    plan.remote_holds.Removed(which == 1 ? pair.first : pair.second);
   }
   plan.files = static_cast<int>(gone.size());
   return plan;

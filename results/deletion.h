@@ -45,6 +45,9 @@ struct AutoDeleteResult {
   // Sidecars that stayed and pairs a replacement kept as not byte-identical, one line each.
   std::vector<std::string> remarks;
   std::string space;  // RemovalAction::SpaceText, when the action reports the space it freed
+  // Files left because their only better copy is another machine's, and pairs of two remote
+  // files; the summary counts them and the remarks name the local ones.
+  RemoteHolds remote_holds;
 };
 
 // Auto delete, once the user has confirmed it (the question is the front end's to ask, see
@@ -68,19 +71,29 @@ AutoDeleteResult AutoDelete(Status& status, WorkingSets& sets, const Settings& s
                             const RemovalSetup& setup);
 
 // Which file of a pair a removal action takes: 2 (the second), 1 (the first, when only the
-// second is protected) or 0 (both are protected, or they are a RAW and its own JPEG the action
-// keeps, see IsKeptShot).
+// second is protected) or 0 (both are protected, they are a RAW and its own JPEG the action
+// keeps, see IsKeptShot, or the file that would stay is another machine's, see RemoteHoldOfPair).
 int ChooseVictim(const PairEntry& pair, const std::vector<WorkingFile>& files,
                  const RemovalAction& action);
+
+// Why the pair stays for the remote rule (removal/remote_keepers.h), with the file that would
+// have gone; {kNone, -1} when it does not.
+std::pair<RemoteHold, std::int32_t> RemoteHoldOfPair(const PairEntry& pair,
+                                                     const std::vector<WorkingFile>& files,
+                                                     const RemovalAction& action);
+// Counts a pair ChooseVictim keeps by the remote rule into `holds`; false for any other pair.
+bool HoldForRemote(const PairEntry& pair, const std::vector<WorkingFile>& files,
+                   const RemovalAction& action, RemoteHolds& holds);
 
 // Whether the action keeps both files of the pair as a RAW and its own JPEG.
 bool IsKeptShot(const PairEntry& pair, const std::vector<WorkingFile>& files,
                 const RemovalAction& action);
 
 struct AutoDeletePlan {
-  int files = 0;            // files auto delete removes when every removal succeeds
-  int protected_pairs = 0;  // rows it keeps because both files are protected
-  int same_shot_pairs = 0;  // rows it keeps as a RAW and its own JPEG
+  int files = 0;             // files auto delete removes when every removal succeeds
+  int protected_pairs = 0;   // rows it keeps because both files are protected
+  int same_shot_pairs = 0;   // rows it keeps as a RAW and its own JPEG
+  RemoteHolds remote_holds;  // files and pairs it keeps by the remote rule
 };
 AutoDeletePlan PlanAutoDelete(const std::vector<PairEntry>& pairs,
                               const std::vector<WorkingFile>& files, const RemovalAction& action);

@@ -114,12 +114,13 @@ RemovalPlan PlanAutoDeletion(const WorkingSets& sets, const RemovalAction& actio
       // As auto delete's passes go when every removal succeeds.
       const int which = ChooseVictim(pair, sets.files, action);
       if (which == 0) {
-        ++plan.protected_pairs;
+        if (!HoldForRemote(pair, sets.files, action, plan.remote_holds)) ++plan.protected_pairs;
         continue;
       }
       const std::int32_t victim = which == 1 ? pair.first : pair.second;
       const std::int32_t stays = which == 1 ? pair.second : pair.first;
       gone.insert(victim);
+      plan.remote_holds.Removed(victim);
       const float victim_rating = sets.files[static_cast<std::size_t>(victim)].Rating();
       const float kept_rating = sets.files[static_cast<std::size_t>(stays)].Rating();
       const char* reason = which == 1                     ? kByProtection
@@ -142,6 +143,13 @@ RemovalPlan PlanAutoDeletion(const WorkingSets& sets, const RemovalAction& actio
       ++plan.held_pairs;
       continue;
     }
+    const std::string& victim_path = sets.files[static_cast<std::size_t>(victim)].path;
+    const std::string& stays_path = sets.files[static_cast<std::size_t>(stays)].path;
+    if (const RemoteHold hold = action.RemoteHoldFor(victim_path, stays_path);
+        hold != RemoteHold::kNone) {
+      plan.remote_holds.Hold(hold, victim, victim_path, stays_path);
+      continue;
+    }
     if (choice.rule == KeeperRule::kProtected) {
       std::vector<std::int32_t>& beside = removed_beside_protected[stays];
       const bool unrelated = std::any_of(beside.begin(), beside.end(), [&](std::int32_t other) {
@@ -154,6 +162,7 @@ RemovalPlan PlanAutoDeletion(const WorkingSets& sets, const RemovalAction& actio
       beside.push_back(victim);
     }
     gone.insert(victim);
+    plan.remote_holds.Removed(victim);
     kept_files.insert(stays);
     plan.entries.push_back(EntryOf(sets, facts, victim, stays, choice.reason));
   }
@@ -226,6 +235,7 @@ AutoDeleteResult RemovePlanned(Status& status, WorkingSets& sets, const Settings
   RunObserver& observer = status.observer();
   AutoDeleteResult result;
   result.protected_pairs = plan.protected_pairs;
+  result.remote_holds = plan.remote_holds;
   status.ClearCancel();
   for (const PlannedRemoval& entry : plan.entries) {
     if (!entry.chosen) continue;
@@ -262,12 +272,13 @@ AutoDeleteResult RemovePlanned(Status& status, WorkingSets& sets, const Settings
   if (!result.failures.empty()) {
     result.summary += "; " + std::to_string(result.failures.size()) + " could not be removed";
   }
-  result.summary += ".";
+  result.summary += result.remote_holds.SummaryText() + ".";
   if (action.ReportsSpace()) {
     result.space = action.SpaceText();
     result.summary += " " + result.space;
   }
   result.remarks.insert(result.remarks.end(), action.remarks().begin(), action.remarks().end());
+  for (std::string& line : result.remote_holds.Remarks()) result.remarks.push_back(std::move(line));
   return result;
 }
 

@@ -38,6 +38,9 @@ struct RemovalPlan {
   std::vector<PlannedRemoval> entries;  // in the order they are removed
   int protected_pairs = 0;              // pairs kept because both files are protected
   int held_pairs = 0;                   // pairs kept by the safety promises above
+  // Files kept because their only better copy is another machine's, and pairs of two remote
+  // files (removal/remote_keepers.h).
+  RemoteHolds remote_holds;
   // Where the files go: "to the garbage folder <folder>", "to the system trash", "erased", or
   // replaced "by hard links to their identical copies".
   std::string destination;

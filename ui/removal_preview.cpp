@@ -94,6 +94,7 @@ void RemovalPreview::UpdateSummary() {
   if (plan_.held_pairs > 0) {
     text += QStringLiteral(" %1 pairs stay so that no kept file goes.").arg(plan_.held_pairs);
   }
+  text += Text(plan_.remote_holds.QuestionText());
   summary_->setText(text);
 }
 

@@ -112,6 +112,8 @@ OptionsPage::OptionsPage(Application& app, WindowEvents& events, QWidget* parent
           [this](bool on) { app_.settings.RawFormats = on; });
   connect(c_.RawJpegDuplicatesBox, &QCheckBox::toggled, this,
           [this](bool on) { app_.settings.RawJpegDuplicates = on; });
+  connect(c_.RemoteKeepersBox, &QCheckBox::toggled, this,
+          [this](bool on) { app_.settings.RemoteKeepers = on; });
   connect(c_.ThreadsBox, &QSpinBox::valueChanged, this, &OptionsPage::ThreadsBoxChange);
   connect(c_.TolerantBox, &QCheckBox::toggled, this,
           [this] { app_.settings.TolerantMatching = c_.TolerantBox->isChecked(); });
@@ -164,6 +166,7 @@ void OptionsPage::ShowSettings() {
   c_.ExtraFormatsBox->setChecked(s.ExtraFormats);
   c_.RawFormatsBox->setChecked(s.RawFormats);
   c_.RawJpegDuplicatesBox->setChecked(s.RawJpegDuplicates);
+  c_.RemoteKeepersBox->setChecked(s.RemoteKeepers);
   c_.UseSystemTrashBox->setChecked(s.UseSystemTrash);
   c_.ThreadsBox->setValue(s.Threads);
   c_.TolerantBox->setChecked(s.TolerantMatching);

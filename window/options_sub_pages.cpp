@@ -74,6 +74,11 @@ void BuildGeneral(QStackedWidget& pages, OptionsControls& c) {
       Named(new QCheckBox(QStringLiteral("Treat a RAW's own JPEG as a duplicate"), page),
             "RawJpegDuplicatesBox");
   column->addWidget(c.RawJpegDuplicatesBox);
+  c.RemoteKeepersBox =
+      Named(new QCheckBox(
+                QStringLiteral("Remove a file whose only better copy is on another machine"), page),
+            "RemoteKeepersBox");
+  column->addWidget(c.RemoteKeepersBox);
   QHBoxLayout* threads = Row(column);
   threads->addWidget(new QLabel(QStringLiteral("Threads for loading (0: one per core):"), page));
   c.ThreadsBox = Named(new QSpinBox(page), "ThreadsBox");

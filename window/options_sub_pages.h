@@ -26,6 +26,8 @@ struct OptionsControls {
   QCheckBox* RawFormatsBox;    // "Also find camera RAW pictures" (RawFormats)
   // "Treat a RAW's own JPEG as a duplicate" (RawJpegDuplicates)
   QCheckBox* RawJpegDuplicatesBox;
+  // "Remove a file whose only better copy is on another machine" (RemoteKeepers)
+  QCheckBox* RemoteKeepersBox;
   QSpinBox* ThreadsBox;  // Threads, 0..kMaxThreads (0: one per core)
   QComboBox* ComboBox1;  // IDLE, NORMAL, HIGH
   QPushButton* BitBtn4;  // "Apply"

@@ -8,9 +8,13 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
 
 #include "tests/cli/cli_process.h"
 #include "tests/cli/cli_tree.h"
+#include "tests/cli/json_reader.h"
 
 namespace duovex::test {
 namespace {
@@ -190,6 +194,99 @@ TEST_F(BundleCommandTest, AutoDeleteOfRemoteFilesWritesAPlanAndTouchesNothing) {
   std::size_t left = 0;
   for (const auto& item : fs::recursive_directory_iterator(copy)) left += item.is_regular_file();
   EXPECT_EQ(left, copied);
+  // The plan names, for each file, the file of this machine it was judged a duplicate of.
+  for (const auto& item : fs::directory_iterator(home + "Data/Plans")) {
+    if (item.path().extension() != ".json") continue;
+    std::ifstream in(item.path());
+    std::stringstream text;
+    text << in.rdbuf();
+    const JsonValue plan = ParseJson(text.str());
+    ASSERT_FALSE(plan["files"].Array().empty());
+    for (const JsonValue& file : plan["files"].Array()) {
+      EXPECT_TRUE(file["kept"].String().starts_with(tree_.pictures + "/")) << file["kept"].String();
+    }
+  }
+}
+
+// This machine's pictures at a long path, another machine's copies of them at a short one, and
+// the rule "shorter path" keeping those: --auto-delete leaves every local file whose only better
+// copy is remote and says so, plans no remote file for another remote one, and does what its dry
+// run said; with --remote-keepers the local files go.
+TEST_F(BundleCommandTest, AutoDeleteKeepsALocalFileWhoseOnlyBetterCopyIsOnAnotherMachine) {
+  const std::string copy = tree_.folder.path() + "c";
+  fs::copy(tree_.pictures, copy, fs::copy_options::recursive);
+  for (const auto& item : fs::recursive_directory_iterator(copy)) {
+    if (item.is_regular_file()) {
+      fs::last_write_time(item.path(), fs::file_time_type::clock::now() - std::chrono::hours(1));
+    }
+  }
+  const auto count_files = [](const std::string& folder) {
+    std::size_t files = 0;
+    for (const auto& item : fs::recursive_directory_iterator(folder))
+      files += item.is_regular_file();
+    return files;
+  };
+  const std::size_t copied = count_files(copy);
+  const std::string bundle = bundles_ + "/copy.dvb";
+  ASSERT_EQ(RunCli({"fingerprint", "--bundle", bundle, copy}).exit_code, 0);
+  const std::string mine = tree_.folder.MakeFolder("mine-" + std::string(150, 'x'));
+  fs::copy(tree_.pictures, mine, fs::copy_options::recursive);
+  const std::string rules = tree_.folder.path() + "rules.txt";
+  std::ofstream(rules) << "shorter-path\n";
+  // A home that imported the bundle while the copy was away, as from another machine.
+  const auto imported_home = [&](const std::string& name) {
+    fs::rename(copy, copy + "-away");
+    const std::string home = tree_.folder.MakeFolder(name) + "/";
+    EXPECT_EQ(RunCli({"import", "--home", home, "--quiet", bundle}).exit_code, 0);
+    fs::rename(copy + "-away", copy);
+    return home;
+  };
+  const auto scan = [&](const std::string& home, std::vector<std::string> extra) {
+    std::vector<std::string> args = {"scan",    "--home",       home,  "--new",         mine,
+                                     "--quiet", "--keep-rules", rules, "--auto-delete", "--yes"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return RunCli(args);
+  };
+
+  const std::string home = imported_home("trusting-nothing");
+  const CliResult dry = scan(home, {"--dry-run", "--format", "json"});
+  ASSERT_EQ(dry.exit_code, 0) << dry.err;
+  const JsonValue plan = ParseJson(dry.out);
+  ASSERT_TRUE(plan.Has("remote_kept")) << dry.out;
+  std::set<std::string> held;
+  for (const JsonValue& file : plan["remote_kept"].Array()) {
+    EXPECT_TRUE(file["path"].String().starts_with(mine + "/")) << file["path"].String();
+    EXPECT_NE(file["better_copy"].String().find(":" + copy + "/"), std::string::npos);
+    held.insert(file["path"].String());
+  }
+  ASSERT_FALSE(held.empty());
+  EXPECT_GT(plan["remote_pairs_kept"].Integer(), 0);
+  std::set<std::string> going;
+  for (const JsonValue& entry : plan["remove"].Array()) {
+    EXPECT_TRUE(entry["path"].String().starts_with(mine + "/")) << entry["path"].String();
+    going.insert(entry["path"].String());
+  }
+
+  const CliResult kept = scan(home, {});
+  EXPECT_EQ(kept.exit_code, 0) << kept.err;
+  EXPECT_NE(kept.err.find(std::to_string(held.size()) +
+                          (held.size() == 1 ? " file kept: its" : " files kept: their") +
+                          " only better copy is on another machine"),
+            std::string::npos)
+      << kept.err;
+  for (const std::string& path : held) {
+    EXPECT_TRUE(fs::exists(path)) << path;
+    EXPECT_NE(kept.err.find(path + " kept: its only better copy is "), std::string::npos) << path;
+  }
+  for (const std::string& path : going) EXPECT_FALSE(fs::exists(path)) << path;
+  EXPECT_FALSE(fs::exists(home + "Data/Plans"));  // no remote file planned for a remote one
+  EXPECT_EQ(count_files(copy), copied);
+
+  const CliResult trusting = scan(imported_home("trusting-bundles"), {"--remote-keepers"});
+  EXPECT_EQ(trusting.exit_code, 0) << trusting.err;
+  EXPECT_EQ(trusting.err.find("only better copy"), std::string::npos) << trusting.err;
+  for (const std::string& path : held) EXPECT_FALSE(fs::exists(path)) << path;
+  EXPECT_EQ(count_files(copy), copied);
 }
 
 TEST_F(BundleCommandTest, VerifyFileAcceptsOnlyTheSizeAndDigestOfTheFile) {

@@ -1,4 +1,5 @@
 #include "cli/output_formats.h"
+#include "cli/plan_output.h"
 
 #include <gtest/gtest.h>
 
@@ -76,6 +77,45 @@ TEST(FormatResultsTest, RefusesPairsOutsideTheFileList) {
     sets.pairs.push_back(bad);
     EXPECT_THROW(FormatResults(OutputFormat::kTsv, sets), Error);
   }
+}
+
+// The dry run's plan says what the remote rule keeps only when it kept something, in each format;
+// a plan without it prints as before.
+TEST(FormatPlan, WhatTheRemoteRuleKeepsIsShownOnlyWhenThereIsSome) {
+  RemovalPlan plain;
+  plain.entries.push_back(
+      {.file = 1, .kept = 0, .path = "/p/b.jpg", .kept_path = "/p/a.jpg", .reason = "kept: x"});
+  plain.destination = "erased";
+  RemovalPlan held = plain;
+  held.remote_holds.Hold(RemoteHold::kOnlyRemoteKeeper, 2, "/p/c.jpg", "nas:/q/c.jpg");
+  held.remote_holds.Hold(RemoteHold::kBothRemote, 3, "nas:/q/d.jpg", "nas:/q/e.jpg");
+  struct Case {
+    OutputFormat format;
+    const char* plain_end;  // how the plain plan ends
+    const char* added;      // what follows it in the held plan
+  };
+  const Case cases[] = {
+      {.format = OutputFormat::kLines,
+       .plain_end = "1 file, 0 bytes, erased\n",
+       .added = "1 file kept: its only better copy is on another machine; 1 pair of two remote "
+                "files kept\n/p/c.jpg kept: its only better copy is nas:/q/c.jpg\n"},
+      {.format = OutputFormat::kTsv,
+       .plain_end = "total\t1\t0\terased\n",
+       .added = "keep\t/p/c.jpg\tnas:/q/c.jpg\tonly better copy on another machine\n"
+                "remote_pairs_kept\t1\n"},
+  };
+  for (const Case& c : cases) {
+    const std::string before = FormatPlan(c.format, plain);
+    EXPECT_TRUE(before.ends_with(c.plain_end)) << before;
+    EXPECT_EQ(FormatPlan(c.format, held), before + c.added);
+  }
+  EXPECT_EQ(FormatPlan(OutputFormat::kJson, plain).find("remote"), std::string::npos);
+  const test::JsonValue json = test::ParseJson(FormatPlan(OutputFormat::kJson, held));
+  ASSERT_EQ(json["remote_kept"].Array().size(), 1u);
+  EXPECT_EQ(json["remote_kept"].Array()[0]["path"].String(), "/p/c.jpg");
+  EXPECT_EQ(json["remote_kept"].Array()[0]["better_copy"].String(), "nas:/q/c.jpg");
+  EXPECT_EQ(json["remote_pairs_kept"].Integer(), 1);
+  EXPECT_EQ(json["remote_files_kept"].Integer(), 0);
 }
 
 }  // namespace

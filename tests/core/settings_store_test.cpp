@@ -400,6 +400,12 @@ TEST(SettingsStore, GarbageExtrasAreWrittenOnlyOnceUsed) {
        .in_use = [](const Settings& s) { return s.RawJpegDuplicates; },
        .used = "RawJpegDuplicates=1",
        .stopped = "RawJpegDuplicates=0"},
+      {.key = "RemoteKeepers",
+       .use = [](Settings& s) { s.RemoteKeepers = true; },
+       .stop = [](Settings& s) { s.RemoteKeepers = false; },
+       .in_use = [](const Settings& s) { return s.RemoteKeepers; },
+       .used = "RemoteKeepers=1",
+       .stopped = "RemoteKeepers=0"},
   };
   for (const Case& c : cases) {
     TempFolder home;

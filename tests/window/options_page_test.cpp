@@ -412,8 +412,8 @@ class OptionsPageTest : public QObject {
     QCOMPARE(fixture.SavedSetting("ExtraFormats"), QString("0"));
   }
 
-  // The RAW options: beside the extra formats' box, unticked and unwritten by default, each
-  // shown from and saved to its own key.
+  // The RAW options and the remote keepers: beside the extra formats' box, unticked and
+  // unwritten by default, each shown from and saved to its own key.
   void RawBoxesShowAndWriteTheirSettings() {
     struct Case {
       const char* box;
@@ -430,6 +430,10 @@ class OptionsPageTest : public QObject {
          .text = "Treat a RAW's own JPEG as a duplicate",
          .key = "RawJpegDuplicates",
          .setting = &Settings::RawJpegDuplicates},
+        {.box = "RemoteKeepersBox",
+         .text = "Remove a file whose only better copy is on another machine",
+         .key = "RemoteKeepers",
+         .setting = &Settings::RemoteKeepers},
     };
     for (const Case& c : cases) {
       {
@@ -454,6 +458,7 @@ class OptionsPageTest : public QObject {
     test::WindowFixture untouched;
     untouched.ShutDown();
     QVERIFY(!untouched.SavedFile().contains("Raw"));
+    QVERIFY(!untouched.SavedFile().contains("RemoteKeepers"));
   }
 
   // The garbage folder's extras: off and unwritten by default, shown from and saved to the
