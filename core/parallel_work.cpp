@@ -25,6 +25,26 @@ struct ParallelWork::Pool {
         arena(threads, 0) {}
   tbb::global_control thread_limit;
   tbb::task_arena arena;
+
+  // The arena does not wait for its queued tasks when it goes, so a task still queued at
+  // the end (a helper that found every part taken) would outlive the work it belongs to;
+  // the pool counts them and its owner waits for the last one.
+  void Queued() {
+    const std::lock_guard lock(mutex);
+    ++pending;
+  }
+  void Finished() {
+    const std::lock_guard lock(mutex);
+    --pending;
+    idle.notify_all();
+  }
+  void WaitIdle() {
+    std::unique_lock lock(mutex);
+    idle.wait(lock, [&] { return pending == 0; });
+  }
+  std::mutex mutex;
+  std::condition_variable idle;
+  std::size_t pending = 0;  // guarded by mutex
 };
 
 namespace {
@@ -100,7 +120,9 @@ void RunSecondHalf(HalfRun& run) {
 ParallelWork::ParallelWork(int threads)
     : threads_(std::max(threads, 1)), pool_(std::make_unique<Pool>(threads_)) {}
 
-ParallelWork::~ParallelWork() = default;
+ParallelWork::~ParallelWork() {
+  if (pool_) pool_->WaitIdle();
+}
 
 void ParallelWork::ForEachPart(std::size_t count, std::size_t min_part,
                                const std::function<void(std::size_t, std::size_t)>& work) {
@@ -202,7 +224,21 @@ class QueuedTask {
 }  // namespace
 
 void ParallelWork::Enqueue(std::function<void()> task) {
-  auto held = std::make_shared<std::function<void()>>(std::move(task));
+  Pool* pool = pool_.get();
+  pool->Queued();
+  auto held = std::make_shared<std::function<void()>>([pool, task = std::move(task)]() mutable {
+    {
+      // What the task holds goes before the pool hears it finished.
+      std::function<void()> running = std::move(task);
+      try {
+        running();
+      } catch (...) {
+        pool->Finished();
+        throw;
+      }
+    }
+    pool->Finished();
+  });
   MarkHandOff(held.get());
   pool_->arena.enqueue(QueuedTask(std::move(held)));
 }
