@@ -115,8 +115,12 @@ OptionsPage::OptionsPage(Application& app, WindowEvents& events, QWidget* parent
   connect(c_.RemoteKeepersBox, &QCheckBox::toggled, this,
           [this](bool on) { app_.settings.RemoteKeepers = on; });
   connect(c_.ThreadsBox, &QSpinBox::valueChanged, this, &OptionsPage::ThreadsBoxChange);
-  connect(c_.TolerantBox, &QCheckBox::toggled, this,
-          [this] { app_.settings.TolerantMatching = c_.TolerantBox->isChecked(); });
+  connect(c_.TolerantBox, &QCheckBox::toggled, this, [this] {
+    app_.settings.TolerantMatching = c_.TolerantBox->isChecked();
+    c_.TolerantCropsBox->setEnabled(c_.TolerantBox->isChecked());
+  });
+  connect(c_.TolerantCropsBox, &QCheckBox::toggled, this,
+          [this](bool on) { app_.settings.TolerantCrops = on; });
   connect(c_.AcrossFoldersBox, &QCheckBox::toggled, this,
           [this](bool on) { app_.settings.AcrossFoldersOnly = on; });
   connect(c_.KeepByRulesBox, &QCheckBox::toggled, this, [this](bool on) {
@@ -170,6 +174,9 @@ void OptionsPage::ShowSettings() {
   c_.UseSystemTrashBox->setChecked(s.UseSystemTrash);
   c_.ThreadsBox->setValue(s.Threads);
   c_.TolerantBox->setChecked(s.TolerantMatching);
+  c_.TolerantCropsBox->setChecked(s.TolerantCrops);
+  // The crop pass runs only with tolerant matching.
+  c_.TolerantCropsBox->setEnabled(s.TolerantMatching);
   c_.AcrossFoldersBox->setChecked(s.AcrossFoldersOnly);
   c_.KeeperRulesList->SetText(QString::fromStdString(s.KeeperRules));
   c_.KeepByRulesBox->setChecked(s.KeepByRules);

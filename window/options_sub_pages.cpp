@@ -257,6 +257,11 @@ void BuildSimilar(QStackedWidget& pages, OptionsControls& c) {
       page);
   tolerant_note->setWordWrap(true);
   column->addWidget(tolerant_note);
+  c.TolerantCropsBox = Named(
+      new QCheckBox(
+          QStringLiteral("Also find crops of up to a tenth per side (slow on large runs)"), page),
+      "TolerantCropsBox");
+  column->addWidget(c.TolerantCropsBox);
   c.AcrossFoldersBox = Named(
       new QCheckBox(QStringLiteral("Only across folders: leave out pairs within one folder"), page),
       "AcrossFoldersBox");

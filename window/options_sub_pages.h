@@ -51,9 +51,12 @@ struct OptionsControls {
   QLineEdit* SidecarExtensionsEdit;  // SidecarExtensions
   QCheckBox* SidecarTwinsBox;        // "Also a RAW's JPEG twin ..." (SidecarTwins)
   // 3 Similar Images Detecting
-  SpinEdit* SpinEdit5;          // Difference, 0..500
-  SpinEdit* SpinEdit6;          // HWMlp as a percentage, 0..1000
-  QCheckBox* TolerantBox;       // "Tolerant matching" (TolerantMatching)
+  SpinEdit* SpinEdit5;     // Difference, 0..500
+  SpinEdit* SpinEdit6;     // HWMlp as a percentage, 0..1000
+  QCheckBox* TolerantBox;  // "Tolerant matching" (TolerantMatching)
+  // "Also find crops of up to a tenth per side (slow on large runs)" (TolerantCrops), enabled
+  // with tolerant matching
+  QCheckBox* TolerantCropsBox;
   QCheckBox* AcrossFoldersBox;  // "Only across folders" (AcrossFoldersOnly)
   // 4 Rating Rules
   RadioGroup* RadioGroup4;           // "File Size"

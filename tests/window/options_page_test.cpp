@@ -461,6 +461,36 @@ class OptionsPageTest : public QObject {
     QVERIFY(!untouched.SavedFile().contains("RemoteKeepers"));
   }
 
+  // The crop pass: under tolerant matching, unticked, disabled and unwritten until tolerant
+  // matching is on, then saved to its own key.
+  void CropsBoxFollowsTolerantMatching() {
+    {
+      test::WindowFixture fixture;
+      auto* tolerant = fixture.Find<QCheckBox>("TolerantBox");
+      auto* crops = fixture.Find<QCheckBox>("TolerantCropsBox");
+      QCOMPARE(crops->parentWidget(), tolerant->parentWidget());
+      QVERIFY(!crops->isChecked());
+      QVERIFY(!crops->isEnabled());
+      fixture.ShutDown();
+      QVERIFY(!fixture.SavedFile().contains("TolerantCrops"));
+    }
+    test::WindowFixture fixture;
+    auto* tolerant = fixture.Find<QCheckBox>("TolerantBox");
+    auto* crops = fixture.Find<QCheckBox>("TolerantCropsBox");
+    tolerant->click();
+    QVERIFY(crops->isEnabled());
+    crops->click();
+    QVERIFY(fixture.app().settings.TolerantCrops);
+    tolerant->click();
+    QVERIFY(!crops->isEnabled());
+    fixture.ShutDown();
+    QCOMPARE(fixture.SavedSetting("TolerantCrops"), QString("1"));
+    test::WindowFixture reopened(
+        {.options_ini = "[Duovex]\r\nTolerantMatching=1\r\nTolerantCrops=1\r\n"});
+    QVERIFY(reopened.Find<QCheckBox>("TolerantCropsBox")->isChecked());
+    QVERIFY(reopened.Find<QCheckBox>("TolerantCropsBox")->isEnabled());
+  }
+
   // The garbage folder's extras: off and unwritten by default, shown from and saved to the
   // settings file once used, the sidecar fields enabled only with sidecars on.
   void GarbageExtrasShowAndWriteTheirSettings() {
