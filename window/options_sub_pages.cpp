@@ -252,8 +252,9 @@ void BuildSimilar(QStackedWidget& pages, OptionsControls& c) {
   column->addWidget(c.TolerantBox);
   auto* tolerant_note = new QLabel(
       QStringLiteral("Also finds pictures with a uniform border, another brightness, a mirror "
-                     "image or a turn of each other, and reads the turn a camera stored. Cuts "
-                     "borders before comparing."),
+                     "image or a turn of each other, and reads the turn a camera stored. It "
+                     "cuts borders for this second look only: the plain search finds what it "
+                     "finds without it."),
       page);
   tolerant_note->setWordWrap(true);
   column->addWidget(tolerant_note);
