@@ -28,6 +28,33 @@ std::uint32_t CompanionCrc(std::string_view bytes) {
                                               static_cast<z_size_t>(bytes.size())));
 }
 
+std::string StartFixedEntries(std::string_view magic, std::uint32_t version, std::size_t entry_size,
+                              std::size_t count) {
+  std::string out;
+  out.reserve(kCompanionHeaderSize + entry_size * count + kCompanionTrailerSize);
+  out += magic;
+  AppendLe(out, version, 4);
+  AppendLe(out, entry_size, 4);
+  AppendLe(out, count, 8);
+  return out;
+}
+
+void FinishFixedEntries(std::string& out) { AppendLe(out, CompanionCrc(out), 4); }
+
+std::optional<std::string_view> FixedEntriesOf(std::string_view bytes, std::string_view magic,
+                                               std::uint32_t version, std::size_t entry_size) {
+  if (bytes.size() < kCompanionHeaderSize + kCompanionTrailerSize) return std::nullopt;
+  if (bytes.substr(0, magic.size()) != magic) return std::nullopt;
+  if (LeAt(bytes, 8, 4) != version || LeAt(bytes, 12, 4) != entry_size) return std::nullopt;
+  const std::uint64_t count = LeAt(bytes, 16, 8);
+  // The count is untrusted: it must describe exactly the bytes that are there.
+  const std::size_t body = bytes.size() - kCompanionHeaderSize - kCompanionTrailerSize;
+  if (body % entry_size != 0 || count != body / entry_size) return std::nullopt;
+  const std::string_view covered = bytes.substr(0, bytes.size() - kCompanionTrailerSize);
+  if (LeAt(bytes, covered.size(), 4) != CompanionCrc(covered)) return std::nullopt;
+  return covered;
+}
+
 std::optional<std::string> ReadCompanionFile(const std::string& path, std::uint64_t max_bytes) {
   try {
     InputFile file(path);

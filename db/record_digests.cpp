@@ -8,8 +8,6 @@ namespace {
 constexpr std::string_view kMagic = "DVXDIGST";
 constexpr std::uint32_t kVersion = 1;
 constexpr std::size_t kEntrySize = 48;
-constexpr std::size_t kHeaderSize = 24;
-constexpr std::size_t kTrailerSize = 4;
 constexpr std::uint32_t kContentKnown = 1;
 constexpr std::uint32_t kPixelsKnown = 2;
 
@@ -26,12 +24,7 @@ std::optional<Digest128> GetDigest(std::string_view in, std::size_t at, bool kno
 }  // namespace
 
 std::string FormatDigests(const std::vector<DigestEntry>& entries) {
-  std::string out;
-  out.reserve(kHeaderSize + kEntrySize * entries.size() + kTrailerSize);
-  out += kMagic;
-  AppendLe(out, kVersion, 4);
-  AppendLe(out, kEntrySize, 4);
-  AppendLe(out, entries.size(), 8);
+  std::string out = StartFixedEntries(kMagic, kVersion, kEntrySize, entries.size());
   for (const DigestEntry& entry : entries) {
     AppendLe(out, entry.path_hash, 8);
     AppendLe(out, entry.record_crc, 4);
@@ -41,24 +34,19 @@ std::string FormatDigests(const std::vector<DigestEntry>& entries) {
     PutDigest(out, entry.digests.content);
     PutDigest(out, entry.digests.pixels);
   }
-  AppendLe(out, CompanionCrc(out), 4);
+  FinishFixedEntries(out);
   return out;
 }
 
 std::optional<std::vector<DigestEntry>> ParseDigests(std::string_view bytes) {
-  if (bytes.size() < kHeaderSize + kTrailerSize) return std::nullopt;
-  if (bytes.substr(0, kMagic.size()) != kMagic) return std::nullopt;
-  if (LeAt(bytes, 8, 4) != kVersion || LeAt(bytes, 12, 4) != kEntrySize) return std::nullopt;
-  const std::uint64_t count = LeAt(bytes, 16, 8);
-  // The count is untrusted: it must describe exactly the bytes that are there.
-  const std::size_t body = bytes.size() - kHeaderSize - kTrailerSize;
-  if (body % kEntrySize != 0 || count != body / kEntrySize) return std::nullopt;
-  const std::string_view covered = bytes.substr(0, bytes.size() - kTrailerSize);
-  if (LeAt(bytes, covered.size(), 4) != CompanionCrc(covered)) return std::nullopt;
+  const std::optional<std::string_view> fixed = FixedEntriesOf(bytes, kMagic, kVersion, kEntrySize);
+  if (!fixed) return std::nullopt;
+  const std::string_view covered = *fixed;
+  const std::size_t count = (covered.size() - kCompanionHeaderSize) / kEntrySize;
 
   std::vector<DigestEntry> entries;
-  entries.reserve(static_cast<std::size_t>(count));
-  for (std::size_t at = kHeaderSize; at < covered.size(); at += kEntrySize) {
+  entries.reserve(count);
+  for (std::size_t at = kCompanionHeaderSize; at < covered.size(); at += kEntrySize) {
     const auto flags = static_cast<std::uint32_t>(LeAt(bytes, at + 12, 4));
     if ((flags & ~(kContentKnown | kPixelsKnown)) != 0) return std::nullopt;
     DigestEntry entry;
@@ -73,8 +61,8 @@ std::optional<std::vector<DigestEntry>> ParseDigests(std::string_view bytes) {
 
 std::optional<std::vector<DigestEntry>> ReadDigests(const std::string& path,
                                                     std::uint64_t max_entries) {
-  const std::optional<std::string> bytes =
-      ReadCompanionFile(path, kHeaderSize + kTrailerSize + kEntrySize * max_entries);
+  const std::optional<std::string> bytes = ReadCompanionFile(
+      path, kCompanionHeaderSize + kCompanionTrailerSize + kEntrySize * max_entries);
   if (!bytes) return std::nullopt;
   return ParseDigests(*bytes);
 }

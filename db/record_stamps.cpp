@@ -11,8 +11,6 @@ constexpr std::size_t kEntrySize = 48;
 // The first version's entries lack the change time and the inode.
 constexpr std::uint32_t kFirstVersion = 1;
 constexpr std::size_t kFirstEntrySize = 32;
-constexpr std::size_t kHeaderSize = 24;
-constexpr std::size_t kTrailerSize = 4;
 
 }  // namespace
 
@@ -31,12 +29,7 @@ std::uint32_t RecordCrc(std::span<const std::uint8_t, kRecordSize> bytes) {
 }
 
 std::string FormatStamps(const std::vector<StampEntry>& entries) {
-  std::string out;
-  out.reserve(kHeaderSize + kEntrySize * entries.size() + kTrailerSize);
-  out += kMagic;
-  AppendLe(out, kVersion, 4);
-  AppendLe(out, kEntrySize, 4);
-  AppendLe(out, entries.size(), 8);
+  std::string out = StartFixedEntries(kMagic, kVersion, kEntrySize, entries.size());
   for (const StampEntry& entry : entries) {
     AppendLe(out, entry.path_hash, 8);
     AppendLe(out, static_cast<std::uint64_t>(entry.stamp.size), 8);
@@ -46,28 +39,25 @@ std::string FormatStamps(const std::vector<StampEntry>& entries) {
     AppendLe(out, static_cast<std::uint64_t>(entry.stamp.ctime_ns), 8);
     AppendLe(out, entry.stamp.inode, 8);
   }
-  AppendLe(out, CompanionCrc(out), 4);
+  FinishFixedEntries(out);
   return out;
 }
 
 std::optional<std::vector<StampEntry>> ParseStamps(std::string_view bytes) {
-  if (bytes.size() < kHeaderSize + kTrailerSize) return std::nullopt;
-  if (bytes.substr(0, kMagic.size()) != kMagic) return std::nullopt;
-  const std::uint64_t version = LeAt(bytes, 8, 4);
-  const std::size_t entry_size = version == kVersion ? kEntrySize : kFirstEntrySize;
-  if ((version != kVersion && version != kFirstVersion) || LeAt(bytes, 12, 4) != entry_size) {
-    return std::nullopt;
+  // Either version: the first one's entries are shorter.
+  std::size_t entry_size = kEntrySize;
+  std::optional<std::string_view> fixed = FixedEntriesOf(bytes, kMagic, kVersion, kEntrySize);
+  if (!fixed) {
+    entry_size = kFirstEntrySize;
+    fixed = FixedEntriesOf(bytes, kMagic, kFirstVersion, kFirstEntrySize);
   }
-  const std::uint64_t count = LeAt(bytes, 16, 8);
-  // The count is untrusted: it must describe exactly the bytes that are there.
-  const std::size_t body = bytes.size() - kHeaderSize - kTrailerSize;
-  if (body % entry_size != 0 || count != body / entry_size) return std::nullopt;
-  const std::string_view covered = bytes.substr(0, bytes.size() - kTrailerSize);
-  if (LeAt(bytes, covered.size(), 4) != CompanionCrc(covered)) return std::nullopt;
+  if (!fixed) return std::nullopt;
+  const std::string_view covered = *fixed;
+  const std::size_t count = (covered.size() - kCompanionHeaderSize) / entry_size;
 
   std::vector<StampEntry> entries;
-  entries.reserve(static_cast<std::size_t>(count));
-  for (std::size_t at = kHeaderSize; at < covered.size(); at += entry_size) {
+  entries.reserve(count);
+  for (std::size_t at = kCompanionHeaderSize; at < covered.size(); at += entry_size) {
     StampEntry entry;
     entry.path_hash = LeAt(bytes, at, 8);
     entry.stamp.size = static_cast<std::int64_t>(LeAt(bytes, at + 8, 8));
@@ -76,7 +66,7 @@ std::optional<std::vector<StampEntry>> ParseStamps(std::string_view bytes) {
     const std::uint64_t mode = LeAt(bytes, at + 28, 4);
     if (mode > 1 || entry.stamp.size < 0) return std::nullopt;
     entry.stamp.cut_fields = mode == 1;
-    if (version == kVersion) {
+    if (entry_size == kEntrySize) {
       entry.stamp.ctime_ns = static_cast<std::int64_t>(LeAt(bytes, at + 32, 8));
       entry.stamp.inode = LeAt(bytes, at + 40, 8);
     }
@@ -87,8 +77,8 @@ std::optional<std::vector<StampEntry>> ParseStamps(std::string_view bytes) {
 
 std::optional<std::vector<StampEntry>> ReadStamps(const std::string& path,
                                                   std::uint64_t max_entries) {
-  const std::optional<std::string> bytes =
-      ReadCompanionFile(path, kHeaderSize + kTrailerSize + kEntrySize * max_entries);
+  const std::optional<std::string> bytes = ReadCompanionFile(
+      path, kCompanionHeaderSize + kCompanionTrailerSize + kEntrySize * max_entries);
   if (!bytes) return std::nullopt;
   return ParseStamps(*bytes);
 }

@@ -12,8 +12,6 @@ constexpr std::string_view kMagic = "DVXTOLER";
 constexpr std::uint32_t kVersion = 1;
 constexpr std::size_t kEntryHead = 48;
 constexpr std::size_t kEntrySize = kEntryHead + kRecordSize;
-constexpr std::size_t kHeaderSize = 24;
-constexpr std::size_t kTrailerSize = 4;
 constexpr std::uint32_t kCutFields = 1;
 
 // The tolerant record shares the sizes with the file's own record: anything else was not
@@ -31,12 +29,7 @@ std::uint32_t CrcOfRecord(const CompactRecord& record) {
 }
 
 std::string FormatTolerantEntries(const std::vector<TolerantEntry>& entries) {
-  std::string out;
-  out.reserve(kHeaderSize + kEntrySize * entries.size() + kTrailerSize);
-  out += kMagic;
-  AppendLe(out, kVersion, 4);
-  AppendLe(out, kEntrySize, 4);
-  AppendLe(out, entries.size(), 8);
+  std::string out = StartFixedEntries(kMagic, kVersion, kEntrySize, entries.size());
   std::array<std::uint8_t, kRecordSize> bytes{};
   for (const TolerantEntry& entry : entries) {
     AppendLe(out, entry.path_hash, 8);
@@ -49,24 +42,19 @@ std::string FormatTolerantEntries(const std::vector<TolerantEntry>& entries) {
     entry.record.WriteTo(bytes);
     out.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   }
-  AppendLe(out, CompanionCrc(out), 4);
+  FinishFixedEntries(out);
   return out;
 }
 
 std::optional<std::vector<TolerantEntry>> ParseTolerantEntries(std::string_view bytes) {
-  if (bytes.size() < kHeaderSize + kTrailerSize) return std::nullopt;
-  if (bytes.substr(0, kMagic.size()) != kMagic) return std::nullopt;
-  if (LeAt(bytes, 8, 4) != kVersion || LeAt(bytes, 12, 4) != kEntrySize) return std::nullopt;
-  const std::uint64_t count = LeAt(bytes, 16, 8);
-  // The count is untrusted: it must describe exactly the bytes that are there.
-  const std::size_t body = bytes.size() - kHeaderSize - kTrailerSize;
-  if (body % kEntrySize != 0 || count != body / kEntrySize) return std::nullopt;
-  const std::string_view covered = bytes.substr(0, bytes.size() - kTrailerSize);
-  if (LeAt(bytes, covered.size(), 4) != CompanionCrc(covered)) return std::nullopt;
+  const std::optional<std::string_view> fixed = FixedEntriesOf(bytes, kMagic, kVersion, kEntrySize);
+  if (!fixed) return std::nullopt;
+  const std::string_view covered = *fixed;
+  const std::size_t count = (covered.size() - kCompanionHeaderSize) / kEntrySize;
 
   std::vector<TolerantEntry> entries;
-  entries.reserve(static_cast<std::size_t>(count));
-  for (std::size_t at = kHeaderSize; at < covered.size(); at += kEntrySize) {
+  entries.reserve(count);
+  for (std::size_t at = kCompanionHeaderSize; at < covered.size(); at += kEntrySize) {
     const auto flags = static_cast<std::uint32_t>(LeAt(bytes, at + 12, 4));
     if ((flags & ~kCutFields) != 0) return std::nullopt;
     TolerantEntry entry;
@@ -90,8 +78,8 @@ void TolerantRecords::Load(const std::string& path, std::uint64_t max_entries) {
   held_.clear();
   std::optional<std::vector<TolerantEntry>> entries;
   {
-    const std::optional<std::string> bytes =
-        ReadCompanionFile(path, kHeaderSize + kTrailerSize + kEntrySize * max_entries);
+    const std::optional<std::string> bytes = ReadCompanionFile(
+        path, kCompanionHeaderSize + kCompanionTrailerSize + kEntrySize * max_entries);
     if (bytes) entries = ParseTolerantEntries(*bytes);
   }
   if (!entries) return;
