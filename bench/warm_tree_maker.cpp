@@ -5,15 +5,21 @@
 // noise around varied means and proportions), so the comparison has ordinary work to do; the files
 // themselves are never decoded, since their stamps match.
 //
-//   build/bench/warm_tree_maker DIR [--files=N] [--cut-fields] [--variants]
+//   build-bench/bench/warm_tree_maker DIR [--files=N] [--cut-fields] [--variants]
 //
-// --variants (which implies --cut-fields) makes the tree a tolerant run meets: one record in
-// eleven is a copy of an earlier one, mirrored or turned, brighter or darker, one in five of
-// them framed at the top or the left; one JPEG in twenty carries an EXIF orientation.
+// --cut-fields makes the records and stamps those of a run with Cut Fields on.
+//
+// --variants makes the tree a warm tolerant run meets. The database holds the records a run
+// without tolerant matching stores (uncut unless --cut-fields), and Data/DBase.tolerant holds
+// each file's tolerant record, tied to that record and its stamp, written by the database's own
+// save. One file in eleven is a copy of an earlier one, mirrored or turned, brighter or darker;
+// one in five of those is framed on one side or all four, so its own record shows the frame and
+// its tolerant record the picture inside. One JPEG in twenty carries an EXIF orientation.
 //
 // Then time the rescan as a whole process, for instance
-//   duovex-cli scan --quiet --home DIR/home --new DIR/pics [--cut-fields | --tolerant]
-// and remove DIR afterwards.
+//   duovex-cli scan --quiet --home DIR/home --new DIR/pics [--cut-fields] [--tolerant]
+// (a tolerant scan of a --variants tree decodes nothing and changes nothing), and remove DIR
+// afterwards.
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -90,9 +96,9 @@ duovex::FingerprintRecord PhotoLikeRecord(std::mt19937& random, std::int32_t fil
   return record;
 }
 
-// A copy of source as a tolerant run meets one: mirrored, half-turned, quarter-turned or as it
-// was, brighter or darker, and one in five framed at the top or the left (the part border
-// cutting kept starts below or right of the frame).
+// The tolerant record of a copy of source, as border cutting leaves it: mirrored, half-turned,
+// quarter-turned or as it was, brighter or darker, and one in five framed, on one side or on
+// all four (the crop fractions then give the part inside the frame).
 duovex::FingerprintRecord VariantOf(const duovex::FingerprintRecord& source, std::mt19937& random,
                                     std::int32_t file_size) {
   constexpr int kLast = duovex::kGridBands - 1;
@@ -114,17 +120,75 @@ duovex::FingerprintRecord VariantOf(const duovex::FingerprintRecord& source, std
     }
   }
   if (kind == 2) std::swap(copy.Width, copy.Height);
-  if (random() % 5 == 0) {
-    const float border = 0.03f + static_cast<float>(random() % 10) / 100.0f;
-    if (random() % 2 == 0) {
-      copy.CropTop = border;
-    } else {
-      copy.CropLeft = border;
-    }
-  }
   SetMeans(copy);
   copy.FileSize = file_size;
+  copy.CropState = duovex::kCropStateDone;
+  copy.CropTop = 0;
+  copy.CropBottom = 1;
+  copy.CropLeft = 0;
+  copy.CropRight = 1;
+  if (random() % 5 == 0) {
+    const float border = 0.03f + static_cast<float>(random() % 10) / 100.0f;
+    const unsigned side = random() % 5;
+    if (side == 0 || side == 4) copy.CropTop = border;
+    if (side == 1 || side == 4) copy.CropBottom = 1 - border;
+    if (side == 2 || side == 4) copy.CropLeft = border;
+    if (side == 3 || side == 4) copy.CropRight = 1 - border;
+  }
   return copy;
+}
+
+// The record a run without tolerant matching stores for the file whose tolerant record is
+// `inside`: the whole picture, so a frame shows as cells of one colour and the picture inside
+// is squeezed into the rest; uncut, or with Cut Fields on, cut to nothing (a frame on the far
+// sides or on all four is not what that cut removes).
+duovex::FingerprintRecord OwnRecordOf(const duovex::FingerprintRecord& inside, std::mt19937& random,
+                                      bool cut_fields) {
+  duovex::FingerprintRecord own = inside;
+  const bool framed =
+      inside.CropTop > 0 || inside.CropBottom < 1 || inside.CropLeft > 0 || inside.CropRight < 1;
+  if (framed) {
+    const int frame = static_cast<int>(random() % 256);
+    const float kept_across = inside.CropRight - inside.CropLeft;
+    const float kept_down = inside.CropBottom - inside.CropTop;
+    for (int column = 0; column < duovex::kGridBands; ++column) {
+      for (int row = 0; row < duovex::kGridBands; ++row) {
+        const float x = (static_cast<float>(column) + 0.5f) / duovex::kGridBands;
+        const float y = (static_cast<float>(row) + 0.5f) / duovex::kGridBands;
+        const bool in_frame = x < inside.CropLeft || x > inside.CropRight || y < inside.CropTop ||
+                              y > inside.CropBottom;
+        const int from_column =
+            std::clamp(static_cast<int>((x - inside.CropLeft) / kept_across * duovex::kGridBands),
+                       0, duovex::kGridBands - 1);
+        const int from_row =
+            std::clamp(static_cast<int>((y - inside.CropTop) / kept_down * duovex::kGridBands), 0,
+                       duovex::kGridBands - 1);
+        for (int channel = 0; channel < 3; ++channel) {
+          own.Cell(column, row, channel) =
+              in_frame ? frame : inside.Cell(from_column, from_row, channel);
+        }
+      }
+    }
+    SetMeans(own);
+  }
+  own.CropState = cut_fields ? duovex::kCropStateDone : 0;
+  own.CropTop = 0;
+  own.CropBottom = cut_fields ? 1 : 0;
+  own.CropLeft = 0;
+  own.CropRight = cut_fields ? 1 : 0;
+  return own;
+}
+
+// The tolerant record of a file without a frame whose own record is `own`: the same cells,
+// with the crop fractions of a cut that found nothing.
+duovex::FingerprintRecord UnframedTolerantRecord(const duovex::FingerprintRecord& own) {
+  duovex::FingerprintRecord record = own;
+  record.CropState = duovex::kCropStateDone;
+  record.CropTop = 0;
+  record.CropBottom = 1;
+  record.CropLeft = 0;
+  record.CropRight = 1;
+  return record;
 }
 
 // The head of a JPEG whose EXIF block gives orientation (1..8): the start marker and an APP1
@@ -190,7 +254,7 @@ int main(int argc, char** argv) {
   for (int i = 2; i < argc; ++i) {
     if (std::strncmp(argv[i], "--files=", 8) == 0) files = std::atol(argv[i] + 8);
     if (std::strcmp(argv[i], "--cut-fields") == 0) cut_fields = true;
-    if (std::strcmp(argv[i], "--variants") == 0) variants = cut_fields = true;
+    if (std::strcmp(argv[i], "--variants") == 0) variants = true;
   }
   std::filesystem::create_directories(root + "/home/Data");
   const auto day_ago = std::chrono::duration_cast<std::chrono::seconds>(
@@ -203,6 +267,8 @@ int main(int argc, char** argv) {
   duovex::Status status(observer);
   duovex::Database database(root + "/home/Data/");
   database.OpenDatabase();
+  // Nothing to read in a new home: this only makes the save write the companion.
+  if (variants) database.LoadTolerantRecords();
   std::mt19937 random(2027);
   // The records variants are made of: the first ones, then a sample of all so far.
   constexpr std::size_t kSources = 4096;
@@ -221,14 +287,22 @@ int main(int argc, char** argv) {
     const std::optional<duovex::FileState> state = duovex::QueryFileState(path);
     if (!state) throw std::runtime_error("cannot examine " + path);
     const auto size = static_cast<std::int32_t>(state->size);
-    // With variants, one record in eleven is a variant of one made before.
+    // With variants, one file in eleven is a variant of one made before.
     const bool variant = variants && !made.empty() && random() % 11 == 0;
-    duovex::FingerprintRecord record = variant
-                                           ? VariantOf(made[random() % made.size()], random, size)
-                                           : PhotoLikeRecord(random, size, cut_fields);
-    if (variants && !variant && made.size() < kSources) made.push_back(record);
-    if (variants && !variant && made.size() == kSources) made[random() % kSources] = record;
+    duovex::FingerprintRecord tolerant;
+    duovex::FingerprintRecord record;
+    if (variant) {
+      tolerant = VariantOf(made[random() % made.size()], random, size);
+      record = OwnRecordOf(tolerant, random, cut_fields);
+    } else {
+      record = PhotoLikeRecord(random, size, cut_fields);
+      tolerant = UnframedTolerantRecord(record);
+    }
+    if (variants && !variant && made.size() < kSources) made.push_back(tolerant);
+    if (variants && !variant && made.size() == kSources) made[random() % kSources] = tolerant;
     database.AppendRecord(path, record, duovex::MakeStamp(*state, cut_fields, now_ns));
+    if (variants)
+      database.SetTolerantRecord(static_cast<int>(database.index().size()) - 1, tolerant);
   }
   database.AutoSaveDatabase(status);
   database.CloseDatabase();
