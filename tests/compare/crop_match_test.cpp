@@ -18,9 +18,14 @@
 #include "core/tolerance.h"
 #include "image/fingerprint.h"
 #include "tests/compare/compare_fixtures.h"
+#include "tests/compare/picture_turns.h"
 
 namespace duovex {
 namespace {
+
+using test::Byte;
+using test::Mirrored;
+using test::Turned;
 
 // Fine grain fixed by the pixel's place, so that no edge is one colour to border cutting.
 int Grain(int x, int y) {
@@ -30,10 +35,6 @@ int Grain(int x, int y) {
   h *= 0x5bd1e995u;
   h ^= h >> 15;
   return static_cast<int>(h % 41) - 20;
-}
-
-std::uint8_t Byte(double value) {
-  return static_cast<std::uint8_t>(std::clamp(std::lround(value), 0L, 255L));
 }
 
 // A scene with detail at several places: a sky fading down, a sun, a hill, a house and a tree,
@@ -81,29 +82,6 @@ Bitmap Cropped(const Bitmap& source, double top, double bottom, double left, dou
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
       const std::uint8_t* p = source.Pixel(x0 + x, y0 + y);
-      out.SetPixel(x, y, p[0], p[1], p[2]);
-    }
-  }
-  return out;
-}
-
-Bitmap Mirrored(const Bitmap& source) {
-  Bitmap out(source.Width(), source.Height());
-  for (int y = 0; y < out.Height(); ++y) {
-    for (int x = 0; x < out.Width(); ++x) {
-      const std::uint8_t* p = source.Pixel(source.Width() - 1 - x, y);
-      out.SetPixel(x, y, p[0], p[1], p[2]);
-    }
-  }
-  return out;
-}
-
-// A quarter turn clockwise.
-Bitmap Turned(const Bitmap& source) {
-  Bitmap out(source.Height(), source.Width());
-  for (int y = 0; y < out.Height(); ++y) {
-    for (int x = 0; x < out.Width(); ++x) {
-      const std::uint8_t* p = source.Pixel(y, source.Height() - 1 - x);
       out.SetPixel(x, y, p[0], p[1], p[2]);
     }
   }

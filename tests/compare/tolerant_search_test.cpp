@@ -22,9 +22,14 @@
 #include "core/tolerance.h"
 #include "image/fingerprint.h"
 #include "tests/compare/compare_fixtures.h"
+#include "tests/compare/picture_turns.h"
 
 namespace duovex {
 namespace {
+
+using test::Byte;
+using test::Mirrored;
+using test::Turned;
 
 using Painter = std::function<void(int x, int y, double u, double v, std::uint8_t* bgr)>;
 
@@ -51,10 +56,6 @@ Bitmap Paint(int width, int height, const Painter& paint) {
     }
   }
   return bitmap;
-}
-
-std::uint8_t Byte(double value) {
-  return static_cast<std::uint8_t>(std::clamp(std::lround(value), 0L, 255L));
 }
 
 // The colours of a landscape point: the sun, the hill or the sky.
@@ -109,29 +110,6 @@ Bitmap Scaled(const Bitmap& source, double gain) {
   for (int y = 0; y < out.Height(); ++y) {
     for (int x = 0; x < out.Width(); ++x) {
       for (int c = 0; c < 3; ++c) out.Pixel(x, y)[c] = Byte(source.Pixel(x, y)[c] * gain);
-    }
-  }
-  return out;
-}
-
-Bitmap Mirrored(const Bitmap& source) {
-  Bitmap out(source.Width(), source.Height());
-  for (int y = 0; y < out.Height(); ++y) {
-    for (int x = 0; x < out.Width(); ++x) {
-      const std::uint8_t* p = source.Pixel(source.Width() - 1 - x, y);
-      out.SetPixel(x, y, p[0], p[1], p[2]);
-    }
-  }
-  return out;
-}
-
-// A quarter turn clockwise.
-Bitmap Turned(const Bitmap& source) {
-  Bitmap out(source.Height(), source.Width());
-  for (int y = 0; y < out.Height(); ++y) {
-    for (int x = 0; x < out.Width(); ++x) {
-      const std::uint8_t* p = source.Pixel(y, source.Height() - 1 - x);
-      out.SetPixel(x, y, p[0], p[1], p[2]);
     }
   }
   return out;
