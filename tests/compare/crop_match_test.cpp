@@ -17,6 +17,7 @@
 #include "core/bitmap.h"
 #include "core/tolerance.h"
 #include "image/fingerprint.h"
+#include "image/tolerant_record.h"
 #include "tests/compare/compare_fixtures.h"
 #include "tests/compare/picture_turns.h"
 
@@ -98,8 +99,8 @@ Bitmap Flat(std::uint8_t blue, std::uint8_t green, std::uint8_t red) {
 
 RecordPtr Fingerprint(Bitmap bitmap, std::int32_t file_size) {
   FingerprintRecord record;
-  // As the loading phase makes records with tolerant matching on: borders cut.
-  EXPECT_TRUE(ComputeFingerprint(bitmap, true, record));
+  // As the loading phase makes the tolerant pass's records: borders cut on every side.
+  EXPECT_TRUE(ComputeTolerantRecord(bitmap, record));
   record.FileSize = file_size;
   return std::make_shared<CompactRecord>(record);
 }

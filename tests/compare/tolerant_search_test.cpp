@@ -119,7 +119,8 @@ Bitmap TurnedBack(const Bitmap& source) { return Turned(Turned(Turned(source)));
 
 RecordPtr Fingerprint(Bitmap bitmap, std::int32_t file_size) {
   FingerprintRecord record;
-  // As the loading phase makes records with tolerant matching on: borders cut.
+  // Border-cut records for both searches: what the default search does not pair even so is
+  // what the tolerant pass alone must find.
   EXPECT_TRUE(ComputeFingerprint(bitmap, true, record));
   record.FileSize = file_size;
   return std::make_shared<CompactRecord>(record);
