@@ -177,93 +177,32 @@ void BM_CompareTolerantRunReference(benchmark::State& state) {
   RunPhase3(state, Shape::kTolerant, Search::kTolerantReference, true);
 }
 
+// Every run below is timed once, in milliseconds: the process's processor time over all
+// threads and the wall clock.
+void OneTimedRun(benchmark::internal::Benchmark* run) {
+  run->Iterations(1)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
+}
+
 // The literal search grows with the square of the window, so it is timed up to 100,000 files
 // only; one iteration each, the large runs take seconds.
-BENCHMARK(BM_ComparePhotosSetupOnly)
-    ->Arg(100'000)
-    ->Arg(1'000'000)
-    ->Iterations(1)
-    ->MeasureProcessCPUTime()
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ComparePhotos)
-    ->Arg(100'000)
-    ->Arg(1'000'000)
-    ->Iterations(1)
-    ->MeasureProcessCPUTime()
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ComparePhotosOneThread)
-    ->Arg(100'000)
-    ->Arg(1'000'000)
-    ->Iterations(1)
-    ->MeasureProcessCPUTime()
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ComparePhotosReference)
-    ->Arg(10'000)
-    ->Arg(100'000)
-    ->Iterations(1)
-    ->MeasureProcessCPUTime()
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ComparePaletteColours)
-    ->Arg(100'000)
-    ->Arg(1'000'000)
-    ->Iterations(1)
-    ->MeasureProcessCPUTime()
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ComparePaletteColoursReference)
-    ->Arg(100'000)
-    ->Iterations(1)
-    ->MeasureProcessCPUTime()
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CompareCrowded)
-    ->Arg(20'000)
-    ->Iterations(1)
-    ->MeasureProcessCPUTime()
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CompareCrowdedReference)
-    ->Arg(20'000)
-    ->Iterations(1)
-    ->MeasureProcessCPUTime()
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ComparePhotosSetupOnly)->Arg(100'000)->Arg(1'000'000)->Apply(OneTimedRun);
+BENCHMARK(BM_ComparePhotos)->Arg(100'000)->Arg(1'000'000)->Apply(OneTimedRun);
+BENCHMARK(BM_ComparePhotosOneThread)->Arg(100'000)->Arg(1'000'000)->Apply(OneTimedRun);
+BENCHMARK(BM_ComparePhotosReference)->Arg(10'000)->Arg(100'000)->Apply(OneTimedRun);
+BENCHMARK(BM_ComparePaletteColours)->Arg(100'000)->Arg(1'000'000)->Apply(OneTimedRun);
+BENCHMARK(BM_ComparePaletteColoursReference)->Arg(100'000)->Apply(OneTimedRun);
+BENCHMARK(BM_CompareCrowded)->Arg(20'000)->Apply(OneTimedRun);
+BENCHMARK(BM_CompareCrowdedReference)->Arg(20'000)->Apply(OneTimedRun);
 
 BENCHMARK(BM_CompareTolerantRunDefault)
     ->Arg(20'000)
     ->Arg(100'000)
     ->Arg(1'000'000)
-    ->Iterations(1)
-    ->MeasureProcessCPUTime()
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CompareTolerantRun)
-    ->Arg(20'000)
-    ->Arg(100'000)
-    ->Arg(1'000'000)
-    ->Iterations(1)
-    ->MeasureProcessCPUTime()
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CompareTolerantRunOneThread)
-    ->Arg(20'000)
-    ->Arg(100'000)
-    ->Iterations(1)
-    ->MeasureProcessCPUTime()
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
+    ->Apply(OneTimedRun);
+BENCHMARK(BM_CompareTolerantRun)->Arg(20'000)->Arg(100'000)->Arg(1'000'000)->Apply(OneTimedRun);
+BENCHMARK(BM_CompareTolerantRunOneThread)->Arg(20'000)->Arg(100'000)->Apply(OneTimedRun);
 // The pass as first written takes minutes at 100,000 files.
-BENCHMARK(BM_CompareTolerantRunReference)
-    ->Arg(20'000)
-    ->Arg(100'000)
-    ->Iterations(1)
-    ->MeasureProcessCPUTime()
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompareTolerantRunReference)->Arg(20'000)->Arg(100'000)->Apply(OneTimedRun);
 
 }  // namespace
 
